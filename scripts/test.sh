@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Sellora twice (normal, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer), runs the short fuzz runs
+# and the whole CTest suite on both builds. Ends with CTest's summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/setup.sh
+
+. scripts/lib/services.sh
+trap stop_services EXIT
+start_services
+
+jobs=$(nproc)
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "== normal build"
+bash scripts/build.sh build
+ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== short fuzz runs"
+bash scripts/fuzz.sh "${SELLORA_FUZZ_SECONDS:-3}"
+
+echo "== sanitized build (ASan + UBSan)"
+bash scripts/build.sh build-asan -DSELLORA_SANITIZE=ON -DSELLORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+ctest --test-dir build-asan -j "$jobs" --output-on-failure
