@@ -1,0 +1,21 @@
+#pragma once
+// Reading one DER/BER element (X.690 identifier and length octets).
+#include <cstddef>
+#include <cstdint>
+
+// One element as read from a buffer; `content` points into that buffer.
+struct DerTlv {
+  uint8_t tag = 0;                 // first identifier byte as it stands
+  const uint8_t* content = nullptr;
+  uint64_t length = 0;             // content bytes
+  uint64_t start = 0;              // offset of the identifier byte
+  uint64_t end = 0;                // offset just after the content
+};
+
+// Reads the element at `position` of `buffer[0, length)`. On success fills
+// `out`, moves `position` to the element's end and returns true. Rejects a null
+// buffer, a position at or past the end, high tag numbers with more than four
+// continuation bytes, the indefinite length 0x80, more than four length bytes,
+// and any element reaching past the buffer. Non-minimal lengths are accepted.
+// Never reads outside the buffer.
+bool ReadTlv(const uint8_t* buffer, size_t length, size_t& position, DerTlv& out);

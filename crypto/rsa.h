@@ -1,0 +1,18 @@
+#pragma once
+// RSASSA-PKCS1-v1_5 signature verification with SHA-256 (RFC 8017 8.2.2).
+#include <cstddef>
+#include <cstdint>
+
+#include "crypto/bytes.h"
+
+// `modulus` and `exponent` are big-endian (as ExtractRsaPublicKey yields them,
+// no leading zero bytes). True exactly when the signature, raised to the
+// exponent, equals byte for byte the encoded block
+//   00 01 FF..FF 00 || DigestInfo(SHA-256) || SHA-256(data)
+// of the modulus' length. False for an empty key, a null `data`, a signature
+// whose length is not the modulus length, a modulus under 62 bytes, a
+// signature value not below the modulus, another key or other data.
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
+                     const uint8_t* data, size_t length);
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
+                     const Bytes& data);

@@ -1,0 +1,12 @@
+#pragma once
+// Overwriting secrets (PINs, passwords, key material) so that no copy lingers
+// in freed memory. The writes cannot be optimised away.
+#include <cstddef>
+#include <string>
+
+#include "crypto/bytes.h"
+
+void WipeMemory(void* data, size_t length);
+// Zeroes the whole capacity-visible content, then clears the container.
+void Wipe(std::string& secret);
+void Wipe(Bytes& secret);
