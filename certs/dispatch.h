@@ -1,0 +1,40 @@
+#pragma once
+// Signing by certificate origin: sends the bytes to the card, the system
+// store or the PKCS#12 file that holds the record's key, and checks the
+// signature against the record's certificate before handing it back.
+#include <functional>
+#include <string>
+
+#include "certs/cert_record.h"
+#include "crypto/bytes.h"
+
+// Credentials and choices carried from the main window through the
+// certificate dialog to discovery and signing. The dialogs work on copies.
+struct SignerSettings {
+  std::string reader;       // chosen smart card reader; empty: discovery picks one
+  std::string pin;          // DNIe signing PIN; empty until entered
+  std::string p12Path;      // PKCS#12 file; empty when none is given
+  std::string p12Password;  // its password; may be empty
+  bool storeOption = true;  // handed unchanged to the system-store signer
+};
+
+// Overwrites the PIN and the PKCS#12 password and empties them; the reader
+// and the path stay. Call it on every copy once signing is over.
+void WipeSignerSecrets(SignerSettings& settings);
+
+// Signs `data` (the DER of the CMS signed attributes) with the key behind
+// `record`. True: `signature` holds an RSA PKCS#1 v1.5 SHA-256 signature that
+// verifies with the record's certificate (or the certificate has no RSA key).
+// False: `signature` is empty and `error` holds one Spanish message.
+bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
+                    Bytes& signature, std::string& error);
+
+// The body of the signing engine's callback: the signature, or empty bytes
+// with the reason in `error`.
+Bytes RunSignerCallback(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
+                        std::string& error);
+
+// A callable for the signing engine that captures `record` and `settings` by
+// reference: both must outlive every call of it.
+std::function<Bytes(const Bytes&, std::string&)> MakeSignerCallback(const CertRecord& record,
+                                                                    const SignerSettings& settings);
