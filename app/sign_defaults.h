@@ -1,0 +1,44 @@
+#pragma once
+// The rules of the sign command that the window and the command-line signer
+// share: the free output name beside the source, the option defaults and the
+// status texts.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "crypto/x509.h"
+#include "pdf/sign/sign_pdf.h"
+
+// Largest CMS the sign command accepts (so the reservation is 16384 bytes).
+inline constexpr uint64_t kSignCommandCmsLimit = 8192;
+// Location the sign command writes into every signature.
+inline constexpr const char* kSignCommandLocation = "Trazel";
+// Last numbered output name tried: base_firmao999.pdf.
+inline constexpr int kLastOutputNumber = 999;
+
+using FileExistsFunction = std::function<bool(const std::string& path)>;
+
+// The path without its extension (the part after the last "." when no "/" or
+// "\" follows it), or "documento" when that leaves nothing.
+std::string OutputBaseFor(const std::string& documentPath);
+
+// First free name of base_firmao.pdf, base_firmao2.pdf ... base_firmao999.pdf
+// according to `fileExists`; empty when all 999 are taken.
+std::string OutputPathFor(const std::string& documentPath, const FileExistsFunction& fileExists);
+// The same against the file system (FileExists).
+std::string OutputPathFor(const std::string& documentPath);
+
+// "No queda ningun nombre libre para la copia firmada (" + base + "_firmao999.pdf).".
+std::string NoFreeOutputNameMessage(const std::string& documentPath);
+
+// name = the certificate's subjectName, location "Trazel", reason
+// "Firma de documento".
+SignOptions DefaultSignOptions(const CertInfo& cert);
+
+// "Firmado: " + path + "  (" + size + " bytes)", then "  [" + warning + "]"
+// when the result carries a warning.
+std::string SignedStatusText(const std::string& outputPath, const SignResult& result);
+// The engine's error, or "No se pudo firmar." when it is empty.
+std::string FailedStatusText(const SignResult& result);
+// "Firmando con " + subjectName + " ...".
+std::string SigningStatusText(const CertInfo& cert);

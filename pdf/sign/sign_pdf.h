@@ -1,0 +1,61 @@
+#pragma once
+// The signing engine's single entry point: a copy of a PDF with one more PAdES
+// signature (SubFilter ETSI.CAdES.detached) appended as an incremental update.
+// The source is only read; the output appears complete and self-checked, or
+// not at all (it is written to a new temporary file beside it and linked into
+// place without replacing an existing file).
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "crypto/bytes.h"
+#include "crypto/x509.h"
+#include "pdf/sign/stamp.h"  // StampPlacement, StampMode
+
+// Signature options; empty texts take the defaults below.
+struct SignOptions {
+  std::string name;      // /Name and the stamp; default: the certificate's subjectName
+  std::string location;  // /Location; default kDefaultSignLocation
+  std::string reason;    // /Reason; default kDefaultSignReason
+};
+
+inline constexpr const char* kDefaultSignLocation = "sellora.pe";
+inline constexpr const char* kDefaultSignReason = "Firma de documento";
+
+// Receives the DER of the CMS signed attributes and returns the RSA PKCS#1
+// v1.5 SHA-256 signature of exactly those bytes (as long as the modulus), or
+// empty bytes with an optional Spanish reason in `text`. On success `text` may
+// carry a note. Called at most once per SignPdf; an empty function means that
+// nothing can sign.
+using SignCallback = std::function<Bytes(const Bytes& data, std::string& text)>;
+
+struct SignResult {
+  bool isSigned = false;   // the output exists and passed the self-check
+  bool isWritten = false;  // always equal to isSigned
+  uint64_t size = 0;       // bytes of the output file
+  std::string info;        // note on earlier signatures, then the callback's text
+  std::string error;       // the first failure; empty on success
+  std::string warning;     // a page list that selected nothing
+};
+
+// Final files of this size or more are refused: the /ByteRange numbers are
+// written in ten digits each.
+inline constexpr uint64_t kMaxSignedFileSize = 10'000'000'000ULL;
+// The least reservation for the CMS in /Contents, in bytes.
+inline constexpr uint64_t kMinCmsReservation = 16384;
+
+// Signs `sourcePath` into `outputPath` (which must not exist). Never throws
+// for bad documents or certificates; every failure ends in `result.error` with
+// both flags false and no file at the output path. Returns `result`.
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
+                    const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
+                    const SignCallback& signer, const SignOptions& options,
+                    const StampPlacement& placement);
+
+// The same with the time of signing given (seconds since the epoch, UTC), so
+// that tests can build identical outputs.
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
+                      const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
+                      const SignCallback& signer, const SignOptions& options,
+                      const StampPlacement& placement, std::time_t signingTime);
