@@ -1,0 +1,98 @@
+#pragma once
+// The incremental update (ISO 32000-1 7.5.6) appended after an untouched
+// source PDF: new objects, new revisions of the few objects that change (a
+// page, the catalog, the form dictionary), one cross-reference section listing
+// only those, and a trailer pointing back with /Prev.
+//
+// The update is built in its own buffer (`UpdateWriter::text`); the source
+// bytes are never copied into it, so the final file is written (and hashed) as
+// two pieces: source, then update.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crypto/bytes.h"
+#include "pdf/sign/pdf_reader.h"
+
+struct XrefEntry {
+  int64_t number = 0;
+  uint64_t offset = 0;     // from the start of the source file
+  int64_t generation = 0;  // that of the object's header
+};
+
+struct UpdateWriter {
+  uint64_t baseLength = 0;         // source length; offsets count from the source start
+  std::string text;                // the update, following the source bytes
+  std::vector<XrefEntry> entries;  // one per appended object, in appending order
+
+  std::span<const uint8_t> bytes() const;
+};
+
+// The numbers allocated for one signature.
+struct ObjectNumbers {
+  int64_t acroForm = -1;         // existing (Indirect), new (None), -1 (Inline)
+  int64_t field = -1;            // the field; with at most one widget also the widget
+  std::vector<int64_t> widgets;  // one per stamped page when two or more are stamped
+  int64_t font = -1;             // stamp font, -1 without a visible stamp
+  int64_t appearance = -1;       // stamp appearance XObject, -1 without a visible stamp
+  int64_t signature = -1;        // signature dictionary; the highest number allocated
+};
+
+ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages,
+                                    bool visible);
+
+UpdateWriter BeginUpdate(const SourcePdf& source);
+
+// "N G obj\n" — the header AppendObject writes before a body.
+std::string ObjectHeader(int64_t number, int64_t generation = 0);
+// Appends "N G obj\n" + body + "\nendobj\n" and records the entry. Returns the
+// offset of the header's first byte in the final file; the body starts
+// ObjectHeader(number, generation).size() bytes later. New objects are
+// generation 0; a rewritten object passes the generation of its old header.
+uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body,
+                      int64_t generation = 0);
+
+// "<< >>" for an empty body; a body starting "<<" unchanged; else "<<" + body + ">>".
+std::string WrapDict(std::string_view body);
+// The body with one more "N 0 R" in the array under `key` (created when absent;
+// a referenced array object is copied in, the object itself is left alone).
+std::string AddReference(std::string_view body, std::string_view key, int64_t number,
+                         const SourcePdf& source);
+// The body with `key` set to `value` (replacing the old value or appended).
+std::string SetKey(std::string_view body, std::string_view key, std::string_view value);
+
+// Appends the page's new revision with the annotation added to /Annots. The
+// page body is read from the source; `fallbackBody` serves when it cannot be.
+void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
+                       int64_t annotation, std::string_view fallbackBody);
+// Appends the new revision of the catalog and/or the form dictionary with the
+// field in /Fields, /SigFlags 3 and default /DA and /DR.
+void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source,
+                    const ObjectNumbers& numbers);
+
+// The first /ID element for the new trailer: the source's first element (hex
+// text copied; a literal string's decoded bytes as upper-case hex), or empty.
+std::string FirstIdElement(std::string_view trailer);
+
+// Appends the cross-reference section, trailer, startxref and %%EOF. The
+// second /ID element comes from SHA-256 of the source bytes.
+void FinishUpdate(UpdateWriter& writer, const SourcePdf& source,
+                  const ObjectNumbers& numbers);
+// The same with the SHA-256 of the source bytes (32 bytes) computed by the
+// caller, who can then go on hashing from the same running state.
+void FinishUpdate(UpdateWriter& writer, const SourcePdf& source,
+                  const ObjectNumbers& numbers, std::span<const uint8_t> sourceDigest);
+
+// Writes a file (created or truncated). On failure `error` holds
+// "no se pudo abrir <path> para escritura." or "escritura incompleta de <path>."
+// (a partly written file stays).
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes,
+                    std::string& error);
+// The same for a file made of two pieces, e.g. the source and the update.
+bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first,
+                     std::span<const uint8_t> second, std::string& error);
+// Writes all bytes to an open descriptor in large writes, retrying short
+// writes and EINTR. False on any other failure.
+bool WriteAllToFd(int fd, std::span<const uint8_t> bytes);
