@@ -1,0 +1,30 @@
+#pragma once
+// The page view's only view of a PDF: a page count and pages rendered as
+// plain RGBA pixels. The poppler-utils renderer implements it; tests use fakes.
+#include <cstdint>
+#include <string>
+
+#include "crypto/bytes.h"
+
+namespace Lx::Pdf {
+
+// One rendered page: rows top to bottom without padding, four bytes per
+// pixel in the order red, green, blue, alpha (straight alpha).
+struct PageImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  Bytes pixels;
+};
+
+class IDocument {
+ public:
+  virtual ~IDocument() = default;
+  virtual int32_t PageCount() const = 0;
+  // page is 0-based; width is the wanted width in pixels. On failure the
+  // image is left empty and error holds a message for the user.
+  virtual bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) = 0;
+  virtual bool ExportPageJpeg(int32_t page, int32_t width, int32_t quality, const std::string& path,
+                              std::string& error) = 0;
+};
+
+}  // namespace Lx::Pdf

@@ -1,0 +1,32 @@
+#pragma once
+// Command lines for the poppler-utils tools, built by pure functions so the
+// exact text handed to the shell can be tested without running anything.
+#include <cstdint>
+#include <string>
+
+// Render widths accepted by the renderer: below 16 pixels a page is
+// unreadable, above 6000 an A4 page already needs about 200 MB of pixels.
+inline constexpr int32_t kMinRenderWidth = 16;
+inline constexpr int32_t kMaxRenderWidth = 6000;
+
+int32_t ClampRenderWidth(int32_t width);
+
+// A path as one shell word that no tool can take for an option: a relative
+// path starting with "-" gets "./" in front, then the whole is ShellQuoted.
+std::string ToolPathArgument(const std::string& path);
+
+// "pdfinfo PATH 2>/dev/null": its "Pages:" line gives the page count.
+std::string PdfinfoCommand(const std::string& pdfPath);
+
+// Renders the 1-based page `pageNumber` as JPEG quality 90 at `width` pixels
+// (already clamped) into outputBase + ".jpg".
+std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
+                            const std::string& outputBase);
+
+// Base name of the JPEG of one page: DIR/lxpdf_PID_PAGE (1-based page).
+std::string PageImageBase(const std::string& directory, long processId, int32_t pageNumber);
+
+// Reads the page count from pdfinfo's output: the first line starting with
+// "Pages:" and the decimal number after it (leading blanks skipped).
+// Returns 0 when there is no such line or no number.
+int32_t ParsePdfinfoPages(const std::string& output);
