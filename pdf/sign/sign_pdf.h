@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "crypto/bytes.h"
@@ -59,3 +60,27 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
                       const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
                       const SignCallback& signer, const SignOptions& options,
                       const StampPlacement& placement, std::time_t signingTime);
+
+// --- Building blocks of SignPdf, exposed for their tests --------------------
+
+// "%y%m%d%H%M%SZ" of the time in UTC (13 characters).
+std::string UtcSigningText(std::time_t time);
+// "D:20" + the first twelve characters of the UTC text + "+00'00'".
+std::string PdfSigningDate(const std::string& utc);
+// "Signature" + the smallest N >= 1 not among the names; "Signature" alone
+// should N reach 100000.
+std::string SignatureFieldName(const std::set<std::string>& existingNames);
+// The signature dictionary with a zero /ByteRange placeholder and 2R zeros in
+// /Contents. `byteRangeAt` and `contentsAt` receive the body offsets of the
+// placeholder's first digit and of the "<" that opens /Contents.
+std::string SignatureDictionaryBody(const SignOptions& options, const std::string& pdfDate,
+                                    uint64_t reservation, size_t& byteRangeAt,
+                                    size_t& contentsAt);
+// The four numbers as "%010lu %010lu %010lu %010lu" (43 characters when each
+// fits ten digits).
+std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
+// The read-back check of a written file: the last "/ByteRange [" found within
+// the final `tailLength` bytes (where the update put it), its four numbers
+// a b c d, a = 0, b, c, d > 0, c >= b, b <= size, c + d = size, and SHA-256
+// of [0, b) + [c, c + d) equal to `digest`. The file is streamed, not loaded.
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest);

@@ -1,0 +1,55 @@
+#include "app/sign_defaults.h"
+
+#include <string>
+
+#include "crypto/util.h"
+
+std::string OutputBaseFor(const std::string& documentPath) {
+  std::string base = documentPath;
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && base.find_first_of("/\\", dot) == std::string::npos) {
+    base.erase(dot);
+  }
+  return base.empty() ? "documento" : base;
+}
+
+std::string OutputPathFor(const std::string& documentPath, const FileExistsFunction& fileExists) {
+  const std::string base = OutputBaseFor(documentPath);
+  std::string candidate = base + "_firmao.pdf";
+  for (int n = 2;; ++n) {
+    if (!fileExists(candidate)) return candidate;
+    if (n > kLastOutputNumber) return {};
+    candidate = base + "_firmao" + std::to_string(n) + ".pdf";
+  }
+}
+
+std::string OutputPathFor(const std::string& documentPath) {
+  return OutputPathFor(documentPath, [](const std::string& path) { return FileExists(path); });
+}
+
+std::string NoFreeOutputNameMessage(const std::string& documentPath) {
+  return "No queda ningun nombre libre para la copia firmada (" + OutputBaseFor(documentPath) +
+         "_firmao" + std::to_string(kLastOutputNumber) + ".pdf).";
+}
+
+SignOptions DefaultSignOptions(const CertInfo& cert) {
+  SignOptions options;
+  options.name = cert.subjectName;
+  options.location = kSignCommandLocation;
+  options.reason = kDefaultSignReason;
+  return options;
+}
+
+std::string SignedStatusText(const std::string& outputPath, const SignResult& result) {
+  std::string text = "Firmado: " + outputPath + "  (" + std::to_string(result.size) + " bytes)";
+  if (!result.warning.empty()) text += "  [" + result.warning + "]";
+  return text;
+}
+
+std::string FailedStatusText(const SignResult& result) {
+  return result.error.empty() ? "No se pudo firmar." : result.error;
+}
+
+std::string SigningStatusText(const CertInfo& cert) {
+  return "Firmando con " + cert.subjectName + " ...";
+}

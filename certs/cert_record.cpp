@@ -1,0 +1,55 @@
+#include "certs/cert_record.h"
+
+#include <algorithm>
+#include <set>
+
+bool IsUsableRecord(const CertRecord& record) {
+  return record.cert.valid && !record.cert.der.empty();
+}
+
+std::string OriginName(CertOrigin origin) {
+  switch (origin) {
+    case CertOrigin::Dnie: return "DNIe";
+    case CertOrigin::WindowsPersonal: return "Windows (Personal)";
+    case CertOrigin::Keychain: return "Keychain (macOS)";
+    case CertOrigin::Pkcs12: return "PKCS#12";
+  }
+  return "?";
+}
+
+bool CertRecordLess(const CertRecord& a, const CertRecord& b) {
+  const bool aExpired = IsExpired(a.cert);
+  const bool bExpired = IsExpired(b.cert);
+  if (aExpired != bExpired) return !aExpired;
+  return static_cast<int32_t>(a.origin) < static_cast<int32_t>(b.origin);
+}
+
+void SortCertRecords(std::vector<CertRecord>& records) {
+  std::stable_sort(records.begin(), records.end(), CertRecordLess);
+}
+
+std::string DuplicateKey(const CertRecord& record) {
+  return record.cert.issuerDn + "|" + record.cert.serialHex;
+}
+
+void RemoveDuplicateRecords(std::vector<CertRecord>& records) {
+  std::set<std::string> seen;
+  std::vector<CertRecord> kept;
+  kept.reserve(records.size());
+  for (CertRecord& record : records) {
+    if (record.origin == CertOrigin::Dnie || seen.insert(DuplicateKey(record)).second) {
+      kept.push_back(std::move(record));
+    }
+  }
+  records = std::move(kept);
+}
+
+void SystemStoreCertificates(std::vector<CertRecord>& /*records*/, std::string& error) {
+  error = "Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).";
+}
+
+Bytes SignWithSystemStore(const CertInfo& /*cert*/, const Bytes& /*data*/,
+                          const std::string& /*pin*/, bool /*storeOption*/, std::string& error) {
+  error = "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.";
+  return {};
+}

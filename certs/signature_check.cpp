@@ -1,0 +1,31 @@
+#include "certs/signature_check.h"
+
+#include "crypto/rsa.h"
+#include "crypto/wipe.h"
+
+SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Bytes& signature) {
+  Bytes modulus;
+  Bytes exponent;
+  if (!ExtractRsaPublicKey(cert.der, modulus, exponent)) return SignatureCheck::NotRsa;
+  return RsaVerifySha256(modulus, exponent, signature, data) ? SignatureCheck::Valid
+                                                             : SignatureCheck::Mismatch;
+}
+
+std::string CertDisplayName(const CertInfo& cert) {
+  if (!cert.subjectName.empty()) return cert.subjectName;
+  if (!cert.subjectDn.empty()) return cert.subjectDn;
+  return "(sin nombre)";
+}
+
+std::string KeyMismatchMessage(const CertInfo& cert) {
+  return "La clave que firmo no corresponde al certificado elegido (" + CertDisplayName(cert) +
+         ").";
+}
+
+bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature,
+                     std::string& error) {
+  if (CheckSignature(cert, data, signature) != SignatureCheck::Mismatch) return true;
+  error = KeyMismatchMessage(cert);
+  Wipe(signature);
+  return false;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// CMS SignedData (RFC 5652) of the ETSI.CAdES.detached kind: no encapsulated
+// content, signed attributes contentType, messageDigest and
+// signingCertificateV2 (RFC 5035). Built with a small DER writer of its own;
+// the RSA operation is the signer's.
+#include <cstddef>
+#include <cstdint>
+
+#include "crypto/bytes.h"
+
+// What the CMS needs from the signer's certificate besides the certificate.
+struct SignerIdentity {
+  Bytes issuer;                // the whole issuer Name element, unchanged
+  Bytes serial;                // the whole serialNumber INTEGER, unchanged (00 kept)
+  uint64_t modulusLength = 0;  // RSA modulus content bytes, a leading 00 not counted
+};
+
+// DER definite length (X.690 8.1.3.5), shortest of 1..4 octets. Lengths of
+// 2^24 and more cannot be written; nothing built here comes near.
+void DerAppendLength(Bytes& out, uint64_t length);
+void DerAppendTlv(Bytes& out, uint8_t tag, const Bytes& content);
+void DerAppendTlv(Bytes& out, uint8_t tag, const uint8_t* content, size_t length);
+
+// AlgorithmIdentifier ::= SEQUENCE { algorithm OID, parameters NULL OPTIONAL }
+Bytes DerAlgorithmIdentifier(const uint8_t oid[9], bool withNullParameters);
+// Attribute ::= SEQUENCE { attrType OID, attrValues SET OF value } with one value.
+Bytes DerAttribute(const uint8_t* oid, size_t oidLength, const Bytes& value);
+
+// False for DER shorter than 64 bytes, a structure that is not a certificate,
+// or a key that is not RSA (its BIT STRING does not hold a SEQUENCE).
+bool ExtractSignerIdentity(const Bytes& certificateDer, SignerIdentity& identity);
+
+// The signed attributes as a SET (first byte 31): exactly what the signer signs.
+Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDer,
+                            const SignerIdentity& identity);
+
+// The ContentInfo (first byte 30) around the signature; the signed attributes
+// are embedded re-tagged [0] IMPLICIT (A0).
+Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
+                      const Bytes& signedAttributes, const Bytes& signature);
+
+// Size of the final ContentInfo, known before anything is signed: the same
+// builders run over a zero digest and a zero signature as long as the modulus.
+uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity);

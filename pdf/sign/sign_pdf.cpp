@@ -1,0 +1,441 @@
+#include "pdf/sign/sign_pdf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+#include "pdf/sign/cms.h"
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/update_writer.h"
+
+namespace {
+
+// A CMS limit below this cannot hold any real signature (the caller's limit
+// must exceed it for the certificate to be considered at all).
+constexpr uint64_t kSmallestCmsLimit = 511;
+constexpr int kMaxFieldNumber = 100000;
+constexpr size_t kByteRangePlaceholderSize = 43;  // four ten-digit numbers and three spaces
+constexpr size_t kReadBackChunk = 1 << 20;        // empirical: fits the L2 cache
+constexpr std::string_view kByteRangeKey = "/ByteRange [";
+
+std::string TwoDigits(int value) {
+  char text[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+  return std::string(text, 2);
+}
+
+std::string Decimal(uint64_t value) {
+  char text[24];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+std::string SizeLimitMessage() {
+  return "el PDF firmado tendria 10 000 000 000 bytes o mas; este motor no firma ficheros tan "
+         "grandes.";
+}
+
+std::string OpenFailedMessage(const std::string& path) {
+  return "no se pudo abrir " + path + " para escritura.";
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The output appears complete or not at all: it is written to a new file
+// beside its final name (created exclusively, never through a link), checked
+// there, and only then moved under its name without replacing anything.
+class PendingOutput {
+ public:
+  explicit PendingOutput(std::string outputPath) : output_(std::move(outputPath)) {}
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  ~PendingOutput() {
+    if (fd_ >= 0) close(fd_);
+    if (!temp_.empty()) unlink(temp_.c_str());
+  }
+
+  // False when the output exists already or its directory takes no new file.
+  bool Open() {
+    struct stat info {};
+    if (output_.empty() || lstat(output_.c_str(), &info) == 0) return false;
+    static std::atomic<uint64_t> counter{0};
+    const std::string prefix = DirectoryOf(output_) + "/.sellora-" + Decimal(getpid()) + "-";
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      std::string candidate = prefix + Decimal(++counter) + ".tmp";
+      // A signed PDF is an ordinary document: 0644 under the user's umask.
+      fd_ = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd_ >= 0) temp_ = std::move(candidate);
+      else if (errno != EEXIST) return false;
+    }
+    return fd_ >= 0;
+  }
+
+  int fd() const { return fd_; }
+
+  // Moves the checked file under the output name; fails when that name was
+  // taken meanwhile.
+  bool Commit() {
+    if (close(std::exchange(fd_, -1)) != 0) return false;
+    if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, output_.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_.clear();
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    // File systems without RENAME_NOREPLACE: link() never replaces either.
+    if (link(temp_.c_str(), output_.c_str()) != 0) return false;
+    unlink(temp_.c_str());
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  std::string output_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
+bool ReadAt(int fd, uint8_t* data, size_t length, uint64_t offset) {
+  while (length > 0) {
+    const ssize_t got = pread(fd, data, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    length -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+bool HashFileRange(int fd, uint64_t offset, uint64_t length, Sha256Context& context, Bytes& buffer) {
+  while (length > 0) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
+    if (!ReadAt(fd, buffer.data(), piece, offset)) return false;
+    Sha256Update(context, buffer.data(), piece);
+    offset += piece;
+    length -= piece;
+  }
+  return true;
+}
+
+// The four /ByteRange numbers after the last "/ByteRange [" of `tail`, read as
+// "%ld %ld %ld %ld" reads them.
+bool ReadByteRange(std::string_view tail, int64_t range[4]) {
+  const size_t at = tail.rfind(kByteRangeKey);
+  if (at == std::string_view::npos) return false;
+  size_t position = at + kByteRangeKey.size();
+  for (int i = 0; i < 4; ++i) {
+    if (!ScanInteger(tail, position, range[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UtcSigningText(std::time_t time) {
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  return TwoDigits(utc.tm_year % 100) + TwoDigits(utc.tm_mon + 1) + TwoDigits(utc.tm_mday) +
+         TwoDigits(utc.tm_hour) + TwoDigits(utc.tm_min) + TwoDigits(utc.tm_sec) + "Z";
+}
+
+std::string PdfSigningDate(const std::string& utc) {
+  if (utc.size() >= 12) return "D:20" + utc.substr(0, 12) + "+00'00'";
+  const std::string now = UtcSigningText(std::time(nullptr));
+  return "D:20" + now.substr(0, 12) + "+00'00'";
+}
+
+std::string SignatureFieldName(const std::set<std::string>& existingNames) {
+  for (int n = 1; n < kMaxFieldNumber; ++n) {
+    std::string name = "Signature" + Decimal(static_cast<uint64_t>(n));
+    if (existingNames.count(name) == 0) return name;
+  }
+  return "Signature";
+}
+
+std::string SignatureDictionaryBody(const SignOptions& options, const std::string& pdfDate,
+                                    uint64_t reservation, size_t& byteRangeAt,
+                                    size_t& contentsAt) {
+  std::string body = "<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n";
+  body += "/Name " + PdfTextString(options.name) + "\n";
+  body += "/Location " + PdfUtf16HexString(options.location) + "\n";
+  body += "/Reason " + PdfUtf16HexString(options.reason) + "\n";
+  body += "/M (" + pdfDate + ")\n";
+  body += "/ByteRange [";
+  byteRangeAt = body.size();
+  body += "0000000000 0000000000 0000000000 0000000000]\n/Contents ";
+  contentsAt = body.size();
+  body += "<" + std::string(2 * reservation, '0') + ">\n>>";
+  return body;
+}
+
+std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+  return FormatPadded(a, 10) + " " + FormatPadded(b, 10) + " " + FormatPadded(c, 10) + " " +
+         FormatPadded(d, 10);
+}
+
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size <= 0) return false;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  const uint64_t tailStart = size - std::min(size, tailLength);
+  std::string tail(static_cast<size_t>(size - tailStart), '\0');
+  if (!ReadAt(fd, reinterpret_cast<uint8_t*>(tail.data()), tail.size(), tailStart)) return false;
+  int64_t r[4] = {};
+  if (!ReadByteRange(tail, r)) return false;
+  const bool shapeOk = r[0] == 0 && r[1] > 0 && r[2] > 0 && r[3] > 0 &&
+                       static_cast<uint64_t>(r[1]) <= size && r[2] >= r[1] &&
+                       static_cast<uint64_t>(r[2]) + static_cast<uint64_t>(r[3]) == size;
+  if (!shapeOk) return false;
+  Sha256Context context;
+  Sha256Init(context);
+  Bytes buffer(kReadBackChunk);
+  if (!HashFileRange(fd, 0, static_cast<uint64_t>(r[1]), context, buffer)) return false;
+  if (!HashFileRange(fd, static_cast<uint64_t>(r[2]), static_cast<uint64_t>(r[3]), context, buffer)) {
+    return false;
+  }
+  return Sha256Finish(context) == digest;
+}
+
+namespace {
+
+// The values of one signature, passed from step to step. Each step returns
+// false once `result.error` is set.
+struct SignRun {
+  SignRun(SignResult& r, const CertInfo& c, const SignCallback& s, const SignOptions& o,
+          std::string time)
+      : result(r), cert(c), signer(s), options(o), utc(std::move(time)) {}
+
+  SignResult& result;
+  const CertInfo& cert;
+  const SignCallback& signer;
+  SignOptions options;
+  std::string utc;
+  SourcePdf source;
+  PageSelection selection;
+  std::string referenceBody;
+  ObjectNumbers numbers;
+  UpdateWriter writer;
+  bool canSign = false;
+  SignerIdentity identity;
+  uint64_t reservation = 0;
+  uint64_t contentsOpen = 0;   // final-file offset of the "<" of /Contents
+  uint64_t contentsClose = 0;  // and of its ">"
+  uint64_t byteRangeAt = 0;    // and of the placeholder's first digit
+  Sha256Context sourceHash{};  // running state after the source bytes
+  Bytes digest;
+  Bytes signedAttributes;
+  std::string signerText;
+
+  bool Fail(std::string message) {
+    result.error = std::move(message);
+    return false;
+  }
+  uint64_t Total() const { return source.size() + writer.text.size(); }
+  // Offset into the update text of a final-file offset that lies in it.
+  size_t InUpdate(uint64_t offset) const { return static_cast<size_t>(offset - source.size()); }
+};
+
+void ApplyDefaults(SignRun& run) {
+  if (run.options.name.empty()) run.options.name = run.cert.subjectName;
+  if (run.options.location.empty()) run.options.location = kDefaultSignLocation;
+  if (run.options.reason.empty()) run.options.reason = kDefaultSignReason;
+}
+
+// A source this large cannot give a signable file; refused before it is read.
+bool RefuseHugeSource(SignRun& run, const std::string& sourcePath) {
+  struct stat info {};
+  if (stat(sourcePath.c_str(), &info) == 0 &&
+      static_cast<uint64_t>(info.st_size) >= kMaxSignedFileSize) {
+    return run.Fail(SizeLimitMessage());
+  }
+  return true;
+}
+
+bool Load(SignRun& run, const std::string& sourcePath) {
+  std::string error;
+  if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
+  return true;
+}
+
+bool SelectPages(SignRun& run, const StampPlacement& placement) {
+  run.selection = SelectStampPages(placement, run.source.pages.size());
+  run.result.warning = run.selection.warning;
+  const size_t reference =
+      run.selection.pages.empty() ? run.source.pages.size() - 1 : run.selection.pages.front();
+  if (!ReadObjectDict(run.source.text(), run.source.index, run.source.pages[reference],
+                      run.referenceBody)) {
+    return run.Fail("la pagina de referencia del PDF no es un diccionario legible.");
+  }
+  return true;
+}
+
+void NoteEarlierSignatures(SignRun& run) {
+  const size_t count = run.source.signatureNames.size();
+  if (count == 0) return;
+  run.result.info = "el documento ya contenia " + Decimal(count) +
+                    " firma(s); se anade otra sin alterar las anteriores.";
+}
+
+void AppendFields(SignRun& run) {
+  const size_t k = run.selection.pages.size();
+  run.numbers = AllocateObjectNumbers(run.source, k, k > 0);
+  run.writer = BeginUpdate(run.source);
+  const StampText text = BuildStampText(run.options.name, run.utc);
+  AppendFieldObjects(run.writer, run.source, run.numbers, run.selection.pages,
+                     SignatureFieldName(run.source.signatureNames), text, run.referenceBody);
+}
+
+// Whether this certificate can sign, and how much room its CMS needs.
+bool GateSigner(SignRun& run, uint64_t cmsLimit) {
+  run.canSign = static_cast<bool>(run.signer) && run.cert.valid && cmsLimit > kSmallestCmsLimit &&
+                !run.cert.der.empty();
+  if (!run.canSign) return true;
+  if (!ExtractSignerIdentity(run.cert.der, run.identity)) {
+    return run.Fail(
+        "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
+        "SHA-256).");
+  }
+  const uint64_t estimate = EstimateSignedDataSize(run.cert.der, run.identity);
+  if (estimate > cmsLimit) {
+    return run.Fail("el CMS (" + Decimal(estimate) + " B) no cabe en la reserva de " +
+                    Decimal(cmsLimit) + " B.");
+  }
+  run.reservation = std::max(kMinCmsReservation, estimate);
+  return true;
+}
+
+void AppendSignatureDictionary(SignRun& run) {
+  size_t byteRangeAt = 0;
+  size_t contentsAt = 0;
+  const std::string body = SignatureDictionaryBody(run.options, PdfSigningDate(run.utc),
+                                                   run.reservation, byteRangeAt, contentsAt);
+  const uint64_t offset = AppendObject(run.writer, run.numbers.signature, body);
+  const uint64_t bodyStart = offset + ObjectHeader(run.numbers.signature).size();
+  run.byteRangeAt = bodyStart + byteRangeAt;
+  run.contentsOpen = bodyStart + contentsAt;
+  run.contentsClose = run.contentsOpen + 2 * run.reservation + 1;
+}
+
+// The source is hashed once: a copy of the running state gives the trailer
+// /ID, the state itself goes on over the update for the byte-range digest.
+void FinishWithSourceDigest(SignRun& run) {
+  const auto bytes = run.source.bytes();
+  Sha256Init(run.sourceHash);
+  Sha256Update(run.sourceHash, bytes.data(), bytes.size());
+  Sha256Context copy = run.sourceHash;
+  const Bytes sourceDigest = Sha256Finish(copy);
+  FinishUpdate(run.writer, run.source, run.numbers, sourceDigest);
+}
+
+void FixByteRange(SignRun& run) {
+  const uint64_t total = run.Total();
+  const std::string range = FormatByteRange(0, run.contentsOpen, run.contentsClose + 1,
+                                            total - (run.contentsClose + 1));
+  run.writer.text.replace(run.InUpdate(run.byteRangeAt), kByteRangePlaceholderSize, range);
+  const auto* update = reinterpret_cast<const uint8_t*>(run.writer.text.data());
+  Sha256Update(run.sourceHash, update, run.InUpdate(run.contentsOpen));
+  const size_t after = run.InUpdate(run.contentsClose) + 1;
+  Sha256Update(run.sourceHash, update + after, run.writer.text.size() - after);
+  run.digest = Sha256Finish(run.sourceHash);
+}
+
+bool CallSigner(SignRun& run, Bytes& signature) {
+  run.signedAttributes = BuildSignedAttributes(run.digest.data(), run.cert.der, run.identity);
+  signature = run.signer(run.signedAttributes, run.signerText);
+  if (signature.empty()) {
+    return run.Fail(run.signerText.empty() ? "la tarjeta no firmo." : run.signerText);
+  }
+  return true;
+}
+
+bool EmbedCms(SignRun& run, const Bytes& signature) {
+  const Bytes cms = BuildSignedData(run.cert.der, run.identity, run.signedAttributes, signature);
+  std::string hex = HexEncode(cms);
+  if (hex.size() > 2 * run.reservation) {
+    return run.Fail("el CMS final (" + Decimal(cms.size()) + " B) supera la reserva de " +
+                    Decimal(run.reservation) + " B.");
+  }
+  hex.resize(2 * run.reservation, '0');
+  run.writer.text.replace(run.InUpdate(run.contentsOpen) + 1, hex.size(), hex);
+  return true;
+}
+
+bool WriteAndCheck(SignRun& run, PendingOutput& output, const std::string& outputPath) {
+  if (!WriteAllToFd(output.fd(), run.source.bytes()) ||
+      !WriteAllToFd(output.fd(), run.writer.bytes())) {
+    return run.Fail("escritura incompleta de " + outputPath + ".");
+  }
+  run.result.size = run.Total();
+  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest)) {
+    return run.Fail("autocomprobacion del ByteRange fallida: no se escribe el PDF firmado.");
+  }
+  if (!output.Commit()) return run.Fail(OpenFailedMessage(outputPath));
+  return true;
+}
+
+// Steps up to the finished update, before anything is signed or written.
+bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimit,
+                   const StampPlacement& placement) {
+  ApplyDefaults(run);
+  if (!RefuseHugeSource(run, sourcePath) || !Load(run, sourcePath)) return false;
+  if (!SelectPages(run, placement)) return false;
+  NoteEarlierSignatures(run);
+  AppendFields(run);
+  if (!GateSigner(run, cmsLimit)) return false;
+  if (!run.canSign) return run.Fail("no hay certificado valido para firmar.");
+  AppendSignatureDictionary(run);
+  FinishWithSourceDigest(run);
+  if (run.Total() >= kMaxSignedFileSize) return run.Fail(SizeLimitMessage());
+  return true;
+}
+
+}  // namespace
+
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
+                      const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
+                      const SignCallback& signer, const SignOptions& options,
+                      const StampPlacement& placement, std::time_t signingTime) {
+  result = SignResult{};
+  SignRun run{result, cert, signer, options, UtcSigningText(signingTime)};
+  if (!PrepareUpdate(run, sourcePath, cmsLimit, placement)) return result;
+  // The output's place is claimed before the signer runs, so that a card is
+  // not asked for a signature that could not be written.
+  PendingOutput output(outputPath);
+  if (!output.Open()) {
+    run.Fail(OpenFailedMessage(outputPath));
+    return result;
+  }
+  FixByteRange(run);
+  Bytes signature;
+  if (!CallSigner(run, signature) || !EmbedCms(run, signature)) return result;
+  if (!WriteAndCheck(run, output, outputPath)) {
+    result.size = 0;
+    return result;
+  }
+  result.isSigned = true;
+  result.isWritten = true;
+  result.info = run.signerText;
+  return result;
+}
+
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
+                    const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
+                    const SignCallback& signer, const SignOptions& options,
+                    const StampPlacement& placement) {
+  return SignPdfAt(result, sourcePath, outputPath, cert, cmsLimit, signer, options, placement,
+                   std::time(nullptr));
+}
