@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "lx/utf8.h"
+#include "lx/window.h"
+
 namespace Lx {
 
 namespace {
@@ -52,31 +55,11 @@ constexpr std::array<Color, 8> kAvatarColors{{
 constexpr std::array<const char*, 4> kDefaultValueLabels{"Emisor:", "Validez:", "Serie:",
                                                          "DNI:"};
 
-constexpr size_t kValueMaxChars = 34;
-constexpr size_t kValueKeptChars = 31;
+constexpr int32_t kValueMaxChars = 34;
+constexpr int32_t kValueKeptChars = 31;
 
-// Length in bytes of the UTF-8 character starting at `i` (RFC 3629 lead
-// bytes), never reaching past the end; stray bytes count as one character.
 size_t CharLength(const std::string& s, size_t i) {
-    const auto lead = static_cast<uint8_t>(s[i]);
-    size_t n = 1;
-    if ((lead & 0xE0) == 0xC0) n = 2;
-    else if ((lead & 0xF0) == 0xE0) n = 3;
-    else if ((lead & 0xF8) == 0xF0) n = 4;
-    return std::min(n, s.size() - i);
-}
-
-size_t CountChars(const std::string& s) {
-    size_t count = 0;
-    for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++count;
-    return count;
-}
-
-// Byte offset of the character after the first `chars` characters.
-size_t PrefixBytes(const std::string& s, size_t chars) {
-    size_t i = 0;
-    for (; i < s.size() && chars > 0; --chars) i += CharLength(s, i);
-    return i;
+    return std::min(Utf8CharBytes(static_cast<uint8_t>(s[i])), s.size() - i);
 }
 
 // The character at byte `i`, upper-cased when it is an ASCII letter or a
@@ -116,19 +99,25 @@ std::string CardInitials(const std::string& title) {
     const size_t space = title.find(' ', first);
     if (space != std::string::npos && space + 1 < title.size()) {
         initials += UpperChar(title, space + 1);
-    } else if (CountChars(title) >= 2) {
-        initials += UpperChar(title, PrefixBytes(title, 1));
+    } else if (Utf8Length(title) >= 2) {
+        initials += UpperChar(title, Utf8ByteOffset(title, 1));
     }
     return initials;
 }
 
 std::string CardValueText(const std::string& value) {
     if (value.empty()) return "(---)";
-    if (CountChars(value) <= kValueMaxChars) return value;
-    return value.substr(0, PrefixBytes(value, kValueKeptChars)) + "...";
+    if (Utf8Length(value) <= kValueMaxChars) return value;
+    return Utf8Prefix(value, kValueKeptChars) + "...";
 }
 
 CListView::CListView() { rect_ = Rect{0, 0, 300, 200}; }
+
+CListView* CWindow::CreateListView(const Rect& r) {
+    auto* list = new CListView();
+    list->SetRect(r);
+    return AddControl(list);
+}
 
 // ---- settings ---------------------------------------------------------------
 
