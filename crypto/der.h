@@ -19,3 +19,8 @@ struct DerTlv {
 // and any element reaching past the buffer. Non-minimal lengths are accepted.
 // Never reads outside the buffer.
 bool ReadTlv(const uint8_t* buffer, size_t length, size_t& position, DerTlv& out);
+
+// Offset of the first content byte in the buffer the element was read from.
+inline size_t DerContentOffset(const DerTlv& element) {
+  return static_cast<size_t>(element.end - element.length);
+}

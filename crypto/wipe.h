@@ -7,6 +7,6 @@
 #include "crypto/bytes.h"
 
 void WipeMemory(void* data, size_t length);
-// Zeroes the whole capacity-visible content, then clears the container.
+// Zeroes the content, then clears the container.
 void Wipe(std::string& secret);
 void Wipe(Bytes& secret);

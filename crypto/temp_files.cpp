@@ -1,0 +1,94 @@
+// Temporary names live in one private directory per process: predictable
+// names directly in a world-writable directory would let another local user
+// plant a link there and receive a password or key we write.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "crypto/util.h"
+
+namespace {
+
+// Process-wide, used from the UI thread only; the first name carries 1.
+int64_t g_tempCounter = 0;
+
+std::string g_privateDir;
+pid_t g_privateDirOwner = 0;
+
+void RemovePrivateDir() {
+  // A forked child that exits normally must not delete its parent's files.
+  if (g_privateDir.empty() || getpid() != g_privateDirOwner) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(g_privateDir, ignored);
+}
+
+std::string CreatePrivateDir() {
+  std::string pattern = TempBaseDirectory() + "/sellora-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return {};  // mkdtemp creates it with mode 0700
+  return std::string(buffer.data());
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TempBaseDirectory() {
+  for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "/tmp";
+}
+
+std::string PrivateTempDirectory() {
+  if (g_privateDir.empty()) {
+    g_privateDir = CreatePrivateDir();
+    if (!g_privateDir.empty()) {
+      g_privateDirOwner = getpid();
+      std::atexit(RemovePrivateDir);
+    }
+  }
+  return g_privateDir;
+}
+
+std::string TempPath(const std::string& suffix) {
+  std::string dir = PrivateTempDirectory();
+  if (dir.empty()) return {};
+  ++g_tempCounter;
+  return dir + "/lxcert_" + std::to_string(g_tempCounter) + "_" +
+         std::to_string(static_cast<long>(getpid())) + suffix;
+}
+
+bool WriteSecretFile(const std::string& path, const uint8_t* data, size_t length) {
+  if (path.empty()) return false;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, length);
+  if (close(fd) != 0) ok = false;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+bool WriteSecretFile(const std::string& path, const std::string& text) {
+  return WriteSecretFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool WriteSecretFile(const std::string& path, const Bytes& data) {
+  return WriteSecretFile(path, data.data(), data.size());
+}
