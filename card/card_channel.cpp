@@ -1,0 +1,63 @@
+#include "card/card_channel.h"
+
+#include "crypto/wipe.h"
+
+namespace {
+
+constexpr uint8_t kSw1MoreData = 0x61;    // SW2 bytes are waiting for GET RESPONSE
+constexpr uint8_t kSw1WrongLe = 0x6C;     // resend with Le = SW2
+constexpr uint8_t kInsGetResponse = 0xC0;
+
+bool BudgetLeft(const CardChannel& channel) { return channel.exchanges < kExchangeBudget; }
+
+// One transmission. False on a transport failure or an answer without a
+// status word; else `data` and `sw` are the answer's parts.
+bool TransmitOnce(CardChannel& channel, const Bytes& command, Bytes& data, int32_t& sw) {
+  ++channel.exchanges;
+  Bytes response;
+  const int32_t code = channel.transport->Transmit(command, response);
+  if (code != 0 || response.size() < 2) return false;
+  sw = response[response.size() - 2] * 256 + response[response.size() - 1];
+  response.resize(response.size() - 2);
+  data = std::move(response);
+  return true;
+}
+
+}  // namespace
+
+Bytes Transceive(CardChannel& channel, const Bytes& command) {
+  if (channel.transport == nullptr || !channel.transport->Connected() || command.empty()) {
+    channel.lastSw = kNoStatusWord;
+    return {};
+  }
+  if (!BudgetLeft(channel)) return {};
+  Bytes data;
+  int32_t sw = kNoStatusWord;
+  if (!TransmitOnce(channel, command, data, sw)) {
+    channel.lastSw = kNoStatusWord;
+    return {};
+  }
+  if ((sw >> 8) == kSw1WrongLe) {
+    if (!BudgetLeft(channel)) return {};
+    Bytes retry = command;
+    retry.back() = static_cast<uint8_t>(sw & 0xFF);
+    const bool ok = TransmitOnce(channel, retry, data, sw);
+    Wipe(retry);  // may be a VERIFY carrying the PIN
+    if (!ok) {
+      channel.lastSw = kNoStatusWord;
+      return {};
+    }
+  }
+  for (int i = 0; i < kMaxGetResponses && (sw >> 8) == kSw1MoreData; ++i) {
+    if (!BudgetLeft(channel)) break;
+    const Bytes getResponse = {0x00, kInsGetResponse, 0x00, 0x00, static_cast<uint8_t>(sw & 0xFF)};
+    Bytes more;
+    if (!TransmitOnce(channel, getResponse, more, sw)) {
+      channel.lastSw = kNoStatusWord;
+      return {};
+    }
+    data.insert(data.end(), more.begin(), more.end());
+  }
+  channel.lastSw = sw;
+  return data;
+}
