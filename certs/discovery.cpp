@@ -1,0 +1,119 @@
+#include "certs/discovery.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "card/dnie_certificates.h"
+#include "card/readers.h"
+#include "certs/pkcs12.h"
+
+namespace {
+
+std::string Decimal(size_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// The settings' reader, else the one PickDefaultReader chooses, else empty.
+std::string ChooseReader(const SignerSettings& settings) {
+  std::string unused;
+  const std::vector<std::string> readers = EnumerateReaders(unused);
+  if (!settings.reader.empty()) return settings.reader;
+  const int index = PickDefaultReader(readers);
+  if (index < 0 || static_cast<size_t>(index) >= readers.size()) return {};
+  return readers[static_cast<size_t>(index)];
+}
+
+std::string CardLabel(const CertInfo& cert) {
+  if (!cert.subjectName.empty()) return "DNIe · " + cert.subjectName;
+  if (!cert.subjectDn.empty()) return "DNIe · " + cert.subjectDn;
+  return "DNIe · (sin nombre)";
+}
+
+void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& records,
+                    std::string& status) {
+  const std::string reader = ChooseReader(settings);
+  if (reader.empty()) {
+    status += "DNIe: sin lector";
+    return;
+  }
+  std::vector<CardCertEntry> entries;
+  CardReadStatus readStatus;
+  std::string info;
+  ReadDnieCertificates(reader, entries, readStatus, info);
+  size_t added = 0;
+  for (const CardCertEntry& entry : entries) {
+    if (entry.cert.isCa) continue;  // issuing authorities are not for signing
+    records.push_back({CertOrigin::Dnie, CardLabel(entry.cert), reader, entry.cert, true});
+    ++added;
+  }
+  status += "DNIe: ";
+  if (!entries.empty()) {
+    status += Decimal(added) + " de firma";
+  } else {
+    status += "ninguno";
+    if (!info.empty()) status += " (" + info + ")";
+  }
+}
+
+void AddSystemStoreRecords(std::vector<CertRecord>& records, std::string& status) {
+  const size_t before = records.size();
+  std::string error;
+  SystemStoreCertificates(records, error);
+  const size_t added = records.size() - before;
+  status += " | " + OriginName(CertOrigin::WindowsPersonal) + ": ";
+  if (added > 0) {
+    status += Decimal(added) + " certificado(s)";
+  } else {
+    status += error.empty() ? "vacío" : error;
+  }
+}
+
+// Only learns whether the key can be had; the key file is deleted at once.
+bool Pkcs12KeyUsable(const SignerSettings& settings, std::string& error) {
+  Pkcs12KeyFile key;
+  const bool ok = ExtractPkcs12Key(settings.p12Path, settings.p12Password, key);
+  if (ok) std::remove(key.keyPath.c_str());
+  error = key.error;
+  return ok;
+}
+
+void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& records,
+                      std::string& status) {
+  std::string error;
+  const std::vector<Bytes> blocks = ReadPkcs12Certificates(settings.p12Path, settings.p12Password, error);
+  std::string part;
+  if (!error.empty()) {
+    part = error;
+  } else {
+    std::string keyError;
+    const bool hasKey = Pkcs12KeyUsable(settings, keyError);
+    const std::string label = "PFX · " + PathFileName(settings.p12Path);
+    for (const Bytes& block : blocks) {
+      CertInfo cert;
+      if (ParseCertificate(block, cert)) records.push_back({CertOrigin::Pkcs12, label, "", cert, hasKey});
+    }
+    part = Decimal(blocks.size()) + " certificado(s) del PKCS#12";
+    if (!hasKey) part += " (sin clave privada: " + keyError + ")";
+  }
+  status += " | PKCS#12: " + part;
+}
+
+}  // namespace
+
+std::string PathFileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<CertRecord> DiscoverCertificates(const SignerSettings& settings, std::string& status) {
+  std::vector<CertRecord> records;
+  status.clear();
+  AddCardRecords(settings, records, status);
+  AddSystemStoreRecords(records, status);
+  if (!settings.p12Path.empty()) AddPkcs12Records(settings, records, status);
+  RemoveDuplicateRecords(records);
+  SortCertRecords(records);
+  return records;
+}

@@ -1,0 +1,81 @@
+#include "certs/dispatch.h"
+
+#include "card/dnie_sign.h"
+#include "certs/pkcs12.h"
+#include "certs/signature_check.h"
+#include "crypto/wipe.h"
+
+namespace {
+
+// The signature of the signer that holds the record's key; empty with the
+// signer's reason (or `fallback` when it gave none) in `error`.
+Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
+                   std::string& error) {
+  std::string signerError;
+  Bytes signature;
+  const char* fallback = "";
+  switch (record.origin) {
+    case CertOrigin::WindowsPersonal:
+    case CertOrigin::Keychain:
+      signature = SignWithSystemStore(record.cert, data, settings.pin, settings.storeOption, signerError);
+      fallback = "El almacén del sistema no pudo firmar.";
+      break;
+    case CertOrigin::Dnie:
+      if (settings.pin.empty()) {
+        error = "Se necesita el PIN de firma del DNIe.";
+        return {};
+      }
+      signature = SignWithDnie(record.readerName, record.cert, data, settings.pin, signerError);
+      fallback = "El DNIe no firmo.";
+      break;
+    case CertOrigin::Pkcs12:
+      signature = SignWithPkcs12(settings.p12Path, settings.p12Password, data, signerError);
+      fallback = "El PKCS#12 no pudo firmar.";
+      break;
+    default:
+      error = "Origen de certificado desconocido.";
+      return {};
+  }
+  if (signature.empty()) error = signerError.empty() ? fallback : signerError;
+  return signature;
+}
+
+}  // namespace
+
+void WipeSignerSecrets(SignerSettings& settings) {
+  Wipe(settings.pin);
+  Wipe(settings.p12Password);
+}
+
+bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
+                    Bytes& signature, std::string& error) {
+  signature.clear();
+  error.clear();
+  if (data.empty()) {
+    error = "No hay datos que firmar.";
+    return false;
+  }
+  if (!IsUsableRecord(record)) {
+    error = "El certificado elegido no es valido.";
+    return false;
+  }
+  signature = SignByOrigin(record, settings, data, error);
+  if (signature.empty()) return false;
+  // Every origin is checked, the card too: a key other than the one shown
+  // to the user must never reach the document.
+  return AcceptSignature(record.cert, data, signature, error);
+}
+
+Bytes RunSignerCallback(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
+                        std::string& error) {
+  Bytes signature;
+  if (!SignWithRecord(record, settings, data, signature, error)) return {};
+  return signature;
+}
+
+std::function<Bytes(const Bytes&, std::string&)> MakeSignerCallback(const CertRecord& record,
+                                                                    const SignerSettings& settings) {
+  return [&record, &settings](const Bytes& data, std::string& error) {
+    return RunSignerCallback(record, settings, data, error);
+  };
+}
