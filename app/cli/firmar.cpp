@@ -1,0 +1,165 @@
+// "sellora-cli firmar": signs each input beside itself (or into --salida)
+// with the signer chosen on the command line.
+#include <algorithm>
+#include <string>
+
+#include "app/cli/cli.h"
+#include "app/sign_defaults.h"
+#include "crypto/util.h"
+#include "pdf/sign/sign_pdf.h"
+
+namespace {
+
+// Options of "firmar" itself, each taking a value.
+constexpr std::string_view kCommonOptions[] = {"--sello", "--nombre", "--razon", "--lugar",
+                                               "--salida"};
+constexpr std::string_view kListedPagesPrefix = "paginas:";
+
+struct FirmarLine {
+  CliOptionValues values;
+  std::vector<std::string> inputs;
+};
+
+bool IsKnownOption(std::string_view name) {
+  if (std::find(std::begin(kCommonOptions), std::end(kCommonOptions), name) !=
+      std::end(kCommonOptions)) {
+    return true;
+  }
+  for (const CliSignerKind& kind : CliSignerKinds()) {
+    if (std::find(kind.options.begin(), kind.options.end(), name) != kind.options.end()) return true;
+  }
+  return false;
+}
+
+// Splits the arguments into option values and inputs; "--" ends the options.
+bool ParseLine(const CliArgs& args, FirmarLine& line, std::string& problem) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      line.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (!IsKnownOption(name)) return problem = "opcion desconocida: " + name, false;
+    if (line.values.count(name) != 0) return problem = "opcion repetida: " + name, false;
+    if (equals != std::string::npos) {
+      line.values[name] = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      line.values[name] = args[++i];
+    } else {
+      return problem = "falta el valor de " + name, false;
+    }
+  }
+  return true;
+}
+
+bool ParseStamp(const CliOptionValues& values, StampPlacement& placement) {
+  const auto found = values.find("--sello");
+  const std::string mode = found == values.end() ? "primera" : found->second;
+  placement = StampPlacement{};
+  if (mode == "primera") placement.mode = StampMode::FirstPage;
+  else if (mode == "ultima") placement.mode = StampMode::LastPage;
+  else if (mode == "todas") placement.mode = StampMode::AllPages;
+  else if (mode == "invisible") placement.mode = StampMode::Invisible;
+  else if (mode.starts_with(kListedPagesPrefix) && mode.size() > kListedPagesPrefix.size()) {
+    placement.mode = StampMode::ListedPages;
+    placement.pages = mode.substr(kListedPagesPrefix.size());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The one signer kind whose selector was given, and no option of another.
+bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
+                  std::string& problem) {
+  chosen = nullptr;
+  for (const CliSignerKind& kind : CliSignerKinds()) {
+    if (values.count(std::string(kind.selector)) == 0) continue;
+    if (chosen != nullptr) return problem = "elija un solo firmante", false;
+    chosen = &kind;
+  }
+  if (chosen == nullptr) return problem = "falta --p12 FICHERO (el certificado con que firmar)", false;
+  for (const auto& [name, value] : values) {
+    const bool common = std::find(std::begin(kCommonOptions), std::end(kCommonOptions), name) !=
+                        std::end(kCommonOptions);
+    const bool own = std::find(chosen->options.begin(), chosen->options.end(), name) !=
+                     chosen->options.end();
+    if (!common && !own) return problem = name + " no vale con " + std::string(chosen->selector), false;
+  }
+  return true;
+}
+
+SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values) {
+  SignOptions options = DefaultSignOptions(cert);
+  if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
+  if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
+  if (auto it = values.find("--lugar"); it != values.end()) options.location = it->second;
+  return options;
+}
+
+// Signs one input; prints its status line. True when it was signed.
+bool SignOne(const std::string& input, const CliOptionValues& values,
+             const StampPlacement& placement, CliSigner& signer, CliIo& io) {
+  const auto salida = values.find("--salida");
+  const std::string output = salida != values.end() ? salida->second : OutputPathFor(input);
+  if (output.empty()) {
+    std::fprintf(io.err, "%s\n", NoFreeOutputNameMessage(input).c_str());
+    return false;
+  }
+  if (salida != values.end() && FileExists(output)) {
+    std::fprintf(io.err, "ya existe %s: no se sobrescribe; elija otra --salida.\n", output.c_str());
+    return false;
+  }
+  const CertInfo& cert = signer.Certificate();
+  const SignCallback callback = [&signer](const Bytes& data, std::string& text) {
+    return signer.Sign(data, text);
+  };
+  SignResult result;
+  SignPdf(result, input, output, cert, kSignCommandCmsLimit, callback, OptionsFor(cert, values),
+          placement);
+  if (!result.isWritten) {
+    std::fprintf(io.err, "%s\n", FailedStatusText(result).c_str());
+    return false;
+  }
+  std::fprintf(io.out, "%s\n", SignedStatusText(output, result).c_str());
+  return true;
+}
+
+}  // namespace
+
+int RunFirmar(const CliArgs& args, CliIo& io) {
+  FirmarLine line;
+  std::string problem;
+  if (!ParseLine(args, line, problem)) return UsageError(io, problem);
+  if (line.inputs.empty()) return UsageError(io, "falta ENTRADA.pdf");
+  if (line.values.count("--salida") != 0 && line.inputs.size() != 1) {
+    return UsageError(io, "--salida solo vale con una entrada");
+  }
+  StampPlacement placement;
+  if (!ParseStamp(line.values, placement)) {
+    return UsageError(io, "--sello no es primera, ultima, todas, invisible ni paginas:LISTA");
+  }
+  const CliSignerKind* kind = nullptr;
+  if (!ChooseSigner(line.values, kind, problem)) return UsageError(io, problem);
+  std::string error;
+  std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
+  if (!signer) {
+    std::fprintf(io.err, "%s\n", error.c_str());
+    return kExitFailed;
+  }
+  bool allSigned = true;
+  const size_t count = line.inputs.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (count > 1) std::fprintf(io.err, "[%zu/%zu] %s\n", i + 1, count, line.inputs[i].c_str());
+    std::fflush(io.out);
+    allSigned = SignOne(line.inputs[i], line.values, placement, *signer, io) && allSigned;
+  }
+  return allSigned ? kExitSigned : kExitFailed;
+}

@@ -1,0 +1,101 @@
+// The PKCS#12 signer of "firmar --p12": the file's first certificate in list
+// order, signed with through the openssl tool, every signature checked
+// against that certificate before the engine embeds it.
+#include <cerrno>
+#include <cstring>
+
+#include "app/cli/cli.h"
+#include "certs/cert_record.h"
+#include "certs/pkcs12.h"
+#include "certs/signature_check.h"
+#include "crypto/wipe.h"
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Pkcs12Signer : public CliSigner {
+ public:
+  Pkcs12Signer(std::string path, std::string password)
+      : path_(std::move(path)), password_(std::move(password)), probe_(true) {}
+  ~Pkcs12Signer() override { Wipe(password_); }
+
+  // The certificates are listed once for the whole run.
+  bool Open(std::string& error) {
+    std::vector<Bytes> blocks = ReadPkcs12Certificates(path_, password_, error, &probe_);
+    if (blocks.empty()) return false;
+    std::vector<CertRecord> records;
+    for (const Bytes& block : blocks) {
+      CertRecord record;
+      if (!ParseCertificate(block, record.cert)) continue;
+      record.origin = CertOrigin::Pkcs12;
+      record.label = "PFX · " + FileNameOf(path_);
+      record.hasPrivateKey = true;
+      records.push_back(std::move(record));
+    }
+    SortCertRecords(records);
+    if (records.empty()) {
+      error = "el PKCS#12 no contiene ningun certificado legible.";
+      return false;
+    }
+    cert_ = records.front().cert;
+    return true;
+  }
+
+  const CertInfo& Certificate() const override { return cert_; }
+
+  Bytes Sign(const Bytes& data, std::string& error) override {
+    Bytes signature = SignWithPkcs12(path_, password_, data, error, &probe_);
+    if (signature.empty()) {
+      if (error.empty()) error = "El PKCS#12 no pudo firmar.";
+      return {};
+    }
+    if (!AcceptSignature(cert_, data, signature, error)) return {};
+    return signature;
+  }
+
+ private:
+  std::string path_;
+  std::string password_;
+  OpensslProbe probe_;
+  CertInfo cert_;
+};
+
+}  // namespace
+
+bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
+                    std::string& error) {
+  secret.clear();
+  const bool fromStdin = source == "-";
+  std::FILE* file = fromStdin ? io.in : std::fopen(source.c_str(), "rb");
+  if (file == nullptr) {
+    error = "no se pudo leer " + source + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF && c != '\n') secret.push_back(static_cast<char>(c));
+  const bool failed = std::ferror(file) != 0;
+  if (!fromStdin) std::fclose(file);
+  if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+  if (failed) {
+    Wipe(secret);
+    error = "no se pudo leer " + (fromStdin ? std::string("la entrada estandar") : source) + ".";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
+                                            std::string& error) {
+  std::string password;
+  if (auto from = values.find("--contrasena-desde"); from != values.end()) {
+    if (!ReadSecretLine(from->second, io, password, error)) return nullptr;
+  }
+  auto signer = std::make_unique<Pkcs12Signer>(values.at("--p12"), std::move(password));
+  Wipe(password);
+  if (!signer->Open(error)) return nullptr;
+  return signer;
+}
