@@ -1,24 +1,65 @@
 #include "lx/app.h"
 
+#include <cstdio>
+
 #include "lx/window.h"
 
 namespace Lx {
 namespace {
+
+// The current application: the most recently constructed one.
 LxApp* g_current = nullptr;
-}
+
+}  // namespace
+
 LxApp::LxApp(int32_t argc, char** argv) : argc_(argc), argv_(argv) {
     g_current = this;
     backend_ = CreateAppBackend();
 }
+
 LxApp::~LxApp() {
     delete mainWindow_;
+    mainWindow_ = nullptr;
     delete backend_;
+    backend_ = nullptr;
     if (g_current == this) g_current = nullptr;
 }
-bool LxApp::OnInit() { return false; }
-int32_t LxApp::OnExit() { return 0; }
-int32_t LxApp::Run() { return -1; }
-void LxApp::SetMainWindow(CWindow* w) { mainWindow_ = w; }
+
 LxApp* LxApp::Current() { return g_current; }
+
+void LxApp::SetMainWindow(CWindow* window) {
+    if (mainWindow_ != window) delete mainWindow_;
+    mainWindow_ = window;
+}
+
+bool LxApp::OnInit() {
+    if (!mainWindow_) return false;
+    if (!mainWindow_->Create()) return false;
+    mainWindow_->Center();
+    mainWindow_->Show();
+    return true;
+}
+
+int32_t LxApp::OnExit() {
+    delete mainWindow_;
+    mainWindow_ = nullptr;
+    return 0;
+}
+
+int32_t LxApp::Run() {
+    if (!backend_) return -1;
+    if (!backend_->Ready()) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        OnExit();
+        return 1;
+    }
+    if (!OnInit()) {
+        OnExit();
+        return 1;
+    }
+    const int32_t loopResult = backend_->Run();
+    const int32_t exitResult = OnExit();
+    return exitResult != 0 ? exitResult : loopResult;
+}
 
 }  // namespace Lx

@@ -99,8 +99,9 @@ std::string CardInitials(const std::string& title) {
     const size_t space = title.find(' ', first);
     if (space != std::string::npos && space + 1 < title.size()) {
         initials += UpperChar(title, space + 1);
-    } else if (Utf8Length(title) >= 2) {
-        initials += UpperChar(title, Utf8ByteOffset(title, 1));
+    } else if (const size_t second = first + CharLength(title, first); second < title.size()) {
+        // One word: its second character (after any leading blanks).
+        initials += UpperChar(title, second);
     }
     return initials;
 }
@@ -501,10 +502,12 @@ void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool se
     const Rect avatar{c.x + card_.avatarLeft, c.y + (c.height - size) / 2, size, size};
     canvas.FillEllipse(avatar, kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
     const ListRow& row = rows_[index];
-    const std::string initials = CardInitials(row.text);
-    const Size m = canvas.MeasureText(initials, kFont, kCardSmallSize, true, false);
-    canvas.DrawText(initials, {avatar.x + (size - m.width) / 2, avatar.y + (size - m.height) / 2},
-                    kWhite, kFont, kCardSmallSize, true, false);
+    if (const std::string initials = CardInitials(row.text); !initials.empty()) {
+        const Size m = canvas.MeasureText(initials, kFont, kCardSmallSize, true, false);
+        canvas.DrawText(initials,
+                        {avatar.x + (size - m.width) / 2, avatar.y + (size - m.height) / 2},
+                        kWhite, kFont, kCardSmallSize, true, false);
+    }
 
     const int32_t textX = avatar.x + size + kCardTextGap;
     const int32_t textRight = c.x + c.width - kCardTextGap;

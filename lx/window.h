@@ -118,6 +118,9 @@ public:
     void SizeChanged(Size size);
 
 protected:
+    // Deletes the backend object, destroying the native window if it exists.
+    void DropImpl() { impl_.reset(); }
+
     std::string title_;
     Color background_ = kDefaultWindowBackground;
     bool isDialog_ = false;
@@ -130,6 +133,11 @@ private:
     void RouteMove(Event& e, CControl* hit);
     bool TraverseFocus(bool backwards);
     void MoveFocus(CControl* to);
+    static Event FocusEventOf(EventType type) {
+        Event e;
+        e.type = type;
+        return e;
+    }
     void Deliver(CControl* control, Event& e);
     void CallHandler(const Event& e);
 
