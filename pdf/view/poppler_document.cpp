@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "crypto/util.h"
-#include "pdf/view/image_file.h"
+#include "lx/image_file.h"
 #include "pdf/view/poppler_commands.h"
 
 namespace {
@@ -61,11 +61,15 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
     error = "pdftoppm no pudo rasterizar la hoja " + Decimal(pageNumber) + ".";
     return false;
   }
+  Lx::ImageRGBA decoded;
   std::string loaderError;
-  if (!LoadImageFileRgba(jpeg, image, loaderError)) {
+  if (!Lx::LoadImageFile(jpeg, decoded, loaderError)) {
     error = "No se pudo leer la imagen generada por pdftoppm" + (loaderError.empty() ? "." : ": " + loaderError);
     return false;
   }
+  image.width = decoded.width;
+  image.height = decoded.height;
+  image.pixels = std::move(decoded.pixels);
   return true;
 }
 

@@ -1,0 +1,291 @@
+#include "pdf/view/pdf_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/fakes/lx_recording_canvas.h"
+#include "tests/fakes/pdf_view_fake_document.h"
+
+namespace {
+
+using Lx::CPdfView;
+using Lx::Event;
+using Lx::EventType;
+using Lx::Key;
+using Lx::OpKind;
+using Lx::Rect;
+using Lx::RecordingCanvas;
+using Lx::Pdf::FakeDocument;
+
+// A control 300 x 328: page area (14, 14, 260, 300), track x 274, render width 256.
+constexpr Rect kViewRect{0, 0, 300, 328};
+constexpr Rect kPageArea{14, 14, 260, 300};
+
+struct ViewFixture : ::testing::Test {
+  CPdfView view;
+  FakeDocument* doc = nullptr;
+  std::vector<std::pair<int32_t, int32_t>> notified;
+
+  void SetUp() override {
+    view.SetRect(kViewRect);
+    view.OnPageChanged([this](int32_t current, int32_t count) { notified.emplace_back(current, count); });
+  }
+  // heightPerWidth 4: a 256-wide render is 1024 high, drawn 1040 high, so
+  // the page scrolls by up to 740 pixels.
+  void Open(int32_t pages, double heightPerWidth = 4.0) {
+    auto document = std::make_unique<FakeDocument>(pages, heightPerWidth);
+    doc = document.get();
+    ASSERT_TRUE(view.OpenDocument(std::move(document), "doc.pdf", ""));
+  }
+  RecordingCanvas Paint(bool images = true) {
+    RecordingCanvas canvas({800, 600});
+    canvas.imagesSupported = images;
+    view.Paint(canvas);
+    return canvas;
+  }
+  static Event Make(EventType type, int32_t x = 0, int32_t y = 0) {
+    Event e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    return e;
+  }
+  bool Send(Event e) {
+    view.OnEvent(e);
+    return e.handled;
+  }
+  bool SendKey(Key key) {
+    Event e = Make(EventType::KeyDown);
+    e.key = static_cast<uint16_t>(key);
+    return Send(e);
+  }
+  bool SendWheel(int32_t wheel) {
+    Event e = Make(EventType::Wheel, 100, 100);
+    e.wheel = wheel;
+    return Send(e);
+  }
+  void DragPage(int32_t fromY, int32_t toY) {
+    Send(Make(EventType::ButtonDown, 100, fromY));
+    Send(Make(EventType::MouseMove, 100, toY));
+    Send(Make(EventType::ButtonUp, 100, toY));
+  }
+  // The one message drawn, expected centred in `r` with the canvas metrics.
+  static void ExpectCentredMessage(const RecordingCanvas& canvas, const std::string& text, const Rect& r) {
+    const auto texts = canvas.OfKind(OpKind::DrawText);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, text);
+    const Lx::Size size = RecordingCanvas::TextSize(text, 13);
+    EXPECT_EQ(texts[0].from, (Lx::Point{r.x + (r.width - size.width) / 2, r.y + (r.height - size.height) / 2}));
+    EXPECT_EQ(texts[0].color, (Lx::Color{120, 128, 145, 255}));
+  }
+};
+
+TEST_F(ViewFixture, WithoutDocumentShowsPlaceholder) {
+  RecordingCanvas canvas = Paint();
+  ExpectCentredMessage(canvas, "Sin documento PDF cargado.", kPageArea);
+  EXPECT_EQ(canvas.OfKind(OpKind::FillRect).front().color, (Lx::Color{226, 229, 236, 255}));
+  EXPECT_FALSE(view.GoToPage(0));
+}
+
+TEST_F(ViewFixture, OpenShowsFirstPageAtSnappedWidth) {
+  Open(12, 362.0 / 256.0);
+  EXPECT_EQ(notified, (std::vector<std::pair<int32_t, int32_t>>{{0, 12}}));
+  EXPECT_EQ(view.PageCount(), 12);
+  RecordingCanvas canvas = Paint();
+  ASSERT_EQ(doc->renders, (std::vector<std::pair<int32_t, int32_t>>{{0, 256}}));
+  const auto images = canvas.OfKind(OpKind::DrawImageRGBA);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].imageWidth, 256);
+  EXPECT_EQ(images[0].imageHeight, 362);
+  EXPECT_EQ(images[0].rect, (Rect{14, 14, 260, 368}));  // scaled to the page-area width
+  // Shadow, paper and border frame the page; everything inside is clipped.
+  const auto fills = canvas.OfKind(OpKind::FillRect);
+  ASSERT_GE(fills.size(), 3u);
+  EXPECT_EQ(fills[1].rect, (Rect{17, 17, 260, 368}));
+  EXPECT_EQ(fills[1].color, (Lx::Color{0, 0, 0, 45}));
+  EXPECT_EQ(fills[2].rect, (Rect{14, 14, 260, 368}));
+  EXPECT_EQ(fills[2].color, (Lx::Color{255, 255, 255, 255}));
+  EXPECT_TRUE(images[0].clipped);
+  EXPECT_EQ(images[0].clip, kPageArea);
+  const auto border = canvas.OfKind(OpKind::DrawRect);
+  ASSERT_EQ(border.size(), 1u);
+  EXPECT_EQ(border[0].color, (Lx::Color{198, 204, 216, 255}));
+  EXPECT_EQ(canvas.SaveDepth(), 0);
+}
+
+TEST_F(ViewFixture, CacheKeepsImageUntilPageOrWidthChanges) {
+  Open(3);
+  Paint();
+  Paint();
+  view.SetRect({0, 0, 302, 328});  // page area 262: still 256
+  Paint();
+  EXPECT_EQ(doc->renders.size(), 1u);
+  view.SetRect({0, 0, 310, 328});  // page area 270: 272
+  Paint();
+  ASSERT_EQ(doc->renders.size(), 2u);
+  EXPECT_EQ(doc->renders.back(), (std::pair<int32_t, int32_t>{0, 272}));
+}
+
+TEST_F(ViewFixture, GoToPageResetsScrollAndRendersThatPage) {
+  Open(5);
+  Paint();
+  DragPage(200, 100);
+  ASSERT_EQ(view.ScrollOffset(), 100);
+  EXPECT_TRUE(view.GoToPage(2));
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  EXPECT_EQ(notified.back(), (std::pair<int32_t, int32_t>{2, 5}));
+  Paint();
+  EXPECT_EQ(doc->renders.back().first, 2);
+  const size_t notes = notified.size();
+  EXPECT_TRUE(view.GoToPage(2));  // same page: no change, no notice
+  EXPECT_FALSE(view.GoToPage(5));
+  EXPECT_FALSE(view.GoToPage(-1));
+  EXPECT_EQ(notified.size(), notes);
+  EXPECT_EQ(view.CurrentPage(), 2);
+}
+
+TEST_F(ViewFixture, FailedOpenDropsOldDocumentAndShowsReason) {
+  Open(4);
+  bool destroyed = false;
+  doc->destroyedFlag = &destroyed;
+  EXPECT_FALSE(view.OpenDocument("/nonexistent/dir/x.pdf"));
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(view.Document(), nullptr);
+  EXPECT_EQ(view.Path(), "");
+  EXPECT_EQ(view.ErrorText(), "No se encuentra el archivo PDF.");
+  EXPECT_EQ(notified.back(), (std::pair<int32_t, int32_t>{-1, 0}));
+  ExpectCentredMessage(Paint(), "No se encuentra el archivo PDF.", kPageArea);
+  // A null document with no reason gets the generic text.
+  EXPECT_FALSE(view.OpenDocument(nullptr, "y.pdf", ""));
+  EXPECT_EQ(view.ErrorText(), "No se pudo abrir el PDF.");
+}
+
+TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
+  Open(3);
+  doc->FailPage(1, "pdftoppm no pudo rasterizar la hoja 2.");
+  doc->EmptyPage(2);
+  const Rect paper{14, 14, 260, 300};
+  struct Case {
+    int32_t page;
+    const char* message;
+  } cases[] = {{1, "pdftoppm no pudo rasterizar la hoja 2."}, {2, "El motor devolvio una hoja vacia."}};
+  for (const Case& c : cases) {
+    view.GoToPage(c.page);
+    ExpectCentredMessage(Paint(), c.message, paper);
+    EXPECT_EQ(view.ErrorText(), c.message);
+  }
+  // A failed page is not rendered again by every repaint, only after a change.
+  const size_t renders = doc->renders.size();
+  Paint();
+  EXPECT_EQ(doc->renders.size(), renders);
+  view.GoToPage(1);
+  Paint();
+  EXPECT_EQ(doc->renders.size(), renders + 1);
+}
+
+TEST_F(ViewFixture, CanvasWithoutRastersSaysSo) {
+  Open(1);
+  ExpectCentredMessage(Paint(false), "El backend no soporta pintar rasteres (DrawImageRGBA).", {14, 14, 260, 1040});
+}
+
+// A page wider than tall keeps its aspect ratio in a taller view: the paper
+// fills the page area and the image sits at its top at the scaled height.
+TEST_F(ViewFixture, LandscapePageIsNotStretched) {
+  Open(1, 0.5);
+  RecordingCanvas canvas = Paint();
+  const auto images = canvas.OfKind(OpKind::DrawImageRGBA);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].rect, (Rect{14, 14, 260, 130}));
+  EXPECT_EQ(canvas.OfKind(OpKind::FillRect)[2].rect, kPageArea);
+  EXPECT_TRUE(canvas.OfKind(OpKind::FillRoundRect).empty());  // nothing to scroll
+}
+
+TEST_F(ViewFixture, WheelScrollsBySteps) {
+  Open(1);
+  Paint();
+  const std::pair<int32_t, int32_t> cases[] = {{1, -40}, {-1, 40}, {240, -80}, {-600, 120}};
+  for (auto [wheel, delta] : cases) {
+    DragPage(400, 100);  // from the top: 300
+    ASSERT_EQ(view.ScrollOffset(), 300);
+    EXPECT_TRUE(SendWheel(wheel));
+    EXPECT_EQ(view.ScrollOffset(), 300 + delta) << wheel;
+    view.GoToPage(0);
+    DragPage(100, 100 + view.ScrollOffset());  // back to 0
+  }
+  // Clamped at both ends.
+  for (int i = 0; i < 20; ++i) SendWheel(-3);
+  EXPECT_EQ(view.ScrollOffset(), 740);
+  for (int i = 0; i < 20; ++i) SendWheel(3);
+  EXPECT_EQ(view.ScrollOffset(), 0);
+}
+
+TEST_F(ViewFixture, KeysScrollAndChangePages) {
+  Open(3);
+  Paint();
+  EXPECT_TRUE(SendKey(Key::Down));
+  EXPECT_EQ(view.ScrollOffset(), 40);
+  EXPECT_TRUE(SendKey(Key::Up));
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  EXPECT_TRUE(SendKey(Key::PageUp));  // first page: nothing changes, still handled
+  EXPECT_EQ(view.CurrentPage(), 0);
+  EXPECT_TRUE(SendKey(Key::End));
+  EXPECT_EQ(view.CurrentPage(), 2);
+  EXPECT_TRUE(SendKey(Key::PageDown));  // last page
+  EXPECT_EQ(view.CurrentPage(), 2);
+  EXPECT_TRUE(SendKey(Key::PageUp));
+  EXPECT_EQ(view.CurrentPage(), 1);
+  EXPECT_TRUE(SendKey(Key::Home));
+  EXPECT_EQ(view.CurrentPage(), 0);
+  EXPECT_FALSE(SendKey(Key::Left));
+  EXPECT_FALSE(SendKey(Key::Right));
+  EXPECT_FALSE(SendKey(Key::Enter));
+}
+
+TEST_F(ViewFixture, DraggingThePageScrollsWithThePointer) {
+  Open(1);
+  Paint();
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, 100, 200)));
+  EXPECT_TRUE(view.IsPanDragging());
+  EXPECT_TRUE(Send(Make(EventType::MouseMove, 100, 190)));  // up by 10: scroll down by 10
+  EXPECT_EQ(view.ScrollOffset(), 10);
+  EXPECT_TRUE(Send(Make(EventType::ButtonUp, 100, 190)));
+  EXPECT_FALSE(view.IsPanDragging());
+  EXPECT_FALSE(Send(Make(EventType::MouseMove, 100, 100)));  // no drag any more
+  EXPECT_EQ(view.ScrollOffset(), 10);
+  EXPECT_FALSE(Send(Make(EventType::ButtonUp, 100, 100)));
+  Event right = Make(EventType::ButtonDown, 100, 200);
+  right.button = Lx::MouseButton::Right;
+  EXPECT_FALSE(Send(right));
+}
+
+TEST_F(ViewFixture, ScrollBarThumbAndTrack) {
+  Open(1);  // scaled height 1040 in an area 300 high: max scroll 740
+  RecordingCanvas canvas = Paint();
+  const auto thumbs = canvas.OfKind(OpKind::FillRoundRect);
+  ASSERT_EQ(thumbs.size(), 1u);
+  const Rect thumb{275, 14, 10, 86};  // 300 * 300 / 1040 = 86
+  EXPECT_EQ(thumbs[0].rect, thumb);
+  EXPECT_EQ(thumbs[0].color, (Lx::Color{176, 182, 194, 255}));
+  // Clicking the track below the thumb scrolls by four fifths of the view.
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, 280, 250)));
+  EXPECT_EQ(view.ScrollOffset(), 240);
+  Send(Make(EventType::ButtonUp, 280, 250));
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, 280, 20)));  // above the middle
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  Send(Make(EventType::ButtonUp, 280, 20));
+  // Grabbing the thumb and dragging it to the bottom scrolls to the end.
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, 280, 30)));
+  EXPECT_TRUE(view.IsThumbDragging());
+  EXPECT_EQ(Paint().OfKind(OpKind::FillRoundRect)[0].color, (Lx::Color{140, 147, 161, 255}));
+  EXPECT_TRUE(Send(Make(EventType::MouseMove, 280, 30 + 107)));  // half of 214
+  EXPECT_EQ(view.ScrollOffset(), 370);
+  EXPECT_TRUE(Send(Make(EventType::MouseMove, 280, 900)));
+  EXPECT_EQ(view.ScrollOffset(), 740);
+  EXPECT_TRUE(Send(Make(EventType::ButtonUp, 280, 900)));
+  EXPECT_FALSE(view.IsThumbDragging());
+  EXPECT_EQ(Paint().OfKind(OpKind::FillRoundRect)[0].rect.y, 14 + 214);
+}
+
+}  // namespace

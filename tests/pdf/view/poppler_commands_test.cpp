@@ -1,0 +1,54 @@
+#include "pdf/view/poppler_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
+  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"), "pdfinfo '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
+  EXPECT_EQ(PdfinfoCommand(""), "pdfinfo '' 2>/dev/null");
+}
+
+TEST(PopplerCommands, PdftoppmRendersExactlyOnePage) {
+  EXPECT_EQ(PdftoppmCommand("/d/x y.pdf", 3, 256, "/p/lxpdf_42_3"),
+            "pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
+            "'/d/x y.pdf' '/p/lxpdf_42_3' 2>/dev/null");
+}
+
+// Quoting alone would hand "-x.pdf" to the tool as an option.
+TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
+  EXPECT_EQ(ToolPathArgument("-x.pdf"), "'./-x.pdf'");
+  EXPECT_EQ(ToolPathArgument("--help"), "'./--help'");
+  EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
+  EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo './-f 1.pdf' 2>/dev/null");
+  EXPECT_EQ(PdftoppmCommand("-in.pdf", 1, 64, "-base"),
+            "pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
+            "'./-in.pdf' './-base' 2>/dev/null");
+}
+
+TEST(PopplerCommands, RenderWidthIsClamped) {
+  const std::pair<int32_t, int32_t> cases[] = {{-5, 16}, {8, 16}, {16, 16}, {17, 17}, {5999, 5999}, {10000, 6000}};
+  for (auto [in, out] : cases) EXPECT_EQ(ClampRenderWidth(in), out) << in;
+}
+
+TEST(PopplerCommands, PageImageBaseNamesPidAndPage) {
+  EXPECT_EQ(PageImageBase("/run/x", 4711, 3), "/run/x/lxpdf_4711_3");
+}
+
+TEST(PopplerCommands, PagesLineOfPdfinfo) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"Title:          x\nPages:          12\nEncrypted: no\n", 12},
+      {"Pages:7", 7},
+      {"Pages:  +7\n", 7},
+      {"Pages:  -2\n", -2},  // the caller refuses counts below 1
+      {"Producer: y\n", 0},
+      {"", 0},
+      {"  Pages: 5\n", 0},  // must start the line
+      {"Pages: many\n", 0},
+      {"Pages: 99999999999\n", 0},  // out of range is a failure, not a huge count
+      {"Pages: 3\nPages: 9\n", 3},
+  };
+  for (auto [text, pages] : cases) EXPECT_EQ(ParsePdfinfoPages(text), pages) << text;
+}
+
+}  // namespace
