@@ -200,7 +200,12 @@ void CComboBox::OnEvent(Event& e) {
         if (pressed_) {
             pressed_ = false;
             Invalidate();
-            e.handled = rect_.Contains(e.x, e.y);
+            // The release of the press that opened the list reaches us first
+            // as the popup; leaving it unhandled lets the window end its
+            // capture and deliver the release to us once more (no longer
+            // pressed, so the open list handles it). A capture left behind
+            // would swallow the next press outside the list.
+            e.handled = rect_.Contains(e.x, e.y) && !open_;
         } else {
             e.handled = open_;
         }
