@@ -1,0 +1,244 @@
+// The renderer against the real poppler-utils tools (and, where the exact
+// command line matters, a stand-in pdftoppm put first on PATH).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crypto/util.h"
+#include "pdf/view/pdf_view.h"
+#include "pdf/view/poppler_document.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name that breaks any command line not quoted as one word.
+const std::string kTrickyName = "a b $HOME `id` 'q'.pdf";
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> LeftoverPageImages() {
+  std::vector<std::string> found;
+  const std::string dir = PrivateTempDirectory();
+  if (dir.empty() || !fs::exists(dir)) return found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind("lxpdf_", 0) == 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
+class PopplerTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = TempBaseDirectory() + "/pdf_view_tool_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const std::string tool = std::string(SELLORA_BINARY_DIR) + "/bin/make_sample_pdf";
+    const std::string command = ShellQuote(tool) + " " + ShellQuote(Path("plain.pdf")) + " --paginas 3";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    fs::copy_file(Path("plain.pdf"), Path(kTrickyName));
+    fs::copy_file(Path("plain.pdf"), Path("-x.pdf"));
+    std::ofstream(Path("text.pdf")) << "Esto no es un PDF.\n";
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static std::string Path(const std::string& name) { return dir_ + "/" + name; }
+
+  static std::unique_ptr<Lx::Pdf::IDocument> Open(const std::string& path) {
+    std::string error;
+    auto document = OpenPopplerDocument(path, error);
+    EXPECT_NE(document, nullptr) << path << ": " << error;
+    return document;
+  }
+
+  static std::string dir_;
+};
+std::string PopplerTool::dir_;
+
+TEST_F(PopplerTool, CountsPagesWhateverThePathHolds) {
+  for (const std::string& name : {std::string("plain.pdf"), kTrickyName}) {
+    EXPECT_EQ(QueryPageCount(Path(name)), 3) << name;
+    auto document = Open(Path(name));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->PageCount(), 3);
+  }
+  // A relative path starting with "-" is a file, not an option of the tool.
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(QueryPageCount("-x.pdf"), 3);
+  auto dashed = Open("-x.pdf");
+  Lx::Pdf::PageImage image;
+  std::string error;
+  const bool rendered = dashed && dashed->RenderPage(0, 64, image, error);
+  fs::current_path(previous);
+  EXPECT_TRUE(rendered) << error;
+  EXPECT_EQ(image.width, 64);
+}
+
+TEST_F(PopplerTool, OpenFailures) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "No se encuentra el archivo PDF."},
+      {Path("missing.pdf"), "No se encuentra el archivo PDF."},
+      {Path("text.pdf"), "No se pudo leer el PDF (instale el paquete poppler-utils)."},
+      {dir_, "No se pudo leer el PDF (instale el paquete poppler-utils)."},  // a folder
+  };
+  for (const auto& [path, message] : cases) {
+    std::string error;
+    EXPECT_EQ(OpenPopplerDocument(path, error), nullptr) << path;
+    EXPECT_EQ(error, message) << path;
+  }
+  EXPECT_EQ(QueryPageCount(Path("missing.pdf")), 0);
+}
+
+TEST_F(PopplerTool, RendersOnePageAsOpaqueRgba) {
+  auto document = Open(Path(kTrickyName));
+  ASSERT_NE(document, nullptr);
+  Lx::Pdf::PageImage image;
+  std::string error;
+  ASSERT_TRUE(document->RenderPage(1, 300, image, error)) << error;
+  EXPECT_EQ(image.width, 300);
+  EXPECT_NEAR(image.height, 300 * 842 / 595, 1);  // A4 keeps its shape
+  ASSERT_EQ(image.pixels.size(), size_t(image.width) * image.height * 4);
+  bool allOpaque = true, anyInk = false, anyPaper = false;
+  for (size_t i = 0; i < image.pixels.size(); i += 4) {
+    allOpaque &= image.pixels[i + 3] == 255;
+    anyInk |= image.pixels[i] < 100;
+    anyPaper |= image.pixels[i] > 245 && image.pixels[i + 1] > 245 && image.pixels[i + 2] > 245;
+  }
+  EXPECT_TRUE(allOpaque);
+  EXPECT_TRUE(anyInk && anyPaper);  // a real page: text on white
+  // Too narrow a width is raised to 16 pixels.
+  ASSERT_TRUE(document->RenderPage(0, 8, image, error)) << error;
+  EXPECT_EQ(image.width, 16);
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+TEST_F(PopplerTool, RefusesPagesOutOfRange) {
+  auto document = Open(Path("plain.pdf"));
+  ASSERT_NE(document, nullptr);
+  const std::pair<int32_t, std::string> cases[] = {{3, "Pagina fuera de rango (4)."},
+                                                   {-1, "Pagina fuera de rango (0)."}};
+  for (const auto& [page, message] : cases) {
+    Lx::Pdf::PageImage image{5, 5, Bytes(100)};
+    std::string error;
+    EXPECT_FALSE(document->RenderPage(page, 100, image, error));
+    EXPECT_EQ(error, message);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_TRUE(image.pixels.empty());
+  }
+  std::string error;
+  EXPECT_FALSE(document->ExportPageJpeg(0, 100, 90, Path("out.jpg"), error));
+  EXPECT_EQ(error, "Este motor no exporta JPG.");
+}
+
+// A stand-in pdftoppm logs its arguments, leaves a broken JPEG behind and
+// exits with 1 or 0 as asked.
+class StandInPdftoppm : public PopplerTool {
+ protected:
+  void SetUp() override {
+    standIn_ = Path("standin");
+    fs::create_directories(standIn_);
+    std::ofstream script(standIn_ + "/pdftoppm");
+    script << "#!/bin/sh\n"
+              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$STANDIN_LOG\"\n"
+              "for last in \"$@\"; do :; done\n"
+              "printf 'no es un jpeg' > \"$last.jpg\"\n"
+              "exit \"$STANDIN_STATUS\"\n";
+    script.close();
+    fs::permissions(standIn_ + "/pdftoppm", fs::perms::owner_all);
+    oldPath_ = std::getenv("PATH");
+    setenv("PATH", (standIn_ + ":" + oldPath_).c_str(), 1);
+    setenv("STANDIN_LOG", (standIn_ + "/args").c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+  std::string standIn_, oldPath_;
+};
+
+TEST_F(StandInPdftoppm, SeesOnePageAtClampedWidthWithPathsIntact) {
+  auto document = Open(Path(kTrickyName));
+  ASSERT_NE(document, nullptr);
+  setenv("STANDIN_STATUS", "1", 1);
+  Lx::Pdf::PageImage image;
+  std::string error;
+  EXPECT_FALSE(document->RenderPage(2, 10000, image, error));
+  EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 3.");
+  const std::string base = PrivateTempDirectory() + "/lxpdf_" + std::to_string(getpid()) + "_3";
+  const std::vector<std::string> expected = {"-q", "-singlefile", "-jpeg", "-jpegopt", "quality=90", "-f", "3",
+                                             "-l", "3", "-scale-to-x", "6000", "-scale-to-y", "-1",
+                                             Path(kTrickyName), base};
+  EXPECT_EQ(ReadLines(standIn_ + "/args"), expected);
+  EXPECT_EQ(base.rfind(TempBaseDirectory() + "/", 0), 0u);  // inside the private folder...
+  EXPECT_NE(fs::path(base).parent_path(), fs::path(TempBaseDirectory()));  // ...not directly in /tmp
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+TEST_F(StandInPdftoppm, BrokenImageIsReportedAndDeleted) {
+  auto document = Open(Path("plain.pdf"));
+  ASSERT_NE(document, nullptr);
+  setenv("STANDIN_STATUS", "0", 1);
+  Lx::Pdf::PageImage image;
+  std::string error;
+  EXPECT_FALSE(document->RenderPage(0, 200, image, error));
+  EXPECT_EQ(error.rfind("No se pudo leer la imagen generada por pdftoppm", 0), 0u) << error;
+  EXPECT_TRUE(image.pixels.empty());
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+// Records only what the page view draws as a raster.
+class ImageCanvas : public Lx::CCanvas {
+ public:
+  void FillRect(const Lx::Rect&, Lx::Color) override {}
+  void DrawRect(const Lx::Rect&, Lx::Color, float) override {}
+  void FillRoundRect(const Lx::Rect&, Lx::Color, float) override {}
+  void DrawRoundRect(const Lx::Rect&, Lx::Color, float, float) override {}
+  void FillEllipse(const Lx::Rect&, Lx::Color) override {}
+  void DrawEllipse(const Lx::Rect&, Lx::Color, float) override {}
+  void DrawLine(Lx::Point, Lx::Point, Lx::Color, float) override {}
+  void DrawText(const std::string& text, Lx::Point, Lx::Color, const std::string&, int32_t, bool, bool) override {
+    texts.push_back(text);
+  }
+  Lx::Size MeasureText(const std::string&, const std::string&, int32_t, bool, bool) override { return {}; }
+  void Save() override {}
+  void Restore() override {}
+  void Translate(float, float) override {}
+  void Scale(float, float) override {}
+  void ClipRect(const Lx::Rect&) override {}
+  void ClearRect(const Lx::Rect&) override {}
+  bool DrawImageRGBA(const uint8_t*, int32_t width, int32_t height, const Lx::Rect& dst) override {
+    images.push_back({width, height, dst});
+    return true;
+  }
+  void FillGradientRect(const Lx::Rect&, Lx::Color, Lx::Color, float) override {}
+
+  struct Image {
+    int32_t width, height;
+    Lx::Rect dst;
+  };
+  std::vector<Image> images;
+  std::vector<std::string> texts;
+};
+
+TEST_F(PopplerTool, PageViewPaintsARealPage) {
+  Lx::CPdfView view;
+  view.SetRect({0, 0, 300, 500});
+  ASSERT_TRUE(view.OpenDocument(Path(kTrickyName))) << view.ErrorText();
+  ImageCanvas canvas;
+  view.Paint(canvas);
+  ASSERT_EQ(canvas.images.size(), 1u) << (canvas.texts.empty() ? "" : canvas.texts[0]);
+  EXPECT_EQ(canvas.images[0].width, 256);
+  EXPECT_EQ(canvas.images[0].dst.width, 260);
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+}  // namespace
