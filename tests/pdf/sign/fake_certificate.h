@@ -1,0 +1,16 @@
+#pragma once
+// Certificate-shaped DER for unit tests: the structure ExtractSignerIdentity
+// reads, with chosen serial and key, and no real signature.
+#include "crypto/bytes.h"
+
+namespace testcert {
+
+struct FakeCertificate {
+  Bytes serialContent = {0x01, 0x23};
+  Bytes modulusContent;  // default: 00 C5 followed by 255 bytes (a 2048-bit key)
+  bool ellipticCurve = false;  // an EC point instead of an RSAPublicKey
+};
+
+Bytes MakeCertificate(const FakeCertificate& spec = {});
+
+}  // namespace testcert
