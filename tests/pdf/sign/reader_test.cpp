@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "pdf/sign/pdf_reader.h"
+#include "tests/pdf/sign/pdf_builder.h"
+
+namespace {
+
+using testpdf::AsBytes;
+using testpdf::AsText;
+using testpdf::MakePdf;
+using testpdf::PdfOptions;
+using testpdf::PdfPageObject;
+
+struct Loaded {
+  bool ok = false;
+  std::string error;
+  SourcePdf pdf;
+};
+
+Loaded Load(const Bytes& bytes) {
+  Loaded loaded;
+  loaded.ok = LoadSourcePdfBytes(bytes, "doc.pdf", loaded.pdf, loaded.error);
+  return loaded;
+}
+
+Loaded Load(const std::string& text) { return Load(AsBytes(text)); }
+
+// A classic file around hand-written objects, so each case can break one thing.
+std::string Wrap(const std::string& objects, const std::string& trailer) {
+  const std::string head = "%PDF-1.4\n" + objects;
+  return head + "xref\n0 1\n0000000000 65535 f \ntrailer\n<<" + trailer + ">>\nstartxref\n" +
+         std::to_string(head.size()) + "\n%%EOF\n";
+}
+
+const std::string kGoodObjects =
+    "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+    "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+    "3 0 obj\n<< /Type /Page /Parent 2 0 R >>\nendobj\n";
+
+struct RefusalCase {
+  const char* name;
+  std::string file;
+  std::string message;
+};
+
+TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
+  const std::string objStm = "el PDF no contiene objetos legibles (probablemente todo el arbol esta en un ObjStm).";
+  const std::string outside = "el 'startxref' del PDF apunta fuera del fichero.";
+  const std::string sized = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\nstartxref\n";
+  const RefusalCase cases[] = {
+      {"7 bytes", "%PDF-1.", "doc.pdf no es un PDF."},
+      {"wrong header", "%!PS-Adobe-3.0 startxref 9", "doc.pdf no es un PDF."},
+      {"startxref = file size - 1 (an offset inside, not a trailer)",
+       sized + std::to_string(sized.size() + 7) + "\n%%EOF",
+       "no se pudo leer el trailer del PDF (xref ilegible)."},
+      {"8 bytes, no startxref", "%PDF-1.4", "el PDF no tiene 'startxref': no es un PDF valido."},
+      {"startxref 0", sized + "0\n%%EOF", outside},
+      {"startxref negative", sized + "-5\n%%EOF", outside},
+      {"startxref missing number", sized + "x\n%%EOF", outside},
+      {"startxref = file size", sized + std::to_string(sized.size() + 8) + "\n%%EOF", outside},
+      {"startxref at garbage", "%PDF-1.4\ngarbage here\nstartxref\n9\n%%EOF\n",
+       "no se pudo leer el trailer del PDF (xref ilegible)."},
+      {"xref without trailer", "%PDF-1.4\nxref\n0 1\nstartxref\n9\n%%EOF\n",
+       "no se pudo leer el trailer del PDF (xref ilegible)."},
+      {"encrypted", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
+       "el PDF esta cifrado; este motor no firma documentos cifrados."},
+      {"no /Root", Wrap(kGoodObjects, " /Size 4"), "el trailer del PDF no tiene /Root."},
+      {"/Root generation 1", Wrap(kGoodObjects, " /Root 1 1 R"), "el trailer del PDF no tiene /Root."},
+      {"no object header", Wrap("", " /Root 1 0 R"), objStm},
+      {"catalog is an array", Wrap("1 0 obj\n[1 2]\nendobj\n", " /Root 1 0 R"),
+       "el catalogo del PDF no es un diccionario legible."},
+      {"catalog missing, /ObjStm present",
+       Wrap("5 0 obj\n<< /Type /ObjStm /N 3 /First 10 /Length 0 >>\nstream\n\nendstream\nendobj\n",
+            " /Root 1 0 R"),
+       objStm},
+      {"no /Pages reference", Wrap("1 0 obj\n<< /Type /Catalog /Pages [2 0 R] >>\nendobj\n", " /Root 1 0 R"),
+       "el catalogo no apunta a /Pages por referencia."},
+      {"empty page tree",
+       Wrap("1 0 obj\n<< /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] >>\nendobj\n",
+            " /Root 1 0 R"),
+       "no se localizo ninguna pagina en el arbol del PDF."},
+  };
+  for (const RefusalCase& c : cases) {
+    const Loaded loaded = Load(c.file);
+    EXPECT_FALSE(loaded.ok) << c.name;
+    EXPECT_EQ(loaded.error, c.message) << c.name;
+  }
+}
+
+TEST(LoadSourcePdf, MissingFileCannotBeRead) {
+  SourcePdf pdf;
+  std::string error;
+  EXPECT_FALSE(LoadSourcePdf("/nonexistent/dir/x.pdf", pdf, error));
+  EXPECT_EQ(error, "no se pudo leer /nonexistent/dir/x.pdf.");
+}
+
+TEST(LoadSourcePdf, ReadsClassicAndStreamCrossReferences) {
+  for (testpdf::Xref xref : {testpdf::Xref::Classic, testpdf::Xref::Stream}) {
+    PdfOptions options;
+    options.pages = 3;
+    options.xref = xref;
+    options.trailerExtra = " /ID [<ABC> <DEF>]";
+    const Bytes bytes = MakePdf(options);
+    const Loaded loaded = Load(bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    const SourcePdf& pdf = loaded.pdf;
+    const std::string text = AsText(bytes);
+    EXPECT_EQ(pdf.startxref, static_cast<int64_t>(text.find(xref == testpdf::Xref::Classic ? "xref\n0 1" : "10 0 obj")));
+    EXPECT_EQ(pdf.rootObject, 1);
+    EXPECT_EQ(pdf.pagesRoot, 2);
+    EXPECT_EQ(pdf.pages, (std::vector<int64_t>{PdfPageObject(0), PdfPageObject(1), PdfPageObject(2)}));
+    EXPECT_EQ(pdf.maxObject, xref == testpdf::Xref::Classic ? 9 : 10);
+    EXPECT_EQ(pdf.declaredSize, xref == testpdf::Xref::Classic ? 10 : 11);
+    EXPECT_NE(pdf.trailer.find("/ID [<ABC> <DEF>]"), std::string::npos);
+    EXPECT_EQ(pdf.acroKind, AcroFormKind::None);
+    EXPECT_EQ(pdf.acroObject, -1);
+    EXPECT_TRUE(pdf.signatureNames.empty());
+    EXPECT_EQ(pdf.size(), bytes.size());
+  }
+}
+
+TEST(LoadSourcePdf, TrailerWithoutSizeLoadsWithZero) {
+  PdfOptions options;
+  options.withSize = false;
+  const Loaded loaded = Load(MakePdf(options));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.pdf.declaredSize, 0);
+}
+
+TEST(LoadSourcePdf, IncrementalUpdateUsesLastStartxrefAndNewestObjects) {
+  const Bytes base = MakePdf({});
+  const Bytes updated = testpdf::AppendUpdate(
+      base, {{1, "<< /Type /Catalog /Pages 2 0 R /Lang (es) >>"}}, 1);
+  const Loaded loaded = Load(updated);
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  const std::string text = AsText(updated);
+  EXPECT_EQ(loaded.pdf.startxref, static_cast<int64_t>(text.rfind("xref\n0 1")));
+  EXPECT_EQ(loaded.pdf.index.at(1), text.rfind("1 0 obj"));
+  EXPECT_NE(loaded.pdf.catalog.find("/Lang (es)"), std::string::npos);
+  EXPECT_NE(loaded.pdf.trailer.find("/Prev"), std::string::npos);
+}
+
+TEST(ScanObjects, AcceptsHeadersAfterSeparatorsOnly) {
+  struct Case {
+    std::string text;
+    std::vector<int64_t> numbers;
+  } cases[] = {
+      {"1 0 obj <<>> endobj2 0 obj <<>>", {1, 2}},
+      {"%%EOF7 0 obj <<>>", {7}},
+      {"x5 0 obj <<>>", {}},
+      {"[5 0 obj <<>>", {5}},
+      {"0 0 obj <<>> -3 0 obj x", {}},  // 0 is no object number; '-' is no separator
+      {"12 0obj <<>>", {12}},
+      {"12 obj", {}},
+      {"1 0 obj", {}},  // "obj" must be followed by a byte
+      {"99999999999999999999 0 obj x", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> found;
+    for (const auto& [number, offset] : ScanObjects(c.text)) found.push_back(number);
+    EXPECT_EQ(found, c.numbers) << c.text;
+  }
+  const ObjectIndex index = ScanObjects("junk\n3 0 obj <<>>\n3 0 obj <</A 1>>");
+  EXPECT_EQ(index.at(3), 18u);
+}
+
+TEST(ReadObjectDict, TakesTheDictionaryOfDictionariesAndStreamsOnly) {
+  const std::string file =
+      "1 0 obj << /A (x>>) /B << /C 1 >> >> endobj\n"
+      "2 0 obj [1 2] endobj\n"
+      "3 0 obj << /Length 3 >>\nstream\nabc\nendstream endobj\n"
+      "4 0 obj <<>> endobj\n"
+      "5 0 obj 7 endobj\n"
+      "6 3 obj << /Gen 3 >> endobj\n";
+  const ObjectIndex index = ScanObjects(file);
+  std::string body;
+  ASSERT_TRUE(ReadObjectDict(file, index, 1, body));
+  EXPECT_EQ(body, " /A (x>>) /B << /C 1 >> ");
+  EXPECT_FALSE(ReadObjectDict(file, index, 2, body));
+  ASSERT_TRUE(ReadObjectDict(file, index, 3, body));
+  EXPECT_EQ(body, " /Length 3 ");
+  ASSERT_TRUE(ReadObjectDict(file, index, 4, body));
+  EXPECT_EQ(body, "");
+  EXPECT_FALSE(ReadObjectDict(file, index, 5, body));
+  EXPECT_FALSE(ReadObjectDict(file, index, 9, body));
+  int64_t generation = -1;
+  ASSERT_TRUE(ReadObjectGeneration(file, index, 6, generation));
+  EXPECT_EQ(generation, 3);
+  std::string content;
+  ASSERT_TRUE(ReadObjectArray(file, index, 2, content));
+  EXPECT_EQ(content, "1 2");
+  EXPECT_FALSE(ReadObjectArray(file, index, 1, content));
+}
+
+// Builds a chain root -> ... -> page with `levels` intermediate nodes.
+std::string DeepTree(int levels) {
+  std::string objects = "1 0 obj\n<< /Pages 2 0 R >>\nendobj\n";
+  for (int i = 0; i < levels; ++i)
+    objects += std::to_string(2 + i) + " 0 obj\n<< /Kids [" + std::to_string(3 + i) +
+               " 0 R] >>\nendobj\n";
+  objects += std::to_string(2 + levels) + " 0 obj\n<< /Type /Page >>\nendobj\n";
+  return Wrap(objects, " /Root 1 0 R");
+}
+
+TEST(CollectPages, VisitsAtMost33Levels) {
+  const Loaded found = Load(DeepTree(32));  // page at depth 32
+  ASSERT_TRUE(found.ok) << found.error;
+  EXPECT_EQ(found.pdf.pages, std::vector<int64_t>{34});
+  const Loaded tooDeep = Load(DeepTree(33));  // page at depth 33
+  EXPECT_FALSE(tooDeep.ok);
+  EXPECT_EQ(tooDeep.error, "no se localizo ninguna pagina en el arbol del PDF.");
+}
+
+TEST(CollectPages, KeepsKidsOrderAndVisitsNoObjectTwice) {
+  const std::string file =
+      "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] >> endobj\n"
+      "3 0 obj << /Kids [5 0 R 6 0 R] >> endobj\n"
+      "4 0 obj << /Type /Page /Kids [9 0 R] >> endobj\n"
+      "5 0 obj << /Type /Page >> endobj\n"
+      "6 0 obj << /Type /Pages /Kids [ 7 0 R 8 1 R ] >> endobj\n"
+      "7 0 obj << /Type /Page >> endobj\n"
+      "8 0 obj << /Type/Page >> endobj\n"
+      "9 0 obj << /Type /Page >> endobj\n";
+  EXPECT_EQ(CollectPages(file, ScanObjects(file), 2), (std::vector<int64_t>{5, 7, 8, 4}));
+
+  // A node that lists itself and its parent, and one listed many times:
+  // without a visited set this walk would grow exponentially with depth.
+  std::string looped = "2 0 obj << /Kids [2 0 R 3 0 R 3 0 R 2 0 R] >> endobj\n";
+  for (int n = 3; n < 40; ++n) {
+    std::string kids;
+    for (int k = 0; k < 8; ++k) kids += std::to_string(n + 1) + " 0 R 2 0 R ";
+    looped += std::to_string(n) + " 0 obj << /Kids [" + kids + "] >> endobj\n";
+  }
+  looped += "40 0 obj << /Type /Page >> endobj\n";
+  EXPECT_EQ(CollectPages(looped, ScanObjects(looped), 2), std::vector<int64_t>{});  // 40 is too deep
+  looped += "41 0 obj << /Kids [3 0 R 40 0 R 40 0 R] >> endobj\n";
+  EXPECT_EQ(CollectPages(looped, ScanObjects(looped), 41), std::vector<int64_t>{40});
+}
+
+TEST(LoadSourcePdf, FindsTheFormDictionary) {
+  struct Case {
+    const char* name;
+    std::string catalogExtra;
+    std::vector<std::pair<int64_t, std::string>> extra;
+    AcroFormKind kind;
+    int64_t object;
+    std::string body;
+  } cases[] = {
+      {"inline", " /AcroForm << /Fields [ ] >>", {}, AcroFormKind::Inline, -1, " /Fields [ ] "},
+      {"indirect", " /AcroForm 20 0 R", {{20, "<< /Fields [] /DA (x) >>"}}, AcroFormKind::Indirect,
+       20, " /Fields [] /DA (x) "},
+      {"dangling reference", " /AcroForm 21 0 R", {}, AcroFormKind::None, -1, ""},
+      {"reference to an array", " /AcroForm 20 0 R", {{20, "[1 2]"}}, AcroFormKind::None, -1, ""},
+      {"too short inline", " /AcroForm <<>>", {}, AcroFormKind::None, -1, ""},
+  };
+  for (const Case& c : cases) {
+    PdfOptions options;
+    options.catalogExtra = c.catalogExtra;
+    options.extraObjects = c.extra;
+    const Loaded loaded = Load(MakePdf(options));
+    ASSERT_TRUE(loaded.ok) << c.name << ": " << loaded.error;
+    EXPECT_EQ(loaded.pdf.acroKind, c.kind) << c.name;
+    EXPECT_EQ(loaded.pdf.acroObject, c.object) << c.name;
+    EXPECT_EQ(loaded.pdf.acroForm, c.body) << c.name;
+  }
+}
+
+TEST(LoadSourcePdf, CollectsLiteralNamesOfSignatureFields) {
+  PdfOptions options;
+  options.extraObjects = {
+      {20, "<< /FT /Sig /T (Signature1) >>"},
+      {21, "<< /FT /Sig /T (Signature1) /V 30 0 R >>"},
+      {22, "<< /FT /Sig /T <FEFF0041> >>"},
+      {23, "<< /FT /Tx /T (Nombre) >>"},
+      {24, "<< /Subtype /Widget /Parent 20 0 R /T (Hijo) >>"},
+      {25, "<< /FT /Sig /T (Firma \\(2\\)) >>"},
+  };
+  const Loaded loaded = Load(MakePdf(options));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.pdf.signatureNames, (std::set<std::string>{"Signature1", "Firma \\(2\\)"}));
+}
+
+TEST(FindKey, SeesTopLevelKeysOnly) {
+  const std::string body = " /Type /Annot /Subtype /Widget /AP << /N 5 0 R >> /Rect [1 2 3 4]";
+  size_t start = 0, end = 0;
+  ASSERT_TRUE(FindKey(body, "Subtype", start, end));
+  EXPECT_EQ(body.substr(start, end - start), " /Widget");
+  EXPECT_FALSE(FindKey(body, "Annot", start, end));
+  EXPECT_FALSE(FindKey(body, "N", start, end));
+  EXPECT_FALSE(FindKey(body, "Typ", start, end));
+  ASSERT_TRUE(FindKey(body, "Rect", start, end));
+  EXPECT_EQ(body.substr(start, end - start), " [1 2 3 4]");
+  ASSERT_TRUE(FindKey("/A/B/C 1", "C", start, end));
+  EXPECT_EQ(start, 6u);
+  EXPECT_FALSE(FindKey(" /Key", "Key", start, end));
+  EXPECT_FALSE(FindKey(") ] } > { /Key", "Nope", start, end));  // stray bytes terminate
+}
+
+TEST(GetReference, NeedsGenerationZeroAndAPositiveNumber) {
+  struct Case {
+    const char* body;
+    bool ok;
+    int64_t number;
+  } cases[] = {
+      {"/P 12 0 R", true, 12},   {"/P 12 0R", false, 0},    {"/P 12 1 R", false, 0},
+      {"/P 0 0 R", false, 0},    {"/P 12 0 obj", false, 0}, {"/P [12 0 R]", false, 0},
+      {"/P 12", false, 0},       {"/P -4 0 R", false, 0},   {"/P\n7\t0\rR", true, 7},
+  };
+  for (const Case& c : cases) {
+    int64_t number = 0;
+    EXPECT_EQ(GetReference(c.body, "P", number), c.ok) << c.body;
+    if (c.ok) {
+      EXPECT_EQ(number, c.number) << c.body;
+    }
+  }
+}
+
+TEST(SkipValue, EndsAfterTheWholeValue) {
+  struct Case {
+    std::string text;
+    size_t end;
+  } cases[] = {
+      {"(a\\)b (c) d) rest", 12},
+      {"<< /A << /B 1 >> /C [(x]) 2] >> tail", 31},
+      {"[1 0 R] x", 7},
+      {"  12 0 R] x", 8},
+      {"12 0 Rx", 2},
+      {"<414243> x", 8},
+      {"/Name/Next", 5},
+      {"% comment\n true false", 15},
+      {"<< /A (unterminated", 19},
+      {"", 0},
+      {") x", 0},
+      {"<< ) ] } { /A 1 >>", 18},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SkipValue(c.text, 0), c.end) << c.text;
+  // Deep nesting is walked without recursion.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  EXPECT_EQ(SkipValue(deep, 0), deep.size());
+}
+
+TEST(SkipSpace, StepsOverWhiteSpaceAndComments) {
+  EXPECT_EQ(SkipSpace(std::string_view("\0\t\n\f\r x", 7), 0), 6u);
+  EXPECT_EQ(SkipSpace("% c\r\n%d\nx", 0), 8u);
+  EXPECT_EQ(SkipSpace("  % no end", 0), 10u);
+  EXPECT_EQ(SkipSpace("\v", 0), 0u);  // VT is no PDF white space
+  EXPECT_EQ(TrimSpace(" \r\n/Sig\t"), "/Sig");
+  EXPECT_EQ(TrimSpace("  "), "");
+}
+
+TEST(ScanNumbers, ReadLikeScanfWithoutTheLocale) {
+  // GTK sets the locale from the environment; a Spanish one writes 0,5.
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  const bool spanish = std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr;
+  size_t pos = 0;
+  double real = 0;
+  EXPECT_TRUE(ScanReal(" 595.5 842", pos, real));
+  EXPECT_EQ(real, 595.5);
+  EXPECT_EQ(pos, 6u);
+  struct Real {
+    const char* text;
+    bool ok;
+    double value;
+  } reals[] = {{".5", true, 0.5},  {"-3", true, -3}, {"+4.", true, 4}, {"1e2", true, 100},
+               {"--1", false, 0},  {"x", false, 0},  {"", false, 0},   {"0,5", true, 0}};
+  for (const Real& r : reals) {
+    pos = 0;
+    EXPECT_EQ(ScanReal(r.text, pos, real), r.ok) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(real, r.value) << r.text;
+    }
+  }
+  struct Integer {
+    const char* text;
+    bool ok;
+    int64_t value;
+  } integers[] = {{"\n 42x", true, 42},
+                  {"-7", true, -7},
+                  {"+7", true, 7},
+                  {"- 7", false, 0},
+                  {"99999999999999999999", false, 0},
+                  {"-9223372036854775808", true, INT64_MIN}};
+  for (const Integer& i : integers) {
+    pos = 0;
+    int64_t value = 0;
+    EXPECT_EQ(ScanInteger(i.text, pos, value), i.ok) << i.text;
+    if (i.ok) {
+      EXPECT_EQ(value, i.value) << i.text;
+    }
+  }
+  int64_t number = 0, generation = 0;
+  char letter = 0;
+  EXPECT_EQ(ScanReference("5 0 R", 0, number, generation, letter), 3);
+  EXPECT_EQ(letter, 'R');
+  EXPECT_EQ(ScanReference("5 0 ", 0, number, generation, letter), 2);
+  EXPECT_EQ(ScanReference("5 x", 0, number, generation, letter), 1);
+  EXPECT_EQ(ScanReference("x", 0, number, generation, letter), 0);
+  std::setlocale(LC_ALL, saved.c_str());
+  if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 locale not installed; checked in the C locale only";
+}
+
+}  // namespace
