@@ -1,0 +1,115 @@
+#pragma once
+// The application's only top-level window: a header with the product name,
+// a dark toolbar ("Abrir PDF", "Firmar", page navigation), the page view and
+// a dark status band. It opens documents (command line, the sample beside
+// the program, the native file dialog), keeps the page controls in step with
+// the view, and holds the sign command's state.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "certs/dispatch.h"
+#include "lx/window.h"
+
+namespace Lx {
+class CButton;
+class CEdit;
+class CLabel;
+class CPdfView;
+}  // namespace Lx
+
+// The 19 colours of the application, copied into each signing dialog.
+inline constexpr size_t kPaletteSize = 19;
+using Palette = std::array<Lx::Color, kPaletteSize>;
+
+// What each palette entry is used for (entries 5, 6, 10 and 11 are read nowhere).
+enum PaletteEntry : size_t {
+  kPalWindowBackground = 0,  // window background, also of both dialogs
+  kPalHeaderBand = 1,
+  kPalProductName = 2,  // product name in the header; heading of the PIN dialog
+  kPalHeaderLine = 3,
+  kPalToolbarBand = 4,
+  kPalDialogLabel = 7,      // emphasised dialog labels
+  kPalDialogSecondary = 8,  // instructions, dialog status line, hints
+  kPalSubtitle = 9,
+  kPalErrorText = 12,  // status line errors; the PIN dialog's refusal message
+  kPalButtonFace = 13,
+  kPalButtonText = 14,
+  kPalButtonHover = 15,
+  kPalCancelFace = 16,  // the dialogs' "Cancelar" buttons
+  kPalStatusBand = 17,
+  kPalCreditText = 18,
+};
+
+// The palette the main window starts with.
+const Palette& DefaultPalette();
+
+class CMainWindow : public Lx::CWindow {
+ public:
+  CMainWindow();
+  ~CMainWindow() override;
+
+  bool OnCreate() override;
+  void Paint(Lx::CCanvas& canvas) override;
+  void OnSize(const Lx::Size& size) override;
+  bool OnClose() override { return true; }
+
+  // Opens a document in the view; the status line shows its path, or the
+  // reason in red when it cannot be opened.
+  void LoadDocument(const std::string& path);
+  // Shows a message in the status line (red when `error`).
+  void SetStatus(const std::string& text, bool error);
+
+  // Handlers bound to the controls.
+  void OnOpen();
+  void OnFirmar();  // the sign command (app/sign_command.cpp)
+  void OnFirstPage();
+  void OnPreviousPage();
+  void OnNextPage();
+  void OnLastPage();
+  void OnPageBoxEnter(const std::string& text);
+  void OnPageChanged(int32_t current, int32_t count);
+
+  // Set by the entry point from the command line; opened by OnCreate.
+  std::string initialDocumentPath;
+
+  const Palette& GetPalette() const { return palette_; }
+  SignerSettings& Settings() { return settings_; }
+  const std::string& DocumentPath() const { return documentPath_; }
+  int32_t CurrentPage() const { return currentPage_; }
+  int32_t PageCount() const { return pageCount_; }
+  Lx::CPdfView* PdfView() const { return view_; }
+  Lx::CLabel* StatusLabel() const { return status_; }
+  Lx::CEdit* PageBox() const { return pageBox_; }
+  Lx::CButton* OpenButton() const { return openButton_; }
+  Lx::CButton* SignButton() const { return signButton_; }
+  Lx::CButton* FirstButton() const { return firstButton_; }
+  Lx::CButton* PreviousButton() const { return previousButton_; }
+  Lx::CButton* NextButton() const { return nextButton_; }
+  Lx::CButton* LastButton() const { return lastButton_; }
+  Lx::CLabel* CreditLabel() const { return credit_; }
+
+ private:
+  void CreateToolbar();
+  void CreatePageControls();
+  Lx::CButton* CreateStyledButton(const std::string& caption, const Lx::Rect& r, bool bold);
+  void OpenStartupDocument();
+  void UpdatePageControls();
+
+  Palette palette_;
+  Lx::CPdfView* view_ = nullptr;
+  Lx::CButton* openButton_ = nullptr;
+  Lx::CButton* signButton_ = nullptr;
+  Lx::CButton* firstButton_ = nullptr;
+  Lx::CButton* previousButton_ = nullptr;
+  Lx::CEdit* pageBox_ = nullptr;
+  Lx::CButton* nextButton_ = nullptr;
+  Lx::CButton* lastButton_ = nullptr;
+  Lx::CLabel* status_ = nullptr;
+  Lx::CLabel* credit_ = nullptr;
+  std::string documentPath_;
+  int32_t currentPage_ = 0;
+  int32_t pageCount_ = 0;
+  SignerSettings settings_;
+};
