@@ -1,0 +1,275 @@
+#include "app/dlg_firmar.h"
+
+#include <array>
+#include <utility>
+
+#include "crypto/wipe.h"
+#include "crypto/x509.h"
+#include "lx/button.h"
+#include "lx/combo_box.h"
+#include "lx/edit.h"
+#include "lx/file_dialog.h"
+#include "lx/label.h"
+#include "lx/list_view.h"
+#include "lx/style.h"
+#include "lx/utf8.h"
+
+namespace {
+
+constexpr Lx::Rect kDialogRect{0, 0, 660, 585};
+constexpr Lx::Color kWhite{255, 255, 255, 255};
+constexpr int32_t kButtonFontSize = 12;
+
+// Issuer names longer than this many characters are cut to one less and end
+// with a period (the card shortens further when needed).
+constexpr int32_t kIssuerMaxChars = 44;
+
+constexpr const char* kStatusSeparator = "  |  ";
+constexpr const char* kNoCertificates = "No hay ningun certificado disponible.";
+constexpr const char* kChooseCertificate = "Elige un certificado de la lista.";
+
+struct StampChoice {
+  const char* item;
+  StampMode mode;
+};
+constexpr std::array<StampChoice, 5> kStampChoices{{
+    {"Primera pagina (defecto)", StampMode::FirstPage},
+    {"Todas las paginas", StampMode::AllPages},
+    {"Ultima pagina", StampMode::LastPage},
+    {"Paginas especificas...", StampMode::ListedPages},
+    {"Invisible (sin sello)", StampMode::Invisible},
+}};
+
+std::string CardTitle(const CertInfo& cert) {
+  if (!cert.subjectName.empty()) return cert.subjectName;
+  if (!cert.subjectDn.empty()) return cert.subjectDn;
+  return "Certificado";
+}
+
+std::string CardIssuer(const CertInfo& cert) {
+  const std::string& issuer = cert.issuerName.empty() ? cert.issuerDn : cert.issuerName;
+  if (Lx::Utf8Length(issuer) <= kIssuerMaxChars) return issuer;
+  return Lx::Utf8Prefix(issuer, kIssuerMaxChars - 1) + ".";
+}
+
+Lx::ListRow CardRow(const CertRecord& record) {
+  Lx::ListRow row;
+  row.text = CardTitle(record.cert);
+  const std::string expiry = FormatExpiry(record.cert);
+  row.subItems = {OriginName(record.origin), CardIssuer(record.cert),
+                  expiry.empty() ? "-" : expiry};
+  return row;
+}
+
+}  // namespace
+
+StampMode StampModeForIndex(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(kStampChoices.size())) return StampMode::FirstPage;
+  return kStampChoices[static_cast<size_t>(index)].mode;
+}
+
+CDlgFirmar::CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerSettings& settings,
+                       DiscoverFunction discover)
+    : Lx::CDialog(owner), palette_(palette), settings_(settings), discover_(std::move(discover)) {
+  SetTitle("Selecciona el certificado digital");
+  SetRect(kDialogRect);
+  SetBackgroundColor(palette_[kPalWindowBackground]);
+}
+
+CDlgFirmar::~CDlgFirmar() { WipeSignerSecrets(settings_); }
+
+// ---- building ---------------------------------------------------------------
+
+bool CDlgFirmar::OnCreate() {
+  SetResizable(false);
+  CreateListControls();
+  CreateStampControls();
+  CreatePkcs12Controls();
+  CreateButtons();
+  Refresh(false);
+  if (!certificates_.empty()) {
+    list_->SetSelection(0);
+    SetFocus(list_);
+  }
+  return true;
+}
+
+std::string CDlgFirmar::ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const {
+  const Lx::Color& f = palette_[face];
+  const Lx::Color& b = palette_[border];
+  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold,
+                             kButtonFontSize);
+}
+
+Lx::CLabel* CDlgFirmar::CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
+                                        int32_t size) {
+  Lx::CLabel* label = CreateLabel(text, r);
+  label->SetTextColor(palette_[entry]);
+  label->SetFontSize(size);
+  return label;
+}
+
+void CDlgFirmar::CreateListControls() {
+  CreateTextLabel("Elige el certificado digital con el que deseas firmar el PDF:",
+                  {16, 16, 628, 16}, kPalDialogSecondary, 12);
+  list_ = CreateListView({16, 40, 628, 255});
+  list_->SetViewMode(Lx::ListViewMode::Cards);
+  list_->SetColumns({"Certificado", "Origen", "Emisor", "Vencimiento"});
+  list_->SetBackgroundColor(kWhite);
+  list_->OnSelectionChanged(this, &CDlgFirmar::OnSelection);
+
+  refresh_ = CreateButton("Actualizar lista", {16, 306, 120, 26});
+  refresh_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
+  refresh_->SetHoverStyle(
+      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  refresh_->OnClick(this, &CDlgFirmar::OnRefresh);
+  status_ = CreateTextLabel("", {144, 310, 500, 20}, kPalDialogSecondary, 11);
+}
+
+void CDlgFirmar::CreateStampControls() {
+  CreateTextLabel("Sello visual", {16, 348, 85, 24}, kPalDialogLabel, 12);
+  std::vector<std::string> items;
+  for (const StampChoice& c : kStampChoices) items.emplace_back(c.item);
+  stampCombo_ = CreateComboBox(items, {105, 346, 230, 28});
+  stampCombo_->SetSelection(0);  // before the handler is bound: no page list update yet
+  stampCombo_->OnSelectionChanged(this, &CDlgFirmar::OnStamp);
+  pagesLabel_ = CreateTextLabel("Paginas:", {350, 350, 55, 20}, kPalDialogSecondary, 12);
+  pageEdit_ = CreateEdit("", {410, 346, 234, 28});
+  pageEdit_->placeholder = "ej. 1, 3, 5-8";
+  pageEdit_->SetEnabled(false);
+  pageEdit_->OnEnter(this, &CDlgFirmar::OnPageListEnter);
+}
+
+void CDlgFirmar::CreatePkcs12Controls() {
+  CreateTextLabel("Fichero PKCS#12:", {16, 392, 120, 20}, kPalDialogLabel, 12);
+  p12Edit_ = CreateEdit(settings_.p12Path, {140, 388, 398, 28});
+  p12Edit_->placeholder = "ruta del fichero .pfx / .p12";
+  p12Edit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
+  browse_ = CreateButton("Examinar...", {544, 388, 100, 28});
+  browse_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
+  browse_->SetHoverStyle(
+      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  browse_->OnClick(this, &CDlgFirmar::OnBrowse);
+
+  CreateTextLabel("Contraseña:", {16, 428, 120, 20}, kPalDialogLabel, 12);
+  passwordEdit_ = CreateEdit("", {140, 424, 240, 28});
+  passwordEdit_->password = true;
+  passwordEdit_->placeholder = "contraseña del PKCS#12";
+  passwordEdit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
+  passwordEdit_->OnChange([this](const std::string&) { passwordTyped_ = true; });
+}
+
+void CDlgFirmar::CreateButtons() {
+  sign_ = CreateButton("Firmar", {440, 470, 102, 34});
+  sign_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
+  sign_->SetHoverStyle(
+      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  sign_->SetEnabled(false);
+  sign_->OnClick(this, &CDlgFirmar::OnAccept);
+
+  cancel_ = CreateButton("Cancelar", {550, 470, 94, 34});
+  const std::string cancelStyle = ButtonStyle(kPalCancelFace, kWhite, kPalCancelFace, false);
+  cancel_->SetStyle(cancelStyle);
+  cancel_->SetHoverStyle(cancelStyle);
+  cancel_->OnClick(this, &CDlgFirmar::OnCancel);
+}
+
+// ---- discovery and the list ---------------------------------------------------
+
+void CDlgFirmar::Refresh(bool fromUser) {
+  certificates_ = discover_ ? discover_(settings_, discoveryStatus_) : std::vector<CertRecord>{};
+  FillList();
+  std::string text = discoveryStatus_ + kStatusSeparator;
+  if (certificates_.empty()) text += kNoCertificates;
+  else text += std::to_string(certificates_.size()) + " certificado(s).";
+  status_->SetText(text);
+  hasSelection_ = false;
+  sign_->SetEnabled(false);
+  Invalidate();
+  if (fromUser && !certificates_.empty()) list_->SetSelection(0);
+}
+
+void CDlgFirmar::FillList() {
+  list_->Clear();
+  for (const CertRecord& record : certificates_) list_->AddRow(CardRow(record));
+}
+
+void CDlgFirmar::OnRefresh() {
+  CopyPkcs12Fields();
+  Refresh(true);
+}
+
+void CDlgFirmar::OnSelection(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(certificates_.size())) {
+    hasSelection_ = false;
+    sign_->SetEnabled(false);
+    return;
+  }
+  selected_ = certificates_[static_cast<size_t>(index)];
+  hasSelection_ = true;
+  settings_.reader = selected_.origin == CertOrigin::Dnie ? selected_.readerName : std::string();
+  sign_->SetEnabled(true);
+  Invalidate();
+}
+
+// ---- stamp placement -----------------------------------------------------------
+
+void CDlgFirmar::OnStamp(int32_t index) {
+  stampMode_ = StampModeForIndex(index);
+  const bool listed = stampMode_ == StampMode::ListedPages;
+  pageEdit_->SetEnabled(listed);
+  if (listed) SetFocus(pageEdit_);
+  pagesLabel_->SetTextColor(palette_[listed ? kPalDialogLabel : kPalDialogSecondary]);
+  UpdatePageList();
+  Invalidate();
+}
+
+// The typed text is passed on unchecked; the stamp code interprets it.
+void CDlgFirmar::UpdatePageList() {
+  if (stampMode_ == StampMode::ListedPages && pageEdit_) pageList_ = pageEdit_->Text();
+  else pageList_.clear();
+}
+
+void CDlgFirmar::OnPageListEnter(const std::string&) { UpdatePageList(); }
+
+// ---- PKCS#12 file --------------------------------------------------------------
+
+void CDlgFirmar::CopyPkcs12Fields() {
+  const std::string path = p12Edit_->Text();
+  if (passwordTyped_ || path != settings_.p12Path) {
+    Wipe(settings_.p12Password);
+    settings_.p12Password = passwordEdit_->Text();
+  }
+  settings_.p12Path = path;
+}
+
+void CDlgFirmar::OnPkcs12Enter(const std::string&) { OnRefresh(); }
+
+void CDlgFirmar::OnBrowse() {
+  Lx::FileDialogRequest request;
+  request.title = "Elegir fichero PKCS#12";
+  request.initialPath = p12Edit_->Text();
+  request.filter = "*.pfx;*.p12";
+  if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) return;
+  p12Edit_->SetText(request.resultPath);
+  OnRefresh();
+}
+
+// ---- ending ----------------------------------------------------------------------
+
+void CDlgFirmar::OnKeyDown(Lx::Key key, uint32_t) {
+  if (key == Lx::Key::Enter) OnAccept();
+  else if (key == Lx::Key::Escape) OnCancel();
+}
+
+void CDlgFirmar::OnAccept() {
+  CopyPkcs12Fields();
+  if (!hasSelection_) {
+    status_->SetText(kChooseCertificate);
+    return;
+  }
+  UpdatePageList();
+  EndDialog(Lx::kDialogAccepted);
+}
+
+void CDlgFirmar::OnCancel() { EndDialog(Lx::kDialogCancelled); }

@@ -1,0 +1,118 @@
+#pragma once
+// The certificate dialog the sign command opens first: it runs discovery,
+// shows the certificates found as cards, lets the user name a PKCS#12 file
+// and its password, refresh the list, pick one certificate and choose where
+// the visible stamp goes. After DoModal the sign command reads the results
+// (HasSelection, Selected, Settings, Placement) and then deletes the dialog.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "certs/cert_record.h"
+#include "certs/discovery.h"
+#include "certs/dispatch.h"
+#include "lx/dialog.h"
+#include "pdf/sign/stamp.h"
+
+namespace Lx {
+class CButton;
+class CComboBox;
+class CEdit;
+class CLabel;
+class CListView;
+}  // namespace Lx
+
+// Discovery as the dialog calls it; tests hand in their own.
+using DiscoverFunction =
+    std::function<std::vector<CertRecord>(const SignerSettings& settings, std::string& status)>;
+
+// The stamp combo box's items, in order, and the mode each one selects; any
+// other index selects FirstPage.
+StampMode StampModeForIndex(int32_t index);
+
+class CDlgFirmar : public Lx::CDialog {
+ public:
+  CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerSettings& settings,
+             DiscoverFunction discover = DiscoverCertificates);
+  // Wipes the dialog's copy of the PIN and the PKCS#12 password.
+  ~CDlgFirmar() override;
+
+  bool OnCreate() override;
+  void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
+
+  // Results.
+  bool HasSelection() const { return hasSelection_; }
+  const CertRecord& Selected() const { return selected_; }
+  // The settings discovery used last, with the reader of the chosen card
+  // record and the PKCS#12 path and password of the dialog's fields.
+  const SignerSettings& Settings() const { return settings_; }
+  StampMode GetStampMode() const { return stampMode_; }
+  const std::string& PageList() const { return pageList_; }
+  StampPlacement Placement() const { return {stampMode_, pageList_}; }
+
+  // State shown to the user.
+  const std::vector<CertRecord>& Certificates() const { return certificates_; }
+  const std::string& DiscoveryStatus() const { return discoveryStatus_; }
+  Lx::CListView* List() const { return list_; }
+  Lx::CLabel* StatusLabel() const { return status_; }
+  Lx::CButton* RefreshButton() const { return refresh_; }
+  Lx::CButton* SignButton() const { return sign_; }
+  Lx::CButton* CancelButton() const { return cancel_; }
+  Lx::CButton* BrowseButton() const { return browse_; }
+  Lx::CComboBox* StampCombo() const { return stampCombo_; }
+  Lx::CEdit* PageEdit() const { return pageEdit_; }
+  Lx::CLabel* PagesLabel() const { return pagesLabel_; }
+  Lx::CEdit* Pkcs12Edit() const { return p12Edit_; }
+  Lx::CEdit* PasswordEdit() const { return passwordEdit_; }
+
+  // Handlers bound to the controls.
+  void OnRefresh();
+  void OnSelection(int32_t index);
+  void OnStamp(int32_t index);
+  void OnPageListEnter(const std::string& text);
+  void OnPkcs12Enter(const std::string& text);
+  void OnBrowse();
+  void OnAccept();
+  void OnCancel();
+
+ private:
+  void CreateListControls();
+  void CreateStampControls();
+  void CreatePkcs12Controls();
+  void CreateButtons();
+  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
+                              int32_t size);
+  std::string ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const;
+  void Refresh(bool fromUser);
+  void FillList();
+  void CopyPkcs12Fields();
+  void UpdatePageList();
+
+  Palette palette_;
+  SignerSettings settings_;
+  std::vector<CertRecord> certificates_;
+  CertRecord selected_;
+  std::string discoveryStatus_;
+  bool hasSelection_ = false;
+  StampMode stampMode_ = StampMode::FirstPage;
+  std::string pageList_;
+  DiscoverFunction discover_;
+  // The password field is only copied into the settings once the user typed
+  // in it (or named another file), so a remembered password is not replaced
+  // by the field's empty start.
+  bool passwordTyped_ = false;
+
+  Lx::CListView* list_ = nullptr;
+  Lx::CLabel* status_ = nullptr;
+  Lx::CButton* refresh_ = nullptr;
+  Lx::CButton* sign_ = nullptr;
+  Lx::CButton* cancel_ = nullptr;
+  Lx::CButton* browse_ = nullptr;
+  Lx::CComboBox* stampCombo_ = nullptr;
+  Lx::CEdit* pageEdit_ = nullptr;
+  Lx::CLabel* pagesLabel_ = nullptr;
+  Lx::CEdit* p12Edit_ = nullptr;
+  Lx::CEdit* passwordEdit_ = nullptr;
+};

@@ -1,0 +1,114 @@
+#include "app/pin_dialog.h"
+
+#include "crypto/wipe.h"
+#include "lx/button.h"
+#include "lx/edit.h"
+#include "lx/label.h"
+#include "lx/style.h"
+
+namespace {
+
+constexpr Lx::Rect kDialogRect{0, 0, 420, 250};
+constexpr Lx::Color kWhite{255, 255, 255, 255};
+constexpr int32_t kButtonFontSize = 12;
+
+std::string ButtonStyle(const Palette& p, size_t face, Lx::Color text, size_t border, bool bold) {
+  const Lx::Color& f = p[face];
+  const Lx::Color& b = p[border];
+  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold,
+                             kButtonFontSize);
+}
+
+}  // namespace
+
+CPinDialog::CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName)
+    : Lx::CDialog(owner), palette_(palette), holderName_(holderName) {
+  SetTitle("PIN del DNI electrónico");
+  SetRect(kDialogRect);
+  SetBackgroundColor(palette_[kPalWindowBackground]);
+}
+
+CPinDialog::~CPinDialog() { Wipe(pin_); }
+
+Lx::CLabel* CPinDialog::CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
+                                        int32_t size) {
+  Lx::CLabel* label = CreateLabel(text, r);
+  label->SetTextColor(palette_[entry]);
+  label->SetFontSize(size);
+  return label;
+}
+
+bool CPinDialog::OnCreate() {
+  SetResizable(false);
+  CreateTextLabel("Autenticación con DNI electrónico", {24, 16, 372, 20}, kPalProductName, 13);
+  holder_ = CreateTextLabel(
+      "Titular: " + (holderName_.empty() ? std::string("(DNIe detectado)") : holderName_),
+      {24, 38, 372, 18}, kPalDialogLabel, 11);
+  CreateTextLabel("Introduce el PIN de tu tarjeta para autorizar la firma digital:",
+                  {24, 62, 372, 18}, kPalDialogSecondary, 11);
+
+  pinEdit_ = CreateEdit("", {24, 90, 372, 30});
+  pinEdit_->password = true;
+  pinEdit_->maxLength = kMaxPinLength;
+  pinEdit_->placeholder = "Escribe el PIN aquí";
+  pinEdit_->OnEnter(this, &CPinDialog::OnPinEnter);
+
+  message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorText, 11);
+  CreateTextLabel("Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos.",
+                  {24, 148, 372, 16}, kPalDialogSecondary, 10);
+
+  accept_ = CreateButton("Aceptar", {194, 188, 100, 34});
+  accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText],
+                                kPalButtonFace, true));
+  accept_->SetHoverStyle(ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText],
+                                     kPalButtonHover, false));
+  accept_->OnClick(this, &CPinDialog::OnAccept);
+
+  cancel_ = CreateButton("Cancelar", {304, 188, 92, 34});
+  const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace,
+                                              false);
+  cancel_->SetStyle(cancelStyle);
+  cancel_->SetHoverStyle(cancelStyle);
+  cancel_->OnClick(this, &CPinDialog::OnCancel);
+
+  SetTimer(kCaretTimer, kCaretBlinkMs);
+  SetFocus(pinEdit_);
+  return true;
+}
+
+void CPinDialog::OnKeyDown(Lx::Key key, uint32_t) {
+  if (key == Lx::Key::Enter) OnAccept();
+  else if (key == Lx::Key::Escape) OnCancel();
+}
+
+void CPinDialog::OnTimer(uint32_t id) {
+  if (id != kCaretTimer || !pinEdit_) return;
+  pinEdit_->caretVisible = !pinEdit_->caretVisible;
+  pinEdit_->Invalidate();
+}
+
+void CPinDialog::PassFocusEvent(Lx::EventType type) {
+  if (!pinEdit_) return;
+  Lx::Event e;
+  e.type = type;
+  pinEdit_->OnEvent(e);
+}
+
+void CPinDialog::OnSetFocus() { PassFocusEvent(Lx::EventType::FocusGained); }
+void CPinDialog::OnKillFocus() { PassFocusEvent(Lx::EventType::FocusLost); }
+
+void CPinDialog::OnPinEnter(const std::string&) { OnAccept(); }
+
+void CPinDialog::OnAccept() {
+  Wipe(pin_);
+  pin_ = pinEdit_->Text();
+  if (!pin_.empty()) {
+    EndDialog(Lx::kDialogAccepted);
+    return;
+  }
+  message_->SetText("Por favor, introduce el PIN del DNIe.");
+  SetFocus(pinEdit_);
+  Invalidate();
+}
+
+void CPinDialog::OnCancel() { EndDialog(Lx::kDialogCancelled); }

@@ -1,0 +1,65 @@
+#pragma once
+// The DNIe PIN dialog: who the certificate belongs to, a masked PIN field of
+// at most 16 characters with a blinking caret, the warning that the card
+// locks after three wrong PINs, and accept / cancel. It only checks that a
+// PIN was typed; the card judges it later. The sign command reads Pin()
+// after DoModal and then deletes the dialog, which wipes its copy.
+#include <cstdint>
+#include <string>
+
+#include "app/main_window.h"
+#include "lx/dialog.h"
+
+namespace Lx {
+class CButton;
+class CEdit;
+class CLabel;
+}  // namespace Lx
+
+class CPinDialog : public Lx::CDialog {
+ public:
+  // The only timer: the PIN field's caret blink, 530 ms per phase.
+  static constexpr uint32_t kCaretTimer = 1;
+  static constexpr uint32_t kCaretBlinkMs = 530;
+  // The longest PIN the field takes, in characters.
+  static constexpr int32_t kMaxPinLength = 16;
+
+  CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName);
+  ~CPinDialog() override;
+
+  bool OnCreate() override;
+  void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
+  void OnTimer(uint32_t id) override;
+  // Focus of the dialog's window is passed to the PIN field, so its caret
+  // shows exactly while the dialog has the keyboard focus.
+  void OnSetFocus() override;
+  void OnKillFocus() override;
+
+  // The accepted PIN; empty until accepted.
+  const std::string& Pin() const { return pin_; }
+  const std::string& HolderName() const { return holderName_; }
+
+  Lx::CEdit* PinEdit() const { return pinEdit_; }
+  Lx::CLabel* MessageLabel() const { return message_; }
+  Lx::CLabel* HolderLabel() const { return holder_; }
+  Lx::CButton* AcceptButton() const { return accept_; }
+  Lx::CButton* CancelButton() const { return cancel_; }
+
+  void OnAccept();
+  void OnCancel();
+
+ private:
+  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
+                              int32_t size);
+  void OnPinEnter(const std::string& text);
+  void PassFocusEvent(Lx::EventType type);
+
+  Palette palette_;
+  std::string holderName_;
+  std::string pin_;
+  Lx::CEdit* pinEdit_ = nullptr;
+  Lx::CLabel* message_ = nullptr;
+  Lx::CLabel* holder_ = nullptr;
+  Lx::CButton* accept_ = nullptr;
+  Lx::CButton* cancel_ = nullptr;
+};
