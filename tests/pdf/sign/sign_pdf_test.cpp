@@ -1,0 +1,324 @@
+// The signing pipeline with certificate-shaped DER and a signer that returns
+// fixed bytes: layout of the signature, the byte range and its digest, the
+// error table, and that a failure leaves nothing behind.
+#include "pdf/sign/sign_pdf.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+#include "pdf/sign/cms.h"
+#include "pdf/sign/pdf_strings.h"
+#include "tests/pdf/sign/fake_certificate.h"
+#include "tests/pdf/sign/pdf_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testpdf::AsText;
+using testpdf::MakePdf;
+using testpdf::PdfOptions;
+using testpdf::ReadFile;
+using testpdf::WriteFile;
+
+constexpr std::time_t kSigningTime = 1741944615;  // 2025-03-14 09:30:15 UTC
+constexpr uint64_t kLimit = 8192;
+constexpr uint64_t kReservation = 16384;
+
+CertInfo FakeCert(const testcert::FakeCertificate& spec = {}) {
+  CertInfo cert;
+  cert.der = testcert::MakeCertificate(spec);
+  cert.subjectName = "JUAN PEREZ";
+  cert.valid = true;
+  return cert;
+}
+
+// Returns 256 fixed bytes (a 2048-bit signature's length) and records the call.
+struct FixedSigner {
+  int calls = 0;
+  Bytes signedData;
+  std::string note = "firmado en la prueba";
+  Bytes reply = Bytes(256, 0x42);
+  std::string failure;
+
+  SignCallback Callback() {
+    return [this](const Bytes& data, std::string& text) {
+      ++calls;
+      signedData = data;
+      text = reply.empty() ? failure : note;
+      return reply;
+    };
+  }
+};
+
+std::set<std::string> Entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct ByteRange {
+  uint64_t a = 0, b = 0, c = 0, d = 0;
+};
+
+ByteRange ReadByteRange(const std::string& text) {
+  ByteRange r;
+  const size_t at = text.rfind("/ByteRange [");
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(std::sscanf(text.c_str() + at + 12, "%lu %lu %lu %lu", &r.a, &r.b, &r.c, &r.d), 4);
+  return r;
+}
+
+class SignPdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testpdf::TempDir();
+    source_ = dir_ + "/doc.pdf";
+    output_ = dir_ + "/doc_firmao.pdf";
+    PdfOptions options;
+    options.pages = 3;
+    WriteFile(source_, MakePdf(options));
+  }
+
+  SignResult Sign(const CertInfo& cert, const SignCallback& callback, SignOptions options = {},
+                  StampPlacement placement = {}, uint64_t limit = kLimit) {
+    SignResult result;
+    SignPdfAt(result, source_, output_, cert, limit, callback, options, placement, kSigningTime);
+    return result;
+  }
+
+  std::string dir_, source_, output_;
+};
+
+TEST_F(SignPdfTest, InvisibleSignatureLayoutByteRangeAndDigest) {
+  FixedSigner signer;
+  const Bytes source = ReadFile(source_);
+  const SignResult result = Sign(FakeCert(), signer.Callback());
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_TRUE(result.isWritten);
+  EXPECT_EQ(result.info, "firmado en la prueba");
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(signer.calls, 1);
+
+  const Bytes out = ReadFile(output_);
+  const std::string text = AsText(out);
+  EXPECT_EQ(result.size, out.size());
+  ASSERT_GT(out.size(), source.size());
+  EXPECT_TRUE(std::equal(source.begin(), source.end(), out.begin()));
+
+  const std::string dictionary =
+      "<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n"
+      "/Name (JUAN PEREZ)\n/Location " + PdfUtf16HexString("sellora.pe") + "\n/Reason " +
+      PdfUtf16HexString("Firma de documento") + "\n/M (D:20250314093015+00'00')\n/ByteRange [";
+  const size_t at = text.find(dictionary);
+  ASSERT_NE(at, std::string::npos);
+  const ByteRange r = ReadByteRange(text);
+  const size_t contents = text.find("/Contents <", at) + 10;
+  EXPECT_EQ(r.a, 0u);
+  EXPECT_EQ(r.b, contents);
+  EXPECT_EQ(r.c, r.b + 2 * kReservation + 2);
+  EXPECT_EQ(r.c + r.d, out.size());
+  EXPECT_EQ(text.substr(r.c - 1, 12), ">\n>>\nendobj\n");
+  EXPECT_EQ(text.substr(at + dictionary.size(), 44), FormatByteRange(r.a, r.b, r.c, r.d) + "]");
+
+  // The CMS in /Contents, padded with zeros, carries the signed attributes
+  // whose messageDigest is the SHA-256 of the two spans.
+  Bytes spans(out.begin(), out.begin() + static_cast<long>(r.b));
+  spans.insert(spans.end(), out.begin() + static_cast<long>(r.c), out.end());
+  const Bytes digest = Sha256(spans);
+  const Bytes expectedAttributes = [&] {
+    SignerIdentity identity;
+    EXPECT_TRUE(ExtractSignerIdentity(FakeCert().der, identity));
+    return BuildSignedAttributes(digest.data(), FakeCert().der, identity);
+  }();
+  EXPECT_EQ(signer.signedData, expectedAttributes);
+  const std::string hex = text.substr(r.b + 1, 2 * kReservation);
+  SignerIdentity identity;
+  ASSERT_TRUE(ExtractSignerIdentity(FakeCert().der, identity));
+  const std::string cmsHex =
+      HexEncode(BuildSignedData(FakeCert().der, identity, expectedAttributes, signer.reply));
+  EXPECT_EQ(hex, cmsHex + std::string(hex.size() - cmsHex.size(), '0'));
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"doc.pdf", "doc_firmao.pdf"}));
+}
+
+TEST_F(SignPdfTest, OptionTextsAndTheirDefaults) {
+  FixedSigner signer;
+  SignOptions options{"José Núñez", "Lima", "Contrato (anexo)"};
+  ASSERT_TRUE(Sign(FakeCert(), signer.Callback(), options).isSigned);
+  const std::string text = AsText(ReadFile(output_));
+  EXPECT_NE(text.find("/Name " + PdfTextString("José Núñez") + "\n"), std::string::npos);
+  EXPECT_NE(text.find("/Name <FEFF004A006F007300E9"), std::string::npos);
+  EXPECT_NE(text.find("/Location " + PdfUtf16HexString("Lima") + "\n"), std::string::npos);
+  EXPECT_NE(text.find("/Reason " + PdfUtf16HexString("Contrato (anexo)") + "\n"), std::string::npos);
+}
+
+TEST_F(SignPdfTest, SameInputsAndTimeGiveTheSameBytesUnderAnyLocale) {
+  FixedSigner signer;
+  StampPlacement all{StampMode::AllPages, ""};
+  ASSERT_TRUE(Sign(FakeCert(), signer.Callback(), {}, all).isSigned);
+  const Bytes first = ReadFile(output_);
+  fs::remove(output_);
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "es_ES.UTF-8") == nullptr) GTEST_SKIP() << "es_ES.UTF-8 missing";
+  const SignResult result = Sign(FakeCert(), signer.Callback(), {}, all);
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_EQ(ReadFile(output_), first);
+}
+
+TEST_F(SignPdfTest, PageListThatSelectsNothingSignsInvisiblyWithWarning) {
+  FixedSigner signer;
+  const SignResult result = Sign(FakeCert(), signer.Callback(), {}, {StampMode::ListedPages, "11"});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_NE(result.warning.find("\"11\" no contiene indices validos"), std::string::npos);
+  EXPECT_NE(AsText(ReadFile(output_)).find("/Rect [0 0 0 0]"), std::string::npos);
+}
+
+TEST_F(SignPdfTest, EarlierSignaturesGiveANoteAndTheFirstFreeFieldName) {
+  PdfOptions options;
+  const int64_t free = testpdf::PdfFirstFreeObject(1);
+  options.extraObjects = {{free, "<< /FT /Sig /T (Signature1) >>"},
+                          {free + 1, "<< /FT /Sig /T (Signature3) >>"}};
+  WriteFile(source_, MakePdf(options));
+  FixedSigner failing;
+  failing.reply.clear();
+  SignResult result = Sign(FakeCert(), failing.Callback());
+  EXPECT_EQ(result.info,
+            "el documento ya contenia 2 firma(s); se anade otra sin alterar las anteriores.");
+  FixedSigner signer;
+  signer.note.clear();
+  result = Sign(FakeCert(), signer.Callback());
+  ASSERT_TRUE(result.isSigned);
+  EXPECT_EQ(result.info, "");  // replaced by the callback's (empty) text
+  EXPECT_NE(AsText(ReadFile(output_)).find("/T (Signature2)"), std::string::npos);
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(CertInfo&, FixedSigner&, uint64_t& limit, bool& noCallback)> setUp;
+  std::string error;
+  int expectedCalls;
+};
+
+TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
+  testcert::FakeCertificate ec;
+  ec.ellipticCurve = true;
+  const uint64_t estimate = [] {
+    SignerIdentity identity;
+    const Bytes der = testcert::MakeCertificate();
+    ExtractSignerIdentity(der, identity);
+    return EstimateSignedDataSize(der, identity);
+  }();
+  const std::string rsaOnly =
+      "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
+      "SHA-256).";
+  const std::string noCert = "no hay certificado valido para firmar.";
+  const std::vector<FailureCase> cases = {
+      {"EC key", [&](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c = FakeCert(ec); }, rsaOnly, 0},
+      {"empty DER", [](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c.der.clear(); }, noCert, 0},
+      {"not valid", [](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c.valid = false; }, noCert, 0},
+      {"no callback", [](CertInfo&, FixedSigner&, uint64_t&, bool& none) { none = true; }, noCert, 0},
+      {"limit 511", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 511; }, noCert, 0},
+      {"limit 512", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 512; },
+       "el CMS (" + std::to_string(estimate) + " B) no cabe en la reserva de 512 B.", 0},
+      {"signer says why", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
+         s.reply.clear();
+         s.failure = "PIN incorrecto";
+       }, "PIN incorrecto", 1},
+      {"signer silent", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) { s.reply.clear(); },
+       "la tarjeta no firmo.", 1},
+      {"signature too long", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
+         s.reply.assign(17000, 0x01);
+       }, "", 1},
+  };
+  for (const FailureCase& c : cases) {
+    CertInfo cert = FakeCert();
+    FixedSigner signer;
+    uint64_t limit = kLimit;
+    bool noCallback = false;
+    c.setUp(cert, signer, limit, noCallback);
+    const SignResult result =
+        Sign(cert, noCallback ? SignCallback{} : signer.Callback(), {}, {}, limit);
+    EXPECT_FALSE(result.isSigned) << c.what;
+    EXPECT_FALSE(result.isWritten) << c.what;
+    EXPECT_EQ(result.size, 0u) << c.what;
+    if (!c.error.empty()) {
+      EXPECT_EQ(result.error, c.error) << c.what;
+    } else {
+      EXPECT_EQ(result.error.rfind("el CMS final (", 0), 0u) << result.error;
+      EXPECT_NE(result.error.find(" B) supera la reserva de 16384 B."), std::string::npos);
+    }
+    EXPECT_EQ(signer.calls, c.expectedCalls) << c.what;
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
+  }
+}
+
+TEST_F(SignPdfTest, OutputThatCannotBeCreatedIsRefusedBeforeTheSignerRuns) {
+  FixedSigner signer;
+  output_ = dir_ + "/missing/doc_firmao.pdf";
+  SignResult result = Sign(FakeCert(), signer.Callback());
+  EXPECT_EQ(result.error, "no se pudo abrir " + output_ + " para escritura.");
+
+  output_ = dir_ + "/taken.pdf";
+  WriteFile(output_, testpdf::AsBytes("keep me"));
+  result = Sign(FakeCert(), signer.Callback());
+  EXPECT_EQ(result.error, "no se pudo abrir " + output_ + " para escritura.");
+  EXPECT_EQ(AsText(ReadFile(output_)), "keep me");
+
+  output_ = source_;  // never written over, not even the source itself
+  const Bytes source = ReadFile(source_);
+  result = Sign(FakeCert(), signer.Callback());
+  EXPECT_FALSE(result.isSigned);
+  EXPECT_EQ(ReadFile(source_), source);
+  EXPECT_EQ(signer.calls, 0);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"doc.pdf", "taken.pdf"}));
+}
+
+TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
+  FixedSigner signer;
+  source_ = dir_ + "/absent.pdf";
+  EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, "no se pudo leer " + source_ + ".");
+  source_ = dir_ + "/text.pdf";
+  WriteFile(source_, testpdf::AsBytes("hello world, not a pdf"));
+  EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, source_ + " no es un PDF.");
+  EXPECT_EQ(signer.calls, 0);
+}
+
+TEST_F(SignPdfTest, SourcesOfTenBillionBytesAreRefusedUnread) {
+  source_ = dir_ + "/huge.pdf";
+  {
+    FILE* file = std::fopen(source_.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("%PDF-1.4\n", file);
+    std::fclose(file);
+  }
+  ASSERT_EQ(truncate(source_.c_str(), static_cast<off_t>(kMaxSignedFileSize)), 0);  // sparse
+  FixedSigner signer;
+  const SignResult result = Sign(FakeCert(), signer.Callback());
+  EXPECT_FALSE(result.isSigned);
+  EXPECT_NE(result.error.find("10 000 000 000 bytes"), std::string::npos) << result.error;
+  EXPECT_FALSE(fs::exists(output_));
+  fs::remove(source_);
+}
+
+TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
+  EXPECT_EQ(SignatureFieldName({}), "Signature1");
+  EXPECT_EQ(SignatureFieldName({"Signature1", "Signature3"}), "Signature2");
+  std::set<std::string> all;
+  for (int n = 1; n < 100000; ++n) all.insert("Signature" + std::to_string(n));
+  EXPECT_EQ(SignatureFieldName(all), "Signature");
+  EXPECT_EQ(UtcSigningText(kSigningTime), "250314093015Z");
+  EXPECT_EQ(PdfSigningDate("250314093015Z"), "D:20250314093015+00'00'");
+  EXPECT_EQ(FormatByteRange(0, 1234, 34004, 987654321),
+            "0000000000 0000001234 0000034004 0987654321");
+  EXPECT_EQ(FormatByteRange(0, 1, 2, 3).size(), 43u);
+}
+
+}  // namespace
