@@ -40,7 +40,9 @@ start_pcscd() {
   # readers served by one loaded copy overwrite each other; a second copy of
   # the file is loaded separately and gives the second reader its own state.
   cp "$(readlink -f "$driver")" "$SELLORA_PCSCD_CONF/libifdvpcd-picc.so"
-  cat > "$SELLORA_PCSCD_CONF/sellora-vpcd" <<CONF
+  # pcscd reads every file of its configuration folder: only the conf there.
+  mkdir "$SELLORA_PCSCD_CONF/reader.conf.d"
+  cat > "$SELLORA_PCSCD_CONF/reader.conf.d/sellora-vpcd" <<CONF
 FRIENDLYNAME "Sellora Virtual Smart Card"
 DEVICENAME   /dev/null:$port
 LIBPATH      $driver
@@ -49,7 +51,7 @@ FRIENDLYNAME "Sellora Virtual PICC"
 DEVICENAME   /dev/null:$((port + 2))
 LIBPATH      $SELLORA_PCSCD_CONF/libifdvpcd-picc.so
 CONF
-  pcscd --foreground --config "$SELLORA_PCSCD_CONF" >"$SELLORA_PCSCD_CONF/pcscd.log" 2>&1 &
+  pcscd --foreground --config "$SELLORA_PCSCD_CONF/reader.conf.d" >"$SELLORA_PCSCD_CONF/pcscd.log" 2>&1 &
   SELLORA_PCSCD_PID=$!
   for _ in $(seq 1 100); do
     if [ -S /run/pcscd/pcscd.comm ] && grep -q . /run/pcscd/pcscd.pid 2>/dev/null; then
