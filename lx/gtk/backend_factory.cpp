@@ -1,11 +1,11 @@
 // The only place that names the GTK classes.
 #include "lx/backend.h"
-#include "lx/file_dialog.h"
-#include "lx/image_file.h"
+#include "lx/gtk/gtk_app.h"
+#include "lx/gtk/gtk_window_impl.h"
 
 namespace Lx {
-CAppBackend* CreateAppBackend() { return nullptr; }
-CWindowImpl* CreateWindowImpl() { return nullptr; }
-int32_t ShowOpenFileDialog(FileDialogRequest&) { return kFileNotChosen; }
-bool LoadImageFile(const std::string&, ImageRGBA&, std::string&) { return false; }
+
+CAppBackend* CreateAppBackend() { return new CGtkApp(); }
+CWindowImpl* CreateWindowImpl() { return new CGtkWindowImpl(); }
+
 }  // namespace Lx
