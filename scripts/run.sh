@@ -1,13 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Sellora and starts it on its start-up
-# sample. Without a display it shows the main job on the command line.
+# sample (build/bin/Sellora.pdf), or on the PDF given as argument.
+# Without a display it shows the main job on the command line instead: it
+# makes a demo credential once, signs the sample with it and says how to see
+# the signed copy in the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build -DSELLORA_TESTS=OFF
 bin=build/bin
-if [ -x "$bin/sellora" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$bin/sellora" "$@"
 fi
-echo "Sellora: no hay pantalla (DISPLAY); se muestra lo construido:"
-ls "$bin"
+
+echo "Sellora: no hay pantalla (DISPLAY sin definir o inaccesible); no se puede abrir la ventana."
+echo "Se muestra el trabajo principal en la linea de ordenes: firmar el documento de ejemplo."
+echo
+
+# The demo credential: a self-signed RSA certificate for a fictitious holder,
+# in a PKCS#12 protected by a random password. Made once, kept under build/.
+demo=build/demo
+p12=$demo/demo.p12
+pass=$demo/demo.pass
+if [ ! -s "$p12" ] || [ ! -s "$pass" ]; then
+  mkdir -p "$demo"
+  chmod 700 "$demo"
+  (
+  umask 077
+  openssl rand -hex 8 >"$pass"
+  openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 730 -utf8 \
+    -subj "/C=ES/O=Sellora Demo/CN=María José Núñez Peña (DEMO)/serialNumber=00000000T" \
+    -addext "keyUsage=critical,digitalSignature,nonRepudiation" \
+    -keyout "$demo/demo.key" -out "$demo/demo.crt" 2>/dev/null
+  openssl pkcs12 -export -inkey "$demo/demo.key" -in "$demo/demo.crt" \
+    -name "Demo Sellora" -passout "file:$pass" -out "$p12"
+  rm -f "$demo/demo.key"
+  )
+  echo "Credencial de demostracion creada: $p12"
+fi
+echo "Credencial de demostracion: $p12"
+echo "  titular:    María José Núñez Peña (DEMO) (certificado autofirmado, sin valor legal)"
+echo "  contraseña: $(head -n1 "$pass")   (tambien en $pass)"
+echo
+
+signed=$demo/Sellora_firmao.pdf
+rm -f "$signed"
+echo "\$ sellora-cli firmar --p12 $p12 --contrasena-desde $pass --sello todas --salida $signed $bin/Sellora.pdf"
+"$bin/sellora-cli" firmar --p12 "$p12" --contrasena-desde "$pass" --sello todas --salida "$signed" "$bin/Sellora.pdf"
+echo
+echo "Para ver la copia firmada en la ventana:"
+echo "  en un escritorio:      $bin/sellora $signed"
+echo "  sin pantalla (Xvfb):   xvfb-run -a $bin/sellora $signed"
+echo "Para comprobar la firma: pdfsig $signed"
+echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero PKCS#12:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."
