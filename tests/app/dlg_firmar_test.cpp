@@ -1,0 +1,339 @@
+#include "app/dlg_firmar.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lx/app.h"
+#include "lx/button.h"
+#include "lx/combo_box.h"
+#include "lx/edit.h"
+#include "lx/label.h"
+#include "lx/list_view.h"
+#include "tests/fakes/lx_fake_backend.h"
+
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const char* const kNoReaderStatus =
+    "DNIe: sin lector | Windows (Personal): Linux no tiene almacen del sistema: use un fichero "
+    "PKCS#12 (.pfx).";
+
+CertRecord Record(CertOrigin origin, std::string subject, std::string issuer,
+                  std::string reader = "") {
+  CertRecord r;
+  r.origin = origin;
+  r.readerName = std::move(reader);
+  r.cert.subjectName = std::move(subject);
+  r.cert.issuerName = std::move(issuer);
+  r.cert.valid = true;
+  r.hasPrivateKey = true;
+  return r;
+}
+
+// Discovery under the test's control: answers with `records` and `status`
+// and remembers the settings of every call.
+struct FakeDiscovery {
+  std::vector<CertRecord> records;
+  std::string status = kNoReaderStatus;
+  std::vector<SignerSettings> calls;
+
+  DiscoverFunction Function() {
+    return [this](const SignerSettings& s, std::string& out) {
+      calls.push_back(s);
+      out = status;
+      return records;
+    };
+  }
+};
+
+// The dialog's controls' centres, from its fixed layout.
+constexpr Lx::Point kRefresh{76, 319};
+constexpr Lx::Point kStampBox{220, 360};
+constexpr Lx::Point kPageEdit{500, 360};
+constexpr Lx::Point kP12Edit{300, 402};
+constexpr Lx::Point kBrowse{594, 402};
+constexpr Lx::Point kPassword{250, 438};
+constexpr Lx::Point kSign{490, 487};
+constexpr Lx::Point kCancel{597, 487};
+// Item `i` of the open stamp list, which opens below the box (374 + 130 < 585).
+Lx::Point StampItem(int i) { return {150, 374 + i * 26 + 10}; }
+
+struct DlgFirmarTest : ::testing::Test {
+  Lx::LxApp app{0, nullptr};
+  FakeDiscovery discovery;
+  SignerSettings settings;
+
+  std::unique_ptr<CDlgFirmar> Open() {
+    auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings,
+                                            discovery.Function());
+    EXPECT_TRUE(dlg->Create());
+    return dlg;
+  }
+  void TwoCertificates() {
+    discovery.records = {Record(CertOrigin::Dnie, "ANA QUISPE", "CA de prueba", "Lector 0"),
+                         Record(CertOrigin::Pkcs12, "LUIS PAZ", "Otra CA")};
+  }
+};
+
+TEST_F(DlgFirmarTest, WindowSettings) {
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  EXPECT_EQ(impl.title, "Selecciona el certificado digital");
+  EXPECT_EQ(impl.createSize, (Lx::Size{660, 585}));
+  EXPECT_FALSE(impl.resizable);
+  EXPECT_EQ(dlg->BackgroundColor(), DefaultPalette()[kPalWindowBackground]);
+  EXPECT_EQ(dlg->GetStampMode(), StampMode::FirstPage);
+  EXPECT_EQ(dlg->StampCombo()->Selected(), 0);
+  EXPECT_FALSE(dlg->PageEdit()->IsEnabled());
+  EXPECT_EQ(dlg->List()->ViewMode(), Lx::ListViewMode::Cards);
+  EXPECT_EQ(dlg->List()->RowHeight(), 90);
+}
+
+TEST_F(DlgFirmarTest, EmptyListKeepsFirmarDisabledAndEnterAsksForACertificate) {
+  auto dlg = Open();
+  ASSERT_EQ(discovery.calls.size(), 1u);
+  EXPECT_TRUE(dlg->List()->Rows().empty());
+  EXPECT_EQ(dlg->StatusLabel()->Text(),
+            std::string(kNoReaderStatus) + "  |  No hay ningun certificado disponible.");
+  EXPECT_FALSE(dlg->SignButton()->IsEnabled());
+  EXPECT_EQ(dlg->Focus(), nullptr);
+
+  Lx::FakeWindowImpl::Of(*dlg).PressKey(Lx::Key::Enter);
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "Elige un certificado de la lista.");
+  EXPECT_FALSE(dlg->Done());
+  EXPECT_FALSE(dlg->HasSelection());
+}
+
+TEST_F(DlgFirmarTest, TwoCertificatesSelectTheFirstAndEnterInTheListAccepts) {
+  TwoCertificates();
+  settings.reader = "elegido antes";
+  auto dlg = Open();
+  EXPECT_THAT(dlg->StatusLabel()->Text(), EndsWith("  |  2 certificado(s)."));
+  EXPECT_TRUE(dlg->HasSelection());
+  EXPECT_TRUE(dlg->SignButton()->IsEnabled());
+  EXPECT_EQ(dlg->Focus(), dlg->List());
+  EXPECT_EQ(dlg->List()->Current(), 0);
+  EXPECT_EQ(dlg->Settings().reader, "Lector 0");  // the card record's reader
+
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.PressKey(Lx::Key::Down);  // the PKCS#12 record has no reader
+  EXPECT_EQ(dlg->Selected().cert.subjectName, "LUIS PAZ");
+  EXPECT_EQ(dlg->Settings().reader, "");
+  impl.PressKey(Lx::Key::Enter);
+  EXPECT_TRUE(dlg->Done());
+  EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+  EXPECT_EQ(dlg->Placement().mode, StampMode::FirstPage);
+  EXPECT_EQ(dlg->PageList(), "");
+}
+
+TEST_F(DlgFirmarTest, CardRowsFromCertificates) {
+  CertRecord dnOnly = Record(CertOrigin::Dnie, "", std::string(50, 'e'));
+  dnOnly.cert.subjectDn = "C=PE, CN=";
+  CertRecord nameless = Record(CertOrigin::Pkcs12, "", "");
+  nameless.cert.issuerDn = "O=Emisor";
+  discovery.records = {dnOnly, nameless};
+  auto dlg = Open();
+  const auto& rows = dlg->List()->Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].text, "C=PE, CN=");
+  EXPECT_EQ(rows[0].subItems[0], "DNIe");
+  EXPECT_EQ(rows[0].subItems[1], std::string(43, 'e') + ".");
+  EXPECT_EQ(rows[0].subItems[2], FormatExpiry(dnOnly.cert));
+  EXPECT_EQ(rows[1].text, "Certificado");
+  EXPECT_EQ(rows[1].subItems[0], "PKCS#12");
+  EXPECT_EQ(rows[1].subItems[1], "O=Emisor");
+}
+
+TEST(StampModes, ComboIndexTable) {
+  const std::pair<int32_t, StampMode> cases[] = {
+      {0, StampMode::FirstPage},   {1, StampMode::AllPages},  {2, StampMode::LastPage},
+      {3, StampMode::ListedPages}, {4, StampMode::Invisible}, {5, StampMode::FirstPage},
+      {-1, StampMode::FirstPage},
+  };
+  for (const auto& [index, mode] : cases) EXPECT_EQ(StampModeForIndex(index), mode) << index;
+}
+
+TEST_F(DlgFirmarTest, ListedPagesEnableThePageEditWhoseEnterDoesNotAccept) {
+  TwoCertificates();
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+
+  impl.Click(kStampBox);
+  ASSERT_TRUE(dlg->StampCombo()->IsOpen());
+  impl.Click(StampItem(3));
+  EXPECT_EQ(dlg->GetStampMode(), StampMode::ListedPages);
+  EXPECT_TRUE(dlg->PageEdit()->IsEnabled());
+  EXPECT_EQ(dlg->Focus(), dlg->PageEdit());
+
+  impl.TypeText("1, 3, 5-8");
+  impl.PressKey(Lx::Key::Enter);
+  EXPECT_FALSE(dlg->Done());
+  EXPECT_EQ(dlg->PageList(), "1, 3, 5-8");
+
+  impl.Click(kStampBox);
+  impl.Click(StampItem(4));
+  EXPECT_EQ(dlg->GetStampMode(), StampMode::Invisible);
+  EXPECT_FALSE(dlg->PageEdit()->IsEnabled());
+  EXPECT_EQ(dlg->PageList(), "");
+
+  // Listed pages again, accepted by the button: the typed list goes along.
+  impl.Click(kStampBox);
+  impl.Click(StampItem(3));
+  impl.Click(kSign);
+  EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+  EXPECT_EQ(dlg->Placement().mode, StampMode::ListedPages);
+  EXPECT_EQ(dlg->Placement().pages, "1, 3, 5-8");
+}
+
+TEST_F(DlgFirmarTest, PagesLabelColourFollowsTheMode) {
+  auto dlg = Open();
+  dlg->StampCombo()->SetSelection(3);
+  Lx::RecordingCanvas listed;
+  dlg->PagesLabel()->Paint(listed);
+  dlg->StampCombo()->SetSelection(1);
+  Lx::RecordingCanvas all;
+  dlg->PagesLabel()->Paint(all);
+  ASSERT_EQ(listed.OfKind(Lx::OpKind::DrawText).size(), 1u);
+  ASSERT_EQ(all.OfKind(Lx::OpKind::DrawText).size(), 1u);
+  EXPECT_EQ(listed.OfKind(Lx::OpKind::DrawText)[0].color, DefaultPalette()[kPalDialogLabel]);
+  EXPECT_EQ(all.OfKind(Lx::OpKind::DrawText)[0].color, DefaultPalette()[kPalDialogSecondary]);
+  EXPECT_EQ(dlg->GetStampMode(), StampMode::AllPages);
+}
+
+TEST_F(DlgFirmarTest, EnterInThePkcs12FieldsRefreshesWithBothValues) {
+  settings.p12Path = "/datos/antes.pfx";
+  auto dlg = Open();
+  EXPECT_EQ(dlg->Pkcs12Edit()->Text(), "/datos/antes.pfx");
+  EXPECT_EQ(dlg->PasswordEdit()->Text(), "");
+  EXPECT_TRUE(dlg->PasswordEdit()->password);
+
+  TwoCertificates();  // the file now yields certificates
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kP12Edit);
+  impl.PressKey(Lx::Key::End);
+  impl.PressKey(Lx::Key::Backspace, Lx::Mod::Control);  // drop "pfx"
+  impl.TypeText("p12");
+  impl.Click(kPassword);
+  impl.TypeText("clave ñ");
+  impl.PressKey(Lx::Key::Enter);
+
+  EXPECT_FALSE(dlg->Done());  // the edit took the key
+  ASSERT_EQ(discovery.calls.size(), 2u);
+  EXPECT_EQ(discovery.calls[1].p12Path, "/datos/antes.p12");
+  EXPECT_EQ(discovery.calls[1].p12Password, "clave ñ");
+  EXPECT_EQ(dlg->List()->Current(), 0);  // a refresh by the user selects the first card
+  EXPECT_TRUE(dlg->SignButton()->IsEnabled());
+
+  // Enter in the path field does the same.
+  impl.Click(kP12Edit);
+  impl.PressKey(Lx::Key::Enter);
+  EXPECT_EQ(discovery.calls.size(), 3u);
+  EXPECT_FALSE(dlg->Done());
+}
+
+TEST_F(DlgFirmarTest, TheRefreshButtonAndAcceptCopyTheFields) {
+  TwoCertificates();
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kP12Edit);
+  impl.TypeText("/tmp/a.pfx");
+  impl.Click(kRefresh);
+  ASSERT_EQ(discovery.calls.size(), 2u);
+  EXPECT_EQ(discovery.calls[1].p12Path, "/tmp/a.pfx");
+
+  impl.Click(kPassword);
+  impl.TypeText("x");
+  impl.Click(kSign);
+  EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+  EXPECT_EQ(discovery.calls.size(), 2u);  // accepting does not refresh
+  EXPECT_EQ(dlg->Settings().p12Path, "/tmp/a.pfx");
+  EXPECT_EQ(dlg->Settings().p12Password, "x");
+}
+
+TEST_F(DlgFirmarTest, ARememberedPasswordStaysWithItsFileUntilTheUserTypesOne) {
+  settings.p12Path = "/tmp/a.pfx";
+  settings.p12Password = "recordada";
+  auto dlg = Open();
+  EXPECT_EQ(discovery.calls[0].p12Password, "recordada");
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kRefresh);  // the empty field does not replace it
+  EXPECT_EQ(discovery.calls[1].p12Password, "recordada");
+
+  impl.Click(kP12Edit);
+  impl.TypeText("x");  // another file: its password is the field's
+  impl.Click(kRefresh);
+  EXPECT_EQ(discovery.calls[2].p12Path, "/tmp/a.pfxx");
+  EXPECT_EQ(discovery.calls[2].p12Password, "");
+
+  impl.Click(kPassword);
+  impl.TypeText("n");
+  impl.PressKey(Lx::Key::Backspace);  // typed and erased: an empty password is meant
+  impl.Click(kRefresh);
+  EXPECT_EQ(discovery.calls[3].p12Password, "");
+  EXPECT_EQ(discovery.calls.size(), 4u);
+}
+
+TEST_F(DlgFirmarTest, ThePasswordIsNeverDrawn) {
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kPassword);
+  impl.TypeText("s3creta");
+  const Lx::RecordingCanvas canvas = impl.Paint();
+  for (const std::string& text : canvas.Texts()) EXPECT_THAT(text, Not(HasSubstr("s3creta")));
+  EXPECT_THAT(canvas.Texts(), ::testing::Contains("*******"));
+}
+
+TEST_F(DlgFirmarTest, BrowseChoosesAFileAndRefreshes) {
+  Lx::FileDialogRequest seen;
+  Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& r) {
+    seen = r;
+    r.resultPath = "/home/u/firma.p12";
+    return Lx::kFileChosen;
+  });
+  settings.p12Path = "/home/u/vieja.pfx";
+  auto dlg = Open();
+  Lx::FakeWindowImpl::Of(*dlg).Click(kBrowse);
+  EXPECT_EQ(seen.title, "Elegir fichero PKCS#12");
+  EXPECT_EQ(seen.filter, "*.pfx;*.p12");
+  EXPECT_EQ(seen.initialPath, "/home/u/vieja.pfx");
+  EXPECT_EQ(dlg->Pkcs12Edit()->Text(), "/home/u/firma.p12");
+  ASSERT_EQ(discovery.calls.size(), 2u);
+  EXPECT_EQ(discovery.calls[1].p12Path, "/home/u/firma.p12");
+
+  // A cancelled file dialog changes nothing.
+  Lx::Fake::SetFileDialog([](Lx::FileDialogRequest&) { return Lx::kFileNotChosen; });
+  Lx::FakeWindowImpl::Of(*dlg).Click(kBrowse);
+  EXPECT_EQ(discovery.calls.size(), 2u);
+  EXPECT_EQ(dlg->Pkcs12Edit()->Text(), "/home/u/firma.p12");
+  Lx::Fake::SetFileDialog(nullptr);
+}
+
+TEST_F(DlgFirmarTest, DoModalResults) {
+  TwoCertificates();
+  struct Case {
+    const char* what;
+    std::function<void(Lx::FakeWindowImpl&)> act;
+    int32_t result;
+  } cases[] = {
+      {"Enter", [](Lx::FakeWindowImpl& w) { w.PressKey(Lx::Key::Enter); }, 1},
+      {"Firmar", [](Lx::FakeWindowImpl& w) { w.Click(kSign); }, 1},
+      {"Escape", [](Lx::FakeWindowImpl& w) { w.PressKey(Lx::Key::Escape); }, 2},
+      {"Cancelar", [](Lx::FakeWindowImpl& w) { w.Click(kCancel); }, 2},
+      {"frame", [](Lx::FakeWindowImpl& w) { w.UserClose(); }, 0},
+  };
+  for (const Case& c : cases) {
+    CDlgFirmar dlg(nullptr, DefaultPalette(), settings, discovery.Function());
+    Lx::FakeAppBackend::Get().QueueModal(
+        [&](Lx::CDialog& d) { c.act(Lx::FakeWindowImpl::Of(d)); });
+    EXPECT_EQ(dlg.DoModal(), c.result) << c.what;
+    EXPECT_TRUE(dlg.HasSelection()) << c.what;
+  }
+}
+
+}  // namespace
