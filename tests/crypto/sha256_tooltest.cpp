@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "crypto/hex.h"
+#include "crypto/sha256.h"
+#include "crypto/util.h"
+#include "tests/crypto/tool_support.h"
+
+namespace {
+
+TEST(Sha256Tool, MatchesOpensslOnAGeneratedFile) {
+  std::mt19937 rng(42);
+  Bytes data(3 * 1024 * 1024 + 77);  // many blocks plus a tail
+  for (auto& b : data) b = static_cast<uint8_t>(rng());
+  const std::string path = Scratch(".bin");
+  WriteFileBytes(path, data);
+  const std::string out = RunTool("openssl dgst -sha256 -r " + ShellQuote(path));
+  EXPECT_EQ(ToLowerAscii(HexEncode(Sha256(data))), out.substr(0, 64));
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// Running the real openssl tool from tests, and small file helpers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "crypto/bytes.h"
+#include "crypto/util.h"
+
+// Runs a shell command; returns its standard output. Fails the test on a
+// non-zero exit status.
+inline std::string RunTool(const std::string& command) {
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) {
+    ADD_FAILURE() << "cannot run " << command;
+    return {};
+  }
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int status = pclose(p);
+  EXPECT_EQ(status, 0) << command << "\n" << out;
+  return out;
+}
+
+inline Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The rest of the first line that starts with "key=".
+inline std::string FieldOf(const std::string& output, const std::string& key) {
+  const std::string prefix = key + "=";
+  for (size_t at = 0; at < output.size();) {
+    const size_t end = std::min(output.find('\n', at), output.size());
+    if (output.compare(at, prefix.size(), prefix) == 0) {
+      return output.substr(at + prefix.size(), end - at - prefix.size());
+    }
+    at = end + 1;
+  }
+  return "<no " + key + ">";
+}
+
+// Test keys and certificates are made once per build tree, not once per test
+// process (CTest runs every test case in a process of its own): `make` writes
+// the fixture to the path it is given; it is then renamed into place, so
+// parallel test processes never see a half-written file.
+template <typename Make>
+std::string CachedFixture(const std::string& name, Make make) {
+  const std::string dir = std::string(SELLORA_BINARY_DIR) + "/test-fixtures/crypto";
+  const std::string path = dir + "/" + name;
+  if (FileExists(path)) return path;
+  RunTool("mkdir -p " + ShellQuote(dir));
+  const std::string partial = path + ".part" + std::to_string(getpid());
+  make(partial);
+  std::rename(partial.c_str(), path.c_str());
+  return path;
+}
+
+// A scratch path inside the process' private temporary directory.
+inline std::string Scratch(const std::string& suffix) { return TempPath(suffix); }
