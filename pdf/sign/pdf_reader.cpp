@@ -13,6 +13,8 @@ namespace {
 
 // Bytes read per read() call; large reads keep a gigabyte file fast.
 constexpr size_t kReadChunk = 64u << 20;
+// Read size past the expected end of a file (and for pipes).
+constexpr size_t kSpillChunk = 64u << 10;
 // Page trees deeper than this are not walked (depths 0 to 32 are visited).
 constexpr int kMaxPageTreeDepth = 33;
 // "%PDF-" header (ISO 32000-1 7.5.2) and the shortest file we look at.
@@ -333,24 +335,26 @@ bool ReadWholeFile(const std::string& path, Bytes& out) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // A regular file is read straight into a buffer of its size; anything past
+  // that (a file that grew, a pipe) is appended in small steps.
   struct stat info {};
-  size_t expected = 0;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) expected = static_cast<size_t>(info.st_size);
-  out.resize(expected > 0 ? expected : kReadChunk);
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) out.resize(static_cast<size_t>(info.st_size));
   size_t filled = 0;
   bool ok = true;
-  while (true) {
-    if (filled == out.size()) out.resize(out.size() + kReadChunk);  // file grew, or a pipe
-    const size_t want = std::min(out.size() - filled, kReadChunk);
-    const ssize_t got = ::read(fd, out.data() + filled, want);
+  while (ok) {
+    uint8_t spill[kSpillChunk];
+    const bool intoBuffer = filled < out.size();
+    uint8_t* target = intoBuffer ? out.data() + filled : spill;
+    const size_t want = intoBuffer ? std::min(out.size() - filled, kReadChunk) : sizeof spill;
+    const ssize_t got = ::read(fd, target, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = false;
     if (got <= 0) break;
+    if (!intoBuffer) out.insert(out.end(), spill, spill + got);
     filled += static_cast<size_t>(got);
   }
   ::close(fd);
   out.resize(ok ? filled : 0);
-  out.shrink_to_fit();
   return ok;
 }
 

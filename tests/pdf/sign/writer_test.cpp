@@ -302,6 +302,9 @@ TEST(ReadWholeFile, ReadsEmptyAndMissingFiles) {
   EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(ReadWholeFile(dir + "/none", bytes));
   EXPECT_FALSE(ReadWholeFile(dir, bytes));  // a directory opens but cannot be read
+  // Files whose size is not known beforehand (reported as 0) are read whole.
+  ASSERT_TRUE(ReadWholeFile("/proc/self/status", bytes));
+  EXPECT_NE(testpdf::AsText(bytes).find("Pid:"), std::string::npos);
 }
 
 // The whole update of an invisible signature (with a stand-in signature
