@@ -55,6 +55,8 @@ void Load() {
 
 }  // namespace
 
+PcscLoader DefaultPcscLoader() { return {OpenLibrary, FindSymbol}; }
+
 const PcscBinding& Pcsc() {
   Load();
   return g_binding;

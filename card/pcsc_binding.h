@@ -49,6 +49,9 @@ struct PcscLoader {
   void* (*symbol)(void* library, const char* name);
 };
 
+// dlopen with lazy binding, and dlsym.
+PcscLoader DefaultPcscLoader();
+
 // The binding, loaded on the first call (every wrapper calls it first).
 const PcscBinding& Pcsc();
 

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "card/status_words.h"
+
+namespace {
+
+TEST(StatusWordTextTest, Table) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0x63C0, "63Cx: quedan 0 intento(s) (SW=63C0)"},
+      {0x6312, "63Cx: quedan 2 intento(s) (SW=6312)"},
+      {0x6983, "PIN bloqueado (6983)"},
+      {0x9000, "OK (9000)"},
+      {-1, "sin respuesta (timeout)"},
+      {0x6A84, "SW=6A84"},
+  };
+  for (const auto& [sw, text] : cases) EXPECT_EQ(StatusWordText(sw), text);
+}
+
+TEST(VerifyResultTextTest, Table) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0x63C3, "PIN incorrecto: quedan 3 intento(s)."},
+      {0x6984, "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo."},
+      {0x6982, "La tarjeta exige canal seguro (CAN) antes de usar la clave (SW=6982)."},
+      {0x6A80, "La tarjeta no admite ese PIN (longitud o formato). SW=6A80"},
+      {-1, "La tarjeta dejo de responder (timeout)."},
+      {0x6A88, "Verificacion de PIN rechazada: referencia de datos no encontrada (6A88)"},
+  };
+  for (const auto& [sw, text] : cases) EXPECT_EQ(VerifyResultText(sw), text);
+}
+
+TEST(CardProblemTest, OnlyTheFirstProblemStaysAndTakingEmptiesIt) {
+  ClearCardProblem();
+  NoteCardProblem(0x6A82);  // not a problem worth telling
+  NoteCardProblem(0x6982);
+  NoteCardProblem(0x6D00);
+  EXPECT_EQ(TakeCardProblem(0x9000),
+            "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982");
+  EXPECT_EQ(TakeCardProblem(-1), "la tarjeta dejo de responder (timeout); mantenga el DNIe en el lector.");
+  EXPECT_EQ(TakeCardProblem(0x9000), "");
+  EXPECT_EQ(TakeCardProblem(0x6E00), "comando no soportado por la tarjeta. SW=6E00");
+  EXPECT_EQ(TakeCardProblem(0x6A86), "la tarjeta rechazo el comando. SW=6A86");
+}
+
+}  // namespace
