@@ -1,0 +1,221 @@
+// The PKCS#12 bridge against the real openssl tool (and a stand-in for the
+// cases a real tool does not produce), with files made at test time.
+#include "certs/pkcs12.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "certs/signature_check.h"
+#include "crypto/util.h"
+#include "crypto/x509.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* kPassword = "pa$$ 'w0rd'";
+
+struct Files {
+  std::string dir, p12, legacy, empty, ec, otherCert;
+  CertInfo cert, other, ecCert;
+};
+
+std::string Q(const std::string& s) { return ShellQuote(s); }
+
+// Made once for the binary; the PKCS#12 path holds spaces and a quote.
+const Files& TestFiles() {
+  static const Files files = [] {
+    Files f;
+    f.dir = std::string(SELLORA_BINARY_DIR) + "/test-tmp/pkcs12 it's " + std::to_string(getpid());
+    fs::remove_all(f.dir);
+    fs::create_directories(f.dir);
+    const std::string d = f.dir + "/";
+    f.p12 = d + "firma de José's.pfx";
+    f.legacy = d + "legacy.pfx";
+    f.empty = d + "empty.pfx";
+    f.ec = d + "ec.pfx";
+    std::ofstream(d + "pass") << kPassword << "\n";
+    const std::string make =
+        "cd " + Q(f.dir) + " && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -utf8 -days 30 -keyout k.pem -out c.pem "
+        "-subj '/CN=Ana Muñoz/O=Pruebas' && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout k2.pem -out c2.pem "
+        "-subj '/CN=Otra Persona' && "
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
+        "-keyout ke.pem -out ce.pem -subj '/CN=Curva' && "
+        "openssl pkcs12 -export -inkey k.pem -in c.pem -passout file:pass -out " + Q(f.p12) +
+        " && openssl pkcs12 -export -legacy -inkey k.pem -in c.pem -passout file:pass -out legacy.pfx"
+        " && openssl pkcs12 -export -inkey k.pem -in c.pem -passout pass: -out empty.pfx"
+        " && openssl pkcs12 -export -inkey ke.pem -in ce.pem -passout file:pass -out ec.pfx"
+        " && openssl x509 -in c.pem -outform DER -out c.der"
+        " && openssl x509 -in c2.pem -outform DER -out c2.der"
+        " && openssl x509 -in ce.pem -outform DER -out ce.der) >/dev/null 2>&1";
+    EXPECT_EQ(Shell("(" + make), 0);
+    EXPECT_TRUE(ParseCertificate(ReadBytes(d + "c.der"), f.cert));
+    EXPECT_TRUE(ParseCertificate(ReadBytes(d + "c2.der"), f.other));
+    EXPECT_TRUE(ParseCertificate(ReadBytes(d + "ce.der"), f.ecCert));
+    return f;
+  }();
+  return files;
+}
+
+// Temporary files of this process that are still there.
+std::vector<std::string> LeftoverTempFiles() {
+  std::vector<std::string> left;
+  const std::string dir = PrivateTempDirectory();
+  if (dir.empty() || !fs::exists(dir)) return left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  return left;
+}
+
+const Bytes kMessage = {'f', 'i', 'r', 'm', 'a', ' ', 0x00, 0xFF, '\n'};
+
+class Pkcs12Tool : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{}); }
+};
+
+TEST_F(Pkcs12Tool, ListsTheClientCertificateOfEveryFileKind) {
+  const Files& f = TestFiles();
+  for (const auto& [path, password] : {std::pair{f.p12, std::string(kPassword)},
+                                       std::pair{f.legacy, std::string(kPassword)},
+                                       std::pair{f.empty, std::string()}}) {
+    std::string error;
+    const std::vector<Bytes> blocks = ReadPkcs12Certificates(path, password, error);
+    ASSERT_EQ(blocks.size(), 1u) << path << ": " << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(blocks[0], f.cert.der);
+  }
+}
+
+TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
+  const Files& f = TestFiles();
+  std::string error;
+  for (const std::string& path : {f.p12, f.legacy}) {
+    EXPECT_TRUE(ReadPkcs12Certificates(path, "wrong", error).empty());
+    EXPECT_EQ(error, "openssl no extrajo ningun certificado del PKCS#12 (contraseña incorrecta o "
+                     "fichero dañado).");
+    Pkcs12KeyFile key;
+    EXPECT_FALSE(ExtractPkcs12Key(path, "wrong", key));
+    EXPECT_EQ(key.error,
+              "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+    EXPECT_EQ(key.keyPath, "");
+    EXPECT_TRUE(SignWithPkcs12(path, "wrong", kMessage, error).empty());
+    EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+  }
+  EXPECT_TRUE(ReadPkcs12Certificates(f.dir + "/none.pfx", kPassword, error).empty());
+  EXPECT_EQ(error, "no existe el fichero " + f.dir + "/none.pfx");
+  EXPECT_TRUE(SignWithPkcs12("", kPassword, kMessage, error).empty());
+  EXPECT_EQ(error, "no hay ruta del PKCS#12.");
+}
+
+TEST_F(Pkcs12Tool, ExtractedKeyIsOwnerOnlyAndBelongsToTheCaller) {
+  Pkcs12KeyFile key;
+  ASSERT_TRUE(ExtractPkcs12Key(TestFiles().legacy, kPassword, key)) << key.error;
+  EXPECT_TRUE(key.ok);
+  struct stat info {};
+  ASSERT_EQ(stat(key.keyPath.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::ifstream in(key.keyPath);
+  const std::string pem((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(pem.find("PRIVATE KEY-----"), std::string::npos);
+  fs::remove(key.keyPath);
+}
+
+TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
+  const Files& f = TestFiles();
+  for (const std::string& path : {f.p12, f.legacy}) {
+    std::string error;
+    Bytes signature = SignWithPkcs12(path, kPassword, kMessage, error);
+    ASSERT_EQ(signature.size(), 256u) << error;
+    EXPECT_EQ(CheckSignature(f.cert, kMessage, signature), SignatureCheck::Valid);
+    Bytes changed = kMessage;
+    changed.back() ^= 1;
+    EXPECT_EQ(CheckSignature(f.cert, changed, signature), SignatureCheck::Mismatch);
+    EXPECT_EQ(CheckSignature(f.ecCert, kMessage, signature), SignatureCheck::NotRsa);
+
+    EXPECT_TRUE(AcceptSignature(f.cert, kMessage, signature, error));
+    EXPECT_EQ(signature.size(), 256u);
+    EXPECT_FALSE(AcceptSignature(f.other, kMessage, signature, error));
+    EXPECT_TRUE(signature.empty());
+    EXPECT_EQ(error, "La clave que firmo no corresponde al certificado elegido (Otra Persona).");
+  }
+}
+
+// A stand-in openssl on PATH that logs its arguments and, for dgst, exits 0
+// without writing a signature.
+class FakeOpenssl : public Pkcs12Tool {
+ protected:
+  void SetUp() override {
+    bin_ = TestFiles().dir + "/fakebin";
+    fs::create_directories(bin_);
+    log_ = bin_ + "/args.log";
+    std::ofstream script(bin_ + "/openssl");
+    script << "#!/bin/sh\n"
+              "echo \"$@\" >> " << Q(log_) << "\n"
+              "if [ \"$1\" = pkcs12 ]; then\n"
+              "  while [ $# -gt 0 ]; do [ \"$1\" = -out ] && echo KEY > \"$2\"; shift; done\n"
+              "fi\n"
+              "exit 0\n";
+    script.close();
+    fs::permissions(bin_ + "/openssl", fs::perms::owner_all);
+    oldPath_ = std::getenv("PATH");
+    setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    Pkcs12Tool::TearDown();
+  }
+  std::string bin_, log_, oldPath_;
+};
+
+TEST_F(FakeOpenssl, EmptySignatureFileIsAFailureAndThePasswordNeverReachesTheCommandLine) {
+  std::string error;
+  EXPECT_TRUE(SignWithPkcs12(TestFiles().p12, kPassword, kMessage, error).empty());
+  EXPECT_EQ(error, "openssl no pudo firmar con la clave del PKCS#12.");
+  std::ifstream in(log_);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("pkcs12 -in"), std::string::npos);
+  EXPECT_NE(log.find("-passin file:"), std::string::npos);
+  EXPECT_NE(log.find("dgst -sha256 -sign"), std::string::npos);
+  EXPECT_EQ(log.find("pa$$"), std::string::npos) << log;
+}
+
+TEST_F(Pkcs12Tool, WithoutOpensslNothingRunsAndNoTemporaryFileIsMade) {
+  const std::string oldPath = std::getenv("PATH");
+  const std::string empty = TestFiles().dir + "/emptybin";
+  fs::create_directories(empty);
+  setenv("PATH", empty.c_str(), 1);
+  std::string error;
+  EXPECT_FALSE(OpensslAvailable());
+  EXPECT_TRUE(SignWithPkcs12(TestFiles().p12, kPassword, kMessage, error).empty());
+  EXPECT_EQ(error, "falta el programa 'openssl' en el PATH.");
+  EXPECT_TRUE(ReadPkcs12Certificates(TestFiles().p12, kPassword, error).empty());
+  EXPECT_EQ(error, "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.");
+  Pkcs12KeyFile key;
+  EXPECT_FALSE(ExtractPkcs12Key(TestFiles().p12, kPassword, key));
+  EXPECT_EQ(key.error, "no se encontro el programa 'openssl' en el PATH del sistema.");
+  OpensslProbe once(true);
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(once.Available());
+  setenv("PATH", empty.c_str(), 1);
+  EXPECT_TRUE(once.Available());  // the first answer is kept for the run
+  EXPECT_FALSE(OpensslProbe().Available());
+  setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
