@@ -1,5 +1,6 @@
 // The tables of sellora-cli: add a command or a signer kind with one line.
 #include "app/cli/cli.h"
+#include "app/cli/card_commands.h"
 
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
@@ -16,6 +17,7 @@ const std::vector<CliCommand>& CliCommands() {
        "  --salida FICHERO           fichero de salida, solo con una entrada (nunca se\n"
        "                             sobrescribe); defecto: ENTRADA_firmao.pdf al lado\n",
        RunFirmar},
+      kLectoresCommand, kCertificadosCommand,
   };
   return commands;
 }
@@ -23,6 +25,7 @@ const std::vector<CliCommand>& CliCommands() {
 const std::vector<CliSignerKind>& CliSignerKinds() {
   static const std::vector<CliSignerKind> kinds = {
       {"--p12", {"--p12", "--contrasena-desde"}, OpenPkcs12Signer},
+      kCardSignerKind,
   };
   return kinds;
 }
