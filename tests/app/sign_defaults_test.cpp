@@ -1,0 +1,68 @@
+#include "app/sign_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// A file system that holds exactly the given names.
+FileExistsFunction Holding(std::set<std::string> names) {
+  return [names = std::move(names)](const std::string& path) { return names.count(path) != 0; };
+}
+
+TEST(OutputPathFor, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/tmp/a.b/contrato", "/tmp/a.b/contrato_firmao.pdf"},
+      {"informe.final.pdf", "informe.final_firmao.pdf"},
+      {"x_firmao.pdf", "x_firmao_firmao.pdf"},
+      {"C:\\dir.v2\\doc", "C:\\dir.v2\\doc_firmao.pdf"},
+      {".pdf", "documento_firmao.pdf"},
+      {"", "documento_firmao.pdf"},
+      {"sin_extension", "sin_extension_firmao.pdf"},
+  };
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(OutputPathFor(path, Holding({})), expected) << path;
+  }
+}
+
+TEST(OutputPathFor, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
+  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf"})), "d/c_firmao2.pdf");
+  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf", "d/c_firmao2.pdf"})),
+            "d/c_firmao3.pdf");
+  std::set<std::string> taken = {"c_firmao.pdf"};
+  for (int n = 2; n <= 998; ++n) taken.insert("c_firmao" + std::to_string(n) + ".pdf");
+  EXPECT_EQ(OutputPathFor("c.pdf", Holding(taken)), "c_firmao999.pdf");
+  taken.insert("c_firmao999.pdf");
+  std::vector<std::string> asked;
+  const FileExistsFunction recording = [&](const std::string& path) {
+    asked.push_back(path);
+    return taken.count(path) != 0;
+  };
+  EXPECT_EQ(OutputPathFor("c.pdf", recording), "");
+  EXPECT_EQ(asked.size(), 999u);  // never base_firmao1000.pdf
+  EXPECT_EQ(NoFreeOutputNameMessage("c.pdf"),
+            "No queda ningun nombre libre para la copia firmada (c_firmao999.pdf).");
+}
+
+TEST(SignDefaults, OptionsAndStatusTexts) {
+  CertInfo cert;
+  cert.subjectName = "JUAN PEREZ";
+  const SignOptions options = DefaultSignOptions(cert);
+  EXPECT_EQ(options.name, "JUAN PEREZ");
+  EXPECT_EQ(options.location, "Trazel");
+  EXPECT_EQ(options.reason, "Firma de documento");
+  EXPECT_EQ(SigningStatusText(cert), "Firmando con JUAN PEREZ ...");
+
+  SignResult result;
+  result.size = 34936;
+  EXPECT_EQ(SignedStatusText("a_firmao.pdf", result), "Firmado: a_firmao.pdf  (34936 bytes)");
+  result.warning = "stampList \"11\" no contiene";
+  EXPECT_EQ(SignedStatusText("a_firmao.pdf", result),
+            "Firmado: a_firmao.pdf  (34936 bytes)  [stampList \"11\" no contiene]");
+  EXPECT_EQ(FailedStatusText(SignResult{}), "No se pudo firmar.");
+  result.error = "PIN incorrecto";
+  EXPECT_EQ(FailedStatusText(result), "PIN incorrecto");
+}
+
+}  // namespace
