@@ -1,0 +1,29 @@
+// Loads arbitrary bytes as a source PDF and, when that succeeds, builds the
+// whole update of a visible signature on every page, as the signer would.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/stamp.h"
+#include "pdf/sign/update_writer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SourcePdf pdf;
+  std::string error;
+  if (!LoadSourcePdfBytes(Bytes(data, data + size), "fuzz.pdf", pdf, error)) {
+    if (error.empty()) __builtin_trap();  // a refusal always says why
+    return 0;
+  }
+  if (pdf.pages.empty() || pdf.rootObject < 1) __builtin_trap();
+  const PageSelection selection = SelectStampPages({StampMode::AllPages, ""}, pdf.pages.size());
+  const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), true);
+  UpdateWriter writer = BeginUpdate(pdf);
+  std::string reference;
+  ReadObjectDict(pdf.text(), pdf.index, pdf.pages[selection.pages[0]], reference);
+  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
+                     BuildStampText("Fuzz", "250314093015Z"), reference);
+  AppendObject(writer, numbers.signature, "<< /Type /Sig >>");
+  FinishUpdate(writer, pdf, numbers);
+  return 0;
+}

@@ -1,0 +1,175 @@
+// The reader on files written by qpdf, and our updates checked by qpdf and
+// poppler-utils.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/stamp.h"
+#include "pdf/sign/update_writer.h"
+#include "tests/pdf/sign/pdf_builder.h"
+
+namespace {
+
+using testpdf::MakePdf;
+using testpdf::PdfOptions;
+
+struct ShellRun {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+ShellRun Shell(const std::string& command) {
+  ShellRun run;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quote(const std::string& path) { return "'" + path + "'"; }
+
+// Source + the update of one signature with a stand-in signature dictionary
+// (no CMS: these checks are about the file structure and the stamp).
+Bytes WithUpdate(const Bytes& source, StampMode mode, const std::string& name = "JUAN PEREZ") {
+  SourcePdf pdf;
+  std::string error;
+  EXPECT_TRUE(LoadSourcePdfBytes(source, "src.pdf", pdf, error)) << error;
+  if (pdf.pages.empty()) return {};
+  const PageSelection selection = SelectStampPages({mode, ""}, pdf.pages.size());
+  const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), !selection.pages.empty());
+  UpdateWriter writer = BeginUpdate(pdf);
+  std::string reference;
+  const int64_t referencePage = selection.pages.empty() ? pdf.pages.back() : pdf.pages[selection.pages[0]];
+  EXPECT_TRUE(ReadObjectDict(pdf.text(), pdf.index, referencePage, reference));
+  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
+                     BuildStampText(name, "250314093015Z"), reference);
+  AppendObject(writer, numbers.signature,
+               "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached "
+               "/ByteRange [0 0 0 0] /Contents <00> >>");
+  FinishUpdate(writer, pdf, numbers);
+  Bytes out = source;
+  out.insert(out.end(), writer.text.begin(), writer.text.end());
+  return out;
+}
+
+PdfOptions TwoPages() {
+  PdfOptions options;
+  options.pages = 2;
+  return options;
+}
+
+Bytes TwoPagesStreamXref() {
+  PdfOptions options = TwoPages();
+  options.xref = testpdf::Xref::Stream;
+  return MakePdf(options);
+}
+
+void ExpectQpdfClean(const std::string& path) {
+  const ShellRun check = Shell("qpdf --check " + Quote(path));
+  EXPECT_EQ(check.status, 0) << path << "\n" << check.output;
+  EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Shell("qpdf --version").status != 0) GTEST_SKIP() << "qpdf not installed";
+    dir_ = testpdf::TempDir();
+  }
+  void TearDown() override {
+    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);  // kept for inspection otherwise
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
+  PdfOptions options;
+  options.pages = 3;
+  options.catalogExtra = " /AcroForm << /Fields [] >>";
+  testpdf::WriteFile(Path("base.pdf"), MakePdf(options));
+  testpdf::WriteFile(Path("stream-xref.pdf"), TwoPagesStreamXref());
+  testpdf::WriteFile(Path("updated.pdf"),
+                     testpdf::AppendUpdate(MakePdf(options), {{2, "<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 /Rotate 90 >>"}}, 1));
+  ASSERT_EQ(Shell("qpdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("plain.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --qdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("qdf.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --linearize " + Quote(Path("base.pdf")) + " " + Quote(Path("linear.pdf"))).status, 0);
+  struct Case {
+    const char* file;
+    size_t pages;
+  } cases[] = {{"plain.pdf", 3}, {"qdf.pdf", 3}, {"linear.pdf", 3}, {"stream-xref.pdf", 2}, {"updated.pdf", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SourcePdf pdf;
+    std::string error;
+    ASSERT_TRUE(LoadSourcePdf(Path(c.file), pdf, error)) << error;
+    EXPECT_EQ(pdf.pages.size(), c.pages);
+    for (StampMode mode : {StampMode::Invisible, StampMode::FirstPage, StampMode::AllPages}) {
+      const Bytes source = testpdf::ReadFile(Path(c.file));
+      const Bytes out = WithUpdate(source, mode);
+      ASSERT_TRUE(std::equal(source.begin(), source.end(), out.begin()));
+      const std::string outPath = Path(std::string("signed-") + std::to_string(static_cast<int>(mode)) + c.file);
+      testpdf::WriteFile(outPath, out);
+      ExpectQpdfClean(outPath);
+      EXPECT_EQ(Shell("qpdf --show-npages " + Quote(outPath)).output, std::to_string(c.pages) + "\n");
+      // A second update on top of the first.
+      const std::string twicePath = outPath + ".twice.pdf";
+      testpdf::WriteFile(twicePath, WithUpdate(out, StampMode::LastPage));
+      ExpectQpdfClean(twicePath);
+    }
+  }
+}
+
+TEST_F(ToolTest, RefusesCompressedAndEncryptedFiles) {
+  testpdf::WriteFile(Path("base.pdf"), MakePdf(TwoPages()));
+  ASSERT_EQ(Shell("qpdf --object-streams=generate " + Quote(Path("base.pdf")) + " " + Quote(Path("objstm.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --encrypt user owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes.pdf"))).status, 0);
+  struct Case {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"objstm.pdf", "el PDF no contiene objetos legibles (probablemente todo el arbol esta en un ObjStm)."},
+      {"aes.pdf", "el PDF esta cifrado; este motor no firma documentos cifrados."},
+  };
+  for (const Case& c : cases) {
+    SourcePdf pdf;
+    std::string error;
+    EXPECT_FALSE(LoadSourcePdf(Path(c.file), pdf, error)) << c.file;
+    EXPECT_EQ(error, c.message) << c.file;
+  }
+}
+
+// The stamp is drawn through the font's WinAnsi encoding, so accented names
+// read back as the same letters. Flattening makes the appearance page content
+// that pdftotext can read.
+TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
+  if (Shell("pdftotext -v").status != 0) GTEST_SKIP() << "poppler-utils not installed";
+  testpdf::PdfBuilder builder;
+  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.Add(2, "<< /Type /Pages /Kids [3 1 R] /Count 1 >>");
+  builder.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>", 1);
+  const std::string name = "Jos\xC3\xA9 Pe\xC3\xB1" "a \xC3\x91" "and\xC3\xBA (\xE2\x82\xAC)";
+  for (const auto& [file, source] : {std::pair{"plain.pdf", MakePdf({})},
+                                     std::pair{"generation.pdf", builder.Build(1, testpdf::Xref::Classic)}}) {
+    SCOPED_TRACE(file);
+    testpdf::WriteFile(Path(file), WithUpdate(source, StampMode::FirstPage, name));
+    ExpectQpdfClean(Path(file));
+    const std::string flat = Path(std::string("flat-") + file);
+    const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Quote(Path(file)) + " " + Quote(flat));
+    ASSERT_EQ(flatten.status, 0) << flatten.output;
+    const ShellRun text = Shell("pdftotext -enc UTF-8 " + Quote(flat) + " -");
+    EXPECT_NE(text.output.find("Firmado digitalmente por:"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Fecha: 2025-03-14 09:30:15 UTC"), std::string::npos) << text.output;
+  }
+}
+
+}  // namespace
