@@ -85,7 +85,13 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
     if (chosen != nullptr) return problem = "elija un solo firmante", false;
     chosen = &kind;
   }
-  if (chosen == nullptr) return problem = "falta --p12 FICHERO (el certificado con que firmar)", false;
+  if (chosen == nullptr) {
+    problem = "falta con que firmar:";
+    for (size_t i = 0; i < CliSignerKinds().size(); ++i) {
+      problem += (i == 0 ? " " : " o ") + std::string(CliSignerKinds()[i].selector);
+    }
+    return false;
+  }
   for (const auto& [name, value] : values) {
     const bool common = std::find(std::begin(kCommonOptions), std::end(kCommonOptions), name) !=
                         std::end(kCommonOptions);
