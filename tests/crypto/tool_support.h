@@ -59,8 +59,8 @@ inline std::string FieldOf(const std::string& output, const std::string& key) {
 
 // Test keys and certificates are made once per build tree, not once per test
 // process (CTest runs every test case in a process of its own): `make` writes
-// the fixture to the path it is given; it is then renamed into place, so
-// parallel test processes never see a half-written file.
+// the fixture to the path it is given; it is then linked into place, which
+// never replaces a file: parallel test processes all use the first one made.
 template <typename Make>
 std::string CachedFixture(const std::string& name, Make make) {
   const std::string dir = std::string(SELLORA_BINARY_DIR) + "/test-fixtures/crypto";
@@ -69,7 +69,8 @@ std::string CachedFixture(const std::string& name, Make make) {
   RunTool("mkdir -p " + ShellQuote(dir));
   const std::string partial = path + ".part" + std::to_string(getpid());
   make(partial);
-  std::rename(partial.c_str(), path.c_str());
+  (void)link(partial.c_str(), path.c_str());  // EEXIST: another process was first
+  std::remove(partial.c_str());
   return path;
 }
 
