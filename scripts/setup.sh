@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   clang libclang-rt-14-dev
   locales fonts-dejavu-core time
+  libnss3-tools
 )
 
 missing=()
