@@ -1,0 +1,331 @@
+// The main window in a real X display, driven like a user with xdotool:
+// start-up document, paging, page box, keys, minimum size, "Abrir PDF".
+// What shows is checked at a few pixels of window captures and through the
+// page view's SELLORA_TRACE lines (one per freshly painted page).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypto/util.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kBin = std::string(SELLORA_BINARY_DIR) + "/bin";
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+// A window capture in binary PPM (P6, maxval 255).
+struct Capture {
+  int width = 0, height = 0;
+  std::string data;
+  Rgb At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {static_cast<unsigned char>(data[i]), static_cast<unsigned char>(data[i + 1]),
+            static_cast<unsigned char>(data[i + 2])};
+  }
+  bool Near(int x, int y, Rgb want, int tolerance = 12) const {
+    const Rgb got = At(x, y);
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+  }
+  // Pixels in [x0, x1) x [y0, y1) for which `test` holds.
+  template <class Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+  std::string Crop(int x0, int y0, int x1, int y1) const {
+    std::string out;
+    for (int y = y0; y < y1; ++y) out += data.substr((static_cast<size_t>(y) * width + x0) * 3, (x1 - x0) * 3);
+    return out;
+  }
+};
+
+std::optional<Capture> ParsePpm(const std::string& ppm) {
+  std::istringstream in(ppm);
+  std::string magic;
+  int maxval = 0;
+  Capture c;
+  if (!(in >> magic >> c.width >> c.height >> maxval) || magic != "P6" || maxval != 255) return std::nullopt;
+  in.get();
+  c.data = ppm.substr(static_cast<size_t>(in.tellg()));
+  if (c.data.size() < static_cast<size_t>(c.width) * c.height * 3) return std::nullopt;
+  return c;
+}
+
+bool IsRed(Rgb p) { return p.r > 150 && p.g < 110 && p.b < 110; }
+bool IsWhite(Rgb p) { return p.r > 225 && p.g > 225 && p.b > 225; }
+// Light ink on the dark toolbar (thin antialiased glyphs rarely reach white).
+bool IsLight(Rgb p) { return p.r > 140 && p.g > 140 && p.b > 140; }
+
+constexpr Rgb kWindowBackground{245, 247, 251};
+constexpr Rgb kViewBackground{226, 230, 238};
+constexpr Rgb kPaper{255, 255, 255};
+constexpr Rgb kSampleHeaderBand{13, 43, 94};
+
+// One sellora process with its trace log, in a folder of its own.
+class SelloraProcess {
+ public:
+  SelloraProcess(const std::string& workDir, const std::vector<std::string>& args) : log_(workDir + "/trace.log") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(workDir.c_str()) != 0) _exit(126);
+      const int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, STDERR_FILENO);
+      setenv("SELLORA_TRACE", "1", 1);
+      setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf/dbus under Xvfb
+      std::vector<std::string> argv = {kBin + "/sellora"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      std::vector<char*> raw;
+      for (std::string& a : argv) raw.push_back(a.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+  }
+  ~SelloraProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The window's X id, once it is mapped; empty after 10 s.
+  std::string Window() {
+    if (window_.empty()) {
+      std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Sellora 2026$'"));
+      ids >> window_;
+    }
+    return window_;
+  }
+  // Pages painted so far, in order, from the trace lines.
+  std::vector<int> Painted() const {
+    std::ifstream in(log_);
+    std::vector<int> pages;
+    const std::regex line("sellora-trace page_painted page=([0-9]+) ");
+    for (std::string text; std::getline(in, text);) {
+      std::smatch m;
+      if (std::regex_search(text, m, line)) pages.push_back(std::stoi(m[1]));
+    }
+    return pages;
+  }
+  // Waits until more than `count` pages were painted; the last one, or 0.
+  int WaitPainted(size_t count, std::chrono::milliseconds limit = 8000ms) const {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      const std::vector<int> pages = Painted();
+      if (pages.size() > count) return pages.back();
+      std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+  }
+  std::optional<Capture> Grab() { return ParsePpm(Output("import -window " + Window() + " -depth 8 ppm:- 2>/dev/null")); }
+  void Click(int x, int y) {
+    Shell("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  }
+  void Keys(const std::string& keys) {
+    Shell("xdotool windowfocus --sync " + Window() + " && xdotool key --delay 20 " + keys);
+  }
+  void Type(const std::string& text) {
+    Shell("xdotool windowfocus --sync " + Window() + " && xdotool type --delay 20 " + ShellQuote(text));
+  }
+  bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string log_;
+  std::string window_;
+};
+
+class MainWindowDisplay : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = TempBaseDirectory() + "/main_window_display_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    const std::string doc = dir_ + "/doce paginas.pdf";
+    Shell(ShellQuote(kBin + "/make_sample_pdf") + " " + ShellQuote(doc) + " --paginas 12");
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs DISPLAY (Xvfb)";
+    if (!fs::exists(kBin + "/sellora") || !fs::exists(kBin + "/Sellora.pdf")) GTEST_SKIP() << "sellora not built";
+    ASSERT_FALSE(dir_.empty());
+    work_ = dir_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(work_);
+  }
+  static std::string TwelvePages() { return dir_ + "/doce paginas.pdf"; }
+
+  // Polls captures until `ready` holds (or 5 s passed); the last capture.
+  template <class Ready>
+  static Capture WaitFor(SelloraProcess& app, Ready ready) {
+    std::optional<Capture> c;
+    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+      c = app.Grab();
+      if (c && ready(*c)) return *c;
+      std::this_thread::sleep_for(50ms);
+    }
+    return c.value_or(Capture{});
+  }
+
+  static std::string dir_;
+  std::string work_;
+};
+std::string MainWindowDisplay::dir_;
+
+// Page buttons, as x of their centre from the right edge, at y 68.
+constexpr int kFirstFromRight = 308 - 22, kPreviousFromRight = 260 - 22;
+constexpr int kNextFromRight = 106 - 22, kLastFromRight = 58 - 22;
+constexpr int kPageBoxFromRight = 206 - 45;
+constexpr int kToolbarY = 68;
+
+TEST_F(MainWindowDisplay, MissingFileShowsRedStatusAndNoPage) {
+  SelloraProcess app(work_, {work_ + "/falta.pdf"});
+  ASSERT_FALSE(app.Window().empty());
+  const Capture c = WaitFor(app, [](const Capture& c) {
+    return c.width == 900 && c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed) > 10;
+  });
+  ASSERT_EQ(c.width, 900);
+  EXPECT_GT(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed), 10);
+  // No paper in the view: only its background and the grey message.
+  EXPECT_TRUE(c.Near(450, 150, kViewBackground, 4));
+  EXPECT_EQ(c.Count(28, 114, 872, 300, [](Rgb p) { return p.r == 255 && p.g == 255 && p.b == 255; }), 0);
+  // The page buttons are disabled: clicking them paints no page.
+  app.Click(900 - kNextFromRight, kToolbarY);
+  app.Click(900 - kLastFromRight, kToolbarY);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(app.Painted().empty());
+  EXPECT_TRUE(app.Alive());
+}
+
+TEST_F(MainWindowDisplay, OpensSampleBesideProgramAndPagesWithButtons) {
+  SelloraProcess app(work_, {});  // the working folder holds no Sellora.pdf
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  const Capture c = WaitFor(app, [](const Capture& c) { return c.Near(400, 150, kSampleHeaderBand, 20); });
+  EXPECT_TRUE(c.Near(400, 150, kSampleHeaderBand, 20));  // the sample's title band
+  EXPECT_TRUE(c.Near(28 + 30, 300, kPaper, 3));  // the page's left margin
+  EXPECT_EQ(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed), 0);
+  EXPECT_GT(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsWhite), 10);  // the path
+
+  app.Click(900 - kPreviousFromRight, kToolbarY);  // disabled on page 1
+  app.Click(900 - kNextFromRight, kToolbarY);
+  EXPECT_EQ(app.WaitPainted(1), 2);
+  app.Click(900 - kLastFromRight, kToolbarY);
+  EXPECT_EQ(app.WaitPainted(2), 3);
+  app.Click(900 - kNextFromRight, kToolbarY);  // disabled on the last page
+  app.Click(900 - kFirstFromRight, kToolbarY);
+  EXPECT_EQ(app.WaitPainted(3), 1);
+  EXPECT_EQ(app.Painted(), (std::vector<int>{1, 2, 3, 1}));
+}
+
+TEST_F(MainWindowDisplay, PageBoxAndKeys) {
+  SelloraProcess app(work_, {TwelvePages()});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  const int boxX = 900 - kPageBoxFromRight;
+  app.Click(boxX, kToolbarY);
+  app.Keys("ctrl+a");
+  app.Type("99");
+  app.Keys("Return");
+  EXPECT_EQ(app.WaitPainted(1), 12);  // clamped to the last page
+  std::this_thread::sleep_for(100ms);
+  const auto box = [&](const Capture& c) { return c.Crop(900 - 206, 54, 900 - 116, 82); };
+  const std::string lastPage = box(*app.Grab());
+  app.Keys("ctrl+a");
+  app.Type("abc");
+  const std::string typed = box(WaitFor(app, [&](const Capture& c) { return box(c) != lastPage; }));
+  EXPECT_NE(typed, lastPage);
+  app.Keys("Return");  // letters only restore the box
+  EXPECT_EQ(box(WaitFor(app, [&](const Capture& c) { return box(c) == lastPage; })), lastPage);
+  EXPECT_EQ(app.Painted().size(), 2u);
+
+  app.Click(450, 400);  // the view takes the keys
+  app.Keys("Prior");
+  EXPECT_EQ(app.WaitPainted(2), 11);
+  app.Keys("Next");
+  EXPECT_EQ(app.WaitPainted(3), 12);
+  app.Keys("Home");
+  EXPECT_EQ(app.WaitPainted(4), 1);
+}
+
+TEST_F(MainWindowDisplay, MinimumSizeKeepsControlsAtTheRightEdge) {
+  SelloraProcess app(work_, {});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  Shell("xdotool windowsize " + app.Window() + " 720 520");
+  // The X window is resized before the program repaints: wait for the new layout.
+  const Capture c = WaitFor(app, [](const Capture& c) {
+    return c.width == 720 && c.height == 520 && c.Near(705, 300, kViewBackground, 3);
+  });
+  ASSERT_EQ(c.width, 720);
+  ASSERT_EQ(c.height, 520);
+  // The view keeps 14 pixels to both sides.
+  EXPECT_TRUE(c.Near(13, 300, kWindowBackground, 3));
+  EXPECT_TRUE(c.Near(14, 300, kViewBackground, 3));
+  EXPECT_TRUE(c.Near(705, 300, kViewBackground, 3));
+  EXPECT_TRUE(c.Near(706, 300, kWindowBackground, 3));
+  // Captions of the page buttons and the white page box, right-aligned.
+  const auto caption = [&](int fromRight) { return c.Count(720 - fromRight - 22, 53, 720 - fromRight + 22, 83, IsLight); };
+  for (int fromRight : {kFirstFromRight, kPreviousFromRight, kNextFromRight, kLastFromRight}) {
+    EXPECT_GT(caption(fromRight), 4) << fromRight;
+  }
+  EXPECT_TRUE(c.Near(720 - 206 + 80, 60, kPaper, 3));
+  // The status band stays at the bottom.
+  EXPECT_TRUE(c.Near(5, 515, {36, 48, 70}, 3));
+}
+
+TEST_F(MainWindowDisplay, OpensAnotherDocumentThroughTheFileDialog) {
+  SelloraProcess app(work_, {});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  app.Click(14 + 52, kToolbarY);  // "Abrir PDF"
+  std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+  std::string dialog;
+  ids >> dialog;
+  ASSERT_FALSE(dialog.empty());
+  std::this_thread::sleep_for(300ms);
+  // Typing a path that starts with "/" opens GTK's location entry.
+  Shell("xdotool windowfocus --sync " + dialog + " && xdotool type --delay 20 " + ShellQuote(TwelvePages()));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key --delay 20 Return");
+  EXPECT_EQ(app.WaitPainted(1), 1);
+  app.Keys("End");  // the view has the focus again; twelve pages now
+  EXPECT_EQ(app.WaitPainted(2), 12);
+}
+
+}  // namespace
