@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <regex>
 #include <string>
 
 #include "pdf/sign/pdf_reader.h"
@@ -22,12 +21,14 @@ SourcePdf LoadOrDie(const Bytes& bytes) {
   return pdf;
 }
 
-// Object numbers in the order their headers appear in an update.
+// Object numbers in the order their headers ("N G obj" lines) appear in an update.
 std::vector<int64_t> ObjectOrder(const std::string& text) {
   std::vector<int64_t> order;
-  const std::regex header("(^|\n)(\\d+) \\d+ obj\n");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), header); it != std::sregex_iterator(); ++it)
-    order.push_back(std::stoll((*it)[2]));
+  for (size_t at = text.find(" obj\n"); at != std::string::npos; at = text.find(" obj\n", at + 1)) {
+    const size_t line = text.rfind('\n', at);
+    const size_t start = line == std::string::npos ? 0 : line + 1;
+    order.push_back(std::stoll(text.substr(start, at - start)));
+  }
   return order;
 }
 
