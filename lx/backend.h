@@ -40,6 +40,9 @@ public:
         return false;
     }
     virtual void KillTimer(uint32_t id) { (void)id; }
+    // The busy (watch) pointer over the window while `busy`, the normal one
+    // otherwise; sent to the display at once, as long work blocks the loop.
+    virtual void SetBusyCursor(bool busy) { (void)busy; }
 };
 
 // The process's event loop; owned by the application object.

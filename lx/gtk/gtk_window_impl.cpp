@@ -128,6 +128,16 @@ void CGtkWindowImpl::KillTimer(uint32_t id) {
     timerRecords_.erase(id);
 }
 
+void CGtkWindowImpl::SetBusyCursor(bool busy) {
+    GdkWindow* gdk = window_ ? gtk_widget_get_window(window_) : nullptr;
+    if (!gdk) return;
+    GdkDisplay* display = gdk_window_get_display(gdk);
+    GdkCursor* cursor = busy ? gdk_cursor_new_for_display(display, GDK_WATCH) : nullptr;
+    gdk_window_set_cursor(gdk, cursor);  // null: the parent's (normal) pointer
+    if (cursor) g_object_unref(cursor);
+    gdk_display_flush(display);
+}
+
 void CGtkWindowImpl::KillAllTimers() {
     while (!timerSources_.empty()) KillTimer(timerSources_.begin()->first);
     timerRecords_.clear();

@@ -57,6 +57,7 @@ public:
     void* GetNativeHandle() override { return native ? this : nullptr; }
     bool SetTimer(uint32_t id, uint32_t ms) override;
     void KillTimer(uint32_t id) override { timers.erase(id); }
+    void SetBusyCursor(bool busy) override { busyCursor = busy; }
 
     // --- driving the window as the GTK backend would
     CWindow* Owner() const { return owner_; }
@@ -93,6 +94,7 @@ public:
     std::string title;
     Size createSize, minSize, maxSize;
     std::map<uint32_t, uint32_t> timers;  // id -> interval
+    bool busyCursor = false;  // the watch pointer is shown
     // When set, every invalidation repaints into `lastPaint` as GTK would.
     bool paintOnInvalidate = false;
     RecordingCanvas lastPaint;

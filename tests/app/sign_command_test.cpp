@@ -1,0 +1,403 @@
+// The window's sign command on the fake backend: the dialogs are driven by
+// modal scripts, discovery and the signer are the test's, the signing engine
+// and the files are real.
+#include "app/sign_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/dlg_firmar.h"
+#include "app/main_window.h"
+#include "app/pin_dialog.h"
+#include "crypto/base64.h"
+#include "crypto/pem.h"
+#include "crypto/x509.h"
+#include "lx/app.h"
+#include "lx/button.h"
+#include "lx/label.h"
+#include "lx/list_view.h"
+#include "tests/fakes/lx_fake_backend.h"
+#include "tests/fakes/lx_recording_canvas.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::StartsWith;
+
+// A self-signed RSA certificate of a made-up holder (no key is needed: the
+// test's signer answers with fixed bytes).
+constexpr const char* kCertificatePem = R"(-----BEGIN CERTIFICATE-----
+MIICbDCCAdWgAwIBAgIUJHoYzlf+lAT0tlccAAwgxKNPp8cwDQYJKoZIhvcNAQEL
+BQAwSDELMAkGA1UEBhMCRVMxGDAWBgNVBAoMD1BydWViYXMgU2VsbG9yYTEfMB0G
+A1UEAwwWTFVDSUEgRkVSTkFOREVaIEdBUkNJQTAeFw0yNjEyMTgxNjQxMTBaFw00
+NjAyMTYxNjQxMTBaMEgxCzAJBgNVBAYTAkVTMRgwFgYDVQQKDA9QcnVlYmFzIFNl
+bGxvcmExHzAdBgNVBAMMFkxVQ0lBIEZFUk5BTkRFWiBHQVJDSUEwgZ8wDQYJKoZI
+hvcNAQEBBQADgY0AMIGJAoGBAMW8S0m0ma/4yfbiT1YJFxPDdCet/FdT9vp+qG7l
+czRT5QisubT6E4jdvHDPGV0rI+AMfVL/+VeZU8x9mtQTnNQpb7zdCOriUx7p7VrB
+L9va11MZu1H51yCBwA59irL90kqy7tuiI42dU/L/aMAASJ096Vtf9GCryn8ExhaC
+dhotAgMBAAGjUzBRMB0GA1UdDgQWBBTgLFAIMWChxgBd3aVXH3qk8bE1gjAfBgNV
+HSMEGDAWgBTgLFAIMWChxgBd3aVXH3qk8bE1gjAPBgNVHRMBAf8EBTADAQH/MA0G
+CSqGSIb3DQEBCwUAA4GBALhm5l/jc0FMaiwwipeAAEPjNRvt1nYxblXFp710RZP8
+733zFMm9tQofMKN3JgH2nmYJ6bApRdaNcqzKsF6SGYfN0iGMimedd6Jg/zDFpcZc
+hwn6P1I5Xd2y8qiqRvp8RdXJgzYXK0GsjUFySj0THT1VpMIPeOyd8rfs3qm1atGk
+-----END CERTIFICATE-----
+)";
+constexpr const char* kHolder = "LUCIA FERNANDEZ GARCIA";
+constexpr const char* kCardReader = "Lector de pruebas 00";
+
+// The certificate dialog's buttons and stamp box, the PIN dialog's buttons.
+constexpr Lx::Point kDlgSign{490, 487};
+constexpr Lx::Point kDlgCancel{597, 487};
+constexpr Lx::Point kStampBox{220, 360};
+Lx::Point StampItem(int i) { return {150, 374 + i * 26 + 10}; }
+constexpr Lx::Point kPinAccept{244, 205};
+constexpr Lx::Point kPinCancel{350, 205};
+
+constexpr Lx::Color kWhite{255, 255, 255, 255};
+
+// A small PDF both poppler and the signing engine read: `pages` pages of
+// text, a classic cross-reference table.
+std::string TinyPdf(int pages) {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int page = 4 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    const std::string text = "BT /F1 24 Tf 72 720 Td (Contrato, pagina " + std::to_string(i + 1) + ") Tj ET";
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                     "/Contents " + std::to_string(page + 1) + " 0 R >>");
+    bodies.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    std::string digits = std::to_string(offset);
+    pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+CertRecord Record(CertOrigin origin) {
+  CertRecord record;
+  record.origin = origin;
+  const std::vector<Bytes> blocks = PemBlocks(kCertificatePem, "CERTIFICATE");
+  EXPECT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(!blocks.empty() && ParseCertificate(blocks[0], record.cert));
+  EXPECT_EQ(record.cert.subjectName, kHolder);
+  record.readerName = origin == CertOrigin::Dnie ? kCardReader : "";
+  record.label = (origin == CertOrigin::Dnie ? "DNIe · " : "PFX · ") + record.cert.subjectName;
+  record.hasPrivateKey = true;
+  return record;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Discovery and signer under the test's control; the signer also records
+// what the window showed while it ran.
+struct FakeServices {
+  std::vector<CertRecord> records;
+  std::vector<SignerSettings> discoveries;
+  std::vector<SignerSettings> signings;
+  bool signerFails = false;
+  std::string failure = "PIN incorrecto: quedan 2 intento(s).";
+  std::vector<std::string> statusWhileSigning;
+  std::vector<bool> busyWhileSigning;
+  CMainWindow* window = nullptr;
+
+  SignCommandServices Make() {
+    SignCommandServices s;
+    s.discover = [this](const SignerSettings& settings, std::string& status) {
+      discoveries.push_back(settings);
+      status = "DNIe: sin lector";
+      return records;
+    };
+    s.sign = [this](const CertRecord&, const SignerSettings& settings, const Bytes& data, Bytes& signature,
+                    std::string& error) {
+      signings.push_back(settings);
+      statusWhileSigning.push_back(window->StatusLabel()->Text());
+      busyWhileSigning.push_back(Lx::FakeWindowImpl::Of(*window).busyCursor);
+      EXPECT_FALSE(data.empty());
+      if (signerFails) {
+        error = failure;
+        return false;
+      }
+      signature = Bytes(128, 0x5A);  // as long as the 1024-bit modulus
+      return true;
+    };
+    return s;
+  }
+};
+
+class SignCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(SELLORA_BINARY_DIR) / "tmp" /
+           ("sign_command_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    document_ = (dir_ / "contrato.pdf").string();
+    std::ofstream(document_, std::ios::binary) << TinyPdf(2);
+    services_.window = &window_;
+    window_.initialDocumentPath = document_;
+    ASSERT_TRUE(window_.Create());
+    ASSERT_EQ(window_.DocumentPath(), document_) << window_.StatusLabel()->Text();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Lx::FakeAppBackend& Backend() { return Lx::FakeAppBackend::Get(); }
+  std::string Output(const std::string& name) const { return (dir_ / name).string(); }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    return names;
+  }
+  Lx::Color StatusColor() {
+    Lx::RecordingCanvas canvas;
+    window_.StatusLabel()->Paint(canvas);
+    const auto texts = canvas.OfKind(Lx::OpKind::DrawText);
+    EXPECT_FALSE(texts.empty());
+    return texts.empty() ? Lx::Color{} : texts.back().color;
+  }
+  bool StatusIsError() { return StatusColor() == DefaultPalette()[kPalErrorText]; }
+  // The certificate dialog: choose the stamp item, then press "Firmar".
+  void QueueCertificateChoice(int stampItem = 0) {
+    Backend().QueueModal([stampItem](Lx::CDialog& dialog) {
+      auto& impl = Lx::FakeWindowImpl::Of(dialog);
+      if (stampItem != 0) {
+        impl.Click(kStampBox);
+        impl.Click(StampItem(stampItem));
+      }
+      impl.Click(kDlgSign);
+    });
+  }
+  void QueuePin(const std::string& pin) {
+    Backend().QueueModal([pin](Lx::CDialog& dialog) {
+      auto* pinDialog = dynamic_cast<CPinDialog*>(&dialog);
+      ASSERT_NE(pinDialog, nullptr);
+      EXPECT_EQ(pinDialog->HolderName(), kHolder);
+      auto& impl = Lx::FakeWindowImpl::Of(dialog);
+      impl.TypeText(pin);
+      impl.Click(kPinAccept);
+    });
+  }
+  void Firmar() { Lx::FakeWindowImpl::Of(window_).Click({174, 68}); }
+
+  Lx::LxApp app_{0, nullptr};
+  fs::path dir_;
+  std::string document_;
+  FakeServices services_;
+  CMainWindow window_;
+};
+
+TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  QueueCertificateChoice();
+  Firmar();
+
+  const std::string output = Output("contrato_firmao.pdf");
+  ASSERT_TRUE(fs::exists(output)) << window_.StatusLabel()->Text();
+  EXPECT_EQ(Backend().runModalCount, 1);  // only the certificate dialog
+  EXPECT_EQ(window_.StatusLabel()->Text(),
+            "Firmado: " + output + "  (" + std::to_string(fs::file_size(output)) + " bytes)");
+  EXPECT_EQ(StatusColor(), kWhite);
+  EXPECT_EQ(window_.DocumentPath(), output);  // the view shows the signed copy
+  ASSERT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(services_.statusWhileSigning[0], std::string("Firmando con ") + kHolder + " ...");
+  EXPECT_TRUE(services_.busyWhileSigning[0]);
+  EXPECT_FALSE(Lx::FakeWindowImpl::Of(window_).busyCursor);
+  const std::string signedText = ReadText(output);
+  EXPECT_EQ(signedText.compare(0, fs::file_size(document_), ReadText(document_)), 0);
+  EXPECT_EQ(Count(signedText, "/SubFilter /ETSI.CAdES.detached"), 1u);
+  EXPECT_EQ(Count(signedText, "/Location <FEFF005400720061007A0065006C>"), 1u);  // "Trazel"
+  EXPECT_EQ(Count(signedText, "/Reason <FEFF004600690072006D0061"), 1u);          // "Firma ..."
+  EXPECT_EQ(Count(signedText, "/Subtype /Widget"), 1u);  // first page only
+}
+
+TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
+  services_.records = {Record(CertOrigin::Dnie)};
+  ScopedSignCommandServices scoped(services_.Make());
+  QueueCertificateChoice(1);  // "Todas las paginas"
+  QueuePin("123456");
+  Firmar();
+
+  EXPECT_EQ(Backend().runModalCount, 2);
+  ASSERT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(services_.signings[0].pin, "123456");
+  EXPECT_EQ(services_.signings[0].reader, kCardReader);
+  EXPECT_EQ(window_.Settings().reader, kCardReader);
+  EXPECT_EQ(window_.Settings().pin, "");  // the PIN is never kept
+  const std::string output = Output("contrato_firmao.pdf");
+  EXPECT_THAT(window_.StatusLabel()->Text(), StartsWith("Firmado: " + output + "  ("));
+  EXPECT_EQ(Count(ReadText(output), "/Subtype /Widget"), 2u);  // both pages stamped
+}
+
+// Every way of not going on, and what the status line says then.
+TEST_F(SignCommandTest, CancelAtEachStep) {
+  struct Case {
+    const char* what;
+    CertOrigin origin;  // of the one certificate found
+    std::function<void(Lx::CDialog&)> certificateDialog;
+    std::function<void(Lx::CDialog&)> pinDialog;  // none: the PIN dialog must not run
+    std::string status;
+    bool error;
+  };
+  const std::string before = "estado anterior";
+  const auto accept = [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kDlgSign); };
+  const std::vector<Case> cases = {
+      {"certificate dialog cancelled", CertOrigin::Pkcs12,
+       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kDlgCancel); }, nullptr, before, false},
+      {"certificate dialog closed", CertOrigin::Pkcs12, [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); },
+       nullptr, before, false},
+      {"accepted without a selection", CertOrigin::Pkcs12,
+       [](Lx::CDialog& d) {
+         auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+         dialog.OnSelection(-1);
+         ASSERT_FALSE(dialog.HasSelection());
+         d.EndDialog(Lx::kDialogAccepted);
+       },
+       nullptr, before, false},
+      {"PIN dialog cancelled", CertOrigin::Dnie, accept,
+       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kPinCancel); }, "Firma cancelada por el usuario.", false},
+      {"PIN dialog closed", CertOrigin::Dnie, accept, [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); },
+       "Firma cancelada por el usuario.", false},
+      {"PIN dialog accepted without PIN", CertOrigin::Dnie, accept,
+       [](Lx::CDialog& d) { d.EndDialog(Lx::kDialogAccepted); }, "Firma cancelada: se requiere el PIN del DNIe.",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services_.records = {Record(c.origin)};
+    ScopedSignCommandServices scoped(services_.Make());
+    window_.SetStatus(before, false);
+    Backend().runModalCount = 0;
+    Backend().QueueModal(c.certificateDialog);
+    if (c.pinDialog) Backend().QueueModal(c.pinDialog);
+    Firmar();
+    EXPECT_EQ(Backend().runModalCount, c.pinDialog ? 2 : 1);
+    EXPECT_TRUE(Backend().modalScripts.empty());
+    EXPECT_EQ(window_.StatusLabel()->Text(), c.status);
+    EXPECT_EQ(StatusIsError(), c.error);
+    EXPECT_TRUE(services_.signings.empty());
+    EXPECT_EQ(Files(), std::set<std::string>{"contrato.pdf"});
+    EXPECT_EQ(window_.DocumentPath(), document_);
+    Backend().modalScripts.clear();
+  }
+}
+
+// A document that failed to load leaves the old path behind, but the view
+// holds nothing: there is nothing to sign.
+TEST_F(SignCommandTest, WithoutADocumentNoDialogOpens) {
+  ScopedSignCommandServices scoped(services_.Make());
+  window_.LoadDocument(Output("no-existe.pdf"));
+  ASSERT_EQ(window_.DocumentPath(), document_);
+  Backend().runModalCount = 0;
+  Firmar();
+  EXPECT_EQ(window_.StatusLabel()->Text(), "No hay ningun documento abierto.");
+  EXPECT_TRUE(StatusIsError());
+  EXPECT_EQ(Backend().runModalCount, 0);
+  EXPECT_TRUE(services_.discoveries.empty());
+}
+
+TEST_F(SignCommandTest, EngineFailureShowsItsReasonAndWritesNothing) {
+  services_.records = {Record(CertOrigin::Dnie)};
+  services_.signerFails = true;
+  ScopedSignCommandServices scoped(services_.Make());
+  QueueCertificateChoice();
+  QueuePin("0000");
+  Firmar();
+  EXPECT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(window_.StatusLabel()->Text(), "PIN incorrecto: quedan 2 intento(s).");
+  EXPECT_TRUE(StatusIsError());
+  EXPECT_FALSE(Lx::FakeWindowImpl::Of(window_).busyCursor);
+  EXPECT_EQ(Files(), std::set<std::string>{"contrato.pdf"});
+  EXPECT_EQ(window_.DocumentPath(), document_);
+}
+
+TEST_F(SignCommandTest, EveryOutputNameTakenWritesNothing) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  std::ofstream(Output("contrato_firmao.pdf")) << "x";
+  for (int n = 2; n <= 999; ++n) std::ofstream(Output("contrato_firmao" + std::to_string(n) + ".pdf")) << "x";
+  const std::set<std::string> before = Files();
+  QueueCertificateChoice();
+  Firmar();
+  EXPECT_EQ(window_.StatusLabel()->Text(),
+            "No queda ningun nombre libre para la copia firmada (" + (dir_ / "contrato").string() +
+                "_firmao999.pdf).");
+  EXPECT_TRUE(StatusIsError());
+  EXPECT_TRUE(services_.signings.empty());
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(ReadText(Output("contrato_firmao999.pdf")), "x");
+}
+
+// The next run starts from what the user chose last, and never overwrites
+// an earlier copy.
+TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& impl = Lx::FakeWindowImpl::Of(d);
+    impl.Click({300, 402});  // the PKCS#12 path
+    impl.TypeText("/ruta/firma.p12");
+    impl.Click({250, 438});  // the password
+    impl.TypeText("secreto");
+    impl.Click(kDlgSign);
+  });
+  Firmar();
+  ASSERT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(services_.signings[0].p12Path, "/ruta/firma.p12");
+  EXPECT_EQ(services_.signings[0].p12Password, "secreto");
+  EXPECT_EQ(window_.Settings().p12Path, "/ruta/firma.p12");
+  EXPECT_EQ(window_.Settings().p12Password, "secreto");  // kept in memory for the next run
+
+  QueueCertificateChoice();
+  Firmar();
+  ASSERT_EQ(services_.discoveries.size(), 2u);
+  EXPECT_EQ(services_.discoveries[1].p12Path, "/ruta/firma.p12");
+  EXPECT_EQ(services_.discoveries[1].p12Password, "secreto");
+  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao_firmao.pdf"));
+
+  window_.LoadDocument(document_);  // the original once more
+  QueueCertificateChoice();
+  Firmar();
+  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao2.pdf"));
+  EXPECT_EQ(Files(), (std::set<std::string>{"contrato.pdf", "contrato_firmao.pdf", "contrato_firmao_firmao.pdf",
+                                            "contrato_firmao2.pdf"}));
+}
+
+TEST(SignCommandHelpers, PinHolderNameFallsBackToTheDn) {
+  CertInfo cert;
+  cert.subjectDn = "C=ES, CN=";
+  EXPECT_EQ(PinHolderName(cert), "C=ES, CN=");
+  cert.subjectName = "ANA";
+  EXPECT_EQ(PinHolderName(cert), "ANA");
+}
+
+}  // namespace
