@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "pdf/sign/pdf_strings.h"
@@ -77,6 +78,34 @@ bool IsSignatureWidget(const SourcePdf& source, std::string_view body) {
          Value(parentBody, "FT") == "/Sig";
 }
 
+// Visible signature widgets of the source by page, read in one pass over the
+// objects so that stamping many pages does not re-read the file per page.
+struct StampTally {
+  int everyPage = 0;                  // widgets without a /P
+  std::map<int64_t, int> byPage;      // widgets with a /P
+  int On(int64_t page) const {
+    const auto found = byPage.find(page);
+    return everyPage + (found == byPage.end() ? 0 : found->second);
+  }
+};
+
+StampTally TallySignatureStamps(const SourcePdf& source) {
+  StampTally tally;
+  std::string body;
+  for (const auto& [number, offset] : source.index) {
+    if (!ReadObjectDict(source.text(), source.index, number, body)) continue;
+    if (!IsSignatureWidget(source, body)) continue;
+    double rect[4];
+    if (!ReadBox(Value(body, "Rect"), rect) || rect[2] <= rect[0] || rect[3] <= rect[1]) continue;
+    int64_t page = 0;
+    if (GetReference(body, "P", page))
+      ++tally.byPage[page];
+    else
+      ++tally.everyPage;
+  }
+  return tally;
+}
+
 std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view fallback) {
   std::string body;
   if (!ReadObjectDict(source.text(), source.index, page, body)) body = fallback;
@@ -123,12 +152,13 @@ void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
                              int64_t referencePage, std::string_view referenceBody) {
   AppendObject(writer, numbers.font, StampFontBody());
   AppendObject(writer, numbers.appearance, StampAppearanceBody(text, numbers.font));
+  const StampTally tally = TallySignatureStamps(source);
   std::string kids;
   for (size_t i = 0; i < pages.size() && i < numbers.widgets.size(); ++i) {
     const int64_t page = pages[i], widget = numbers.widgets[i];
     const std::string_view fallback = page == referencePage ? referenceBody : std::string_view();
     const std::string body = PageBodyOr(source, page, fallback);
-    const StampPlacementResult placement = PlaceStamp(body, CountSignatureStamps(source, page));
+    const StampPlacementResult placement = PlaceStamp(body, tally.On(page));
     AddPageAnnotation(writer, source, page, widget, fallback);
     std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) +
                         " /P " + Ref(page) + " /F 4 /Rect " + StampRect(placement, text.width);
@@ -192,17 +222,7 @@ std::vector<size_t> ParsePageList(std::string_view text, size_t pageCount) {
 }
 
 int CountSignatureStamps(const SourcePdf& source, int64_t page) {
-  int count = 0;
-  std::string body;
-  for (const auto& [number, offset] : source.index) {
-    if (!ReadObjectDict(source.text(), source.index, number, body)) continue;
-    int64_t onPage = 0;
-    if (GetReference(body, "P", onPage) && onPage != page) continue;
-    if (!IsSignatureWidget(source, body)) continue;
-    double rect[4];
-    if (ReadBox(Value(body, "Rect"), rect) && rect[2] > rect[0] && rect[3] > rect[1]) ++count;
-  }
-  return count;
+  return TallySignatureStamps(source).On(page);
 }
 
 StampPlacementResult PlaceStamp(std::string_view pageBody, int slot) {
