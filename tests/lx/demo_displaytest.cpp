@@ -126,8 +126,11 @@ std::optional<XWindow> FindWindow(const std::string& title) {
 
 void Focus(const XWindow& w) { Sh("xdotool windowfocus --sync " + std::to_string(w.id) + " 2>/dev/null"); }
 
+// "mousemove --sync" waits for the pointer to change place, so first step
+// one pixel aside: the final move then always is a real motion.
 void MoveTo(const XWindow& w, Point p) {
-    Sh("xdotool mousemove --sync " + std::to_string(w.pos.x + p.x) + " " + std::to_string(w.pos.y + p.y));
+    const std::string x = std::to_string(w.pos.x + p.x), y = std::to_string(w.pos.y + p.y);
+    Sh("xdotool mousemove " + std::to_string(w.pos.x + p.x + 1) + " " + y + " mousemove --sync " + x + " " + y);
 }
 
 void ClickAt(const XWindow& w, Point p) {
@@ -214,7 +217,6 @@ TEST(DemoNoDisplayTest, ExitsWithOneAndExplains) {
 TEST_F(DemoDisplayTest, HoverChangesButtonFaceAndTypedTextAppears) {
     EXPECT_EQ(PixelOf(Screenshot(), Abs(main_, kSaludarFace)), (Color{240, 240, 242, 255}));
     MoveTo(main_, kSaludarFace);
-    Sh("xdotool mousemove_relative --sync 1 0");  // a real motion inside
     EXPECT_EQ(PixelOf(Screenshot(), Abs(main_, kSaludarFace)), (Color{229, 233, 240, 255}));
 
     Focus(main_);
@@ -222,7 +224,6 @@ TEST_F(DemoDisplayTest, HoverChangesButtonFaceAndTypedTextAppears) {
     Sh("xdotool type --delay 20 'Hola Lx'");
     ASSERT_TRUE(demo_->WaitLine("text Hola Lx")) << demo_->Seen();
     MoveTo(main_, kSaludarFace);  // hovered button and typed text in one picture
-    Sh("xdotool mousemove_relative --sync 1 0");
     const std::string shot = Screenshot();
     EXPECT_LT(DarkestIn(shot, {main_.pos.x + kEditText.x, main_.pos.y + kEditText.y, kEditText.width,
                                kEditText.height}),
