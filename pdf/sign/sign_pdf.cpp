@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "crypto/hex.h"
@@ -143,6 +145,58 @@ bool ReadByteRange(std::string_view tail, int64_t range[4]) {
   return true;
 }
 
+// Writes the source into the pending output and reads it back through
+// SHA-256 on a helper thread, while the caller's thread hashes the source in
+// memory and has it signed: on a large file the two passes over the source
+// then cost the time of one. Both threads only read the source bytes; the
+// descriptor is the helper's until Finish().
+class SourceCopy {
+ public:
+  SourceCopy() = default;
+  SourceCopy(const SourceCopy&) = delete;
+  SourceCopy& operator=(const SourceCopy&) = delete;
+  ~SourceCopy() {
+    stop_ = true;
+    Finish();
+  }
+
+  void Start(int fd, std::span<const uint8_t> source) {
+    thread_ = std::thread([this, fd, source] { Run(fd, source); });
+  }
+  // Waits for the helper. False when the source could not be written.
+  bool Finish() {
+    if (thread_.joinable()) thread_.join();
+    return written_;
+  }
+  // What was read back, valid after Finish() (empty when the read failed).
+  const ReadBackPrefix& prefix() const { return prefix_; }
+
+ private:
+  void Run(int fd, std::span<const uint8_t> source) {
+    for (size_t done = 0; done < source.size(); done += kCopyChunk) {
+      if (stop_ || !WriteAllToFd(fd, source.subspan(done, std::min(kCopyChunk, source.size() - done)))) {
+        return;
+      }
+    }
+    written_ = true;
+    Sha256Context context;
+    Sha256Init(context);
+    Bytes buffer(kReadBackChunk);
+    for (uint64_t done = 0; done < source.size(); done += buffer.size()) {
+      const uint64_t piece = std::min<uint64_t>(buffer.size(), source.size() - done);
+      if (stop_ || !HashFileRange(fd, done, piece, context, buffer)) return;
+    }
+    prefix_.context = context;
+    prefix_.length = source.size();
+  }
+
+  static constexpr size_t kCopyChunk = 64u << 20;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  bool written_ = false;
+  ReadBackPrefix prefix_;
+};
+
 }  // namespace
 
 std::string UtcSigningText(std::time_t time) {
@@ -188,6 +242,11 @@ std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
 }
 
 bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest) {
+  return CheckSignedFile(fd, tailLength, digest, ReadBackPrefix{});
+}
+
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
+                     const ReadBackPrefix& prefix) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || info.st_size <= 0) return false;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
@@ -200,10 +259,17 @@ bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest) {
                        static_cast<uint64_t>(r[1]) <= size && r[2] >= r[1] &&
                        static_cast<uint64_t>(r[2]) + static_cast<uint64_t>(r[3]) == size;
   if (!shapeOk) return false;
+  const uint64_t b = static_cast<uint64_t>(r[1]);
   Sha256Context context;
-  Sha256Init(context);
+  uint64_t from = 0;
+  if (prefix.length > 0 && prefix.length <= b) {
+    context = prefix.context;
+    from = prefix.length;
+  } else {
+    Sha256Init(context);
+  }
   Bytes buffer(kReadBackChunk);
-  if (!HashFileRange(fd, 0, static_cast<uint64_t>(r[1]), context, buffer)) return false;
+  if (!HashFileRange(fd, from, b - from, context, buffer)) return false;
   if (!HashFileRange(fd, static_cast<uint64_t>(r[2]), static_cast<uint64_t>(r[3]), context, buffer)) {
     return false;
   }
@@ -397,13 +463,13 @@ bool EmbedCms(SignRun& run, const Bytes& signature) {
   return true;
 }
 
-bool WriteAndCheck(SignRun& run, PendingOutput& output, const std::string& outputPath) {
-  if (!WriteAllToFd(output.fd(), run.source.bytes()) ||
-      !WriteAllToFd(output.fd(), run.writer.bytes())) {
+bool WriteAndCheck(SignRun& run, PendingOutput& output, SourceCopy& copy,
+                   const std::string& outputPath) {
+  if (!copy.Finish() || !WriteAllToFd(output.fd(), run.writer.bytes())) {
     return run.Fail("escritura incompleta de " + outputPath + ".");
   }
   run.result.size = run.Total();
-  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest)) {
+  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix())) {
     return run.Fail("autocomprobacion del ByteRange fallida: no se escribe el PDF firmado.");
   }
   if (!output.Commit()) return run.Fail(OpenFailedMessage(outputPath));
@@ -421,8 +487,6 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (!GateSigner(run, cmsLimit)) return false;
   if (!run.canSign) return run.Fail("no hay certificado valido para firmar.");
   AppendSignatureDictionary(run);
-  FinishWithSourceDigest(run);
-  if (run.Total() >= kMaxSignedFileSize) return run.Fail(SizeLimitMessage());
   return true;
 }
 
@@ -442,10 +506,17 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
     run.Fail(OpenFailedMessage(outputPath));
     return result;
   }
+  SourceCopy copy;
+  copy.Start(output.fd(), run.source.bytes());
+  FinishWithSourceDigest(run);
+  if (run.Total() >= kMaxSignedFileSize) {
+    run.Fail(SizeLimitMessage());
+    return result;
+  }
   FixByteRange(run);
   Bytes signature;
   if (!CallSigner(run, signature) || !EmbedCms(run, signature)) return result;
-  if (!WriteAndCheck(run, output, outputPath)) {
+  if (!WriteAndCheck(run, output, copy, outputPath)) {
     result.size = 0;
     return result;
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "crypto/bytes.h"
+#include "crypto/sha256.h"
 #include "crypto/x509.h"
 #include "pdf/sign/stamp.h"  // StampPlacement, StampMode
 
@@ -84,3 +85,13 @@ std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
 // a b c d, a = 0, b, c, d > 0, c >= b, b <= size, c + d = size, and SHA-256
 // of [0, b) + [c, c + d) equal to `digest`. The file is streamed, not loaded.
 bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest);
+
+// The running SHA-256 state after the first `length` bytes of the file, when
+// the read-back of a leading part was done earlier (while the signer ran).
+struct ReadBackPrefix {
+  Sha256Context context{};
+  uint64_t length = 0;
+};
+// The same check, going on from `prefix` when the first span covers it.
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
+                     const ReadBackPrefix& prefix);
