@@ -178,6 +178,17 @@ int DarkestIn(const std::string& shot, Rect r) {
 
 Point Abs(const XWindow& w, Point p) { return {w.pos.x + p.x, w.pos.y + p.y}; }
 
+// "ready" is printed while the controls are built, before the window is
+// mapped: wait until a spot of the window shows its background colour.
+bool WaitPainted(const XWindow& w, Point spot, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (PixelOf(Screenshot(), Abs(w, spot)) == Color{240, 240, 240, 255}) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 // Layout of lx_demo's main window.
 constexpr Point kSaludarFace{30, 24};  // inside the button, away from the caption
 constexpr Point kEdit{60, 97};
@@ -193,6 +204,7 @@ protected:
         auto w = FindWindow("Lx demo");
         ASSERT_TRUE(w) << "main window not found";
         main_ = *w;
+        ASSERT_TRUE(WaitPainted(main_, {470, 250})) << "main window never painted";
         // Park the pointer away from the window so nothing starts hovered.
         Sh("xdotool mousemove 0 0");
     }
@@ -201,6 +213,7 @@ protected:
         EXPECT_TRUE(demo_->WaitLine("dialog open")) << demo_->Seen();
         auto d = FindWindow("Lx dialogo");
         EXPECT_TRUE(d) << "dialog not found";
+        if (d) EXPECT_TRUE(WaitPainted(*d, {310, 150})) << "dialog never painted";
         return d.value_or(XWindow{});
     }
 
