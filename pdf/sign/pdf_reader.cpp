@@ -1,6 +1,7 @@
 #include "pdf/sign/pdf_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,19 +318,54 @@ bool LoadObjects(SourcePdf& pdf, std::string& error) {
   return true;
 }
 
+bool LoadFrom(SourcePdf pdf, const std::string& path, SourcePdf& out, std::string& error) {
+  if (!LoadTrailer(pdf, path, error) || !LoadObjects(pdf, error)) return false;
+  out = std::move(pdf);
+  return true;
+}
+
+// A read-only private mapping, unmapped with its last owner.
+struct Mapping {
+  void* address = MAP_FAILED;
+  size_t length = 0;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  Mapping(void* a, size_t n) : address(a), length(n) {}
+  ~Mapping() {
+    if (address != MAP_FAILED) ::munmap(address, length);
+  }
+};
+
+// Maps a regular file of at least kMapThreshold bytes: no copy and no
+// zero-filled buffer for the large files where that time counts.
+bool MapLargeFile(const std::string& path, SourcePdf& pdf) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  void* address = MAP_FAILED;
+  size_t length = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<uint64_t>(info.st_size) >= kMapThreshold) {
+    length = static_cast<size_t>(info.st_size);
+    address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  }
+  ::close(fd);  // the mapping stays valid
+  if (address == MAP_FAILED) return false;
+  auto mapping = std::make_shared<const Mapping>(address, length);
+  pdf.data = std::span<const uint8_t>(static_cast<const uint8_t*>(address), length);
+  pdf.storage = std::move(mapping);
+  return true;
+}
+
 }  // namespace
 
-std::span<const uint8_t> SourcePdf::bytes() const {
-  if (!file) return {};
-  return std::span<const uint8_t>(file->data(), file->size());
-}
+std::span<const uint8_t> SourcePdf::bytes() const { return data; }
 
 std::string_view SourcePdf::text() const {
-  if (!file) return {};
-  return std::string_view(reinterpret_cast<const char*>(file->data()), file->size());
+  return std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
-uint64_t SourcePdf::size() const { return file ? file->size() : 0; }
+uint64_t SourcePdf::size() const { return data.size(); }
 
 bool ReadWholeFile(const std::string& path, Bytes& out) {
   out.clear();
@@ -492,16 +528,19 @@ int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& g
 ObjectIndex ScanObjects(std::string_view bytes) {
   ObjectIndex index;
   if (bytes.size() < 4) return index;
-  size_t from = 0;
-  while (from + 3 < bytes.size()) {
-    const void* hit = ::memmem(bytes.data() + from, bytes.size() - from, "obj", 3);
+  // Looks for the 'j' of "obj" with memchr: one byte rarely seen in PDF text
+  // outside that keyword, found far faster than a three-byte pattern.
+  size_t from = 2;
+  while (from + 1 < bytes.size()) {
+    const void* hit = std::memchr(bytes.data() + from, 'j', bytes.size() - 1 - from);
     if (hit == nullptr) break;
-    const size_t objPos = static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
-    if (objPos + 3 >= bytes.size()) break;  // "obj" must be followed by a byte
+    const size_t j = static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
+    from = j + 1;
+    if (bytes[j - 2] != 'o' || bytes[j - 1] != 'b') continue;
+    const size_t objPos = j - 2;  // followed by at least one byte: j + 1 < size
     size_t start = 0;
     int64_t number = 0;
     if (HeaderBefore(bytes, objPos, start, number)) index[number] = start;
-    from = objPos + 3;
   }
   return index;
 }
@@ -572,14 +611,16 @@ std::set<std::string> CollectSignatureNames(std::string_view bytes, const Object
 
 bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out,
                         std::string& error) {
+  auto storage = std::make_shared<const Bytes>(std::move(bytes));
   SourcePdf pdf;
-  pdf.file = std::make_shared<const Bytes>(std::move(bytes));
-  if (!LoadTrailer(pdf, path, error) || !LoadObjects(pdf, error)) return false;
-  out = std::move(pdf);
-  return true;
+  pdf.data = std::span<const uint8_t>(storage->data(), storage->size());
+  pdf.storage = std::move(storage);
+  return LoadFrom(std::move(pdf), path, out, error);
 }
 
 bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error) {
+  SourcePdf pdf;
+  if (MapLargeFile(path, pdf)) return LoadFrom(std::move(pdf), path, out, error);
   Bytes bytes;
   if (!ReadWholeFile(path, bytes)) {
     error = NotReadable(path);

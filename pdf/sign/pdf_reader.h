@@ -35,8 +35,10 @@ enum class AcroFormKind {
 };
 
 struct SourcePdf {
-  // The whole file, held once and shared by copies of this record.
-  std::shared_ptr<const Bytes> file;
+  // The whole file, held once (read into memory, or mapped read-only for
+  // large files) and shared by copies of this record; `data` views it.
+  std::shared_ptr<const void> storage;
+  std::span<const uint8_t> data;
   int64_t startxref = 0;       // offset after the last "startxref" (the new /Prev)
   std::string trailer;         // body of the last trailer or cross-reference stream dict
   int64_t rootObject = 0;      // /Root
@@ -57,6 +59,9 @@ struct SourcePdf {
 };
 
 // Loads `path`. False with one Spanish message for the user in `error`.
+// Regular files of kMapThreshold bytes or more are mapped instead of copied
+// (the file must then not be truncated while the record lives).
+inline constexpr uint64_t kMapThreshold = uint64_t{16} << 20;
 bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error);
 // The same over bytes already in memory (taken over, not copied); `path` only
 // appears in messages.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <filesystem>
 #include <string>
 
 #include "pdf/sign/pdf_reader.h"
@@ -120,6 +122,32 @@ TEST(LoadSourcePdf, ReadsClassicAndStreamCrossReferences) {
     EXPECT_TRUE(pdf.signatureNames.empty());
     EXPECT_EQ(pdf.size(), bytes.size());
   }
+}
+
+TEST(LoadSourcePdf, LargeFilesAreMappedAndReadTheSame) {
+  PdfOptions options;
+  options.pages = 2;
+  const std::string blob(static_cast<size_t>(kMapThreshold), 'x');
+  options.extraObjects = {{20, "<< /Length " + std::to_string(blob.size()) + " >>\nstream\n" + blob +
+                                   "\nendstream"}};
+  const Bytes bytes = MakePdf(options);
+  const std::string path = testpdf::TempDir() + "/large.pdf";
+  testpdf::WriteFile(path, bytes);
+  SourcePdf mapped;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePdf(path, mapped, error)) << error;
+  const Loaded copied = Load(bytes);
+  ASSERT_TRUE(copied.ok) << copied.error;
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), mapped.bytes().begin(), mapped.bytes().end()));
+  EXPECT_EQ(mapped.index, copied.pdf.index);
+  EXPECT_EQ(mapped.pages, copied.pdf.pages);
+  EXPECT_EQ(mapped.startxref, copied.pdf.startxref);
+  EXPECT_EQ(mapped.trailer, copied.pdf.trailer);
+  const SourcePdf copy = mapped;  // copies share the mapping
+  mapped = SourcePdf();
+  EXPECT_EQ(copy.text().substr(0, 5), "%PDF-");
+  EXPECT_EQ(copy.size(), bytes.size());
+  std::filesystem::remove(path);
 }
 
 TEST(LoadSourcePdf, TrailerWithoutSizeLoadsWithZero) {
