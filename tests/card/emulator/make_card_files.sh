@@ -48,4 +48,4 @@ rm -f ./*.csr ca.key ext.cnf
 chmod 600 ./*.key
 touch ready
 cd /
-mv "$work" "$out" 2>/dev/null || true   # another caller may have won the race
+mv -T "$work" "$out" 2>/dev/null || true   # another caller may have won the race
