@@ -70,37 +70,73 @@ void KeepDialogSettings(const SignerSettings& chosen, SignerSettings& kept) {
   kept.storeOption = chosen.storeOption;
 }
 
+namespace {
+
+// What an accepted certificate dialog hands to the rest of the run.
+struct SignChoice {
+  CertRecord record;
+  StampPlacement placement;
+};
+
+// Runs the certificate dialog on the window's settings; false when it ended
+// without a chosen certificate. The window keeps the dialog's choices.
+bool ChooseCertificate(CMainWindow& window, const DiscoverFunction& discover, SignChoice& choice,
+                       SignerSettings& working) {
+  CDlgFirmar dialog(&window, window.GetPalette(), window.Settings(), discover);
+  if (dialog.DoModal() != Lx::kDialogAccepted || !dialog.HasSelection()) return false;
+  KeepDialogSettings(dialog.Settings(), window.Settings());
+  working = dialog.Settings();
+  choice.record = dialog.Selected();
+  choice.placement = dialog.Placement();
+  return true;
+}
+
+// Asks for the card's PIN into `working`; false (with the status set) when
+// the user gave none.
+bool AskCardPin(CMainWindow& window, const CertInfo& cert, SignerSettings& working) {
+  CPinDialog dialog(&window, window.GetPalette(), PinHolderName(cert));
+  if (dialog.DoModal() != Lx::kDialogAccepted) {
+    window.SetStatus(kCancelledByUser, false);
+    return false;
+  }
+  if (dialog.Pin().empty()) {
+    window.SetStatus(kPinRequired, true);
+    return false;
+  }
+  Wipe(working.pin);
+  working.pin = dialog.Pin();
+  return true;
+}
+
+// The engine with a signer callback over the services' signer, under the
+// watch pointer.
+SignResult SignCopy(CMainWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
+                    const SignerSettings& settings, const std::string& source, const std::string& output) {
+  const CertRecord& record = choice.record;
+  const SignCallback signer = [&sign, &record, &settings](const Bytes& data, std::string& error) {
+    Bytes signature;
+    if (!sign || !sign(record, settings, data, signature, error)) return Bytes{};
+    return signature;
+  };
+  SignResult result;
+  BusyCursor busy(window);
+  SignPdf(result, source, output, record.cert, kSignCommandCmsLimit, signer, DefaultSignOptions(record.cert),
+          choice.placement);
+  return result;
+}
+
+}  // namespace
+
 void CMainWindow::OnFirmar() {
   if (PdfView() == nullptr || PdfView()->Document() == nullptr || DocumentPath().empty()) {
     SetStatus(kNoDocument, true);
     return;
   }
   const SignCommandServices services = CurrentSignCommandServices();
-  CertRecord record;
-  StampPlacement placement;
+  SignChoice choice;
   WipedSettings working;
-  {
-    CDlgFirmar dialog(this, GetPalette(), Settings(), services.discover);
-    if (dialog.DoModal() != Lx::kDialogAccepted || !dialog.HasSelection()) return;
-    KeepDialogSettings(dialog.Settings(), Settings());
-    working.value = dialog.Settings();
-    record = dialog.Selected();
-    placement = dialog.Placement();
-  }
-
-  if (record.origin == CertOrigin::Dnie) {
-    CPinDialog pinDialog(this, GetPalette(), PinHolderName(record.cert));
-    if (pinDialog.DoModal() != Lx::kDialogAccepted) {
-      SetStatus(kCancelledByUser, false);
-      return;
-    }
-    if (pinDialog.Pin().empty()) {
-      SetStatus(kPinRequired, true);
-      return;
-    }
-    Wipe(working.value.pin);
-    working.value.pin = pinDialog.Pin();
-  }
+  if (!ChooseCertificate(*this, services.discover, choice, working.value)) return;
+  if (choice.record.origin == CertOrigin::Dnie && !AskCardPin(*this, choice.record.cert, working.value)) return;
 
   // Copied: loading the signed copy replaces the window's document path.
   const std::string source = DocumentPath();
@@ -109,22 +145,10 @@ void CMainWindow::OnFirmar() {
     SetStatus(NoFreeOutputNameMessage(source), true);
     return;
   }
-  SetStatus(SigningStatusText(record.cert), false);
-  Invalidate();
+  SetStatus(SigningStatusText(choice.record.cert), false);
+  Invalidate();  // repaints at once: the engine blocks the window
 
-  const SignerSettings& settings = working.value;
-  const SignCallback signer = [&services, &record, &settings](const Bytes& data, std::string& error) {
-    Bytes signature;
-    if (!services.sign || !services.sign(record, settings, data, signature, error)) return Bytes{};
-    return signature;
-  };
-  SignResult result;
-  {
-    BusyCursor busy(*this);
-    SignPdf(result, source, output, record.cert, kSignCommandCmsLimit, signer, DefaultSignOptions(record.cert),
-            placement);
-  }
-
+  const SignResult result = SignCopy(*this, services.sign, choice, working.value, source, output);
   if (result.isWritten) {
     LoadDocument(output);
     SetStatus(SignedStatusText(output, result), false);
