@@ -1,0 +1,493 @@
+// Signing from the real window on a real X display, driven like a user with
+// xdotool: the GTK backend, the real openssl for a PKCS#12 file, and the
+// emulated DNIe behind the real pcscd. The window lives in this process, so
+// its status line is read directly; a timer of the window plays the user's
+// steps one after another, also while the dialogs' nested loops run.
+// The outputs are checked with pdfsig, qpdf and pdftoppm.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "crypto/hex.h"
+#include "crypto/util.h"
+#include "lx/app.h"
+#include "lx/label.h"
+#include "tests/fakes/card_emulated_card.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBin = std::string(SELLORA_BINARY_DIR) + "/bin";
+const std::string kGen2ContactAtr = "3BDC18FF8191FE1FC38073C821136605036351000250";
+constexpr const char* kCardPin = "1234";  // the emulator's PIN
+constexpr const char* kP12Password = "Clave2026prueba";
+constexpr const char* kP12Holder = "Laura Prueba Ventana";
+
+constexpr const char* kMainTitle = "Sellora 2026";
+constexpr const char* kCertificateTitle = "Selecciona el certificado digital";
+constexpr const char* kPinTitle = "PIN del DNI electrónico";
+
+// Window coordinates of the controls the user touches.
+struct At {
+  int x, y;
+};
+constexpr At kMainFirmar{174, 68};
+constexpr At kMainView{450, 400};
+constexpr At kDlgP12Path{339, 402};
+constexpr At kDlgPassword{260, 438};
+constexpr At kDlgStampBox{220, 360};
+constexpr At kDlgStampAllPages{150, 410};  // item 1 of the list opened below the box
+constexpr At kDlgFirmar{491, 487};
+constexpr At kDlgCancelar{597, 487};
+constexpr At kPinEdit{210, 105};
+constexpr At kPinCancelar{350, 205};
+
+constexpr uint32_t kDriverTimer = 77;
+constexpr uint32_t kTickMs = 40;
+constexpr auto kStepLimit = 30s;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The X id of the visible window with exactly this title, or empty.
+std::string VisibleWindow(const std::string& title) {
+  std::istringstream ids(Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
+  std::string id;
+  ids >> id;
+  return id;
+}
+
+void Click(const std::string& window, At at) {
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+}
+// Only characters of the plain keymap: xdotool would remap keys for others,
+// and this process reads its events later, after the map is restored.
+void Type(const std::string& window, const std::string& text) {
+  Shell("xdotool windowfocus --sync " + window + " type --delay 10 " + ShellQuote(text));
+}
+void Key(const std::string& window, const std::string& key) {
+  Shell("xdotool windowfocus --sync " + window + " key " + key);
+}
+
+// One thing the user does once the screen is ready for it.
+struct Step {
+  std::string what;
+  std::function<bool()> ready;  // null: at once
+  std::function<void()> act;
+};
+
+// The main window with a timer that plays the steps, then closes itself.
+class DrivenWindow : public CMainWindow {
+ public:
+  explicit DrivenWindow(std::vector<Step> steps) : steps_(std::move(steps)) {}
+
+  bool OnCreate() override {
+    const bool created = CMainWindow::OnCreate();
+    stepStarted_ = Clock::now();
+    SetTimer(kDriverTimer, kTickMs);
+    return created;
+  }
+
+  void OnTimer(uint32_t id) override {
+    if (id != kDriverTimer) return;
+    if (next_ == steps_.size()) {
+      KillTimer(kDriverTimer);
+      Close();
+      return;
+    }
+    const Step& step = steps_[next_];
+    if (step.ready && !step.ready()) {
+      if (Clock::now() - stepStarted_ < kStepLimit) return;
+      // A window left open by a failed step would keep the loop running.
+      ADD_FAILURE() << "gave up waiting for: " << step.what << " (status: " << StatusLabel()->Text() << ")";
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    ++next_;
+    stepStarted_ = Clock::now();
+    if (step.act) step.act();
+  }
+
+  // The X id of this window.
+  std::string X() {
+    if (x_.empty()) x_ = VisibleWindow(kMainTitle);
+    return x_;
+  }
+
+ private:
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  Clock::time_point stepStarted_;
+  std::string x_;
+};
+
+// A page rendered by pdftoppm, as binary PPM pixels.
+struct Raster {
+  int width = 0, height = 0;
+  std::string rgb;
+};
+
+std::optional<Raster> RenderPage(const std::string& pdf, int page, const std::string& prefix) {
+  const std::string p = std::to_string(page);
+  if (!Shell("pdftoppm -r 36 -f " + p + " -l " + p + " -singlefile " + ShellQuote(pdf) + " " + ShellQuote(prefix))) {
+    return std::nullopt;
+  }
+  std::istringstream in(ReadText(prefix + ".ppm"));
+  std::string magic;
+  int maxval = 0;
+  Raster r;
+  if (!(in >> magic >> r.width >> r.height >> maxval) || magic != "P6" || maxval != 255) return std::nullopt;
+  in.get();
+  r.rgb = in.str().substr(static_cast<size_t>(in.tellg()));
+  if (r.rgb.size() < static_cast<size_t>(r.width) * r.height * 3) return std::nullopt;
+  return r;
+}
+
+struct Box {
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  bool Empty() const { return x1 < x0; }
+  void Add(double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+};
+
+// The widgets' rectangles in PDF points (origin bottom left).
+std::vector<Box> WidgetRects(const std::string& pdfText) {
+  std::vector<Box> boxes;
+  const std::regex widget(R"(/Subtype /Widget[^>]*?/Rect \[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])");
+  for (std::sregex_iterator it(pdfText.begin(), pdfText.end(), widget), end; it != end; ++it) {
+    Box b;
+    b.Add(std::stod((*it)[1]), std::stod((*it)[2]));
+    b.Add(std::stod((*it)[3]), std::stod((*it)[4]));
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
+// Every page of `signedPdf` differs from the source's rendering, and only
+// inside the stamp's rectangle.
+void ExpectStampOnEveryPage(const std::string& source, const std::string& signedPdf, int pages,
+                            const std::string& work) {
+  const std::vector<Box> rects = WidgetRects(ReadText(signedPdf));
+  ASSERT_EQ(rects.size(), static_cast<size_t>(pages));
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const auto before = RenderPage(source, page, work + "/before");
+    const auto after = RenderPage(signedPdf, page, work + "/after");
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(before->width, after->width);
+    ASSERT_EQ(before->height, after->height);
+    Box changed;
+    for (int y = 0; y < after->height; ++y) {
+      for (int x = 0; x < after->width; ++x) {
+        const size_t i = (static_cast<size_t>(y) * after->width + x) * 3;
+        if (before->rgb.compare(i, 3, after->rgb, i, 3) != 0) changed.Add(x, y);
+      }
+    }
+    ASSERT_FALSE(changed.Empty()) << "no stamp drawn";
+    const double scale = 36.0 / 72.0;  // pixels per point
+    const Box& r = rects[static_cast<size_t>(page - 1)];
+    constexpr double kSlack = 2;
+    EXPECT_GE(changed.x0, r.x0 * scale - kSlack);
+    EXPECT_LE(changed.x1, r.x1 * scale + kSlack);
+    EXPECT_GE(changed.y0, after->height - r.y1 * scale - kSlack);
+    EXPECT_LE(changed.y1, after->height - r.y0 * scale + kSlack);
+  }
+}
+
+void ExpectQpdfCheckPasses(const std::string& path) {
+  const std::string check = Output("qpdf --check " + ShellQuote(path) + " 2>&1");
+  EXPECT_THAT(check, HasSubstr("No syntax or stream encoding errors found")) << check;
+}
+
+// pdfsig: the copy's one signature is valid and covers the whole file.
+void ExpectPdfsigValid(const std::string& path, const std::string& signerName) {
+  const std::string sig = Output("pdfsig " + ShellQuote(path) + " 2>&1");
+  EXPECT_THAT(sig, HasSubstr("Signature Validation: Signature is Valid.")) << sig;
+  EXPECT_THAT(sig, HasSubstr("Signer Certificate Common Name: " + signerName)) << sig;
+  EXPECT_THAT(sig, HasSubstr("Signature Type: ETSI.CAdES.detached")) << sig;
+  EXPECT_THAT(sig, HasSubstr("Total document signed")) << sig;
+}
+
+// openssl cms -verify over the last signature's byte range: the check for a
+// field with one widget per page, which pdfsig lists as unsigned widgets.
+void ExpectCmsVerifies(const std::string& path, const std::string& work) {
+  const std::string text = ReadText(path);
+  const size_t at = text.rfind("/ByteRange [");
+  ASSERT_NE(at, std::string::npos) << "no signature dictionary";
+  std::istringstream numbers(text.substr(at + 12, 60));
+  size_t a = 1, b = 0, c = 0, d = 0;
+  ASSERT_TRUE(numbers >> a >> b >> c >> d);
+  ASSERT_EQ(a, 0u);
+  ASSERT_EQ(c + d, text.size());
+  const size_t open = text.find("/Contents <", at);
+  const size_t close = text.find('>', open);
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+  Bytes cms = HexDecode(text.substr(open + 11, close - open - 11));
+  ASSERT_GT(cms.size(), 4u);
+  ASSERT_EQ(cms[0], 0x30);
+  ASSERT_EQ(cms[1], 0x82);  // the SignedData is longer than 255 bytes, shorter than 64 KiB
+  cms.resize(4 + (static_cast<size_t>(cms[2]) << 8 | cms[3]));
+  std::ofstream(work + "/cms.der", std::ios::binary).write(reinterpret_cast<const char*>(cms.data()), cms.size());
+  std::ofstream(work + "/signed.bin", std::ios::binary) << text.substr(0, b) << text.substr(c, d);
+  const std::string out = Output("openssl cms -verify -binary -noverify -inform DER -in " +
+                                 ShellQuote(work + "/cms.der") + " -content " + ShellQuote(work + "/signed.bin") +
+                                 " -out /dev/null 2>&1");
+  EXPECT_THAT(out, HasSubstr("Verification successful")) << out;
+}
+
+class SignFromWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = TempBaseDirectory() + "/sign_e2e_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    suiteDir_ = pattern;
+    // A self-signed demo credential, as scripts/run.sh makes one.
+    const std::string p = ShellQuote(suiteDir_ + "/");
+    const std::string made = Output(
+        "cd " + p + " && printf %s " + ShellQuote(kP12Password) + " > pass && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj " +
+        ShellQuote(std::string("/C=ES/O=Sellora Pruebas/CN=") + kP12Holder) +
+        " -keyout key.pem -out cert.pem 2>/dev/null && "
+        "openssl pkcs12 -export -inkey key.pem -in cert.pem -name prueba -passout file:pass -out firma.p12 && "
+        "rm -f key.pem && echo ok");
+    if (made.find("ok") == std::string::npos) suiteDir_.clear();
+  }
+  static void TearDownTestSuite() {
+    if (!suiteDir_.empty()) fs::remove_all(suiteDir_);
+  }
+
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs DISPLAY (Xvfb)";
+    ASSERT_FALSE(suiteDir_.empty()) << "could not make the PKCS#12 file with openssl";
+    ASSERT_TRUE(fs::exists(kBin + "/Sellora.pdf")) << "the start-up sample is not built";
+    setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf under Xvfb
+    work_ = suiteDir_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(work_);
+    // A name with a blank and an accent: the output goes beside it.
+    document_ = work_ + "/Contrato de alquiler ñ.pdf";
+    fs::copy_file(kBin + "/Sellora.pdf", document_);
+    pages_ = std::stoi("0" + Output("pdfinfo " + ShellQuote(document_) + " | sed -n 's/^Pages: *//p'"));
+    ASSERT_GT(pages_, 1);
+  }
+
+  std::string Signed(const std::string& suffix = "_firmao.pdf") const {
+    return work_ + "/Contrato de alquiler ñ" + suffix;
+  }
+  std::string P12() const { return suiteDir_ + "/firma.p12"; }
+
+  // Runs the window on `document` until the steps are done.
+  void RunWindow(const std::string& document, std::vector<Step> steps) {
+    Lx::LxApp app(0, nullptr);
+    ASSERT_TRUE(app.Backend() && app.Backend()->Ready());
+    auto* window = new DrivenWindow(std::move(steps));
+    window_ = window;
+    window->initialDocumentPath = document;
+    app.SetMainWindow(window);
+    EXPECT_EQ(app.Run(), 0);
+    window_ = nullptr;
+  }
+
+  std::string Status() const { return window_->StatusLabel()->Text(); }
+  std::string MainX() const { return window_->X(); }
+
+  // Steps: press "Firmar" in the main window, then wait for the dialog.
+  Step PressFirmar() {
+    return {"the main window", [this] { return !MainX().empty(); }, [this] { Click(MainX(), kMainFirmar); }};
+  }
+  Step InDialog(const std::string& title, std::function<void(const std::string&)> act) {
+    return {title, [title] { return !VisibleWindow(title).empty(); },
+            [title, act] { act(VisibleWindow(title)); }};
+  }
+  static bool NoDialogOpen() { return VisibleWindow(kCertificateTitle).empty() && VisibleWindow(kPinTitle).empty(); }
+  static Step DialogsClosed() { return {"the dialogs closed", NoDialogOpen, nullptr}; }
+  // Waits until the command is over: the status changed from `before` and
+  // no dialog is open.
+  Step Outcome(const std::string& what, std::function<std::string()> before, std::function<void()> check) {
+    return {what, [this, before] { return Status() != before() && NoDialogOpen(); }, std::move(check)};
+  }
+  Step Pause(std::chrono::milliseconds length) {
+    auto start = std::make_shared<std::optional<Clock::time_point>>();
+    return {"a pause", [start, length] {
+              if (!*start) *start = Clock::now();
+              return Clock::now() - **start >= length;
+            },
+            nullptr};
+  }
+
+  static std::string suiteDir_;
+  std::string work_;
+  std::string document_;
+  int pages_ = 0;
+  DrivenWindow* window_ = nullptr;
+};
+
+std::string SignFromWindow::suiteDir_;
+
+TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
+  bool dialogSeen = false;
+  RunWindow(work_ + "/no existe.pdf",
+            {PressFirmar(),
+             Pause(600ms),
+             {"the status", nullptr, [&] {
+                dialogSeen = !VisibleWindow(kCertificateTitle).empty();
+                EXPECT_EQ(Status(), "No hay ningun documento abierto.");
+              }}});
+  EXPECT_FALSE(dialogSeen);
+}
+
+// Cancel and Escape in the certificate dialog leave everything as it was;
+// then the PKCS#12 file typed into the dialog signs every page.
+TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
+  std::string shownPath;
+  auto unchanged = [this](const char* how) {
+    return Step{std::string("status after ") + how, nullptr, [this, how] {
+                  EXPECT_EQ(Status(), document_) << how;
+                  EXPECT_FALSE(fs::exists(Signed())) << how;
+                }};
+  };
+  std::vector<Step> steps = {
+      PressFirmar(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgCancelar); }),
+      DialogsClosed(),
+      unchanged("Cancelar"),
+      PressFirmar(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
+      DialogsClosed(),
+      unchanged("Escape"),
+      PressFirmar(),
+      InDialog(kCertificateTitle,
+               [this](const std::string& w) {
+                 Click(w, kDlgP12Path);
+                 Type(w, P12());
+                 Click(w, kDlgPassword);
+                 Type(w, kP12Password);
+                 Key(w, "Return");  // reads the file: its certificate is listed and chosen
+               }),
+      InDialog(kCertificateTitle,
+               [](const std::string& w) {
+                 Click(w, kDlgStampBox);
+                 Click(w, kDlgStampAllPages);
+                 Click(w, kDlgFirmar);
+               }),
+      Outcome("signed", [this] { return document_; }, [&] { shownPath = window_->DocumentPath(); }),
+      {"the status", nullptr, [this] {
+         const std::string out = Signed();
+         ASSERT_TRUE(fs::exists(out)) << Status();
+         EXPECT_EQ(Status(), "Firmado: " + out + "  (" + std::to_string(fs::file_size(out)) + " bytes)");
+         EXPECT_EQ(window_->Settings().p12Path, P12());  // the next "Firmar" starts with the same file
+       }},
+  };
+  if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
+    // The stamp sits at the foot of the page: scroll down to it first.
+    steps.push_back({"scroll", nullptr, [this] {
+                       Shell("xdotool mousemove --window " + MainX() + " " + std::to_string(kMainView.x) + " " +
+                             std::to_string(kMainView.y) + " click --repeat 40 --delay 5 5");
+                     }});
+    steps.push_back(Pause(1500ms));
+    steps.push_back({"screenshot", nullptr, [this, shots] {
+                       const std::string png = std::string(shots) + "/main_window_signed.png";
+                       EXPECT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(png)));
+                     }});
+  }
+  RunWindow(document_, std::move(steps));
+
+  const std::string out = Signed();
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_EQ(shownPath, out);  // the view shows the signed copy
+  const std::string source = ReadText(document_);
+  EXPECT_EQ(ReadText(out).compare(0, source.size(), source), 0);  // appended to the untouched source
+  ExpectCmsVerifies(out, work_);
+  ExpectQpdfCheckPasses(out);
+  ExpectStampOnEveryPage(document_, out, pages_, work_);
+}
+
+// The card: the PIN dialog cancelled, a wrong PIN (one try of the counter
+// and nothing written), then the right PIN.
+TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
+  SELLORA_REQUIRE_PCSCD();
+  EmulatedCard card;
+  ASSERT_EQ(card.Start({2, false, kGen2ContactAtr, {}}), "");
+  const std::string cardSigner = CardCertificate("sign").subjectName;
+  ASSERT_FALSE(cardSigner.empty());
+
+  std::string lastStatus;
+  auto remember = [&] { lastStatus = Status(); };
+  RunWindow(document_, {
+      PressFirmar(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),  // the card's signing certificate
+      InDialog(kPinTitle, [](const std::string& w) { Click(w, kPinCancelar); }),
+      Outcome("PIN cancelled", [this] { return document_; }, [&] {
+        EXPECT_EQ(Status(), "Firma cancelada por el usuario.");
+        remember();
+      }),
+      PressFirmar(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+      InDialog(kPinTitle, [](const std::string& w) {
+        Click(w, kPinEdit);
+        Type(w, "9999");
+        Key(w, "Return");
+      }),
+      Outcome("wrong PIN", [&] { return lastStatus; }, [&] {
+        // The card's reason, then the system store's note on Linux.
+        EXPECT_THAT(Status(), StartsWith("PIN incorrecto: quedan 2 intento(s). | Linux: "));
+        EXPECT_FALSE(fs::exists(Signed()));
+        EXPECT_EQ(window_->DocumentPath(), document_);
+        remember();
+      }),
+      PressFirmar(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+      InDialog(kPinTitle, [](const std::string& w) {
+        Click(w, kPinEdit);
+        Type(w, kCardPin);
+        Key(w, "Return");
+      }),
+      Outcome("signed", [&] { return lastStatus; }, [&] {
+        EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
+        EXPECT_EQ(window_->Settings().pin, "");
+      }),
+  });
+
+  ASSERT_TRUE(fs::exists(Signed()));
+  ExpectPdfsigValid(Signed(), cardSigner);
+  ExpectQpdfCheckPasses(Signed());
+  // One VERIFY per PIN typed: the wrong one is never repeated.
+  size_t verifies = 0;
+  for (const std::string& line : card.Log()) verifies += line.starts_with("0020") ? 1 : 0;
+  EXPECT_EQ(verifies, 2u);
+}
+
+}  // namespace
