@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     hashed += kBufferBytes;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   }
-  const char* path = Sha256ActivePath() == Sha256Path::ShaExtensions ? "sha-extensions" : "portable";
-  std::printf("path=%s digest_byte=%u\n", path, sink);
+  std::printf("path=%s digest_byte=%u\n", Sha256PathName(Sha256ActivePath()), sink);
   std::printf("MBps=%.1f\n", hashed / elapsed / 1e6);
   return 0;
 }

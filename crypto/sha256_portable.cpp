@@ -1,5 +1,6 @@
 // Portable SHA-256 compression, FIPS 180-4 section 6.2.2.
 #include "crypto/sha256_internal.h"
+#include "crypto/sha256_round.h"
 
 const uint32_t kSha256RoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -16,53 +17,34 @@ namespace {
 
 constexpr size_t kBlockBytes = 64;
 
-inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-inline uint32_t BigSigma0(uint32_t x) { return Rotr(x, 2) ^ Rotr(x, 13) ^ Rotr(x, 22); }
-inline uint32_t BigSigma1(uint32_t x) { return Rotr(x, 6) ^ Rotr(x, 11) ^ Rotr(x, 25); }
+using sha256_round::Rotr;
 inline uint32_t SmallSigma0(uint32_t x) { return Rotr(x, 7) ^ Rotr(x, 18) ^ (x >> 3); }
 inline uint32_t SmallSigma1(uint32_t x) { return Rotr(x, 17) ^ Rotr(x, 19) ^ (x >> 10); }
-inline uint32_t Ch(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t Maj(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (z & (x | y)); }
 
 inline uint32_t LoadBigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// Section 6.2.2 step 1: the whole schedule before any round.
-inline void Schedule(const uint8_t* block, uint32_t w[64]) {
+// Section 6.2.2 step 1: the whole schedule before any round, with K[t] added
+// in the same pass (the rounds only ever use the sum).
+inline void Schedule(const uint8_t* block, uint32_t w[64], uint32_t wk[64]) {
   for (int t = 0; t < 16; ++t) w[t] = LoadBigEndian(block + 4 * t);
+#pragma GCC unroll 48
   for (int t = 16; t < 64; ++t) {
     w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
   }
+#pragma GCC unroll 64
+  for (int t = 0; t < 64; ++t) wk[t] = w[t] + kSha256RoundConstants[t];
 }
-
-// One round with the working variables renamed instead of moved.
-#define SHA256_ROUND(a, b, c, d, e, f, g, h, t)                                   \
-  do {                                                                            \
-    uint32_t t1 = h + BigSigma1(e) + Ch(e, f, g) + kSha256RoundConstants[t] + w[t]; \
-    d += t1;                                                                      \
-    h = t1 + BigSigma0(a) + Maj(a, b, c);                                         \
-  } while (0)
 
 }  // namespace
 
 void Sha256CompressPortable(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
-  uint32_t w[64];
+  uint32_t w[64], wk[64];
+#define PORTABLE_WK(t) wk[t]
   for (; blockCount > 0; --blockCount, blocks += kBlockBytes) {
-    Schedule(blocks, w);
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int t = 0; t < 64; t += 8) {
-      SHA256_ROUND(a, b, c, d, e, f, g, h, t + 0);
-      SHA256_ROUND(h, a, b, c, d, e, f, g, t + 1);
-      SHA256_ROUND(g, h, a, b, c, d, e, f, t + 2);
-      SHA256_ROUND(f, g, h, a, b, c, d, e, t + 3);
-      SHA256_ROUND(e, f, g, h, a, b, c, d, t + 4);
-      SHA256_ROUND(d, e, f, g, h, a, b, c, t + 5);
-      SHA256_ROUND(c, d, e, f, g, h, a, b, t + 6);
-      SHA256_ROUND(b, c, d, e, f, g, h, a, t + 7);
-    }
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    Schedule(blocks, w, wk);
+    SHA256_ALL_ROUNDS(state, PORTABLE_WK);
   }
+#undef PORTABLE_WK
 }

@@ -1,0 +1,105 @@
+// SHA-256 compression for CPUs with AVX2 and BMI1/BMI2 but without the SHA
+// extensions. The message schedule of two consecutive blocks is computed
+// together, one block per 128-bit lane of a ymm register, and stored with the
+// round constants already added; the rounds then run scalar, where BMI2's rorx
+// rotates without a copy and BMI1's andn gives Ch in two independent steps.
+// Compiled with a target attribute, so the library still runs on CPUs without
+// these features; Sha256Compress checks Sha256Avx2Available() first.
+#include "crypto/sha256_internal.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include "crypto/sha256_round.h"
+
+#define AVX2_ATTR __attribute__((target("avx2,bmi,bmi2")))
+
+namespace {
+
+constexpr size_t kBlockBytes = 64;
+constexpr int kGroups = 16;  // the 64 schedule words in groups of four
+
+// Per 128-bit lane: rotate each 32-bit word right by n (AVX2 has no rotate).
+template <int n>
+AVX2_ATTR inline __m256i Rotr(__m256i x) {
+  return _mm256_or_si256(_mm256_srli_epi32(x, n), _mm256_slli_epi32(x, 32 - n));
+}
+
+AVX2_ATTR inline __m256i SmallSigma0(__m256i x) {
+  return _mm256_xor_si256(_mm256_xor_si256(Rotr<7>(x), Rotr<18>(x)), _mm256_srli_epi32(x, 3));
+}
+
+AVX2_ATTR inline __m256i SmallSigma1(__m256i x) {
+  return _mm256_xor_si256(_mm256_xor_si256(Rotr<17>(x), Rotr<19>(x)), _mm256_srli_epi32(x, 10));
+}
+
+// FIPS 180-4 6.2.2 step 1 for words t..t+3, from the groups holding words
+// t-16..t-13 (g0), t-12..t-9 (g1), t-8..t-5 (g2) and t-4..t-1 (g3).
+AVX2_ATTR inline __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g3) {
+  const __m256i w15 = _mm256_alignr_epi8(g1, g0, 4);  // words t-15..t-12
+  const __m256i w7 = _mm256_alignr_epi8(g3, g2, 4);   // words t-7..t-4
+  const __m256i partial = _mm256_add_epi32(_mm256_add_epi32(g0, w7), SmallSigma0(w15));
+  // Words t and t+1 need sigma1 of t-2 and t-1 (the top half of g3); words t+2
+  // and t+3 need sigma1 of the words t and t+1 just made.
+  const __m256i low = _mm256_add_epi32(partial, _mm256_srli_si256(SmallSigma1(g3), 8));
+  return _mm256_add_epi32(low, _mm256_slli_si256(SmallSigma1(low), 8));
+}
+
+// Loads words 4i..4i+3 of `first` into the low lane and of `second` into the
+// high lane, each word read most significant byte first.
+AVX2_ATTR inline __m256i LoadGroup(const uint8_t* first, const uint8_t* second, int i) {
+  const __m256i byteSwap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                            3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * i));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 16 * i));
+  return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), byteSwap);
+}
+
+// The complete schedules of two blocks plus K: group g of block b (b = 0, 1)
+// lands in wk[8g + 4b .. 8g + 4b + 3].
+AVX2_ATTR inline void ScheduleTwo(const uint8_t* first, const uint8_t* second, uint32_t wk[128]) {
+  __m256i g[4];
+  for (int i = 0; i < 4; ++i) g[i] = LoadGroup(first, second, i);
+#pragma GCC unroll 16
+  for (int group = 0; group < kGroups; ++group) {
+    const __m256i k = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * group)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(wk + 8 * group),
+                       _mm256_add_epi32(g[group & 3], k));
+    if (group < kGroups - 4) {
+      g[group & 3] = NextGroup(g[group & 3], g[(group + 1) & 3], g[(group + 2) & 3],
+                               g[(group + 3) & 3]);
+    }
+  }
+}
+
+// The 64 rounds of one block whose K + W words sit at wk[8(t/4) + t%4].
+AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) {
+#define AVX2_WK(t) wk[8 * ((t) / 4) + (t) % 4]
+  SHA256_ALL_ROUNDS(state, AVX2_WK);
+#undef AVX2_WK
+}
+
+}  // namespace
+
+AVX2_ATTR void Sha256CompressAvx2(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
+  alignas(32) uint32_t wk[128];
+  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockBytes) {
+    ScheduleTwo(blocks, blocks + kBlockBytes, wk);
+    Rounds(state, wk);
+    Rounds(state, wk + 4);
+  }
+  if (blockCount == 1) {
+    // An odd last block fills both lanes; only the low lane's words are used.
+    ScheduleTwo(blocks, blocks, wk);
+    Rounds(state, wk);
+  }
+}
+
+#else
+
+void Sha256CompressAvx2(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
+  Sha256CompressPortable(state, blocks, blockCount);
+}
+
+#endif
