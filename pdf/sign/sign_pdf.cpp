@@ -331,32 +331,9 @@ bool RefuseHugeSource(SignRun& run, const std::string& sourcePath) {
   return true;
 }
 
-// Reads a regular file into a buffer of exactly its size, so that the source
-// is held once and never copied by a growing buffer. False when it is not a
-// regular file or cannot be read completely.
-bool ReadRegularFile(const std::string& path, Bytes& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    ok = ReadAt(fd, bytes.data(), bytes.size(), 0);
-    uint8_t probe = 0;
-    ok = ok && pread(fd, &probe, 1, info.st_size) == 0;  // it did not grow meanwhile
-  }
-  close(fd);
-  if (!ok) Bytes().swap(bytes);
-  return ok;
-}
-
 bool Load(SignRun& run, const std::string& sourcePath) {
   std::string error;
-  Bytes bytes;
-  const bool loaded = ReadRegularFile(sourcePath, bytes)
-                          ? LoadSourcePdfBytes(std::move(bytes), sourcePath, run.source, error)
-                          : LoadSourcePdf(sourcePath, run.source, error);
-  if (!loaded) return run.Fail(error);
+  if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
   return true;
 }
 

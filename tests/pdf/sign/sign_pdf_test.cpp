@@ -4,6 +4,7 @@
 #include "pdf/sign/sign_pdf.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,6 +307,40 @@ TEST_F(SignPdfTest, SourcesOfTenBillionBytesAreRefusedUnread) {
   EXPECT_NE(result.error.find("10 000 000 000 bytes"), std::string::npos) << result.error;
   EXPECT_FALSE(fs::exists(output_));
   fs::remove(source_);
+}
+
+TEST_F(SignPdfTest, ReadBackCheckCatchesAnyChangedCoveredByte) {
+  FixedSigner signer;
+  ASSERT_TRUE(Sign(FakeCert(), signer.Callback()).isSigned);
+  Bytes out = ReadFile(output_);
+  const ByteRange r = ReadByteRange(AsText(out));
+  Bytes spans(out.begin(), out.begin() + static_cast<long>(r.b));
+  spans.insert(spans.end(), out.begin() + static_cast<long>(r.c), out.end());
+  const Bytes digest = Sha256(spans);
+  const auto check = [&](const Bytes& file, const ReadBackPrefix& prefix) {
+    WriteFile(dir_ + "/check.pdf", file);
+    const int fd = open((dir_ + "/check.pdf").c_str(), O_RDONLY);
+    const bool ok = CheckSignedFile(fd, file.size(), digest, prefix);
+    close(fd);
+    return ok;
+  };
+  EXPECT_TRUE(check(out, {}));
+  ReadBackPrefix prefix;  // the first 100 bytes hashed earlier
+  Sha256Init(prefix.context);
+  Sha256Update(prefix.context, out.data(), 100);
+  prefix.length = 100;
+  EXPECT_TRUE(check(out, prefix));
+  Sha256Init(prefix.context);
+  Sha256Update(prefix.context, Bytes(100, 'x').data(), 100);
+  EXPECT_FALSE(check(out, prefix));  // a prefix that differs from the file
+  for (const size_t at : {size_t{0}, static_cast<size_t>(r.b) - 1, static_cast<size_t>(r.c), out.size() - 1}) {
+    Bytes changed = out;
+    changed[at] ^= 0x01;
+    EXPECT_FALSE(check(changed, {})) << at;
+  }
+  Bytes grown = out;
+  grown.push_back('\n');
+  EXPECT_FALSE(check(grown, {}));
 }
 
 TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
