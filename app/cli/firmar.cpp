@@ -164,8 +164,8 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   const size_t count = line.inputs.size();
   for (size_t i = 0; i < count; ++i) {
     if (count > 1) std::fprintf(io.err, "[%zu/%zu] %s\n", i + 1, count, line.inputs[i].c_str());
-    std::fflush(io.out);
     allSigned = SignOne(line.inputs[i], line.values, placement, *signer, io) && allSigned;
+    std::fflush(io.out);  // each status line as soon as it is known
   }
   return allSigned ? kExitSigned : kExitFailed;
 }
