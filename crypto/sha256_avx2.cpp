@@ -55,44 +55,79 @@ AVX2_ATTR inline __m256i LoadGroup(const uint8_t* first, const uint8_t* second, 
   return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), byteSwap);
 }
 
-// The complete schedules of two blocks plus K: group g of block b (b = 0, 1)
-// lands in wk[8g + 4b .. 8g + 4b + 3].
+// One group of the schedules of two blocks plus K: group g of block b (b = 0,
+// 1) lands in wk[8g + 4b .. 8g + 4b + 3]. `g` holds the last four groups.
+AVX2_ATTR inline void ScheduleGroup(int group, __m256i g[4], const uint8_t* first,
+                                    const uint8_t* second, uint32_t wk[128]) {
+  if (group < 4) {
+    g[group] = LoadGroup(first, second, group);
+  } else {
+    g[group & 3] = NextGroup(g[group & 3], g[(group + 1) & 3], g[(group + 2) & 3],
+                             g[(group + 3) & 3]);
+  }
+  const __m256i k = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * group)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(wk + 8 * group), _mm256_add_epi32(g[group & 3], k));
+}
+
+// The complete schedules of two blocks (FIPS 180-4 6.2.2 step 1), plus K.
 AVX2_ATTR inline void ScheduleTwo(const uint8_t* first, const uint8_t* second, uint32_t wk[128]) {
   __m256i g[4];
-  for (int i = 0; i < 4; ++i) g[i] = LoadGroup(first, second, i);
 #pragma GCC unroll 16
-  for (int group = 0; group < kGroups; ++group) {
-    const __m256i k = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * group)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(wk + 8 * group),
-                       _mm256_add_epi32(g[group & 3], k));
-    if (group < kGroups - 4) {
-      g[group & 3] = NextGroup(g[group & 3], g[(group + 1) & 3], g[(group + 2) & 3],
-                               g[(group + 3) & 3]);
-    }
-  }
+  for (int group = 0; group < kGroups; ++group) ScheduleGroup(group, g, first, second, wk);
 }
+
+#define AVX2_WK(t) wk[8 * ((t) / 4) + (t) % 4]
 
 // The 64 rounds of one block whose K + W words sit at wk[8(t/4) + t%4].
 AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) {
-#define AVX2_WK(t) wk[8 * ((t) / 4) + (t) % 4]
   SHA256_ALL_ROUNDS(state, AVX2_WK);
-#undef AVX2_WK
 }
+
+// The same rounds, with the complete schedules of the next two blocks
+// computed alongside, one group per four rounds: the vector work then fills
+// the issue slots the scalar rounds leave free instead of running alone.
+AVX2_ATTR inline void RoundsScheduling(uint32_t state[8], const uint32_t* wk, const uint8_t* first,
+                                       const uint8_t* second, uint32_t nextWk[128]) {
+  uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+  uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+  uint32_t bc = b ^ c;
+  __m256i groups[4];
+#pragma GCC unroll 8
+  for (int t = 0; t < 64; t += 8) {
+    SHA256_ROUNDS_FIRST_HALF(AVX2_WK, t, bc);
+    ScheduleGroup(t / 4, groups, first, second, nextWk);
+    SHA256_ROUNDS_SECOND_HALF(AVX2_WK, t, bc);
+    ScheduleGroup(t / 4 + 1, groups, first, second, nextWk);
+  }
+  state[0] += a; state[1] += b; state[2] += c; state[3] += d;
+  state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+}
+
+#undef AVX2_WK
 
 }  // namespace
 
+// Blocks go by pairs, the schedules of a pair complete before its rounds; the
+// second block's rounds overlap the next pair's schedules. An odd last block
+// fills both lanes and only the low lane's words are used.
 AVX2_ATTR void Sha256CompressAvx2(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
-  alignas(32) uint32_t wk[128];
-  for (; blockCount >= 2; blockCount -= 2, blocks += 2 * kBlockBytes) {
-    ScheduleTwo(blocks, blocks + kBlockBytes, wk);
-    Rounds(state, wk);
-    Rounds(state, wk + 4);
-  }
-  if (blockCount == 1) {
-    // An odd last block fills both lanes; only the low lane's words are used.
-    ScheduleTwo(blocks, blocks, wk);
-    Rounds(state, wk);
+  if (blockCount == 0) return;
+  alignas(32) uint32_t wk[2][128];
+  int current = 0;
+  ScheduleTwo(blocks, blockCount >= 2 ? blocks + kBlockBytes : blocks, wk[current]);
+  for (;;) {
+    Rounds(state, wk[current]);
+    if (blockCount == 1) return;
+    blockCount -= 2;
+    blocks += 2 * kBlockBytes;
+    if (blockCount == 0) {
+      Rounds(state, wk[current] + 4);
+      return;
+    }
+    const uint8_t* second = blockCount >= 2 ? blocks + kBlockBytes : blocks;
+    RoundsScheduling(state, wk[current] + 4, blocks, second, wk[current ^ 1]);
+    current ^= 1;
   }
 }
 

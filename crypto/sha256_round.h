@@ -28,18 +28,26 @@ inline uint32_t Ch(uint32_t e, uint32_t f, uint32_t g) { return (e & f) ^ (~e & 
     bc = ab_;                                                                        \
   } while (0)
 
-// Eight rounds from round t on; after them the variables are back in place.
-// WK(t) names K[t] + W[t] at the call site.
-#define SHA256_EIGHT_ROUNDS(WK, t, bc)                              \
+// Rounds t..t+3 and t+4..t+7 (t a multiple of 8); after both halves the
+// variables are back in place. WK(t) names K[t] + W[t] at the call site.
+#define SHA256_ROUNDS_FIRST_HALF(WK, t, bc)                         \
   do {                                                              \
     SHA256_ROUND(a, b, c, d, e, f, g, h, WK((t) + 0), bc);          \
     SHA256_ROUND(h, a, b, c, d, e, f, g, WK((t) + 1), bc);          \
     SHA256_ROUND(g, h, a, b, c, d, e, f, WK((t) + 2), bc);          \
     SHA256_ROUND(f, g, h, a, b, c, d, e, WK((t) + 3), bc);          \
+  } while (0)
+#define SHA256_ROUNDS_SECOND_HALF(WK, t, bc)                        \
+  do {                                                              \
     SHA256_ROUND(e, f, g, h, a, b, c, d, WK((t) + 4), bc);          \
     SHA256_ROUND(d, e, f, g, h, a, b, c, WK((t) + 5), bc);          \
     SHA256_ROUND(c, d, e, f, g, h, a, b, WK((t) + 6), bc);          \
     SHA256_ROUND(b, c, d, e, f, g, h, a, WK((t) + 7), bc);          \
+  } while (0)
+#define SHA256_EIGHT_ROUNDS(WK, t, bc)     \
+  do {                                     \
+    SHA256_ROUNDS_FIRST_HALF(WK, t, bc);   \
+    SHA256_ROUNDS_SECOND_HALF(WK, t, bc);  \
   } while (0)
 
 // All 64 rounds on uint32_t a..h, then added into `state`.
