@@ -1,5 +1,6 @@
 #include "card/dnie_sign.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -179,7 +180,10 @@ std::string FallbackMessage(const CertInfo& certificate, const Bytes& data, cons
 int32_t VerifyPin(CardChannel& channel, const std::string& pin, DnieGeneration generation) {
   if (pin.size() < kMinPinLength || pin.size() > kMaxPinLength) return kSwWrongLength;
   const SigningProfile& profile = ProfileOf(generation);
-  Bytes block(pin.begin(), pin.end());
+  // One allocation of the final size, so no freed buffer keeps the PIN.
+  Bytes block;
+  block.reserve(std::max(pin.size(), profile.pinBlockLength));
+  block.assign(pin.begin(), pin.end());
   if (block.size() < profile.pinBlockLength) block.resize(profile.pinBlockLength, kPinPadding);
   SendVerify(channel, profile.pinReference, block);
   if (RejectsReference(channel.lastSw) && profile.pinReference != kFallbackPinReference) {

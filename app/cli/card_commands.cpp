@@ -97,8 +97,10 @@ int RunCertificados(const CliArgs& args, CliIo& io) {
 // further input would spend another try of the user's PIN counter.
 class CardSigner : public CliSigner {
  public:
-  CardSigner(CertRecord record, SignerSettings settings)
-      : record_(std::move(record)), settings_(std::move(settings)) {}
+  // Copies the settings: the caller wipes its own copy (a moved-from short
+  // string would keep the PIN's bytes).
+  CardSigner(const CertRecord& record, const SignerSettings& settings)
+      : record_(record), settings_(settings) {}
   ~CardSigner() override { WipeSignerSecrets(settings_); }
 
   const CertInfo& Certificate() const override { return record_.cert; }
@@ -156,11 +158,12 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
   std::string status;
   const std::vector<CertRecord> records = DiscoverCertificates(settings, status);
   size_t index = 0;
-  if (!ChooseCardRecord(records, Value(values, "--certificado"), status, index, error)) {
-    WipeSignerSecrets(settings);
-    return nullptr;
+  std::unique_ptr<CliSigner> signer;
+  if (ChooseCardRecord(records, Value(values, "--certificado"), status, index, error)) {
+    signer = std::make_unique<CardSigner>(records[index], settings);
   }
-  return std::make_unique<CardSigner>(records[index], std::move(settings));
+  WipeSignerSecrets(settings);
+  return signer;
 }
 
 }  // namespace

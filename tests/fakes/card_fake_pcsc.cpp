@@ -53,14 +53,14 @@ LONG FakeTransmit(SCARDHANDLE, const SCARD_IO_REQUEST*, LPCBYTE send, DWORD send
   Bytes response;
   const int32_t rv = g_state.card->Transmit(Bytes(send, send + sendLength), response);
   if (rv != 0) return rv;
-  std::memcpy(receive, response.data(), response.size());
+  if (!response.empty()) std::memcpy(receive, response.data(), response.size());
   *receiveLength = static_cast<DWORD>(response.size());
   return SCARD_S_SUCCESS;
 }
 
 LONG FakeStatus(SCARDHANDLE, LPSTR, LPDWORD, LPDWORD, LPDWORD protocol, LPBYTE atr, LPDWORD atrLength) {
   *protocol = SCARD_PROTOCOL_T1;
-  std::memcpy(atr, g_state.atr.data(), g_state.atr.size());
+  if (!g_state.atr.empty()) std::memcpy(atr, g_state.atr.data(), g_state.atr.size());
   *atrLength = static_cast<DWORD>(g_state.atr.size());
   return SCARD_S_SUCCESS;
 }
