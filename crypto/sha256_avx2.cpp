@@ -84,21 +84,21 @@ AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) {
   SHA256_ALL_ROUNDS(state, AVX2_WK);
 }
 
-// The same rounds, with the complete schedules of the next two blocks
-// computed alongside, one group per four rounds: the vector work then fills
-// the issue slots the scalar rounds leave free instead of running alone.
-AVX2_ATTR inline void RoundsScheduling(uint32_t state[8], const uint32_t* wk, const uint8_t* first,
-                                       const uint8_t* second, uint32_t nextWk[128]) {
+// The same rounds, with half of the complete schedules of the next two
+// blocks computed alongside, one group per eight rounds: the vector work then
+// fills the issue slots the scalar rounds leave free instead of running alone.
+template <int kFirstGroup>
+AVX2_ATTR inline void RoundsScheduling(uint32_t state[8], const uint32_t* wk, __m256i groups[4],
+                                       const uint8_t* first, const uint8_t* second,
+                                       uint32_t nextWk[128]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   uint32_t bc = b ^ c;
-  __m256i groups[4];
 #pragma GCC unroll 8
   for (int t = 0; t < 64; t += 8) {
     SHA256_ROUNDS_FIRST_HALF(AVX2_WK, t, bc);
-    ScheduleGroup(t / 4, groups, first, second, nextWk);
+    ScheduleGroup(kFirstGroup + t / 8, groups, first, second, nextWk);
     SHA256_ROUNDS_SECOND_HALF(AVX2_WK, t, bc);
-    ScheduleGroup(t / 4 + 1, groups, first, second, nextWk);
   }
   state[0] += a; state[1] += b; state[2] += c; state[3] += d;
   state[4] += e; state[5] += f; state[6] += g; state[7] += h;
@@ -109,26 +109,22 @@ AVX2_ATTR inline void RoundsScheduling(uint32_t state[8], const uint32_t* wk, co
 }  // namespace
 
 // Blocks go by pairs, the schedules of a pair complete before its rounds; the
-// second block's rounds overlap the next pair's schedules. An odd last block
-// fills both lanes and only the low lane's words are used.
+// rounds of a pair overlap the next pair's schedules. An odd last block fills
+// both lanes and only the low lane's words are used.
 AVX2_ATTR void Sha256CompressAvx2(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
   if (blockCount == 0) return;
   alignas(32) uint32_t wk[2][128];
   int current = 0;
   ScheduleTwo(blocks, blockCount >= 2 ? blocks + kBlockBytes : blocks, wk[current]);
-  for (;;) {
-    Rounds(state, wk[current]);
-    if (blockCount == 1) return;
-    blockCount -= 2;
-    blocks += 2 * kBlockBytes;
-    if (blockCount == 0) {
-      Rounds(state, wk[current] + 4);
-      return;
-    }
-    const uint8_t* second = blockCount >= 2 ? blocks + kBlockBytes : blocks;
-    RoundsScheduling(state, wk[current] + 4, blocks, second, wk[current ^ 1]);
-    current ^= 1;
+  for (; blockCount > 2; blockCount -= 2, blocks += 2 * kBlockBytes, current ^= 1) {
+    const uint8_t* next = blocks + 2 * kBlockBytes;
+    const uint8_t* nextSecond = blockCount >= 4 ? next + kBlockBytes : next;
+    __m256i groups[4];
+    RoundsScheduling<0>(state, wk[current], groups, next, nextSecond, wk[current ^ 1]);
+    RoundsScheduling<8>(state, wk[current] + 4, groups, next, nextSecond, wk[current ^ 1]);
   }
+  Rounds(state, wk[current]);
+  if (blockCount == 2) Rounds(state, wk[current] + 4);
 }
 
 #else
