@@ -29,8 +29,15 @@ AVX2_ATTR inline __m256i SmallSigma0(__m256i x) {
   return _mm256_xor_si256(_mm256_xor_si256(Rotr<7>(x), Rotr<18>(x)), _mm256_srli_epi32(x, 3));
 }
 
-AVX2_ATTR inline __m256i SmallSigma1(__m256i x) {
-  return _mm256_xor_si256(_mm256_xor_si256(Rotr<17>(x), Rotr<19>(x)), _mm256_srli_epi32(x, 10));
+// sigma1 of two words of each lane, the two words doubled as {x, x} in
+// 64-bit elements (`doubled`): a 64-bit shift then leaves the rotation in the
+// low half, so each rotation costs one shift. `pick` moves the two results
+// from dwords 0 and 2 to where the caller needs them and zeroes the rest.
+AVX2_ATTR inline __m256i SmallSigma1Pair(__m256i doubled, __m256i pick) {
+  const __m256i s = _mm256_xor_si256(
+      _mm256_xor_si256(_mm256_srli_epi64(doubled, 17), _mm256_srli_epi64(doubled, 19)),
+      _mm256_srli_epi32(doubled, 10));
+  return _mm256_shuffle_epi8(s, pick);
 }
 
 // FIPS 180-4 6.2.2 step 1 for words t..t+3, from the groups holding words
@@ -39,10 +46,15 @@ AVX2_ATTR inline __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g
   const __m256i w15 = _mm256_alignr_epi8(g1, g0, 4);  // words t-15..t-12
   const __m256i w7 = _mm256_alignr_epi8(g3, g2, 4);   // words t-7..t-4
   const __m256i partial = _mm256_add_epi32(_mm256_add_epi32(g0, w7), SmallSigma0(w15));
-  // Words t and t+1 need sigma1 of t-2 and t-1 (the top half of g3); words t+2
-  // and t+3 need sigma1 of the words t and t+1 just made.
-  const __m256i low = _mm256_add_epi32(partial, _mm256_srli_si256(SmallSigma1(g3), 8));
-  return _mm256_add_epi32(low, _mm256_slli_si256(SmallSigma1(low), 8));
+  // Words t and t+1 need sigma1 of t-2 and t-1 (dwords 2, 3 of g3); words t+2
+  // and t+3 need sigma1 of the words t and t+1 just made (dwords 0, 1).
+  const __m256i toLow = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1,
+                                         0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i toHigh = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11,
+                                          -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11);
+  const __m256i low =
+      _mm256_add_epi32(partial, SmallSigma1Pair(_mm256_shuffle_epi32(g3, 0xFA), toLow));
+  return _mm256_add_epi32(low, SmallSigma1Pair(_mm256_shuffle_epi32(low, 0x50), toHigh));
 }
 
 // Loads words 4i..4i+3 of `first` into the low lane and of `second` into the
