@@ -160,8 +160,11 @@ void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
     const std::string body = PageBodyOr(source, page, fallback);
     const StampPlacementResult placement = PlaceStamp(body, tally.On(page));
     AddPageAnnotation(writer, source, page, widget, fallback);
+    // Each widget repeats the field's /V: poppler-based readers take a kid that
+    // has a /Parent for a field of its own and would call it unsigned.
     std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) +
-                        " /P " + Ref(page) + " /F 4 /Rect " + StampRect(placement, text.width);
+                        " /P " + Ref(page) + " /F 4 /Rect " + StampRect(placement, text.width) +
+                        " /V " + Ref(numbers.signature);
     if (placement.fits) annot += AppearanceRef(numbers);
     annot += " >>";
     AppendObject(writer, widget, annot);

@@ -196,7 +196,7 @@ TEST(AppendFieldObjects, SeveralPagesShareOneAppearance) {
             (std::vector<int64_t>{n.font, n.appearance, 4, 12, 6, 13, 8, 14, 1, n.acroForm, n.field}));
   EXPECT_EQ(UpdatedBody(l.writer.text, 12),
             "<< /Type /Annot /Subtype /Widget /Parent 11 0 R /P 4 0 R /F 4 /Rect [50 40 210 72] "
-            "/AP << /N 16 0 R >> >>");
+            "/V 17 0 R /AP << /N 16 0 R >> >>");
   EXPECT_EQ(UpdatedBody(l.writer.text, n.field),
             "<< /FT /Sig /T (Signature1) /V 17 0 R /Kids [12 0 R 13 0 R 14 0 R] >>");
   EXPECT_NE(UpdatedBody(l.writer.text, 6).find("/Annots [ 13 0 R ]"), std::string::npos);
