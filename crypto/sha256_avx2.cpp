@@ -12,6 +12,10 @@
 
 #include "crypto/sha256_round.h"
 
+// rorx writes a fresh register: the parallel form has the shorter chain.
+#define SHA256_BIG_SIGMA0(x) sha256_round::BigSigma0Parallel(x)
+#define SHA256_BIG_SIGMA1(x) sha256_round::BigSigma1Parallel(x)
+
 #define AVX2_ATTR __attribute__((target("avx2,bmi,bmi2")))
 
 namespace {

@@ -2,6 +2,10 @@
 #include "crypto/sha256_internal.h"
 #include "crypto/sha256_round.h"
 
+// Plain ror overwrites its operand: the chained form needs fewer copies.
+#define SHA256_BIG_SIGMA0(x) sha256_round::BigSigma0Chained(x)
+#define SHA256_BIG_SIGMA1(x) sha256_round::BigSigma1Chained(x)
+
 const uint32_t kSha256RoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -18,32 +22,31 @@ namespace {
 constexpr size_t kBlockBytes = 64;
 
 using sha256_round::Rotr;
-inline uint32_t SmallSigma0(uint32_t x) { return Rotr(x, 7) ^ Rotr(x, 18) ^ (x >> 3); }
-inline uint32_t SmallSigma1(uint32_t x) { return Rotr(x, 17) ^ Rotr(x, 19) ^ (x >> 10); }
+// Chained as the big sigmas: rotr 7 ^ rotr 18 ^ shr 3, and rotr 17 ^ rotr 19 ^ shr 10.
+inline uint32_t SmallSigma0(uint32_t x) { return Rotr(Rotr(x, 11) ^ x, 7) ^ (x >> 3); }
+inline uint32_t SmallSigma1(uint32_t x) { return Rotr(Rotr(x, 2) ^ x, 17) ^ (x >> 10); }
 
 inline uint32_t LoadBigEndian(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// Section 6.2.2 step 1: the whole schedule before any round, with K[t] added
-// in the same pass (the rounds only ever use the sum).
-inline void Schedule(const uint8_t* block, uint32_t w[64], uint32_t wk[64]) {
+// Section 6.2.2 step 1: the whole schedule before any round.
+inline void Schedule(const uint8_t* block, uint32_t w[64]) {
   for (int t = 0; t < 16; ++t) w[t] = LoadBigEndian(block + 4 * t);
 #pragma GCC unroll 48
   for (int t = 16; t < 64; ++t) {
     w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
   }
-#pragma GCC unroll 64
-  for (int t = 0; t < 64; ++t) wk[t] = w[t] + kSha256RoundConstants[t];
 }
 
 }  // namespace
 
 void Sha256CompressPortable(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
-  uint32_t w[64], wk[64];
-#define PORTABLE_WK(t) wk[t]
+  uint32_t w[64];
+  // K[t] is a constant at each unrolled round, so it becomes an immediate.
+#define PORTABLE_WK(t) (w[t] + kSha256RoundConstants[t])
   for (; blockCount > 0; --blockCount, blocks += kBlockBytes) {
-    Schedule(blocks, w, wk);
+    Schedule(blocks, w);
     SHA256_ALL_ROUNDS(state, PORTABLE_WK);
   }
 #undef PORTABLE_WK

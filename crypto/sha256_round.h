@@ -5,26 +5,39 @@
 // unrolled with its constant index and the working variables are renamed, not
 // moved. Inside a function compiled for BMI1/BMI2 the same text becomes rorx
 // and andn.
+//
+// The includer defines SHA256_BIG_SIGMA0(x) and SHA256_BIG_SIGMA1(x) as one
+// of the two forms below before using the round macros.
 #include <cstdint>
 
 namespace sha256_round {
 
 inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-inline uint32_t BigSigma0(uint32_t x) { return Rotr(x, 2) ^ Rotr(x, 13) ^ Rotr(x, 22); }
-inline uint32_t BigSigma1(uint32_t x) { return Rotr(x, 6) ^ Rotr(x, 11) ^ Rotr(x, 25); }
-// The two terms of Ch never share a bit, so they may be added in any order.
-inline uint32_t Ch(uint32_t e, uint32_t f, uint32_t g) { return (e & f) ^ (~e & g); }
+
+// Three independent rotations: shortest dependency chain, best where rorx
+// writes a rotation to a fresh register.
+inline uint32_t BigSigma0Parallel(uint32_t x) { return Rotr(x, 2) ^ Rotr(x, 13) ^ Rotr(x, 22); }
+inline uint32_t BigSigma1Parallel(uint32_t x) { return Rotr(x, 6) ^ Rotr(x, 11) ^ Rotr(x, 25); }
+
+// The same values with each rotation applied to the previous result: where a
+// rotation overwrites its operand (plain ror) this needs one copy, not three.
+// ((x ror 9) ^ x) ror 11 = x ror 20 ^ x ror 11; ^ x, ror 2 gives 22, 13, 2.
+inline uint32_t BigSigma0Chained(uint32_t x) { return Rotr(Rotr(Rotr(x, 9) ^ x, 11) ^ x, 2); }
+// ((x ror 14) ^ x) ror 5 = x ror 19 ^ x ror 5; ^ x, ror 6 gives 25, 11, 6.
+inline uint32_t BigSigma1Chained(uint32_t x) { return Rotr(Rotr(Rotr(x, 14) ^ x, 5) ^ x, 6); }
 
 }  // namespace sha256_round
 
-// One round. `wk` is K[t] + W[t]. `bc` holds b ^ c on entry and a ^ b on exit,
+// One round. `wk` is K[t] + W[t]. Ch(e,f,g) = (e & f) ^ (~e & g), and as the
+// two terms never share a bit it is added as two terms, which the compiler
+// can fold into other additions. `bc` holds b ^ c on entry and a ^ b on exit,
 // which is the next round's b ^ c: Maj(a,b,c) = b ^ ((a ^ b) & (b ^ c)).
 #define SHA256_ROUND(a, b, c, d, e, f, g, h, wk, bc)                                 \
   do {                                                                               \
-    h += (wk) + sha256_round::Ch(e, f, g) + sha256_round::BigSigma1(e);              \
+    h += (wk) + (e & f) + (~e & g) + SHA256_BIG_SIGMA1(e);                           \
     d += h;                                                                          \
     const uint32_t ab_ = a ^ b;                                                      \
-    h += sha256_round::BigSigma0(a) + (b ^ (ab_ & bc));                              \
+    h += SHA256_BIG_SIGMA0(a) + (b ^ (ab_ & bc));                                    \
     bc = ab_;                                                                        \
   } while (0)
 
