@@ -93,7 +93,11 @@ std::string EmulatedCard::Start(const EmulatorOptions& options) {
   }
   const std::string wanted = HexEncode(HexDecode(options.atrHex));
   for (int i = 0; i < kStartPolls; ++i) {
-    if (CurrentAtr(reader_) == wanted) return {};
+    // The reader may still show the previous card for a moment: this one
+    // has answered when its log holds the ATR request.
+    const std::vector<std::string> log = Log();
+    const bool answered = std::find(log.begin(), log.end(), "# ATR") != log.end();
+    if (answered && CurrentAtr(reader_) == wanted) return {};
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
       return "the emulator ended at start";

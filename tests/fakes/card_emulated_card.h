@@ -42,7 +42,8 @@ class EmulatedCard {
   void Stop();
 
   const std::string& Reader() const { return reader_; }
-  // One line per APDU received: "CLA INS P1 P2 ... SW" in hexadecimal.
+  // One line per APDU received: "CLA INS P1 P2 ... SW" in hexadecimal
+  // (VERIFY without its data); "# ATR" when the reader asked for the ATR.
   std::vector<std::string> Log() const;
 
  private:

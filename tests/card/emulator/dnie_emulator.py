@@ -295,6 +295,8 @@ def serve(card, sock):
         if len(message) == 1:
             if message[0] == CTRL_ATR:
                 sock.sendall(struct.pack(">H", len(card.atr)) + card.atr)
+                if card.log:  # the tests wait for this card, not a stale one
+                    card.log.write("# ATR\n")
             elif message[0] in (CTRL_ON, CTRL_RESET, CTRL_OFF):
                 card.reset()
             continue
