@@ -276,6 +276,10 @@ def connect(port, seconds=10.0):
 def receive(sock, size):
     data = b""
     while len(data) < size:
+        # vpcd writes the length and the message separately: acknowledging
+        # at once keeps Nagle's algorithm from holding the second write back
+        # for a delayed ACK (40 ms per APDU otherwise).
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
         chunk = sock.recv(size - len(data))
         if not chunk:
             return None
@@ -285,6 +289,7 @@ def receive(sock, size):
 
 def serve(card, sock):
     sock.settimeout(None)
+    sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     while True:
         header = receive(sock, 2)
         if header is None:
