@@ -4,6 +4,8 @@
 // Needs the pcscd that scripts/lib/pcscd.sh starts.
 #include <sys/types.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
