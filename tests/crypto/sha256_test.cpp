@@ -69,16 +69,18 @@ class Sha256FastPath : public Sha256EveryPath {};
 
 TEST_P(Sha256FastPath, CompressionMatchesPortable) {
   // Every block count up to 40 (odd counts leave a block outside any pair),
-  // then random counts, from random states and misaligned starts.
+  // then random counts, from random states and misaligned starts. Each run
+  // sits at the very end of its own allocation, so the sanitized build also
+  // catches a read past the last block.
   std::mt19937 rng(2026);
-  const Bytes data = RandomBytes(rng, 64 * 300 + 16);
-  for (int i = 0; i < 3000; ++i) {
-    const size_t blocks = i < 40 ? i + 1 : 1 + rng() % 300;
-    const uint8_t* start = data.data() + rng() % 16;
+  for (int i = 0; i < 2000; ++i) {
+    const size_t blocks = i < 40 ? i + 1 : 1 + rng() % 200;
+    const size_t offset = rng() % 16;
+    const Bytes buffer = RandomBytes(rng, offset + 64 * blocks);
     uint32_t portable[8], fast[8];
     for (int j = 0; j < 8; ++j) portable[j] = fast[j] = static_cast<uint32_t>(rng());
-    Sha256Compress(Sha256Path::Portable, portable, start, blocks);
-    Sha256Compress(GetParam(), fast, start, blocks);
+    Sha256Compress(Sha256Path::Portable, portable, buffer.data() + offset, blocks);
+    Sha256Compress(GetParam(), fast, buffer.data() + offset, blocks);
     ASSERT_TRUE(std::equal(portable, portable + 8, fast)) << blocks << " blocks";
   }
 }
