@@ -10,14 +10,6 @@ bash scripts/setup.sh
 bash scripts/build.sh build -DSELLORA_TESTS=OFF
 bin=build/bin
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$bin/sellora" "$@"
-fi
-
-echo "Sellora: no hay pantalla (DISPLAY sin definir o inaccesible); no se puede abrir la ventana."
-echo "Se muestra el trabajo principal en la linea de ordenes: firmar el documento de ejemplo."
-echo
-
 # The demo credential: a self-signed RSA certificate for a fictitious holder,
 # in a PKCS#12 protected by a random password. Made once, kept under build/.
 demo=build/demo
@@ -42,6 +34,17 @@ fi
 echo "Credencial de demostracion: $p12"
 echo "  titular:    María José Núñez Peña (DEMO) (certificado autofirmado, sin valor legal)"
 echo "  contraseña: $(head -n1 "$pass")   (tambien en $pass)"
+echo
+
+# With a display: the window on the sample (or on the given PDF). The demo
+# credential above lets the user try "Firmar" at once.
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero PKCS#12:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."
+  exec "$bin/sellora" "$@"
+fi
+
+echo "Sellora: no hay pantalla (DISPLAY sin definir o inaccesible); no se puede abrir la ventana."
+echo "Se muestra el trabajo principal en la linea de ordenes: firmar el documento de ejemplo."
 echo
 
 signed=$demo/Sellora_firmao.pdf
