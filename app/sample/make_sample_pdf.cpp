@@ -59,7 +59,9 @@ class PageWriter {
     y_ -= 26;
   }
   TextPage Finish(int number, int count) {
-    page_.runs.push_back({kLeft, 36, 9, false, kGrey,
+    // Right-aligned (about 215 points wide), clear of a signature stamp at
+    // the lower left.
+    page_.runs.push_back({page_.width - kLeft - 215, 36, 9, false, kGrey,
                           "Sellora \u2014 documento de ejemplo \u2014 p\u00e1gina " + std::to_string(number) +
                               " de " + std::to_string(count)});
     return page_;
