@@ -2,7 +2,10 @@
 # scripts/bench-sha256.sh [SECONDS]: SHA-256 throughput of Sellora's code and of
 # `openssl speed -evp sha256` on 1 MiB blocks, measured in the same run.
 # Last line: sha256 MBps=<ours> openssl_MBps=<openssl> ratio=<ours/openssl>
-# SELLORA_SHA256_PORTABLE=1 measures the portable compression alone.
+# Ours uses the path this CPU gets (SHA extensions > AVX2+BMI2 > portable);
+# the line before it gives the portable path alone on the same OpenSSL figure.
+# SELLORA_SHA256_PORTABLE=1 or SELLORA_SHA256_PATH=portable|avx2|shaext force a
+# path for the whole run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3}
@@ -12,7 +15,13 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --target bench_sha256 >/dev/null
 
-ours() { "$dir/bin/bench_sha256" "$seconds" | tee /dev/stderr | sed -n 's/^MBps=//p'; }
+# Prints "<path> <MBps>" of one run of the benchmark (its own lines go to stderr).
+ours() {
+  local out
+  out=$("$dir/bin/bench_sha256" "$seconds")
+  printf '%s\n' "$out" >&2
+  printf '%s %s\n' "$(sed -n 's/^path=\([a-z0-9]*\).*/\1/p' <<<"$out")" "$(sed -n 's/^MBps=//p' <<<"$out")"
+}
 theirs() {
   # "sha256   199753.73k": thousands of bytes per second.
   openssl speed -evp sha256 -bytes 1048576 -seconds "$seconds" 2>/dev/null |
@@ -20,8 +29,19 @@ theirs() {
 }
 best() { LC_ALL=C sort -g | tail -n 1; }
 
-# Alternate the two twice and keep the best of each: the machine is shared.
-o1=$(ours); t1=$(theirs); o2=$(ours); t2=$(theirs)
-o=$(printf '%s\n%s\n' "$o1" "$o2" | best)
-t=$(printf '%s\n%s\n' "$t1" "$t2" | best)
+# The machine may be shared: alternate the measurements, keep the best of each.
+runs=""; t=""; p=""
+for _ in 1 2 3; do
+  runs+="$(ours)"$'\n'
+  t+="$(theirs)"$'\n'
+done
+path=$(head -n 1 <<<"$runs" | cut -d' ' -f1)
+o=$(cut -d' ' -f2 <<<"$runs" | best)
+t=$(printf '%s' "$t" | best)
+echo "sha256 path=$path"
+if [ "$path" != portable ]; then
+  for _ in 1 2; do p+="$(SELLORA_SHA256_PORTABLE=1 ours | cut -d' ' -f2)"$'\n'; done
+  p=$(printf '%s' "$p" | best)
+  LC_ALL=C awk -v p="$p" -v t="$t" 'BEGIN { printf "sha256 portable_MBps=%.1f ratio=%.2f\n", p, p / t }'
+fi
 LC_ALL=C awk -v o="$o" -v t="$t" 'BEGIN { printf "sha256 MBps=%.1f openssl_MBps=%.1f ratio=%.2f\n", o, t, o / t }'
