@@ -111,16 +111,21 @@ struct XWindow {
     Point pos;
 };
 
+bool ReadPosition(XWindow& w) {
+    const std::string geo = Sh("xdotool getwindowgeometry " + std::to_string(w.id));
+    int x = 0, y = 0;
+    const size_t at = geo.find("Position: ");
+    if (at == std::string::npos || std::sscanf(geo.c_str() + at, "Position: %d,%d", &x, &y) != 2) return false;
+    w.pos = {x, y};
+    return true;
+}
+
 std::optional<XWindow> FindWindow(const std::string& title) {
     const std::string id = Sh("timeout 10 xdotool search --sync --name '^" + title + "$' 2>/dev/null | head -n1");
     if (id.empty()) return std::nullopt;
     XWindow w;
     w.id = std::stoul(id);
-    const std::string geo = Sh("xdotool getwindowgeometry " + std::to_string(w.id));
-    int x = 0, y = 0;
-    const size_t at = geo.find("Position: ");
-    if (at == std::string::npos || std::sscanf(geo.c_str() + at, "Position: %d,%d", &x, &y) != 2) return std::nullopt;
-    w.pos = {x, y};
+    if (!ReadPosition(w)) return std::nullopt;
     return w;
 }
 
@@ -180,10 +185,12 @@ Point Abs(const XWindow& w, Point p) { return {w.pos.x + p.x, w.pos.y + p.y}; }
 
 // "ready" is printed while the controls are built, before the window is
 // mapped: wait until a spot of the window shows its background colour.
-bool WaitPainted(const XWindow& w, Point spot, std::chrono::milliseconds timeout = 10s) {
+// The window may be found before it is centred, so its place is read again
+// on every try.
+bool WaitPainted(XWindow& w, Point spot, std::chrono::milliseconds timeout = 10s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (PixelOf(Screenshot(), Abs(w, spot)) == Color{240, 240, 240, 255}) return true;
+        if (ReadPosition(w) && PixelOf(Screenshot(), Abs(w, spot)) == Color{240, 240, 240, 255}) return true;
         std::this_thread::sleep_for(50ms);
     }
     return false;
