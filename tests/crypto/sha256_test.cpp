@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
+
+// Test names and failure messages show the path by name.
+void PrintTo(Sha256Path path, std::ostream* out) { *out << Sha256PathName(path); }
 
 namespace {
 
