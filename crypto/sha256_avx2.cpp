@@ -17,6 +17,9 @@
 #define SHA256_BIG_SIGMA1(x) sha256_round::BigSigma1Parallel(x)
 
 #define AVX2_ATTR __attribute__((target("avx2,bmi,bmi2")))
+// The helpers must melt into their caller even at -O2: ScheduleGroup called
+// out of line keeps the schedule in memory and costs a tenth of the speed.
+#define AVX2_INLINE inline __attribute__((target("avx2,bmi,bmi2"), always_inline))
 
 namespace {
 
@@ -25,11 +28,11 @@ constexpr int kGroups = 16;  // the 64 schedule words in groups of four
 
 // Per 128-bit lane: rotate each 32-bit word right by n (AVX2 has no rotate).
 template <int n>
-AVX2_ATTR inline __m256i Rotr(__m256i x) {
+AVX2_INLINE __m256i Rotr(__m256i x) {
   return _mm256_or_si256(_mm256_srli_epi32(x, n), _mm256_slli_epi32(x, 32 - n));
 }
 
-AVX2_ATTR inline __m256i SmallSigma0(__m256i x) {
+AVX2_INLINE __m256i SmallSigma0(__m256i x) {
   return _mm256_xor_si256(_mm256_xor_si256(Rotr<7>(x), Rotr<18>(x)), _mm256_srli_epi32(x, 3));
 }
 
@@ -37,7 +40,7 @@ AVX2_ATTR inline __m256i SmallSigma0(__m256i x) {
 // 64-bit elements (`doubled`): a 64-bit shift then leaves the rotation in the
 // low half, so each rotation costs one shift. `pick` moves the two results
 // from dwords 0 and 2 to where the caller needs them and zeroes the rest.
-AVX2_ATTR inline __m256i SmallSigma1Pair(__m256i doubled, __m256i pick) {
+AVX2_INLINE __m256i SmallSigma1Pair(__m256i doubled, __m256i pick) {
   const __m256i s = _mm256_xor_si256(
       _mm256_xor_si256(_mm256_srli_epi64(doubled, 17), _mm256_srli_epi64(doubled, 19)),
       _mm256_srli_epi32(doubled, 10));
@@ -46,7 +49,7 @@ AVX2_ATTR inline __m256i SmallSigma1Pair(__m256i doubled, __m256i pick) {
 
 // FIPS 180-4 6.2.2 step 1 for words t..t+3, from the groups holding words
 // t-16..t-13 (g0), t-12..t-9 (g1), t-8..t-5 (g2) and t-4..t-1 (g3).
-AVX2_ATTR inline __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g3) {
+AVX2_INLINE __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g3) {
   const __m256i w15 = _mm256_alignr_epi8(g1, g0, 4);  // words t-15..t-12
   const __m256i w7 = _mm256_alignr_epi8(g3, g2, 4);   // words t-7..t-4
   const __m256i partial = _mm256_add_epi32(_mm256_add_epi32(g0, w7), SmallSigma0(w15));
@@ -63,7 +66,7 @@ AVX2_ATTR inline __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g
 
 // Loads words 4i..4i+3 of `first` into the low lane and of `second` into the
 // high lane, each word read most significant byte first.
-AVX2_ATTR inline __m256i LoadGroup(const uint8_t* first, const uint8_t* second, int i) {
+AVX2_INLINE __m256i LoadGroup(const uint8_t* first, const uint8_t* second, int i) {
   const __m256i byteSwap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
                                             3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * i));
@@ -73,8 +76,8 @@ AVX2_ATTR inline __m256i LoadGroup(const uint8_t* first, const uint8_t* second, 
 
 // One group of the schedules of two blocks plus K: group g of block b (b = 0,
 // 1) lands in wk[8g + 4b .. 8g + 4b + 3]. `g` holds the last four groups.
-AVX2_ATTR inline void ScheduleGroup(int group, __m256i g[4], const uint8_t* first,
-                                    const uint8_t* second, uint32_t wk[128]) {
+AVX2_INLINE void ScheduleGroup(int group, __m256i g[4], const uint8_t* first,
+                               const uint8_t* second, uint32_t wk[128]) {
   if (group < 4) {
     g[group] = LoadGroup(first, second, group);
   } else {
@@ -87,7 +90,7 @@ AVX2_ATTR inline void ScheduleGroup(int group, __m256i g[4], const uint8_t* firs
 }
 
 // The complete schedules of two blocks (FIPS 180-4 6.2.2 step 1), plus K.
-AVX2_ATTR inline void ScheduleTwo(const uint8_t* first, const uint8_t* second, uint32_t wk[128]) {
+AVX2_INLINE void ScheduleTwo(const uint8_t* first, const uint8_t* second, uint32_t wk[128]) {
   __m256i g[4];
 #pragma GCC unroll 16
   for (int group = 0; group < kGroups; ++group) ScheduleGroup(group, g, first, second, wk);
@@ -104,9 +107,9 @@ AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) {
 // blocks computed alongside, one group per eight rounds: the vector work then
 // fills the issue slots the scalar rounds leave free instead of running alone.
 template <int kFirstGroup>
-AVX2_ATTR inline void RoundsScheduling(uint32_t state[8], const uint32_t* wk, __m256i groups[4],
-                                       const uint8_t* first, const uint8_t* second,
-                                       uint32_t nextWk[128]) {
+AVX2_INLINE void RoundsScheduling(uint32_t state[8], const uint32_t* wk, __m256i groups[4],
+                                  const uint8_t* first, const uint8_t* second,
+                                  uint32_t nextWk[128]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   uint32_t bc = b ^ c;
