@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/bench-sha256.sh [SECONDS [ROUNDS]]: SHA-256 throughput of Sellora's
 # code and of `openssl speed -evp sha256` on 1 MiB blocks, measured in the same
-# run: ROUNDS (default 6) alternations of SECONDS (default 1) each, best of each.
+# run: ROUNDS (default 10) alternations of SECONDS (default 1) each, best of each.
 # Last line: sha256 MBps=<ours> openssl_MBps=<openssl> ratio=<ours/openssl>
 # Ours uses the path this CPU gets (SHA extensions > AVX2+BMI2 > portable);
 # the line before it gives the portable path alone on the same OpenSSL figure.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-1}
-rounds=${2:-6}
+rounds=${2:-10}
 dir=build-bench
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF >/dev/null
@@ -43,7 +43,7 @@ o=$(cut -d' ' -f2 <<<"$runs" | best)
 t=$(printf '%s' "$t" | best)
 echo "sha256 path=$path"
 if [ "$path" != portable ]; then
-  for _ in $(seq "$rounds"); do p+="$(SELLORA_SHA256_PORTABLE=1 ours | cut -d' ' -f2)"$'\n'; done
+  for _ in $(seq $(((rounds + 1) / 2))); do p+="$(SELLORA_SHA256_PORTABLE=1 ours | cut -d' ' -f2)"$'\n'; done
   p=$(printf '%s' "$p" | best)
   LC_ALL=C awk -v p="$p" -v t="$t" 'BEGIN { printf "sha256 portable_MBps=%.1f ratio=%.2f\n", p, p / t }'
 fi
