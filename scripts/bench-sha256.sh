@@ -39,9 +39,14 @@ for _ in $(seq "$rounds"); do
   t+="$(theirs)"$'\n'
 done
 path=$(head -n 1 <<<"$runs" | cut -d' ' -f1)
+# Ratios of neighbouring runs, a second view of the same samples that a quiet
+# moment on one side only cannot sway.
+pairs=$(paste -d' ' <(cut -d' ' -f2 <<<"$runs" | sed '/^$/d') <(printf '%s' "$t") |
+  LC_ALL=C awk '{ printf "%.3f\n", $1 / $2 }' | LC_ALL=C sort -g)
+median=$(awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$pairs")
 o=$(cut -d' ' -f2 <<<"$runs" | best)
 t=$(printf '%s' "$t" | best)
-echo "sha256 path=$path"
+echo "sha256 path=$path neighbour_ratio_median=$median"
 if [ "$path" != portable ]; then
   for _ in $(seq $(((rounds + 1) / 2))); do p+="$(SELLORA_SHA256_PORTABLE=1 ours | cut -d' ' -f2)"$'\n'; done
   p=$(printf '%s' "$p" | best)
