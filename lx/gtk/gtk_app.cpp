@@ -2,9 +2,29 @@
 
 #include <gtk/gtk.h>
 
-namespace Lx {
+#include <cstdlib>
 
-CGtkApp::CGtkApp() { ready_ = gtk_init_check(nullptr, nullptr) != FALSE; }
+namespace Lx {
+namespace {
+
+// Opening the display makes GDK probe GLX to choose GL-capable visuals,
+// which loads the whole OpenGL stack (about 100 ms with a software
+// renderer). Nothing here draws with OpenGL, so the probe is switched off
+// for GDK's start-up only; a GDK_GL the user set is left as it is, and the
+// variable is gone again before any command is run.
+constexpr const char* kGdkGlVariable = "GDK_GL";
+constexpr const char* kGdkGlDisable = "disable";
+
+bool InitGtkWithoutGlProbe() {
+    const bool ours = std::getenv(kGdkGlVariable) == nullptr && setenv(kGdkGlVariable, kGdkGlDisable, 0) == 0;
+    const bool ready = gtk_init_check(nullptr, nullptr) != FALSE;
+    if (ours) unsetenv(kGdkGlVariable);
+    return ready;
+}
+
+}  // namespace
+
+CGtkApp::CGtkApp() { ready_ = InitGtkWithoutGlProbe(); }
 
 int32_t CGtkApp::Run() {
     quit_.exchange(false);
