@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Lx {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint8_t kOpaque = 255;
 
 double D(int32_t v) { return static_cast<double>(v); }
+
+// cairo wants premultiplied alpha. Without a branch for opaque pixels (which
+// this leaves unchanged: (c * 255 + 127) / 255 == c) the loop vectorises.
+constexpr uint32_t Premultiply(uint32_t c, uint32_t a) { return (c * a + 127) / 255; }
+static_assert(Premultiply(200, 255) == 200 && Premultiply(1, 255) == 1 && Premultiply(200, 128) == 100);
 
 }  // namespace
 
@@ -164,23 +169,20 @@ bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t hei
     if (width < 1 || height < 1 || !pixels || dst.width < 1 || dst.height < 1) return false;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (stride < 1) return false;
-    std::vector<uint32_t> buffer(static_cast<size_t>(stride) / 4 * static_cast<size_t>(height), 0);
+    // Every pixel of every row is written below, so the buffer is not
+    // cleared first (a page is about a million pixels, painted on each scroll).
+    const size_t rowWords = static_cast<size_t>(stride) / 4;
+    std::unique_ptr<uint32_t[]> buffer(new uint32_t[rowWords * static_cast<size_t>(height)]);
     for (int32_t y = 0; y < height; ++y) {
-        uint32_t* row = buffer.data() + static_cast<size_t>(y) * (static_cast<size_t>(stride) / 4);
+        uint32_t* row = buffer.get() + static_cast<size_t>(y) * rowWords;
         const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int32_t x = 0; x < width; ++x, src += 4) {
-            uint32_t r = src[0], g = src[1], b = src[2];
             const uint32_t a = src[3];
-            if (a < kOpaque) {  // cairo wants premultiplied alpha
-                r = (r * a + 127) / 255;
-                g = (g * a + 127) / 255;
-                b = (b * a + 127) / 255;
-            }
-            row[x] = a << 24 | r << 16 | g << 8 | b;
+            row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
         }
     }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_ARGB32, width, height, stride);
+        reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_ARGB32, width, height, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;

@@ -1,6 +1,8 @@
 // Image files decoded with gdk-pixbuf into straight-alpha RGBA.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstring>
+
 #include "lx/image_file.h"
 
 namespace Lx {
@@ -26,14 +28,20 @@ bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loade
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    uint8_t* out = image.pixels.data();
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) {
         const guchar* p = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        for (int x = 0; x < w; ++x, p += channels) {
-            *out++ = p[0];
-            *out++ = p[1];
-            *out++ = p[2];
-            *out++ = channels > 3 ? p[3] : 255;
+        uint8_t* out = image.pixels.data() + static_cast<size_t>(y) * rowBytes;
+        if (channels == 4) {  // already straight-alpha RGBA
+            std::memcpy(out, p, rowBytes);
+            continue;
+        }
+        // Three channels (pdftoppm's JPEGs): no alpha, so opaque.
+        for (int x = 0; x < w; ++x, p += channels, out += 4) {
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            out[3] = 255;
         }
     }
     g_object_unref(pixbuf);
