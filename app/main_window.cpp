@@ -54,6 +54,11 @@ std::optional<int64_t> LeadingInteger(const std::string& text) {
   return negative ? -value : value;
 }
 
+// The page view's rectangle in a window of the given size.
+Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight) {
+  return {14, 100, windowWidth - 28, windowHeight - 136};
+}
+
 std::string ButtonStyle(Lx::Color face, Lx::Color text, bool bold) {
   return Lx::MakeButtonStyle(face.r, face.g, face.b, text.r, text.g, text.b, face.r, face.g, face.b, bold,
                              kButtonFontSize);
@@ -115,7 +120,7 @@ bool CMainWindow::OnCreate() {
   const int32_t w = rect_.width, h = rect_.height;
   CreateToolbar();
   CreatePageControls();
-  view_ = CreatePdfView({14, 100, w - 28, h - 136});
+  view_ = CreatePdfView(ViewRect(w, h));
   view_->background = kViewBackground;
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
   status_ = CreateLabel("", {14, h - 22, w - 230, 14});
@@ -133,22 +138,42 @@ bool CMainWindow::OnCreate() {
 }
 
 // The command-line document, else "Sellora.pdf" beside the program, else in
-// the current directory, else a hint.
+// the current directory; empty when there is none.
+std::string CMainWindow::StartupDocumentPath() const {
+  if (!initialDocumentPath.empty()) return initialDocumentPath;
+  const std::string besideProgram = ExecutableDirectory() + "/" + kSampleName;
+  if (FileExists(besideProgram)) return besideProgram;
+  if (FileExists(kSampleName)) return kSampleName;
+  return {};
+}
+
+void CMainWindow::PreloadStartupDocument() {
+  const std::string path = StartupDocumentPath();
+  if (path.empty() || startupLoad_.valid() || toolkitStartedSet_) return;
+  startupLoadPath_ = path;
+  const int32_t width = Lx::CPdfView::RenderWidthFor(ViewRect(rect_.width, rect_.height));
+  startupLoad_ = OpenPopplerDocumentAsync(path, 0, width, toolkitStarted_.get_future().share());
+}
+
+void CMainWindow::ToolkitStarted() {
+  if (toolkitStartedSet_) return;
+  toolkitStartedSet_ = true;
+  toolkitStarted_.set_value();
+}
+
+// The start-up document, else a hint.
 void CMainWindow::OpenStartupDocument() {
-  std::string path = initialDocumentPath;
-  if (path.empty()) {
-    const std::string besideProgram = ExecutableDirectory() + "/" + kSampleName;
-    if (FileExists(besideProgram)) {
-      path = besideProgram;
-    } else if (FileExists(kSampleName)) {
-      path = kSampleName;
-    }
-  }
+  const std::string path = StartupDocumentPath();
   if (path.empty()) {
     SetStatus(kNoDocumentHint, false);
     return;
   }
-  LoadDocument(path);
+  if (startupLoad_.valid() && startupLoadPath_ == path && view_ != nullptr) {
+    OpenedDocument opened = startupLoad_.get();
+    ShowOpenResult(path, view_->OpenDocument(std::move(opened.document), path, opened.error));
+  } else {
+    LoadDocument(path);
+  }
   view_->GoToPage(0);
 }
 
@@ -171,7 +196,7 @@ void CMainWindow::OnSize(const Lx::Size& size) {
   pageBox_->SetRect({w - kPageBoxFromRight, 54, 90, 28});
   nextButton_->SetRect({w - kNextButtonFromRight, 53, 44, 30});
   lastButton_->SetRect({w - kLastButtonFromRight, 53, 44, 30});
-  if (view_ != nullptr) view_->SetRect({14, 100, w - 28, h - 136});
+  if (view_ != nullptr) view_->SetRect(ViewRect(w, h));
   if (status_ != nullptr) status_->SetRect({14, h - 22, w - 230, 14});
   if (credit_ != nullptr) credit_->SetRect({w - kCreditFromRight, h - 22, 206, 14});
   Invalidate();
@@ -179,7 +204,11 @@ void CMainWindow::OnSize(const Lx::Size& size) {
 
 void CMainWindow::LoadDocument(const std::string& path) {
   if (view_ == nullptr) return;
-  if (view_->OpenDocument(path)) {
+  ShowOpenResult(path, view_->OpenDocument(path));
+}
+
+void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
+  if (opened) {
     documentPath_ = path;
     status_->SetText(path);
     status_->SetTextColor(kWhite);

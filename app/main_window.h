@@ -7,10 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string>
 
 #include "certs/dispatch.h"
 #include "lx/window.h"
+#include "pdf/view/poppler_document.h"
 
 namespace Lx {
 class CButton;
@@ -73,6 +75,13 @@ class CMainWindow : public Lx::CWindow {
 
   // Set by the entry point from the command line; opened by OnCreate.
   std::string initialDocumentPath;
+  // Starts opening the start-up document (pdfinfo, then pdftoppm for its
+  // first page at the view's width in the default window size) on a worker
+  // thread, so the tools run while GTK starts and builds the window; OnCreate
+  // then takes the result instead of running them itself. Call before Create.
+  void PreloadStartupDocument();
+  // Called once the toolkit has started: the preload may now decode its page.
+  void ToolkitStarted();
 
   const Palette& GetPalette() const { return palette_; }
   SignerSettings& Settings() { return settings_; }
@@ -95,6 +104,8 @@ class CMainWindow : public Lx::CWindow {
   void CreatePageControls();
   Lx::CButton* CreateStyledButton(const std::string& caption, const Lx::Rect& r, bool bold);
   void OpenStartupDocument();
+  std::string StartupDocumentPath() const;
+  void ShowOpenResult(const std::string& path, bool opened);
   void UpdatePageControls();
 
   Palette palette_;
@@ -112,4 +123,11 @@ class CMainWindow : public Lx::CWindow {
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   SignerSettings settings_;
+  // The preloaded start-up document and the path it was started for.
+  std::future<OpenedDocument> startupLoad_;
+  std::string startupLoadPath_;
+  // Declared after startupLoad_, so destroyed before it: a preload still
+  // waiting for this is released instead of being waited for forever.
+  std::promise<void> toolkitStarted_;
+  bool toolkitStartedSet_ = false;
 };

@@ -178,7 +178,8 @@ bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t hei
         const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
         for (int32_t x = 0; x < width; ++x, src += 4) {
             const uint32_t a = src[3];
-            row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
+            row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 |
+                     Premultiply(src[2], a);
         }
     }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(

@@ -73,6 +73,10 @@ CPdfView::~CPdfView() {
   document_.reset();
 }
 
+int32_t CPdfView::RenderWidthFor(const Rect& viewRect) {
+  return G::RenderWidth(G::PageArea(viewRect, kDefaultMargin).width);
+}
+
 CPdfView::Layout CPdfView::ComputeLayout() const {
   Layout l;
   l.pageArea = G::PageArea(rect_, margin);

@@ -30,6 +30,10 @@ class CPdfView : public CControl {
   // Ignores pages outside 0 ... PageCount() - 1; redraws and notifies on a change.
   bool GoToPage(int32_t page);
 
+  // The width pages are rendered at in a view placed at `viewRect` with the
+  // default margin, for opening a document before the view exists.
+  static int32_t RenderWidthFor(const Rect& viewRect);
+
   template <class T>
   void OnPageChanged(T* obj, void (T::*fn)(int32_t current, int32_t count)) {
     pageChanged_ = [obj, fn](int32_t current, int32_t count) { (obj->*fn)(current, count); };
@@ -48,7 +52,8 @@ class CPdfView : public CControl {
   bool IsPanDragging() const { return panDragging_; }
 
   // Inset of the page area from the control's edges.
-  int32_t margin = 14;
+  static constexpr int32_t kDefaultMargin = 14;
+  int32_t margin = kDefaultMargin;
   // Fill of the whole control, used at the next paint.
   Color background{226, 229, 236, 255};
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -238,6 +239,79 @@ TEST_F(PopplerTool, PageViewPaintsARealPage) {
   ASSERT_EQ(canvas.images.size(), 1u) << (canvas.texts.empty() ? "" : canvas.texts[0]);
   EXPECT_EQ(canvas.images[0].width, 256);
   EXPECT_EQ(canvas.images[0].dst.width, 260);
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+OpenedDocument OpenAhead(const std::string& path, int32_t page, int32_t width, std::promise<void>& decodeAfter) {
+  std::future<OpenedDocument> pending = OpenPopplerDocumentAsync(path, page, width, decodeAfter.get_future().share());
+  return pending.get();  // pdfinfo only: never waits for the promise
+}
+
+TEST_F(PopplerTool, PreloadedPageIsTheOneRenderedLater) {
+  auto document = Open(Path(kTrickyName));
+  ASSERT_NE(document, nullptr);
+  Lx::Pdf::PageImage direct;
+  std::string error;
+  ASSERT_TRUE(document->RenderPage(1, 200, direct, error)) << error;
+
+  std::promise<void> decodeAfter;
+  OpenedDocument opened = OpenAhead(Path(kTrickyName), 1, 200, decodeAfter);
+  ASSERT_NE(opened.document, nullptr) << opened.error;
+  EXPECT_EQ(opened.document->PageCount(), 3);
+  decodeAfter.set_value();
+  Lx::Pdf::PageImage image;
+  ASSERT_TRUE(opened.document->RenderPage(1, 200, image, error)) << error;
+  EXPECT_EQ(image.width, direct.width);
+  EXPECT_EQ(image.height, direct.height);
+  EXPECT_TRUE(image.pixels == direct.pixels) << "the same page at the same width";
+  EXPECT_TRUE(LeftoverPageImages().empty());
+  // Another page or width after the preload: rendered as asked.
+  std::promise<void> second;
+  opened = OpenAhead(Path("plain.pdf"), 0, 200, second);
+  ASSERT_NE(opened.document, nullptr) << opened.error;
+  second.set_value();
+  ASSERT_TRUE(opened.document->RenderPage(0, 320, image, error)) << error;
+  EXPECT_EQ(image.width, 320);
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+TEST_F(PopplerTool, PreloadFailuresAndUnusedPreloads) {
+  for (const std::string& path : {Path("missing.pdf"), Path("text.pdf")}) {
+    std::string expected;
+    EXPECT_EQ(OpenPopplerDocument(path, expected), nullptr);
+    std::promise<void> decodeAfter;
+    OpenedDocument opened = OpenAhead(path, 0, 200, decodeAfter);
+    EXPECT_EQ(opened.document, nullptr) << path;
+    EXPECT_EQ(opened.error, expected) << path;
+  }
+  // A preload nobody renders, whose promise goes away unkept: no hang, no JPEG left.
+  auto unkept = std::make_unique<std::promise<void>>();
+  OpenedDocument opened = OpenAhead(Path("plain.pdf"), 0, 200, *unkept);
+  ASSERT_NE(opened.document, nullptr) << opened.error;
+  unkept.reset();
+  opened.document.reset();
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+// The preloaded tools see the environment of the call, not later changes.
+TEST_F(StandInPdftoppm, PreloadRunsWithTheEnvironmentOfTheCall) {
+  setenv("STANDIN_STATUS", "1", 1);
+  std::promise<void> decodeAfter;
+  std::future<OpenedDocument> pending =
+      OpenPopplerDocumentAsync(Path("plain.pdf"), 0, 200, decodeAfter.get_future().share());
+  setenv("STANDIN_STATUS", "0", 1);
+  decodeAfter.set_value();
+  OpenedDocument opened = pending.get();
+  ASSERT_NE(opened.document, nullptr) << opened.error;
+  Lx::Pdf::PageImage image;
+  std::string error;
+  EXPECT_FALSE(opened.document->RenderPage(0, 200, image, error));
+  EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 1.");
+  EXPECT_EQ(ReadLines(standIn_ + "/args").at(6), "1") << "the stand-in ran for page 1";
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
