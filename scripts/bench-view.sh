@@ -41,14 +41,17 @@ width=832
 
 now_ms() { date +%s%3N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# Waits for the n-th trace line of a log and prints its epoch_ms.
+# Waits for the n-th trace line of a log and prints its epoch_ms. The time
+# is the one the program wrote when it painted, so how often this looks does
+# not change the figure; looking seldom keeps the greps off the CPU the
+# program starts on. The line comes from the first frame that shows the page.
 trace_ms() {
   local log=$1 n=$2 tries=${3:-1000}
   for _ in $(seq "$tries"); do
     local line
     line=$(grep -m "$n" 'sellora-trace page_painted' "$log" | sed -n "${n}p" || true)
     if [ -n "$line" ]; then sed -E 's/.*epoch_ms=([0-9]+).*/\1/' <<<"$line"; return; fi
-    sleep 0.01
+    sleep 0.03
   done
   [ "$tries" -lt 1000 ] || { echo "sin traza de pintado en $log:" >&2; cat "$log" >&2; }
   return 1
@@ -87,7 +90,7 @@ measure_page_change() {
   for attempt in $(seq 10); do
     t1=$(now_ms)
     xdotool key Next
-    painted=$(trace_ms "$log" 2 100) && break
+    painted=$(trace_ms "$log" 2 34) && break
   done
   [ -n "$painted" ] || { echo "la pagina no cambio con Av Pag" >&2; exit 1; }
   change+=($((painted - t1)))
