@@ -10,14 +10,15 @@ constexpr const char* kDefaultTitle = "Abrir archivo";
 constexpr const char* kNoChooser = "No se pudo crear el dialogo de archivos (GTK).";
 constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
 
+// An open chooser refuses gtk_file_chooser_set_current_name (it is for
+// saving, and GTK logs a critical warning): the name is proposed by
+// selecting the file in its folder, when it exists.
 void SetInitialPath(GtkFileChooser* chooser, const std::string& path) {
     if (path.empty()) return;
     gchar* dir = g_path_get_dirname(path.c_str());
-    gchar* base = g_path_get_basename(path.c_str());
     gtk_file_chooser_set_current_folder(chooser, dir);
-    gtk_file_chooser_set_current_name(chooser, base);
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) gtk_file_chooser_select_filename(chooser, path.c_str());
     g_free(dir);
-    g_free(base);
 }
 
 void AddFilters(GtkFileChooser* chooser, const std::string& filterText) {
