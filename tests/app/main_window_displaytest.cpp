@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "crypto/util.h"
+#include "tests/support/shell_run.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -29,16 +30,7 @@ namespace {
 
 const std::string kBin = std::string(SELLORA_BINARY_DIR) + "/bin";
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return ShellOutput(command); }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -26,6 +26,7 @@
 #include "lx/app.h"
 #include "lx/label.h"
 #include "tests/fakes/card_emulated_card.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
@@ -64,16 +65,7 @@ constexpr uint32_t kDriverTimer = 77;
 constexpr uint32_t kTickMs = 40;
 constexpr auto kStepLimit = 30s;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return ShellOutput(command); }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -10,24 +10,11 @@
 #include "crypto/util.h"
 #include "tests/fakes/card_emulated_card.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
-struct ShellRun {
-  int status;
-  std::string output;
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun run{-1, {}};
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ShellRun Shell(const std::string& command) { return RunShell(command); }
 
 std::string Cli() { return ShellQuote(std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli"); }
 

@@ -12,22 +12,14 @@
 
 #include "crypto/bytes.h"
 #include "crypto/util.h"
+#include "tests/support/shell_run.h"
 
 // Runs a shell command; returns its standard output. Fails the test on a
 // non-zero exit status.
 inline std::string RunTool(const std::string& command) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot run " << command;
-    return {};
-  }
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  const int status = pclose(p);
-  EXPECT_EQ(status, 0) << command << "\n" << out;
-  return out;
+  const ShellRun run = RunShell(command);
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.output;
+  return run.output;
 }
 
 inline Bytes ReadFileBytes(const std::string& path) {

@@ -15,6 +15,7 @@
 
 #include "lx/app.h"
 #include "lx/geometry.h"
+#include "tests/support/shell_run.h"
 
 // Last: Xlib defines macros (None, Status) that clash with other headers.
 #include <X11/Xlib.h>
@@ -26,16 +27,7 @@ using namespace std::chrono_literals;
 
 const std::string kDemo = std::string(SELLORA_BINARY_DIR) + "/bin/lx_demo";
 
-std::string Sh(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Sh(const std::string& cmd) { return ShellOutput(cmd); }
 
 // The demo process with its standard output on a pipe.
 class Demo {
@@ -220,7 +212,9 @@ protected:
         EXPECT_TRUE(demo_->WaitLine("dialog open")) << demo_->Seen();
         auto d = FindWindow("Lx dialogo");
         EXPECT_TRUE(d) << "dialog not found";
-        if (d) EXPECT_TRUE(WaitPainted(*d, {310, 150})) << "dialog never painted";
+        if (d) {
+            EXPECT_TRUE(WaitPainted(*d, {310, 150})) << "dialog never painted";
+        }
         return d.value_or(XWindow{});
     }
 

@@ -5,8 +5,12 @@
 
 namespace testcert {
 
+// Built by a function: g++ 12 warns falsely (maybe-uninitialized) about a
+// braced default member initializer of this shape.
+inline Bytes DefaultSerialContent() { return {0x01, 0x23}; }
+
 struct FakeCertificate {
-  Bytes serialContent = {0x01, 0x23};
+  Bytes serialContent = DefaultSerialContent();
   Bytes modulusContent;  // default: 00 C5 followed by 255 bytes (a 2048-bit key)
   bool ellipticCurve = false;  // an EC point instead of an RSAPublicKey
 };

@@ -11,28 +11,14 @@
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/update_writer.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
 using testpdf::MakePdf;
 using testpdf::PdfOptions;
 
-struct ShellRun {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ShellRun Shell(const std::string& command) { return RunShell(command); }
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 

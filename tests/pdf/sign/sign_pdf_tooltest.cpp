@@ -12,6 +12,7 @@
 #include "crypto/x509.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
@@ -19,22 +20,7 @@ namespace fs = std::filesystem;
 using testpdf::ReadFile;
 using testpdf::WriteFile;
 
-struct ShellRun {
-  int status = -1;
-  std::string output;
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ShellRun Shell(const std::string& command) { return RunShell(command); }
 
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t count = 0;
