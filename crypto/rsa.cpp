@@ -42,7 +42,7 @@ bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& s
   const BigUint e = BigFromBytes(exponent.data(), exponent.size());
   const BigUint s = BigFromBytes(signature.data(), signature.size());
   if (BigCompare(s, n) >= 0) return false;
-  const BigUint m = BigModPow(s, e, n);
+  const BigUint m = BigModPowPublic(s, e, n);
   // RFC 8017 8.2.2: compare the whole block, never parse the padding.
   return BigToBytes(m, k) == expected;
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "crypto/bigint.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "tests/crypto/tool_support.h"
@@ -11,8 +12,22 @@ namespace {
 
 struct Key {
   std::string path;
-  Bytes modulus, exponent;
+  Bytes modulus, exponent, privateExponent;
 };
+
+// The n-th INTEGER of the key's PKCS#1 structure (version, n, e, d, ...).
+Bytes KeyInteger(const std::string& path, int index) {
+  const std::string out = RunTool("openssl rsa -in " + ShellQuote(path) +
+                                  " -outform DER -traditional | openssl asn1parse -inform DER");
+  int seen = 0;
+  for (size_t at = 0; (at = out.find("INTEGER", at)) != std::string::npos; ++at) {
+    if (seen++ < index) continue;
+    const size_t colon = out.find(':', at), end = out.find('\n', at);
+    return HexDecode(out.substr(colon + 1, end - colon - 1));
+  }
+  ADD_FAILURE() << "no INTEGER " << index << " in\n" << out;
+  return {};
+}
 
 Key MakeKey(int bits, const char* exponent) {
   Key key;
@@ -24,6 +39,7 @@ Key MakeKey(int bits, const char* exponent) {
   const std::string out = RunTool("openssl rsa -in " + ShellQuote(key.path) + " -noout -modulus");
   key.modulus = HexDecode(FieldOf(out, "Modulus"));
   key.exponent = std::string(exponent) == "3" ? Bytes{0x03} : Bytes{0x01, 0x00, 0x01};
+  key.privateExponent = KeyInteger(key.path, 3);
   return key;
 }
 
@@ -38,13 +54,18 @@ Bytes SignWith(const Key& key, const Bytes& data) {
   return s;
 }
 
+constexpr const char* kAllKeys[] = {"1024", "2048", "3072", "4096", "1024e3", "2048e3", "4096e3"};
+
 class RsaTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    keys_ = new std::map<std::string, Key>{{"2048", MakeKey(2048, "65537")},
+    keys_ = new std::map<std::string, Key>{{"1024", MakeKey(1024, "65537")},
+                                           {"2048", MakeKey(2048, "65537")},
                                            {"3072", MakeKey(3072, "65537")},
                                            {"4096", MakeKey(4096, "65537")},
-                                           {"2048e3", MakeKey(2048, "3")}};
+                                           {"1024e3", MakeKey(1024, "3")},
+                                           {"2048e3", MakeKey(2048, "3")},
+                                           {"4096e3", MakeKey(4096, "3")}};
   }
   static void TearDownTestSuite() { delete keys_; }
   static const Key& K(const std::string& name) { return keys_->at(name); }
@@ -53,11 +74,27 @@ class RsaTool : public ::testing::Test {
 };
 
 TEST_F(RsaTool, SignaturesOfEveryKeySizeVerify) {
-  for (const char* name : {"2048", "3072", "4096", "2048e3"}) {
+  for (const char* name : kAllKeys) {
     const Key& key = K(name);
     ASSERT_EQ(key.modulus.size() * 8, static_cast<size_t>(std::stoi(std::string(name).substr(0, 4))));
     const Bytes sig = SignWith(key, data_);
     EXPECT_TRUE(RsaVerifySha256(key.modulus, key.exponent, sig, data_)) << name;
+  }
+}
+
+// The constant-time power with the private exponent turns the block the
+// public power recovered back into openssl's signature, at every size.
+TEST_F(RsaTool, PrivatePowerReproducesOpensslSignatures) {
+  for (const char* name : kAllKeys) {
+    const Key& key = K(name);
+    const Bytes sig = SignWith(key, data_);
+    const BigUint n = BigFromBytes(key.modulus.data(), key.modulus.size());
+    const BigUint e = BigFromBytes(key.exponent.data(), key.exponent.size());
+    const BigUint d = BigFromBytes(key.privateExponent.data(), key.privateExponent.size());
+    const BigUint block = BigModPowPublic(BigFromBytes(sig.data(), sig.size()), e, n);
+    const Bytes em = BigToBytes(block, sig.size());
+    EXPECT_EQ(Bytes(em.begin(), em.begin() + 3), (Bytes{0x00, 0x01, 0xFF})) << name;
+    EXPECT_EQ(BigToBytes(BigModPow(block, d, n), sig.size()), sig) << name;
   }
 }
 
