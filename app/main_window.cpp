@@ -214,7 +214,8 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     status_->SetTextColor(kWhite);
     UpdatePageControls();
   } else {
-    SetStatus("Error al abrir " + path + ": " + view_->ErrorText(), true);
+    // The reason names the file; the shown document (if any) stays.
+    SetStatus(view_->ErrorText(), true);
   }
   Invalidate();
 }

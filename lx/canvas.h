@@ -46,6 +46,9 @@ public:
         (void)path, (void)dst;
         return false;
     }
+    // Device pixels per drawing unit (2 on a HiDPI screen at scale 2), so
+    // rasters can be made at the resolution they are shown at.
+    virtual double DeviceScale() const { return 1.0; }
     // Linear gradient; angle 90 runs from the top edge (start) to the bottom.
     virtual void FillGradientRect(const Rect& r, Color start, Color end, float angleDegrees) = 0;
 };

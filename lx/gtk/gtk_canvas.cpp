@@ -199,6 +199,12 @@ bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t hei
     return true;
 }
 
+double CGtkCanvas::DeviceScale() const {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
+    return sx;
+}
+
 bool CGtkCanvas::DrawImageFile(const std::string& path, const Rect& dst) {
     if (path.empty() || dst.width < 1 || dst.height < 1) return false;
     GError* error = nullptr;

@@ -39,6 +39,7 @@ public:
     bool DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t height, const Rect& dst) override;
     bool DrawImageFile(const std::string& path, const Rect& dst) override;
     void FillGradientRect(const Rect& r, Color start, Color end, float angle) override;
+    double DeviceScale() const override;
 
     Size GetSize() const { return size_; }
     int SaveDepth() const { return static_cast<int>(saves_.size()); }

@@ -16,6 +16,13 @@ struct PageImage {
   Bytes pixels;
 };
 
+// A page's size in PDF points (1/72 inch) as shown, its rotation applied;
+// zero when the document cannot tell.
+struct PageSize {
+  double width = 0;
+  double height = 0;
+};
+
 class IDocument {
  public:
   virtual ~IDocument() = default;
@@ -25,6 +32,13 @@ class IDocument {
   virtual bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) = 0;
   virtual bool ExportPageJpeg(int32_t page, int32_t width, int32_t quality, const std::string& path,
                               std::string& error) = 0;
+  virtual PageSize PageSizeOf(int32_t page) const {
+    (void)page;
+    return {};
+  }
+  // A hint that RenderPage(page, width) is likely next; a document may
+  // render it ahead on a worker. Ignores pages outside the document.
+  virtual void Prefetch(int32_t page, int32_t width) { (void)page, (void)width; }
 };
 
 }  // namespace Lx::Pdf

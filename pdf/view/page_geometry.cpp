@@ -1,6 +1,8 @@
 #include "pdf/view/page_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace Lx::PageGeometry {
 namespace {
@@ -57,6 +59,60 @@ int32_t WheelScrollDelta(int32_t wheel) {
   if (steps == 0) steps = wheel > 0 ? 1 : wheel < 0 ? -1 : 0;
   steps = std::clamp(steps, -kMaxWheelSteps, kMaxWheelSteps);
   return -kWheelStepPixels * steps;
+}
+
+Rect HorizontalTrack(const Rect& pageArea) {
+  return {pageArea.x, pageArea.y + pageArea.height, pageArea.width, kScrollBarWidth};
+}
+
+Rect HorizontalThumb(const Rect& track, int32_t contentWidth, int32_t scrollOffset, int32_t maxScroll) {
+  // The vertical rule with the axes swapped.
+  const Rect turned{track.y, track.x, track.height, track.width};
+  const Rect t = Thumb(turned, contentWidth, scrollOffset, maxScroll);
+  if (t.width == 0) return {};
+  return {t.y, t.x, t.height, t.width};
+}
+
+int32_t ZoomStepAbove(int32_t percent) {
+  for (int32_t step : kZoomSteps) {
+    if (step > percent) return step;
+  }
+  return kMaxZoom;
+}
+
+int32_t ZoomStepBelow(int32_t percent) {
+  for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
+    if (*it < percent) return *it;
+  }
+  return kMinZoom;
+}
+
+namespace {
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+constexpr int32_t kMaxPageWidth = 1 << 20;
+}  // namespace
+
+int32_t ZoomedWidth(double pointsWide, int32_t percent) {
+  const double width = pointsWide * kPixelsPerPoint * percent / 100.0;
+  if (!(width >= 1)) return 1;
+  return static_cast<int32_t>(std::min<double>(kMaxPageWidth, std::lround(width)));
+}
+
+int32_t PercentOf(int32_t width, double pointsWide) {
+  if (!(pointsWide > 0)) return 100;
+  return static_cast<int32_t>(std::lround(width * 100.0 / (pointsWide * kPixelsPerPoint)));
+}
+
+int32_t FitPageWidth(int32_t areaWidth, int32_t areaHeight, double pageWidth, double pageHeight) {
+  if (!(pageWidth > 0) || !(pageHeight > 0)) return std::max(1, areaWidth);
+  const double byHeight = std::floor(areaHeight * pageWidth / pageHeight);
+  return std::clamp(static_cast<int32_t>(std::min<double>(areaWidth, byHeight)), 1, std::max(1, areaWidth));
+}
+
+int32_t AnchoredScroll(int32_t oldScroll, int32_t anchor, int32_t oldExtent, int32_t newExtent) {
+  if (oldExtent < 1) return 0;
+  const double point = (double(oldScroll) + anchor) / oldExtent;
+  return static_cast<int32_t>(std::lround(point * newExtent - anchor));
 }
 
 }  // namespace Lx::PageGeometry

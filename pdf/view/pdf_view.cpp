@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,8 @@ constexpr int32_t kArrowScrollPixels = 40;
 // one line of context stays visible.
 constexpr int32_t kPageScrollNumerator = 4;
 constexpr int32_t kPageScrollDenominator = 5;
+// Shown when the document cannot tell a page's size: A4 portrait, in points.
+constexpr Pdf::PageSize kA4Points{595.276, 841.89};
 
 void DrawCenteredMessage(CCanvas& canvas, const std::string& text, const Rect& r) {
   if (text.empty()) return;
@@ -56,10 +59,15 @@ int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
 struct CPdfView::Layout {
   Rect pageArea;
   Rect track;
-  int32_t renderWidth = 0;
+  Rect hTrack;  // all zero while the page fits the area's width
+  int32_t pageWidth = 0;
   int32_t scaledHeight = 0;
+  int32_t renderWidth = 0;
   int32_t maxScroll = 0;
+  int32_t maxScrollX = 0;
   Rect thumb;
+  Rect hThumb;
+  Rect paper;
 };
 
 CPdfView* CWindow::CreatePdfView(const Rect& r) {
@@ -70,22 +78,108 @@ CPdfView* CWindow::CreatePdfView(const Rect& r) {
 
 CPdfView::~CPdfView() {
   pageChanged_ = nullptr;
+  zoomChanged_ = nullptr;
   document_.reset();
 }
 
-int32_t CPdfView::RenderWidthFor(const Rect& viewRect) {
-  return G::RenderWidth(G::PageArea(viewRect, kDefaultMargin).width);
+int32_t CPdfView::RenderWidthFor(const Rect& viewRect, double scale) {
+  const int32_t area = G::PageArea(viewRect, kDefaultMargin).width;
+  return G::RenderWidth(static_cast<int32_t>(std::lround(area * scale)));
 }
 
 CPdfView::Layout CPdfView::ComputeLayout() const {
   Layout l;
   l.pageArea = G::PageArea(rect_, margin);
+  const Pdf::PageSize known = document_ ? document_->PageSizeOf(currentPage_) : Pdf::PageSize{};
+  const bool sizeKnown = known.width > 0 && known.height > 0;
+  const bool imageOfPage = shown_ && cachedPage_ == currentPage_;
+  // Fitted to the width, the image's own aspect decides (it is what is drawn);
+  // otherwise the page size does, so the render width does not move once the
+  // image is there.
+  const bool byImage = imageOfPage && (zoomMode_ == ZoomMode::FitWidth || !sizeKnown);
+  Pdf::PageSize page = sizeKnown ? known : kA4Points;
+  if (byImage) page = {double(shown_->width), double(shown_->height)};
+  switch (zoomMode_) {
+    case ZoomMode::FitWidth: l.pageWidth = l.pageArea.width; break;
+    case ZoomMode::FitPage:
+      l.pageWidth = G::FitPageWidth(l.pageArea.width, l.pageArea.height, page.width, page.height);
+      break;
+    case ZoomMode::Percent:
+      l.pageWidth = G::ZoomedWidth(sizeKnown ? known.width : kA4Points.width, zoomPercent_);
+      break;
+  }
+  if (l.pageWidth > l.pageArea.width) {
+    l.pageArea.height = std::max(1, l.pageArea.height - G::kScrollBarWidth);
+    l.hTrack = G::HorizontalTrack(l.pageArea);
+  }
   l.track = G::Track(l.pageArea);
-  l.renderWidth = G::RenderWidth(l.pageArea.width);
-  l.scaledHeight = G::ScaledHeight(imageWidth_, imageHeight_, l.pageArea.width);
+  l.scaledHeight = byImage ? G::ScaledHeight(shown_->width, shown_->height, l.pageWidth)
+                           : std::max<int32_t>(1, static_cast<int32_t>(std::lround(l.pageWidth * page.height / page.width)));
+  if (!document_) l.scaledHeight = 0;
+  l.renderWidth = G::RenderWidth(static_cast<int32_t>(std::lround(l.pageWidth * scale_)));
   l.maxScroll = G::MaxScroll(l.scaledHeight, l.pageArea.height);
-  l.thumb = G::Thumb(l.track, l.scaledHeight, scrollOffset_, l.maxScroll);
+  l.maxScrollX = std::max(0, l.pageWidth - l.pageArea.width);
+  const int32_t y = std::clamp(scrollOffset_, 0, l.maxScroll);
+  const int32_t x = std::clamp(scrollX_, 0, l.maxScrollX);
+  l.thumb = G::Thumb(l.track, l.scaledHeight, y, l.maxScroll);
+  if (l.maxScrollX > 0) l.hThumb = G::HorizontalThumb(l.hTrack, l.pageWidth, x, l.maxScrollX);
+  const bool fitWidth = zoomMode_ == ZoomMode::FitWidth;
+  const int32_t left = l.pageWidth < l.pageArea.width ? l.pageArea.x + (l.pageArea.width - l.pageWidth) / 2
+                                                      : l.pageArea.x - x;
+  const int32_t top = !fitWidth && l.scaledHeight < l.pageArea.height
+                          ? l.pageArea.y + (l.pageArea.height - l.scaledHeight) / 2
+                          : l.pageArea.y - y;
+  // Fitted to the width, the paper is at least as tall as the page area.
+  l.paper = {left, top, l.pageWidth, fitWidth ? std::max(l.scaledHeight, l.pageArea.height) : l.scaledHeight};
   return l;
+}
+
+Rect CPdfView::PageRect() const {
+  const Layout l = ComputeLayout();
+  return {l.paper.x, l.paper.y, l.pageWidth, l.scaledHeight};
+}
+
+std::shared_ptr<const Pdf::PageImage> CPdfView::FindCached(int32_t page, int32_t width) {
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if (it->page == page && it->width == width) {
+      cache_.splice(cache_.begin(), cache_, it);
+      return cache_.front().image;
+    }
+  }
+  return nullptr;
+}
+
+void CPdfView::StoreCached(int32_t page, int32_t width, std::shared_ptr<const Pdf::PageImage> image) {
+  cache_.push_front({page, width, std::move(image)});
+  size_t bytes = 0;
+  size_t kept = 0;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    bytes += it->image->pixels.size();
+    // The newest image stays whatever its size.
+    if (kept > 0 && (kept >= kCacheImages || bytes > kCacheBytes)) {
+      it = cache_.erase(it);
+    } else {
+      ++kept;
+      ++it;
+    }
+  }
+}
+
+void CPdfView::ShowImage(std::shared_ptr<const Pdf::PageImage> image, int32_t width) {
+  shown_ = std::move(image);
+  cachedPage_ = currentPage_;
+  cachedWidth_ = width;
+}
+
+// The pages next to the one shown are the likely next ones: the document may
+// render them ahead, so that paging does not wait for the renderer.
+void CPdfView::PrefetchNeighbours(int32_t width) {
+  for (const int32_t page : {currentPage_ + 1, currentPage_ - 1}) {
+    if (page < 0 || page >= pageCount_) continue;
+    bool cached = false;
+    for (const CachedImage& c : cache_) cached = cached || (c.page == page && c.width == width);
+    if (!cached) document_->Prefetch(page, width);
+  }
 }
 
 bool CPdfView::EnsureRendered(std::string& reason) {
@@ -94,33 +188,37 @@ bool CPdfView::EnsureRendered(std::string& reason) {
     return false;
   }
   const int32_t width = ComputeLayout().renderWidth;
-  if (!image_.empty() && cachedPage_ == currentPage_ && cachedWidth_ == width) return true;
+  if (shown_ && cachedPage_ == currentPage_ && cachedWidth_ == width) return true;
+  if (auto cached = FindCached(currentPage_, width)) {
+    ShowImage(std::move(cached), width);
+    freshRenderMs_ = 0;  // traced as a page reaching the screen, with no render time
+    return true;
+  }
   if (failedPage_ == currentPage_ && failedWidth_ == width) {
     reason = failedReason_;
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
-  Pdf::PageImage page;
+  auto page = std::make_shared<Pdf::PageImage>();
   std::string error;
-  const bool ok = document_->RenderPage(currentPage_, width, page, error);
-  if (!ok || page.pixels.empty()) {
+  const bool ok = document_->RenderPage(currentPage_, width, *page, error);
+  if (!ok || page->pixels.empty() || page->width < 1 || page->height < 1) {
     reason = ok ? "El motor devolvio una hoja vacia." : error;
     failedPage_ = currentPage_;
     failedWidth_ = width;
     failedReason_ = reason;
     return false;
   }
-  image_ = std::move(page.pixels);
-  imageWidth_ = page.width;
-  imageHeight_ = page.height;
-  cachedPage_ = currentPage_;
-  cachedWidth_ = width;
+  StoreCached(currentPage_, width, page);
+  ShowImage(std::move(page), width);
   freshRenderMs_ = MillisecondsSince(start);
+  PrefetchNeighbours(width);
   return true;
 }
 
 void CPdfView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, background);
+  SetScaleFactor(canvas.DeviceScale());
   if (!document_) {
     const std::string& text = errorText_.empty() ? std::string("Sin documento PDF cargado.") : errorText_;
     DrawCenteredMessage(canvas, text, ComputeLayout().pageArea);
@@ -132,22 +230,24 @@ void CPdfView::Paint(CCanvas& canvas) {
   ClampScroll();
   const Layout layout = ComputeLayout();
   PaintPage(canvas, layout, rendered);
-  PaintScrollBar(canvas, layout);
+  PaintScrollBars(canvas, layout);
 }
 
-// The paper is at least as tall as the page area; the image keeps its aspect
-// ratio, so a page shorter than the view is drawn at the top of the paper.
+// The image keeps its aspect ratio: fitted to the width, a page shorter than
+// the view is drawn at the top of the paper.
 void CPdfView::PaintPage(CCanvas& canvas, const Layout& l, bool rendered) {
-  const Rect paper{l.pageArea.x, l.pageArea.y - scrollOffset_, l.pageArea.width,
-                   std::max(l.scaledHeight, l.pageArea.height)};
+  const Rect& paper = l.paper;
   canvas.Save();
   canvas.ClipRect(l.pageArea);
   canvas.FillRect({paper.x + kShadowOffset, paper.y + kShadowOffset, paper.width, paper.height}, kShadowColor);
   canvas.FillRect(paper, kPaperColor);
-  const Rect messageRect{paper.x, paper.y, paper.width, std::max(kMinMessageHeight, paper.height)};
+  // Messages sit in the visible part of the paper.
+  const int32_t top = std::max(paper.y, l.pageArea.y);
+  const int32_t bottom = std::min(paper.y + paper.height, l.pageArea.y + l.pageArea.height);
+  const Rect messageRect{paper.x, top, paper.width, std::max(kMinMessageHeight, bottom - top)};
   if (rendered) {
     const Rect imageRect{paper.x, paper.y, paper.width, l.scaledHeight};
-    if (canvas.DrawImageRGBA(image_.data(), imageWidth_, imageHeight_, imageRect)) {
+    if (canvas.DrawImageRGBA(shown_->pixels.data(), shown_->width, shown_->height, imageRect)) {
       if (freshRenderMs_ >= 0) TraceFreshPaint(freshRenderMs_);
       freshRenderMs_ = -1;
     } else {
@@ -160,16 +260,23 @@ void CPdfView::PaintPage(CCanvas& canvas, const Layout& l, bool rendered) {
   canvas.Restore();
 }
 
-void CPdfView::PaintScrollBar(CCanvas& canvas, const Layout& l) {
-  if (l.maxScroll <= 0) return;
-  canvas.FillRect(l.track, kTrackColor);
-  if (l.thumb.width > 0 && l.thumb.height > 0) {
-    canvas.FillRoundRect(l.thumb, thumbDragging_ ? kThumbDraggedColor : kThumbColor, kThumbRadius);
+void CPdfView::PaintScrollBars(CCanvas& canvas, const Layout& l) {
+  const bool dragged[] = {thumbDragging_, hThumbDragging_};
+  const int32_t ranges[] = {l.maxScroll, l.maxScrollX};
+  const Rect tracks[] = {l.track, l.hTrack};
+  const Rect thumbs[] = {l.thumb, l.hThumb};
+  for (int i = 0; i < 2; ++i) {
+    if (ranges[i] <= 0) continue;
+    canvas.FillRect(tracks[i], kTrackColor);
+    if (thumbs[i].width > 0 && thumbs[i].height > 0) {
+      canvas.FillRoundRect(thumbs[i], dragged[i] ? kThumbDraggedColor : kThumbColor, kThumbRadius);
+    }
   }
 }
 
-// With SELLORA_TRACE=1, one line on standard error whenever a freshly
-// rendered page reaches the screen (used by the start-up benchmark).
+// With SELLORA_TRACE=1, one line on standard error whenever a page newly
+// reaches the screen, rendered or from the cache (used by the benchmarks
+// and the display tests).
 void CPdfView::TraceFreshPaint(int64_t renderMs) const {
   if (!TracingEnabled()) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -179,7 +286,11 @@ void CPdfView::TraceFreshPaint(int64_t renderMs) const {
   std::fflush(stderr);
 }
 
-void CPdfView::ClampScroll() { scrollOffset_ = std::clamp(scrollOffset_, 0, ComputeLayout().maxScroll); }
+void CPdfView::ClampScroll() {
+  const Layout l = ComputeLayout();
+  scrollOffset_ = std::clamp(scrollOffset_, 0, l.maxScroll);
+  scrollX_ = std::clamp(scrollX_, 0, l.maxScrollX);
+}
 
 void CPdfView::ScrollBy(int32_t delta) {
   if (delta == 0) return;
@@ -188,42 +299,105 @@ void CPdfView::ScrollBy(int32_t delta) {
   Invalidate();
 }
 
+void CPdfView::ScrollXBy(int32_t delta) {
+  if (delta == 0) return;
+  scrollX_ += delta;
+  ClampScroll();
+  Invalidate();
+}
+
+void CPdfView::SetScaleFactor(double scale) {
+  if (!(scale >= 1) || scale > 8) scale = 1;
+  scale_ = scale;
+}
+
+int32_t CPdfView::ZoomPercent() const {
+  if (zoomMode_ == ZoomMode::Percent) return zoomPercent_;
+  const Pdf::PageSize known = document_ ? document_->PageSizeOf(currentPage_) : Pdf::PageSize{};
+  return G::PercentOf(ComputeLayout().pageWidth, known.width > 0 ? known.width : kA4Points.width);
+}
+
+void CPdfView::SetZoom(ZoomMode mode, int32_t percent) {
+  ApplyZoom(mode, percent, {kOutsidePointer, kOutsidePointer});
+}
+
+void CPdfView::ZoomIn(Point anchor) {
+  ApplyZoom(ZoomMode::Percent, G::ZoomStepAbove(ZoomPercent()), anchor);
+}
+
+void CPdfView::ZoomOut(Point anchor) {
+  ApplyZoom(ZoomMode::Percent, G::ZoomStepBelow(ZoomPercent()), anchor);
+}
+
+// The document point under the anchor stays where it is on the screen.
+void CPdfView::ApplyZoom(ZoomMode mode, int32_t percent, Point anchor) {
+  percent = std::clamp(percent, G::kMinZoom, G::kMaxZoom);
+  if (mode == zoomMode_ && (mode != ZoomMode::Percent || percent == zoomPercent_)) return;
+  const Layout before = ComputeLayout();
+  const Rect& area = before.pageArea;
+  if (!area.Contains(anchor)) anchor = {area.x + area.width / 2, area.y + area.height / 2};
+  const int32_t ax = anchor.x - area.x;
+  const int32_t ay = anchor.y - area.y;
+  zoomMode_ = mode;
+  zoomPercent_ = percent;
+  const Layout after = ComputeLayout();
+  scrollX_ = G::AnchoredScroll(area.x - before.paper.x, ax, before.pageWidth, after.pageWidth);
+  scrollOffset_ = G::AnchoredScroll(area.y - before.paper.y, ay, before.scaledHeight, after.scaledHeight);
+  ClampScroll();
+  Invalidate();
+  if (zoomChanged_) zoomChanged_();
+}
+
 void CPdfView::OnEvent(Event& e) {
   switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
     case EventType::ButtonUp:
-      if (thumbDragging_ || panDragging_) {
-        thumbDragging_ = panDragging_ = false;
+      if (thumbDragging_ || hThumbDragging_ || panDragging_) {
+        thumbDragging_ = hThumbDragging_ = panDragging_ = false;
         e.handled = true;
         Invalidate();
       }
       break;
-    case EventType::Wheel:
-      e.handled = true;
-      ScrollBy(G::WheelScrollDelta(e.wheel));
-      break;
+    case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
+    case EventType::Char: OnChar(e); break;
     default: break;
   }
 }
 
+void CPdfView::OnWheel(Event& e) {
+  e.handled = true;
+  if (e.Has(Mod::Control)) {
+    if (e.wheel > 0) ZoomIn({e.x, e.y});
+    if (e.wheel < 0) ZoomOut({e.x, e.y});
+  } else if (e.Has(Mod::Shift)) {
+    ScrollXBy(G::WheelScrollDelta(e.wheel));
+  } else {
+    ScrollBy(G::WheelScrollDelta(e.wheel));
+  }
+}
+
 void CPdfView::OnMouseMove(Event& e) {
-  if (thumbDragging_) {
+  if (thumbDragging_ || hThumbDragging_) {
     e.handled = true;
     const Layout l = ComputeLayout();
-    const int32_t room = l.track.height - l.thumb.height;
-    if (room > 0 && l.maxScroll > 0) {
-      const double t = std::clamp(double(e.y - thumbGrabOffset_ - l.track.y) / room, 0.0, 1.0);
-      scrollOffset_ = static_cast<int32_t>(l.maxScroll * t);
+    const bool vertical = thumbDragging_;
+    const int32_t room = vertical ? l.track.height - l.thumb.height : l.hTrack.width - l.hThumb.width;
+    const int32_t range = vertical ? l.maxScroll : l.maxScrollX;
+    if (room > 0 && range > 0) {
+      const int32_t along = vertical ? e.y - l.track.y : e.x - l.hTrack.x;
+      const double t = std::clamp(double(along - thumbGrabOffset_) / room, 0.0, 1.0);
+      (vertical ? scrollOffset_ : scrollX_) = static_cast<int32_t>(range * t);
       ClampScroll();
       Invalidate();
     }
   } else if (panDragging_) {
     e.handled = true;
-    const int32_t delta = lastDragY_ - e.y;
-    lastDragY_ = e.y;
-    ScrollBy(delta);
+    const Point delta{lastDrag_.x - e.x, lastDrag_.y - e.y};
+    lastDrag_ = {e.x, e.y};
+    ScrollXBy(delta.x);
+    ScrollBy(delta.y);
   }
 }
 
@@ -242,18 +416,47 @@ void CPdfView::OnButtonDown(Event& e) {
     ScrollBy(e.y < l.track.y + l.track.height / 2 ? -step : step);
     return;
   }
+  if (l.maxScrollX > 0 && l.hTrack.Contains(e.x, e.y)) {
+    if (l.hThumb.width > 0 && l.hThumb.Contains(e.x, e.y)) {
+      hThumbDragging_ = true;
+      thumbGrabOffset_ = e.x - l.hThumb.x;
+      Invalidate();
+      return;
+    }
+    const int32_t step = l.pageArea.width * kPageScrollNumerator / kPageScrollDenominator;
+    ScrollXBy(e.x < l.hTrack.x + l.hTrack.width / 2 ? -step : step);
+    return;
+  }
   panDragging_ = true;
-  lastDragY_ = e.y;
+  lastDrag_ = {e.x, e.y};
 }
 
 void CPdfView::OnKeyDown(Event& e) {
   switch (e.KeyCode()) {
     case Key::Up: ScrollBy(-kArrowScrollPixels); break;
     case Key::Down: ScrollBy(kArrowScrollPixels); break;
+    case Key::Left:
+    case Key::Right:
+      // Only a page wider than the view scrolls sideways.
+      if (ComputeLayout().maxScrollX <= 0) return;
+      ScrollXBy(e.KeyCode() == Key::Left ? -kArrowScrollPixels : kArrowScrollPixels);
+      break;
     case Key::Home: GoToPage(0); break;
     case Key::End: GoToPage(pageCount_ - 1); break;
     case Key::PageUp: GoToPage(currentPage_ - 1); break;
     case Key::PageDown: GoToPage(currentPage_ + 1); break;
+    default: return;
+  }
+  e.handled = true;
+}
+
+// Ctrl with plus (or the "=" it shares a key with), minus and zero.
+void CPdfView::OnChar(Event& e) {
+  if (!e.Has(Mod::Control) || e.Has(Mod::Alt)) return;
+  switch (e.key) {
+    case '+': case '=': ZoomIn(); break;
+    case '-': ZoomOut(); break;
+    case '0': SetZoom(ZoomMode::FitWidth); break;
     default: return;
   }
   e.handled = true;
@@ -264,7 +467,10 @@ bool CPdfView::GoToPage(int32_t page) {
   if (page == currentPage_) return true;
   currentPage_ = page;
   scrollOffset_ = 0;
-  ResetCache();
+  shown_.reset();
+  cachedPage_ = -1;
+  cachedWidth_ = 0;
+  ClampScroll();
   Invalidate();
   Notify();
   return true;
@@ -276,33 +482,36 @@ bool CPdfView::OpenDocument(const std::string& path) {
   return OpenDocument(std::move(document), path, error);
 }
 
+// A failed open leaves the shown document as it was: only the reason changes
+// (and is painted when there is no document).
 bool CPdfView::OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std::string& path,
                             const std::string& error) {
-  const bool ok = document != nullptr;
-  document_ = std::move(document);
-  if (ok) {
-    path_ = path;
-    pageCount_ = document_->PageCount();
-    currentPage_ = 0;
-    scrollOffset_ = 0;
-    errorText_.clear();
-  } else {
+  if (!document) {
     errorText_ = error.empty() ? "No se pudo abrir el PDF." : error;
-    path_.clear();
+    if (!document_) {
+      Invalidate();
+      Notify();
+    }
+    return false;
   }
+  document_ = std::move(document);
+  path_ = path;
+  currentPage_ = 0;
+  scrollOffset_ = 0;
+  scrollX_ = 0;
+  errorText_.clear();
   ResetCache();
   Invalidate();
   Notify();
-  return ok;
+  return true;
 }
 
 void CPdfView::ResetCache() {
   pageCount_ = document_ ? document_->PageCount() : 0;
   if (currentPage_ >= pageCount_) currentPage_ = 0;
   scrollOffset_ = 0;
-  image_.clear();
-  image_.shrink_to_fit();
-  imageWidth_ = imageHeight_ = 0;
+  shown_.reset();
+  cache_.clear();
   cachedPage_ = -1;
   cachedWidth_ = 0;
   failedPage_ = -1;

@@ -1,18 +1,24 @@
 #pragma once
-// The page view: one page of the open document at a time, always as wide as
-// the control, scrolled vertically (wheel, arrow keys, scroll bar, dragging
-// the page); Home, End, Page Up and Page Down change pages. Pages are
-// rendered lazily while painting and only the last image is kept.
+// The page view: one page of the open document at a time, fitted to the
+// control's width (the default), fitted whole, or at a zoom of 25 ... 400 %;
+// scrolled both ways (wheel, Shift+wheel, arrow keys, scroll bars, dragging
+// the page); Ctrl+wheel and Ctrl+plus/minus/0 zoom; Home, End, Page Up and
+// Page Down change pages. Pages are rendered while painting, at the
+// canvas's device scale, and kept in a small cache per page and width; the
+// neighbours of a freshly rendered page are handed to the document to
+// render ahead.
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
-#include "crypto/bytes.h"
 #include "lx/control.h"
 #include "pdf/view/document.h"
 
 namespace Lx {
+
+enum class ZoomMode { FitWidth, FitPage, Percent };
 
 class CPdfView : public CControl {
  public:
@@ -22,23 +28,40 @@ class CPdfView : public CControl {
   void Paint(CCanvas& canvas) override;
   void OnEvent(Event& e) override;
 
-  // Opens the file with the poppler-utils renderer. On failure the old
-  // document is dropped too and the reason is in ErrorText().
+  // Opens the file with the poppler-utils renderer. On failure the shown
+  // document stays and the reason is in ErrorText().
   bool OpenDocument(const std::string& path);
   // The same with a document made elsewhere; null fails with `error`.
   bool OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std::string& path, const std::string& error);
   // Ignores pages outside 0 ... PageCount() - 1; redraws and notifies on a change.
   bool GoToPage(int32_t page);
 
+  // `percent` counts in Percent mode only (clamped to 25 ... 400). The point
+  // at the view's centre stays in place.
+  void SetZoom(ZoomMode mode, int32_t percent = 100);
+  // One zoom step from the percent shown now, around `anchor` (window
+  // coordinates; the view's centre when outside the page area).
+  void ZoomIn(Point anchor = {kOutsidePointer, kOutsidePointer});
+  void ZoomOut(Point anchor = {kOutsidePointer, kOutsidePointer});
+  ZoomMode GetZoomMode() const { return zoomMode_; }
+  // The percent the current page is shown at, whatever the mode.
+  int32_t ZoomPercent() const;
+
+  // Device pixels per logical pixel; Paint takes it from the canvas.
+  void SetScaleFactor(double scale);
+  double ScaleFactor() const { return scale_; }
+
   // The width pages are rendered at in a view placed at `viewRect` with the
-  // default margin, for opening a document before the view exists.
-  static int32_t RenderWidthFor(const Rect& viewRect);
+  // default margin and zoom, for opening a document before the view exists.
+  static int32_t RenderWidthFor(const Rect& viewRect, double scale = 1.0);
 
   template <class T>
   void OnPageChanged(T* obj, void (T::*fn)(int32_t current, int32_t count)) {
     pageChanged_ = [obj, fn](int32_t current, int32_t count) { (obj->*fn)(current, count); };
   }
   void OnPageChanged(std::function<void(int32_t, int32_t)> handler) { pageChanged_ = std::move(handler); }
+  // Called after every change of the zoom mode or percent.
+  void OnZoomChanged(std::function<void()> handler) { zoomChanged_ = std::move(handler); }
 
   const Pdf::IDocument* Document() const { return document_.get(); }
   const std::string& Path() const { return path_; }
@@ -46,30 +69,49 @@ class CPdfView : public CControl {
   int32_t CurrentPage() const { return currentPage_; }
   int32_t PageCount() const { return pageCount_; }
   int32_t ScrollOffset() const { return scrollOffset_; }
+  int32_t ScrollX() const { return scrollX_; }
   int32_t CachedPage() const { return cachedPage_; }
   int32_t CachedWidth() const { return cachedWidth_; }
-  bool IsThumbDragging() const { return thumbDragging_; }
+  bool IsThumbDragging() const { return thumbDragging_ || hThumbDragging_; }
   bool IsPanDragging() const { return panDragging_; }
+  // Where the current page is drawn, at the current scroll position.
+  Rect PageRect() const;
 
   // Inset of the page area from the control's edges.
   static constexpr int32_t kDefaultMargin = 14;
   int32_t margin = kDefaultMargin;
   // Fill of the whole control, used at the next paint.
   Color background{226, 229, 236, 255};
+  // Rendered pages kept: at most this many, and pixels of at most this many bytes.
+  static constexpr size_t kCacheImages = 8;
+  static constexpr size_t kCacheBytes = size_t{256} << 20;
 
  private:
   struct Layout;
+  struct CachedImage {
+    int32_t page = 0;
+    int32_t width = 0;
+    std::shared_ptr<const Pdf::PageImage> image;
+  };
   Layout ComputeLayout() const;
   bool EnsureRendered(std::string& reason);
+  std::shared_ptr<const Pdf::PageImage> FindCached(int32_t page, int32_t width);
+  void StoreCached(int32_t page, int32_t width, std::shared_ptr<const Pdf::PageImage> image);
+  void PrefetchNeighbours(int32_t width);
+  void ShowImage(std::shared_ptr<const Pdf::PageImage> image, int32_t width);
   void ResetCache();
   void Notify();
   void ClampScroll();
   void ScrollBy(int32_t delta);
+  void ScrollXBy(int32_t delta);
+  void ApplyZoom(ZoomMode mode, int32_t percent, Point anchor);
   void PaintPage(CCanvas& canvas, const Layout& layout, bool rendered);
-  void PaintScrollBar(CCanvas& canvas, const Layout& layout);
+  void PaintScrollBars(CCanvas& canvas, const Layout& layout);
   void OnMouseMove(Event& e);
   void OnButtonDown(Event& e);
   void OnKeyDown(Event& e);
+  void OnChar(Event& e);
+  void OnWheel(Event& e);
   void TraceFreshPaint(int64_t renderMs) const;
 
   std::unique_ptr<Pdf::IDocument> document_;
@@ -78,23 +120,30 @@ class CPdfView : public CControl {
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   int32_t scrollOffset_ = 0;
-  Bytes image_;
-  int32_t imageWidth_ = 0;
-  int32_t imageHeight_ = 0;
+  int32_t scrollX_ = 0;
+  ZoomMode zoomMode_ = ZoomMode::FitWidth;
+  int32_t zoomPercent_ = 100;
+  double scale_ = 1.0;
+  // The image on the paper, and the page and render width it was made for.
+  std::shared_ptr<const Pdf::PageImage> shown_;
   int32_t cachedPage_ = -1;
   int32_t cachedWidth_ = 0;
+  // Most recently used first.
+  std::list<CachedImage> cache_;
   // A failed render is remembered for its page and width, so that repaints
   // caused by unrelated controls do not run the renderer again and again.
   int32_t failedPage_ = -1;
   int32_t failedWidth_ = 0;
   std::string failedReason_;
   bool thumbDragging_ = false;
+  bool hThumbDragging_ = false;
   bool panDragging_ = false;
-  int32_t lastDragY_ = 0;
+  Point lastDrag_;
   int32_t thumbGrabOffset_ = 0;
-  // Set when a page was rendered since the last paint, for the trace line.
+  // Set when a page was newly shown since the last paint, for the trace line.
   int64_t freshRenderMs_ = -1;
   std::function<void(int32_t, int32_t)> pageChanged_;
+  std::function<void()> zoomChanged_;
 };
 
 }  // namespace Lx

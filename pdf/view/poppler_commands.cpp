@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "crypto/util.h"
@@ -30,7 +31,7 @@ std::string ToolPathArgument(const std::string& path) {
 }
 
 std::string PdfinfoCommand(const std::string& pdfPath) {
-  return "pdfinfo " + ToolPathArgument(pdfPath) + " 2>/dev/null";
+  return "pdfinfo -f 1 -l " + Decimal(kSizedPages) + " " + ToolPathArgument(pdfPath) + " 2>/dev/null";
 }
 
 std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
@@ -70,4 +71,68 @@ int32_t ParsePdfinfoPages(const std::string& output) {
     text.remove_prefix(end + 1);
   }
   return 0;
+}
+
+namespace {
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && (text[0] == ' ' || text[0] == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+// A non-negative decimal number at the start of `text`; advances past it.
+bool TakeNumber(std::string_view& text, double& value) {
+  text = SkipBlanks(text);
+  std::string digits;
+  size_t i = 0;
+  for (; i < text.size() && i < 32; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if (c == '.' || c == ',') {
+      digits += '.';
+    } else {
+      break;
+    }
+  }
+  if (digits.empty()) return false;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || ptr != digits.data() + digits.size()) return false;
+  text.remove_prefix(i);
+  return true;
+}
+
+bool TakeWord(std::string_view& text, std::string_view word) {
+  text = SkipBlanks(text);
+  if (text.substr(0, word.size()) != word) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+}  // namespace
+
+std::vector<PdfinfoPageSize> ParsePdfinfoPageSizes(const std::string& output, int32_t count) {
+  count = std::clamp(count, 0, kSizedPages);
+  std::vector<PdfinfoPageSize> sizes(static_cast<size_t>(count));
+  std::vector<bool> turned(sizes.size(), false);
+  std::string_view text = output;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    double number = 0;
+    if (!TakeWord(line, "Page") || !TakeNumber(line, number) || number < 1 || number > count) continue;
+    const size_t index = static_cast<size_t>(number) - 1;
+    double a = 0, b = 0;
+    if (TakeWord(line, "size:") && TakeNumber(line, a) && TakeWord(line, "x") && TakeNumber(line, b)) {
+      sizes[index] = {a, b};
+    } else if (TakeWord(line, "rot:") && TakeNumber(line, a)) {
+      const long quarter = std::lround(a / 90.0);
+      turned[index] = quarter % 2 != 0;
+    }
+  }
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (turned[i]) std::swap(sizes[i].width, sizes[i].height);
+  }
+  return sizes;
 }

@@ -3,6 +3,7 @@
 // exact text handed to the shell can be tested without running anything.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Render widths accepted by the renderer: below 16 pixels a page is
 // unreadable, above 6000 an A4 page already needs about 200 MB of pixels.
@@ -15,7 +16,12 @@ int32_t ClampRenderWidth(int32_t width);
 // path starting with "-" gets "./" in front, then the whole is ShellQuoted.
 std::string ToolPathArgument(const std::string& path);
 
-// "pdfinfo PATH 2>/dev/null": its "Pages:" line gives the page count.
+// Pages whose size pdfinfo is asked for: enough for any document read page
+// by page, while opening a huge one stays quick.
+inline constexpr int32_t kSizedPages = 2000;
+
+// "pdfinfo -f 1 -l 2000 PATH 2>/dev/null": its "Pages:" line gives the page
+// count, its "Page N size:" and "Page N rot:" lines the page sizes.
 std::string PdfinfoCommand(const std::string& pdfPath);
 
 // Renders the 1-based page `pageNumber` as JPEG quality 90 at `width` pixels
@@ -30,3 +36,12 @@ std::string PageImageBase(const std::string& directory, long processId, int32_t 
 // "Pages:" and the decimal number after it (leading blanks skipped).
 // Returns 0 when there is no such line or no number.
 int32_t ParsePdfinfoPages(const std::string& output);
+
+struct PdfinfoPageSize {
+  double width = 0;  // points, rotation applied
+  double height = 0;
+};
+// The sizes of pages 1 ... count from "Page N size: W x H pts" and
+// "Page N rot: R" lines (R of 90 or 270 swaps W and H); pages without a
+// readable line stay 0 x 0. A decimal comma is read as a point.
+std::vector<PdfinfoPageSize> ParsePdfinfoPageSizes(const std::string& output, int32_t count);

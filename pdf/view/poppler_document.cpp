@@ -1,8 +1,19 @@
 #include "pdf/view/poppler_document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "crypto/util.h"
 #include "lx/image_file.h"
@@ -25,18 +36,62 @@ class RemoveOnExit {
   std::string path_;
 };
 
-// The page count pdfinfo reports; 0 on any failure.
-int32_t CountPages(const std::string& path, const CEnvironment* environment) {
+// What pdfinfo told: the page count (0 on any failure), the page sizes, and
+// whether the tool could be run at all.
+struct PdfinfoAnswer {
+  int32_t pages = 0;
+  std::vector<PdfinfoPageSize> sizes;
+  bool toolMissing = false;
+};
+
+PdfinfoAnswer AskPdfinfo(const std::string& path, const CEnvironment* environment) {
   std::string output;
-  RunShellCommand(PdfinfoCommand(path), environment, &output);
-  return ParsePdfinfoPages(output);
+  const int status = RunShellCommand(PdfinfoCommand(path), environment, &output);
+  PdfinfoAnswer answer;
+  // The shell answers 127 for a command it cannot find.
+  answer.toolMissing = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 127);
+  answer.pages = ParsePdfinfoPages(output);
+  if (answer.pages > 0) answer.sizes = ParsePdfinfoPageSizes(output, answer.pages);
+  return answer;
+}
+
+// The last part of a path, for messages.
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a file cannot be shown before any tool runs, or empty when it may be a
+// PDF: it must exist, be readable, be a file and start (within its first
+// kilobyte, as readers allow) with the "%PDF-" header.
+std::string ReasonBeforeReading(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return errno == EACCES ? "sin permiso de lectura" : "no existe";
+  if (S_ISDIR(st.st_mode)) return "es una carpeta, no un PDF";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? "sin permiso de lectura" : "no se puede leer";
+  char head[1024];
+  const ssize_t got = S_ISREG(st.st_mode) ? read(fd, head, sizeof head) : -1;
+  close(fd);
+  if (got < 0) return "no es un PDF";
+  if (got == 0) return "está vacío, no es un PDF";
+  const std::string_view text(head, static_cast<size_t>(got));
+  if (text.find("%PDF-") == std::string_view::npos) return "no es un PDF";
+  return {};
 }
 
 class PopplerDocument final : public Lx::Pdf::IDocument {
  public:
-  PopplerDocument(std::string path, int32_t pageCount) : path_(std::move(path)), pageCount_(pageCount) {}
+  PopplerDocument(std::string path, int32_t pageCount, std::vector<PdfinfoPageSize> sizes)
+      : path_(std::move(path)), pageCount_(pageCount), sizes_(std::move(sizes)) {}
+  ~PopplerDocument() override;
 
   int32_t PageCount() const override { return pageCount_; }
+  Lx::Pdf::PageSize PageSizeOf(int32_t page) const override {
+    if (page < 0 || static_cast<size_t>(page) >= sizes_.size()) return {};
+    return {sizes_[page].width, sizes_[page].height};
+  }
+  void Prefetch(int32_t page, int32_t width) override;
   bool RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) override;
   bool ExportPageJpeg(int32_t, int32_t, int32_t, const std::string&, std::string& error) override {
     error = "Este motor no exporta JPG.";
@@ -48,11 +103,40 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
 
  private:
   std::string ImageBase(int32_t page) const;
-  bool RunPdftoppm(int32_t page, int32_t width, const CEnvironment* environment) const;
-  bool Decode(int32_t page, bool toolOk, Lx::Pdf::PageImage& image, std::string& error) const;
+  bool RunPdftoppm(int32_t page, int32_t width, const std::string& base, const CEnvironment* environment) const;
+  bool Decode(int32_t page, const std::string& base, bool toolOk, Lx::Pdf::PageImage& image,
+              std::string& error) const;
+  std::optional<bool> TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error);
+  void RenderAhead();
 
   const std::string path_;
   const int32_t pageCount_;
+  const std::vector<PdfinfoPageSize> sizes_;
+
+  // Pages rendered ahead (Prefetch) by one worker thread, started on the
+  // first hint. The queue keeps the newest hints only; finished renders wait
+  // in `ahead_` until asked for or pushed out by newer ones.
+  struct Job {
+    int32_t page = 0;
+    int32_t width = 0;
+    std::shared_ptr<const CEnvironment> environment;
+  };
+  struct Ahead {
+    int32_t page = 0;
+    int32_t width = 0;
+    bool ok = false;
+    Lx::Pdf::PageImage image;
+    std::string error;
+  };
+  static constexpr size_t kQueuedJobs = 2;
+  static constexpr size_t kKeptAhead = 4;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> queue_;
+  std::optional<std::pair<int32_t, int32_t>> running_;
+  std::list<Ahead> ahead_;
+  bool stopping_ = false;
+  std::thread worker_;
   struct Prefetched {
     bool ok = false;
     Lx::Pdf::PageImage image;
@@ -71,21 +155,23 @@ std::string PopplerDocument::ImageBase(int32_t page) const {
   return PageImageBase(PrivateTempDirectory(), static_cast<long>(getpid()), page + 1);
 }
 
-bool PopplerDocument::RunPdftoppm(int32_t page, int32_t width, const CEnvironment* environment) const {
-  const std::string command = PdftoppmCommand(path_, page + 1, ClampRenderWidth(width), ImageBase(page));
+bool PopplerDocument::RunPdftoppm(int32_t page, int32_t width, const std::string& base,
+                                  const CEnvironment* environment) const {
+  const std::string command = PdftoppmCommand(path_, page + 1, ClampRenderWidth(width), base);
   return RunShellCommand(command, environment, nullptr) == 0;
 }
 
-// Reads and deletes the JPEG of `page` (whatever pdftoppm left).
-bool PopplerDocument::Decode(int32_t page, bool toolOk, Lx::Pdf::PageImage& image, std::string& error) const {
-  RemoveOnExit cleanup(ImageBase(page) + ".jpg");
+// Reads and deletes the JPEG at `base` (whatever pdftoppm left).
+bool PopplerDocument::Decode(int32_t page, const std::string& base, bool toolOk, Lx::Pdf::PageImage& image,
+                             std::string& error) const {
+  RemoveOnExit cleanup(base + ".jpg");
   if (!toolOk) {
     error = "pdftoppm no pudo rasterizar la hoja " + Decimal(page + 1) + ".";
     return false;
   }
   Lx::ImageRGBA decoded;
   std::string loaderError;
-  if (!Lx::LoadImageFile(ImageBase(page) + ".jpg", decoded, loaderError)) {
+  if (!Lx::LoadImageFile(base + ".jpg", decoded, loaderError)) {
     error = "No se pudo leer la imagen generada por pdftoppm" + (loaderError.empty() ? "." : ": " + loaderError);
     return false;
   }
@@ -101,10 +187,10 @@ void PopplerDocument::StartPrefetch(int32_t page, int32_t width, std::shared_ptr
   prefetchPage_ = page;
   prefetchWidth_ = width;
   prefetch_ = std::async(std::launch::async, [this, page, width, environment, decodeAfter] {
-    const bool toolOk = RunPdftoppm(page, width, environment.get());
+    const bool toolOk = RunPdftoppm(page, width, ImageBase(page), environment.get());
     decodeAfter.wait();
     Prefetched done;
-    done.ok = Decode(page, toolOk, done.image, done.error);
+    done.ok = Decode(page, ImageBase(page), toolOk, done.image, done.error);
     return done;
   });
 }
@@ -123,11 +209,90 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
     error = "Pagina fuera de rango (" + Decimal(page + 1) + ").";
     return false;
   }
+  if (const std::optional<bool> ahead = TakeAhead(page, width, image, error)) return *ahead;
   if (PrivateTempDirectory().empty()) {
     error = "No se pudo crear la carpeta temporal para la hoja " + Decimal(page + 1) + ".";
     return false;
   }
-  return Decode(page, RunPdftoppm(page, width, nullptr), image, error);
+  const std::string base = ImageBase(page);
+  return Decode(page, base, RunPdftoppm(page, width, base, nullptr), image, error);
+}
+
+PopplerDocument::~PopplerDocument() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void PopplerDocument::Prefetch(int32_t page, int32_t width) {
+  if (page < 0 || page >= pageCount_ || PrivateTempDirectory().empty()) return;
+  const std::pair<int32_t, int32_t> key{page, width};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (running_ == key) return;
+    for (const Job& job : queue_) {
+      if (job.page == page && job.width == width) return;
+    }
+    for (const Ahead& done : ahead_) {
+      if (done.page == page && done.width == width) return;
+    }
+    // The copy is taken here, on the caller's thread (see CEnvironment).
+    queue_.push_back({page, width, CEnvironment::Current()});
+    while (queue_.size() > kQueuedJobs) queue_.pop_front();
+    if (!worker_.joinable()) worker_ = std::thread(&PopplerDocument::RenderAhead, this);
+  }
+  changed_.notify_all();
+}
+
+// The worker's outcome for `page` at `width` when it has it or is making it
+// (waiting for it then); nothing when it must be rendered here. A hint still
+// queued is dropped, as the caller renders the page now.
+std::optional<bool> PopplerDocument::TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) {
+  const std::pair<int32_t, int32_t> key{page, width};
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    it = (it->page == page && it->width == width) ? queue_.erase(it) : it + 1;
+  }
+  changed_.wait(lock, [&] { return running_ != key; });
+  for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+    if (it->page == page && it->width == width) {
+      const bool ok = it->ok;
+      image = std::move(it->image);
+      error = std::move(it->error);
+      ahead_.erase(it);
+      return ok;
+    }
+  }
+  return std::nullopt;
+}
+
+// The worker: one page at a time, each into its own file name (the UI thread
+// may render the same page at another width meanwhile).
+void PopplerDocument::RenderAhead() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    Job job = std::move(queue_.back());
+    queue_.pop_back();
+    running_ = std::pair<int32_t, int32_t>{job.page, job.width};
+    lock.unlock();
+    Ahead done;
+    done.page = job.page;
+    done.width = job.width;
+    const std::string base = ImageBase(job.page) + "_ahead";
+    done.ok = Decode(job.page, base, RunPdftoppm(job.page, job.width, base, job.environment.get()), done.image,
+                     done.error);
+    lock.lock();
+    running_.reset();
+    ahead_.push_front(std::move(done));
+    while (ahead_.size() > kKeptAhead) ahead_.pop_back();
+    changed_.notify_all();
+  }
 }
 
 // Reads no mutable state of the process except through `environment` (null:
@@ -135,21 +300,27 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
 std::unique_ptr<PopplerDocument> OpenDocument(const std::string& path, const CEnvironment* environment,
                                               std::string& error) {
   error.clear();
-  if (path.empty() || access(path.c_str(), R_OK) != 0) {
-    error = "No se encuentra el archivo PDF.";
+  if (path.empty()) {
+    error = "No se ha indicado ningún archivo PDF.";
     return nullptr;
   }
-  const int32_t pages = CountPages(path, environment);
-  if (pages <= 0) {
-    error = "No se pudo leer el PDF (instale el paquete poppler-utils).";
+  const std::string prefix = "No se pudo abrir " + FileNameOf(path) + ": ";
+  if (const std::string reason = ReasonBeforeReading(path); !reason.empty()) {
+    error = prefix + reason + ".";
     return nullptr;
   }
-  return std::make_unique<PopplerDocument>(path, pages);
+  PdfinfoAnswer answer = AskPdfinfo(path, environment);
+  if (answer.pages <= 0) {
+    error = answer.toolMissing ? prefix + "falta la herramienta pdfinfo (instale el paquete poppler-utils)."
+                               : prefix + "el PDF está dañado.";
+    return nullptr;
+  }
+  return std::make_unique<PopplerDocument>(path, answer.pages, std::move(answer.sizes));
 }
 
 }  // namespace
 
-int32_t QueryPageCount(const std::string& path) { return CountPages(path, nullptr); }
+int32_t QueryPageCount(const std::string& path) { return AskPdfinfo(path, nullptr).pages; }
 
 std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path, std::string& error) {
   return OpenDocument(path, nullptr, error);

@@ -315,12 +315,12 @@ TEST_F(SignCommandTest, CancelAtEachStep) {
 // holds nothing: there is nothing to sign.
 TEST_F(SignCommandTest, WithoutADocumentNoDialogOpens) {
   ScopedSignCommandServices scoped(services_.Make());
-  window_.LoadDocument(Output("no-existe.pdf"));
-  ASSERT_EQ(window_.DocumentPath(), document_);
+  CMainWindow empty;
+  empty.initialDocumentPath = Output("no-existe.pdf");
+  ASSERT_TRUE(empty.Create());
   Backend().runModalCount = 0;
-  Firmar();
-  EXPECT_EQ(window_.StatusLabel()->Text(), "No hay ningun documento abierto.");
-  EXPECT_TRUE(StatusIsError());
+  Lx::FakeWindowImpl::Of(empty).Click({174, 68});
+  EXPECT_EQ(empty.StatusLabel()->Text(), "No hay ningun documento abierto.");
   EXPECT_EQ(Backend().runModalCount, 0);
   EXPECT_TRUE(services_.discoveries.empty());
 }

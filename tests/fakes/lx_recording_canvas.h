@@ -87,6 +87,7 @@ public:
                        const Rect& dst) override;
     bool DrawImageFile(const std::string& path, const Rect& dst) override;
     void FillGradientRect(const Rect& r, Color start, Color end, float angle) override;
+    double DeviceScale() const override { return deviceScale; }
 
     // The fixed metrics, usable by tests to compute expected positions.
     static Size TextSize(const std::string& text, int32_t size);
@@ -104,6 +105,8 @@ public:
     // What DrawImageRGBA/DrawImageFile answer (a canvas that cannot draw
     // rasters answers false).
     bool imagesSupported = true;
+    // What DeviceScale answers.
+    double deviceScale = 1.0;
 
 private:
     CanvasOp& Record(OpKind kind, std::string line);

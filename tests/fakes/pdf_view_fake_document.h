@@ -6,9 +6,12 @@
 //   view->OpenDocument(std::move(doc), "x.pdf", "");
 //   fake->FailPage(3, "roto");          // RenderPage(3, ...) fails with "roto"
 //   fake->renders                        // every RenderPage call: {page, width}
+//   fake->prefetches                     // every Prefetch hint: {page, width}
 //
 // A rendered page is `width` pixels wide and width * heightPerWidth high
 // (rounded), filled with one grey whose value is the page index (mod 256).
+// Its size in points is kA4Width wide and as tall as heightPerWidth says,
+// unless SetPageSize tells otherwise or reportSizes is false.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,7 @@ namespace Lx::Pdf {
 
 // Height over width of an A4 page in portrait (297 / 210 mm, ISO 216).
 inline constexpr double kA4Portrait = 297.0 / 210.0;
+inline constexpr double kA4Width = 595.276;
 
 class FakeDocument : public IDocument {
 public:
@@ -36,12 +40,22 @@ public:
         return false;
     }
 
+    PageSize PageSizeOf(int32_t page) const override {
+        if (!reportSizes) return {};
+        if (auto it = sizes_.find(page); it != sizes_.end()) return it->second;
+        return {kA4Width, kA4Width * heightPerWidth_};
+    }
+    void Prefetch(int32_t page, int32_t width) override { prefetches.emplace_back(page, width); }
+    void SetPageSize(int32_t page, PageSize size) { sizes_[page] = size; }
+    bool reportSizes = true;
+
     // RenderPage(page, ...) fails with this message from now on.
     void FailPage(int32_t page, std::string message) { failures_[page] = std::move(message); }
     // RenderPage(page, ...) succeeds but returns no pixels.
     void EmptyPage(int32_t page) { empty_[page] = true; }
 
     std::vector<std::pair<int32_t, int32_t>> renders;  // {page, width} per call
+    std::vector<std::pair<int32_t, int32_t>> prefetches;
     // Set by the destructor, so tests can see the view released the document.
     bool* destroyedFlag = nullptr;
     ~FakeDocument() override {
@@ -53,6 +67,7 @@ private:
     double heightPerWidth_;
     std::map<int32_t, std::string> failures_;
     std::map<int32_t, bool> empty_;
+    std::map<int32_t, PageSize> sizes_;
 };
 
 }  // namespace Lx::Pdf

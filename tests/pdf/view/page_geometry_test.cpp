@@ -46,4 +46,26 @@ TEST(PageGeometry, WheelSteps) {
   for (auto [wheel, delta] : cases) EXPECT_EQ(G::WheelScrollDelta(wheel), delta) << wheel;
 }
 
+TEST(PageGeometry, ZoomStepsStayWithinRange) {
+  const int32_t cases[][3] = {// percent, step above, step below
+                              {10, 25, 25}, {25, 33, 25}, {33, 50, 25}, {90, 100, 75},
+                              {100, 125, 75}, {399, 400, 300}, {400, 400, 300}, {900, 400, 400}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(G::ZoomStepAbove(c[0]), c[1]) << c[0];
+    EXPECT_EQ(G::ZoomStepBelow(c[0]), c[2]) << c[0];
+  }
+  EXPECT_EQ(G::ZoomedWidth(595.276, 100), 794);  // A4 at 96 pixels per inch
+  EXPECT_EQ(G::PercentOf(794, 595.276), 100);
+  EXPECT_EQ(G::ZoomedWidth(0, 100), 1);
+}
+
+TEST(PageGeometry, AnchoredScrollKeepsThePointUnderThePointer) {
+  // 100 pixels into a 1000-pixel page seen from scroll 300: the point at
+  // 400 becomes 800 on a page twice as wide, still 100 pixels in.
+  EXPECT_EQ(G::AnchoredScroll(300, 100, 1000, 2000), 700);
+  // A page centred in the view (negative scroll) zoomed around the centre.
+  EXPECT_EQ(G::AnchoredScroll(-50, 150, 200, 400), 50);
+  EXPECT_EQ(G::AnchoredScroll(10, 10, 0, 400), 0);
+}
+
 }  // namespace

@@ -34,8 +34,9 @@ struct ViewFixture : ::testing::Test {
   }
   // heightPerWidth 4: a 256-wide render is 1024 high, drawn 1040 high, so
   // the page scrolls by up to 740 pixels.
-  void Open(int32_t pages, double heightPerWidth = 4.0) {
+  void Open(int32_t pages, double heightPerWidth = 4.0, Lx::Pdf::PageSize firstPage = {}) {
     auto document = std::make_unique<FakeDocument>(pages, heightPerWidth);
+    if (firstPage.width > 0) document->SetPageSize(0, firstPage);
     doc = document.get();
     ASSERT_TRUE(view.OpenDocument(std::move(document), "doc.pdf", ""));
   }
@@ -146,20 +147,23 @@ TEST_F(ViewFixture, GoToPageResetsScrollAndRendersThatPage) {
   EXPECT_EQ(view.CurrentPage(), 2);
 }
 
-TEST_F(ViewFixture, FailedOpenDropsOldDocumentAndShowsReason) {
+TEST_F(ViewFixture, FailedOpenKeepsTheShownDocument) {
+  // Without a document the reason takes the page's place.
+  EXPECT_FALSE(view.OpenDocument(nullptr, "y.pdf", "No se pudo abrir y.pdf: no es un PDF."));
+  EXPECT_EQ(notified.back(), (std::pair<int32_t, int32_t>{-1, 0}));
+  ExpectCentredMessage(Paint(), "No se pudo abrir y.pdf: no es un PDF.", kPageArea);
   Open(4);
   bool destroyed = false;
   doc->destroyedFlag = &destroyed;
-  EXPECT_FALSE(view.OpenDocument("/nonexistent/dir/x.pdf"));
-  EXPECT_TRUE(destroyed);
-  EXPECT_EQ(view.Document(), nullptr);
-  EXPECT_EQ(view.Path(), "");
-  EXPECT_EQ(view.ErrorText(), "No se encuentra el archivo PDF.");
-  EXPECT_EQ(notified.back(), (std::pair<int32_t, int32_t>{-1, 0}));
-  ExpectCentredMessage(Paint(), "No se encuentra el archivo PDF.", kPageArea);
-  // A null document with no reason gets the generic text.
-  EXPECT_FALSE(view.OpenDocument(nullptr, "y.pdf", ""));
-  EXPECT_EQ(view.ErrorText(), "No se pudo abrir el PDF.");
+  view.GoToPage(2);
+  const size_t notes = notified.size();
+  EXPECT_FALSE(view.OpenDocument(nullptr, "z.pdf", ""));
+  EXPECT_EQ(view.ErrorText(), "No se pudo abrir el PDF.");  // a null document without a reason
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(view.Path(), "doc.pdf");
+  EXPECT_EQ(view.CurrentPage(), 2);
+  EXPECT_EQ(notified.size(), notes);
+  EXPECT_EQ(Paint().OfKind(OpKind::DrawImageRGBA).size(), 1u);
 }
 
 TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
@@ -187,7 +191,7 @@ TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
 
 TEST_F(ViewFixture, CanvasWithoutRastersSaysSo) {
   Open(1);
-  ExpectCentredMessage(Paint(false), "El backend no soporta pintar rasteres (DrawImageRGBA).", {14, 14, 260, 1040});
+  ExpectCentredMessage(Paint(false), "El backend no soporta pintar rasteres (DrawImageRGBA).", kPageArea);
 }
 
 // A page wider than tall keeps its aspect ratio in a taller view: the paper
@@ -286,6 +290,181 @@ TEST_F(ViewFixture, ScrollBarThumbAndTrack) {
   EXPECT_TRUE(Send(Make(EventType::ButtonUp, 280, 900)));
   EXPECT_FALSE(view.IsThumbDragging());
   EXPECT_EQ(Paint().OfKind(OpKind::FillRoundRect)[0].rect.y, 14 + 214);
+}
+
+// The page's place and size on the control for the zoom modes, on the
+// 260 x 300 page area: width-fitted pages scroll, page-fitted ones are
+// centred whole, and a zoomed page wider than the area gets a bottom bar.
+TEST_F(ViewFixture, ZoomModesPlaceThePage) {
+  struct Case {
+    const char* name;
+    double heightPerWidth;
+    Lx::Pdf::PageSize size;  // zero: the fake's A4-wide default
+    Lx::ZoomMode mode;
+    int32_t percent;
+    Rect page;
+    int32_t renderWidth;
+    int32_t bars;  // scroll-bar thumbs painted
+  } cases[] = {
+      {"A4 fit width", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitWidth, 0, {14, 14, 260, 368}, 256, 1},
+      {"A4 fit page", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitPage, 0, {38, 14, 212, 300}, 208, 0},
+      {"landscape fit page", 1 / Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitPage, 0, {14, 72, 260, 184}, 256, 0},
+      {"A4 at 25 %", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::Percent, 25, {45, 24, 198, 280}, 192, 0},
+      // 841.89 points at 4/3 pixel each: 1123 wide, so 12 pixels go to the bottom bar.
+      {"A3 at 100 %", Lx::Pdf::kA4Portrait, {841.89, 1190.55}, Lx::ZoomMode::Percent, 100, {14, 14, 1123, 1588}, 1120, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.SetZoom(c.mode, c.percent);  // kept for the next document, which starts at the top left
+    Open(2, c.heightPerWidth, c.size);
+    RecordingCanvas canvas = Paint();
+    EXPECT_EQ(view.PageRect(), c.page);
+    ASSERT_FALSE(doc->renders.empty());
+    EXPECT_EQ(doc->renders.back().second, c.renderWidth);
+    const auto images = canvas.OfKind(OpKind::DrawImageRGBA);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect, c.page);
+    EXPECT_EQ(canvas.OfKind(OpKind::FillRoundRect).size(), size_t(c.bars));
+  }
+}
+
+TEST_F(ViewFixture, ZoomStepsAndShortcuts) {
+  int zoomNotes = 0;
+  view.OnZoomChanged([&] { ++zoomNotes; });
+  Open(1, Lx::Pdf::kA4Portrait);
+  EXPECT_EQ(view.ZoomPercent(), 33);  // 260 of 794 pixels
+  auto sendChar = [&](char c, uint32_t mods) {
+    Event e = Make(EventType::Char);
+    e.key = static_cast<uint16_t>(c);
+    e.modifiers = mods;
+    return Send(e);
+  };
+  EXPECT_TRUE(sendChar('+', Lx::Mod::Control));
+  EXPECT_EQ(view.GetZoomMode(), Lx::ZoomMode::Percent);
+  EXPECT_EQ(view.ZoomPercent(), 50);
+  EXPECT_TRUE(sendChar('=', Lx::Mod::Control | Lx::Mod::Shift));
+  EXPECT_EQ(view.ZoomPercent(), 67);
+  EXPECT_TRUE(sendChar('-', Lx::Mod::Control));
+  EXPECT_EQ(view.ZoomPercent(), 50);
+  EXPECT_FALSE(sendChar('+', 0));  // plain characters are not the view's
+  for (int i = 0; i < 12; ++i) view.ZoomIn();
+  EXPECT_EQ(view.ZoomPercent(), 400);
+  for (int i = 0; i < 12; ++i) view.ZoomOut();
+  EXPECT_EQ(view.ZoomPercent(), 25);
+  EXPECT_TRUE(sendChar('0', Lx::Mod::Control));
+  EXPECT_EQ(view.GetZoomMode(), Lx::ZoomMode::FitWidth);
+  EXPECT_EQ(zoomNotes, 22);  // the steps that stayed at 400 or 25 changed nothing
+  view.SetZoom(Lx::ZoomMode::Percent, 1000);
+  EXPECT_EQ(view.ZoomPercent(), 400);
+}
+
+TEST_F(ViewFixture, ScrollsBothWaysWhenWiderThanTheView) {
+  Open(1, Lx::Pdf::kA4Portrait);
+  view.SetZoom(Lx::ZoomMode::Percent, 200);  // 1587 x 2244 in 260 x 288
+  Paint();
+  EXPECT_EQ(view.ScrollX(), 664);  // zoomed around the centre
+  DragPage(100, 100);
+  view.SetZoom(Lx::ZoomMode::Percent, 200);
+  Send(Make(EventType::ButtonDown, 200, 200));
+  Send(Make(EventType::MouseMove, 5000, 5000));  // far right and down: back to the top left
+  Send(Make(EventType::ButtonUp, 5000, 5000));
+  EXPECT_EQ(view.ScrollX(), 0);
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  Event shiftWheel = Make(EventType::Wheel, 100, 100);
+  shiftWheel.wheel = -1;
+  shiftWheel.modifiers = Lx::Mod::Shift;
+  EXPECT_TRUE(Send(shiftWheel));
+  EXPECT_EQ(view.ScrollX(), 40);
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  EXPECT_TRUE(SendKey(Key::Right));
+  EXPECT_EQ(view.ScrollX(), 80);
+  EXPECT_TRUE(SendKey(Key::Left));
+  EXPECT_EQ(view.ScrollX(), 40);
+  // The bottom bar: its thumb dragged to the end reaches the last column.
+  RecordingCanvas canvas = Paint();
+  const auto thumbs = canvas.OfKind(OpKind::FillRoundRect);
+  ASSERT_EQ(thumbs.size(), 2u);
+  const Rect hThumb = thumbs[1].rect;
+  EXPECT_EQ(hThumb.y, 14 + 288 + 1);
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, hThumb.x + 2, hThumb.y + 2)));
+  EXPECT_TRUE(view.IsThumbDragging());
+  Send(Make(EventType::MouseMove, 5000, hThumb.y + 2));
+  Send(Make(EventType::ButtonUp, 5000, hThumb.y + 2));
+  EXPECT_EQ(view.ScrollX(), 1587 - 260);
+  EXPECT_EQ(view.ScrollOffset(), 0);
+}
+
+TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer) {
+  Open(1, Lx::Pdf::kA4Portrait);
+  view.SetZoom(Lx::ZoomMode::Percent, 100);
+  Paint();
+  DragPage(250, 100);
+  const Lx::Point pointer{80, 200};
+  auto pointUnder = [&] {
+    const Rect page = view.PageRect();
+    return std::pair<double, double>{double(pointer.x - page.x) / page.width, double(pointer.y - page.y) / page.height};
+  };
+  const auto before = pointUnder();
+  Event wheel = Make(EventType::Wheel, pointer.x, pointer.y);
+  wheel.wheel = 1;
+  wheel.modifiers = Lx::Mod::Control;
+  EXPECT_TRUE(Send(wheel));
+  EXPECT_EQ(view.ZoomPercent(), 125);
+  const auto after = pointUnder();
+  EXPECT_NEAR(after.first, before.first, 1.5 / view.PageRect().width);
+  EXPECT_NEAR(after.second, before.second, 1.5 / view.PageRect().height);
+  wheel.wheel = -1;
+  EXPECT_TRUE(Send(wheel));
+  EXPECT_EQ(view.ZoomPercent(), 100);
+}
+
+// HiDPI: pages are rendered for the device pixels and drawn at logical size.
+TEST_F(ViewFixture, RendersAtTheCanvasScale) {
+  Open(1, Lx::Pdf::kA4Portrait);
+  const std::pair<Lx::ZoomMode, int32_t> zooms[] = {{Lx::ZoomMode::FitWidth, 0}, {Lx::ZoomMode::Percent, 100}};
+  const int32_t widths[][2] = {{256, 528}, {800, 1584}};  // at scale 1 and 2: 260 / 520, 794 / 1588
+  for (int z = 0; z < 2; ++z) {
+    view.SetZoom(zooms[z].first, zooms[z].second);
+    for (int scale = 1; scale <= 2; ++scale) {
+      RecordingCanvas canvas({800, 600});
+      canvas.deviceScale = scale;
+      view.Paint(canvas);
+      EXPECT_EQ(doc->renders.back().second, widths[z][scale - 1]) << z << " " << scale;
+      const auto images = canvas.OfKind(OpKind::DrawImageRGBA);
+      ASSERT_EQ(images.size(), 1u);
+      EXPECT_EQ(images[0].rect.width, z == 0 ? 260 : 794);
+    }
+  }
+}
+
+TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
+  Open(12);
+  Paint();
+  EXPECT_EQ(doc->prefetches, (std::vector<std::pair<int32_t, int32_t>>{{1, 256}}));
+  view.GoToPage(1);
+  Paint();
+  // Page 0 is cached already: only page 2 is asked for ahead.
+  EXPECT_EQ(doc->prefetches.back(), (std::pair<int32_t, int32_t>{2, 256}));
+  view.GoToPage(0);
+  Paint();
+  view.SetZoom(Lx::ZoomMode::Percent, 50);
+  Paint();
+  view.SetZoom(Lx::ZoomMode::FitWidth);
+  Paint();
+  EXPECT_EQ(doc->renders, (std::vector<std::pair<int32_t, int32_t>>{{0, 256}, {1, 256}, {0, 400}}));
+  // Eight images are kept: after ten more pages the first is rendered again.
+  for (int32_t page = 2; page < 12; ++page) {
+    view.GoToPage(page);
+    Paint();
+  }
+  const size_t renders = doc->renders.size();
+  view.GoToPage(11);
+  view.GoToPage(5);
+  Paint();
+  EXPECT_EQ(doc->renders.size(), renders);
+  view.GoToPage(0);
+  Paint();
+  EXPECT_EQ(doc->renders.size(), renders + 1);
 }
 
 }  // namespace

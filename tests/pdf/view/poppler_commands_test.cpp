@@ -5,8 +5,8 @@
 namespace {
 
 TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
-  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"), "pdfinfo '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
-  EXPECT_EQ(PdfinfoCommand(""), "pdfinfo '' 2>/dev/null");
+  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"), "pdfinfo -f 1 -l 2000 '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
+  EXPECT_EQ(PdfinfoCommand(""), "pdfinfo -f 1 -l 2000 '' 2>/dev/null");
 }
 
 TEST(PopplerCommands, PdftoppmRendersExactlyOnePage) {
@@ -20,7 +20,7 @@ TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
   EXPECT_EQ(ToolPathArgument("-x.pdf"), "'./-x.pdf'");
   EXPECT_EQ(ToolPathArgument("--help"), "'./--help'");
   EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
-  EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo './-f 1.pdf' 2>/dev/null");
+  EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo -f 1 -l 2000 './-f 1.pdf' 2>/dev/null");
   EXPECT_EQ(PdftoppmCommand("-in.pdf", 1, 64, "-base"),
             "pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
             "'./-in.pdf' './-base' 2>/dev/null");
@@ -49,6 +49,28 @@ TEST(PopplerCommands, PagesLineOfPdfinfo) {
       {"Pages: 3\nPages: 9\n", 3},
   };
   for (auto [text, pages] : cases) EXPECT_EQ(ParsePdfinfoPages(text), pages) << text;
+}
+
+TEST(PopplerCommands, PageSizesOfPdfinfo) {
+  const std::string output =
+      "Pages:           4\n"
+      "Page    1 size:  595.276 x 841.89 pts (A4)\n"
+      "Page    1 rot:   0\n"
+      "Page    2 size:  612 x 792 pts (letter)\n"
+      "Page    2 rot:   90\n"
+      "Page    3 size:  419,528 x 595,276 pts (A5)\n"  // a decimal comma
+      "Page    9 size:  100 x 100 pts\n"                // beyond the count
+      "Page    4 size:  x 10 pts\n";
+  const auto sizes = ParsePdfinfoPageSizes(output, 4);
+  ASSERT_EQ(sizes.size(), 4u);
+  EXPECT_DOUBLE_EQ(sizes[0].width, 595.276);
+  EXPECT_DOUBLE_EQ(sizes[0].height, 841.89);
+  EXPECT_DOUBLE_EQ(sizes[1].width, 792);  // turned a quarter
+  EXPECT_DOUBLE_EQ(sizes[1].height, 612);
+  EXPECT_DOUBLE_EQ(sizes[2].width, 419.528);
+  EXPECT_DOUBLE_EQ(sizes[3].width, 0);  // unreadable
+  EXPECT_TRUE(ParsePdfinfoPageSizes(output, 0).empty());
+  EXPECT_EQ(ParsePdfinfoPageSizes(output, 1 << 30).size(), size_t{kSizedPages});
 }
 
 }  // namespace

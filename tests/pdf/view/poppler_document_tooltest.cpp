@@ -52,6 +52,14 @@ class PopplerTool : public ::testing::Test {
     fs::copy_file(Path("plain.pdf"), Path(kTrickyName));
     fs::copy_file(Path("plain.pdf"), Path("-x.pdf"));
     std::ofstream(Path("text.pdf")) << "Esto no es un PDF.\n";
+    std::ofstream(Path("empty.pdf"));
+    // The header and a little more: what an interrupted download leaves.
+    std::ifstream plain(Path("plain.pdf"), std::ios::binary);
+    std::string head(200, '\0');
+    plain.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(Path("truncated.pdf"), std::ios::binary) << head;
+    std::ofstream(Path("locked.pdf")) << "%PDF-1.4\n";
+    chmod(Path("locked.pdf").c_str(), 0);
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
   static std::string Path(const std::string& name) { return dir_ + "/" + name; }
@@ -88,12 +96,17 @@ TEST_F(PopplerTool, CountsPagesWhateverThePathHolds) {
 }
 
 TEST_F(PopplerTool, OpenFailures) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "No se encuentra el archivo PDF."},
-      {Path("missing.pdf"), "No se encuentra el archivo PDF."},
-      {Path("text.pdf"), "No se pudo leer el PDF (instale el paquete poppler-utils)."},
-      {dir_, "No se pudo leer el PDF (instale el paquete poppler-utils)."},  // a folder
+  const std::string folder = fs::path(dir_).filename();
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "No se ha indicado ningún archivo PDF."},
+      {Path("missing.pdf"), "No se pudo abrir missing.pdf: no existe."},
+      {Path("text.pdf"), "No se pudo abrir text.pdf: no es un PDF."},
+      {Path("empty.pdf"), "No se pudo abrir empty.pdf: está vacío, no es un PDF."},
+      {Path("truncated.pdf"), "No se pudo abrir truncated.pdf: el PDF está dañado."},
+      {dir_, "No se pudo abrir " + folder + ": es una carpeta, no un PDF."},
   };
+  // Root reads whatever the mode says.
+  if (geteuid() != 0) cases.push_back({Path("locked.pdf"), "No se pudo abrir locked.pdf: sin permiso de lectura."});
   for (const auto& [path, message] : cases) {
     std::string error;
     EXPECT_EQ(OpenPopplerDocument(path, error), nullptr) << path;
@@ -193,6 +206,37 @@ TEST_F(StandInPdftoppm, BrokenImageIsReportedAndDeleted) {
   EXPECT_FALSE(document->RenderPage(0, 200, image, error));
   EXPECT_EQ(error.rfind("No se pudo leer la imagen generada por pdftoppm", 0), 0u) << error;
   EXPECT_TRUE(image.pixels.empty());
+  EXPECT_TRUE(LeftoverPageImages().empty());
+}
+
+// Only a missing tool earns the installation hint.
+TEST_F(StandInPdftoppm, MissingPdfinfoIsNamed) {
+  setenv("PATH", standIn_.c_str(), 1);
+  std::string error;
+  EXPECT_EQ(OpenPopplerDocument(Path("plain.pdf"), error), nullptr);
+  EXPECT_EQ(error, "No se pudo abrir plain.pdf: falta la herramienta pdfinfo (instale el paquete poppler-utils).");
+}
+
+TEST_F(PopplerTool, PagesRenderedAheadAreTheOnesAskedFor) {
+  auto document = Open(Path("plain.pdf"));
+  ASSERT_NE(document, nullptr);
+  const Lx::Pdf::PageSize size = document->PageSizeOf(0);
+  EXPECT_NEAR(size.width, 595, 1);
+  EXPECT_NEAR(size.height, 842, 1);
+  EXPECT_EQ(document->PageSizeOf(3).width, 0);  // no such page
+  document->Prefetch(1, 200);
+  document->Prefetch(2, 120);
+  document->Prefetch(7, 120);  // ignored
+  Lx::Pdf::PageImage image;
+  std::string error;
+  ASSERT_TRUE(document->RenderPage(1, 200, image, error)) << error;
+  EXPECT_EQ(image.width, 200);
+  ASSERT_TRUE(document->RenderPage(2, 160, image, error)) << error;  // another width: rendered here
+  EXPECT_EQ(image.width, 160);
+  ASSERT_TRUE(document->RenderPage(2, 120, image, error)) << error;
+  EXPECT_EQ(image.width, 120);
+  document->Prefetch(0, 100);
+  document.reset();  // waits for the worker
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
