@@ -1,11 +1,12 @@
 #include "app/main_window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
 
-#include "crypto/util.h"
+#include "base/ascii.h"
+#include "base/decimal.h"
+#include "base/files.h"
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/file_dialog.h"
@@ -31,24 +32,17 @@ constexpr int32_t kNextButtonFromRight = 106;
 constexpr int32_t kLastButtonFromRight = 58;
 constexpr int32_t kCreditFromRight = 220;
 
-std::string Decimal(int32_t value) {
-  char buffer[16];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  return std::string(buffer, end);
-}
-
 // The integer a "%d" conversion would read at the start of `text` (leading
 // white space and a sign allowed), saturated instead of overflowing.
 std::optional<int64_t> LeadingInteger(const std::string& text) {
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  if (i >= text.size() || !IsAsciiDigit(text[i])) return std::nullopt;
   constexpr int64_t kSaturation = int64_t{1} << 40;
   int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     value = std::min(kSaturation, value * 10 + (text[i] - '0'));
   }
   return negative ? -value : value;

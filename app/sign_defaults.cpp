@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "crypto/util.h"
+#include "base/files.h"
 
 std::string OutputBaseFor(const std::string& documentPath) {
   std::string base = documentPath;

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "base/decimal.h"
 #include "card/apdu.h"
 #include "crypto/hex.h"
 
@@ -37,12 +38,6 @@ const std::vector<CertFile>& Gen3Files() {
                                               {kRoleEncryption, {0x00, 0x1B}},
                                               {kRoleSignature, {0x00, 0x1D}}};
   return files;
-}
-
-std::string Decimal(int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 bool HoldsCertificate(const Bytes& bytes) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <vector>
 
+#include "base/decimal.h"
 #include "card/apdu.h"
 #include "certs/cert_record.h"
 #include "crypto/hex.h"
@@ -43,12 +44,6 @@ Bytes MseTemplate(DnieGeneration generation, uint8_t key) {
   if (generation == DnieGeneration::Dnie1) return {0x80, 0x01, 0x11, 0x83, 0x01, key};
   if (generation == DnieGeneration::Dnie2) return {0x80, 0x01, 0x8A, 0x84, 0x01, key};
   return {0x84, 0x01, key, 0x80, 0x01, 0x42};
-}
-
-std::string Decimal(size_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 std::string SignatureSummary(const Bytes& signature) {

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "card/pcsc_errors.h"
-#include "crypto/util.h"
 
 namespace {
 

@@ -2,18 +2,14 @@
 
 #include <charconv>
 
+#include "base/decimal.h"
+
 namespace {
 
 // The process-wide card-problem note (one per process, GUI thread only).
 std::string& CardProblemNote() {
   static std::string note;
   return note;
-}
-
-std::string Decimal(int value) {
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 }  // namespace

@@ -3,17 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/decimal.h"
 #include "card/dnie_certificates.h"
 #include "card/readers.h"
 #include "certs/pkcs12.h"
 
 namespace {
-
-std::string Decimal(size_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // The settings' reader, else the one PickDefaultReader chooses, else empty.
 std::string ChooseReader(const SignerSettings& settings) {

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/files.h"
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "crypto/pem.h"
-#include "crypto/util.h"
 #include "crypto/wipe.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Colour texts: names, "#rgb[a]", "#rrggbb[aa]" and "rgb(...)"/"rgba(...)".
 // Anything unreadable is opaque black.
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "base/ascii.h"
 #include "lx/style.h"
 
 namespace Lx {
@@ -30,8 +30,8 @@ constexpr NamedColor kNamed[] = {
 
 // Any character that is not a hexadecimal digit counts as 0.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (IsAsciiDigit(c)) return c - '0';
+    c = AsciiToLower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 0;
 }
@@ -55,7 +55,7 @@ int ReadNumbers(std::string inner, double out[4]) {
     const char* end = inner.data() + inner.size();
     int count = 0;
     while (count < 4) {
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && IsAsciiSpace(*p)) ++p;
         if (p < end && *p == '+') ++p;
         double v = 0;
         auto res = std::from_chars(p, end, v);  // locale-independent
@@ -83,10 +83,8 @@ Color ParseFunction(std::string_view t, size_t open, size_t close) {
 }  // namespace
 
 Color ParseColor(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text = TrimAsciiSpace(text);
+    const std::string lower = ToLowerAscii(text);
     for (const NamedColor& n : kNamed) {
         if (lower == n.name) return n.color;
     }

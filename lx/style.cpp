@@ -1,26 +1,13 @@
 #include "lx/style.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <map>
 
+#include "base/ascii.h"
+
 namespace Lx {
 namespace {
-
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -36,7 +23,7 @@ bool IsColorWord(const std::string& lower) {
 
 bool LooksLikeColor(std::string_view name, std::string_view value) {
     if (StartsWith(value, "#") || StartsWith(value, "rgb")) return true;
-    if (IsColorWord(Lower(value))) return true;
+    if (IsColorWord(ToLowerAscii(value))) return true;
     return name.find("color") != std::string_view::npos;
 }
 
@@ -82,10 +69,10 @@ StyleValue ParseValue(std::string_view name, std::string_view value) {
 void ParseDeclaration(std::string_view decl, Style& style) {
     const size_t colon = decl.find(':');
     if (colon == std::string_view::npos) return;
-    std::string_view name = Trim(decl.substr(0, colon));
-    std::string_view value = Trim(decl.substr(colon + 1));
+    std::string_view name = TrimAsciiSpace(decl.substr(0, colon));
+    std::string_view value = TrimAsciiSpace(decl.substr(colon + 1));
     while (!value.empty() && value.back() == ';') value.remove_suffix(1);
-    value = Trim(value);
+    value = TrimAsciiSpace(value);
     if (name.empty() || value.empty()) return;
     style.Set(std::string(name), ParseValue(name, value));
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# scripts/build.sh DIR [cmake options...]: configure (once) and build into DIR.
+# scripts/build.sh DIR [cmake options...]: configure DIR with the given options
+# and build it. The configure step runs every time (cheap with a cache), so
+# options given now always win over those of an earlier run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-fi
+cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version.h"
 #include "crypto/bytes.h"
 #include "crypto/x509.h"
 
-inline constexpr const char* kCliVersion = "0.1.0";
+inline constexpr const char* kCliVersion = SELLORA_VERSION;
 
 // Exit statuses.
 inline constexpr int kExitSigned = 0;      // every input signed (or the command succeeded)

@@ -5,7 +5,7 @@
 
 #include "app/cli/cli.h"
 #include "app/sign_defaults.h"
-#include "crypto/util.h"
+#include "base/files.h"
 #include "pdf/sign/sign_pdf.h"
 
 namespace {

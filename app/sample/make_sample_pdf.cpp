@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sample/text_pdf.h"
+#include "base/decimal.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class PageWriter {
     }
     y_ -= 6;
   }
-  void Step(int number, const std::string& text) { Paragraph(text, 18, std::to_string(number) + "."); }
+  void Step(int number, const std::string& text) { Paragraph(text, 18, Decimal(number) + "."); }
   void Bullet(const std::string& text) { Paragraph(text, 18, "\u2022"); }
   void Code(const std::string& text) {
     page_.boxes.push_back({kLeft, y_ - 5, page_.width - 2 * kLeft, 18, {0.93, 0.95, 0.98}});
@@ -62,8 +63,8 @@ class PageWriter {
     // Right-aligned (about 215 points wide), clear of a signature stamp at
     // the lower left.
     page_.runs.push_back({page_.width - kLeft - 215, 36, 9, false, kGrey,
-                          "Sellora \u2014 documento de ejemplo \u2014 p\u00e1gina " + std::to_string(number) +
-                              " de " + std::to_string(count)});
+                          "Sellora \u2014 documento de ejemplo \u2014 p\u00e1gina " + Decimal(number) +
+                              " de " + Decimal(count)});
     return page_;
   }
 
@@ -150,7 +151,7 @@ std::vector<TextPage> NumberedPages(int count, bool landscape) {
   std::vector<TextPage> pages;
   for (int i = 1; i <= count; ++i) {
     PageWriter p("Documento de prueba", landscape ? 842 : 595, landscape ? 595 : 842);
-    p.Heading("P\u00e1gina " + std::to_string(i) + " de " + std::to_string(count));
+    p.Heading("P\u00e1gina " + Decimal(i) + " de " + Decimal(count));
     for (int k = 0; k < 6; ++k) {
       p.Paragraph("Texto de relleno para medir y probar la vista de p\u00e1ginas: cada p\u00e1rrafo ocupa "
                   "varias l\u00edneas de una hoja A4 con letra de cuerpo once, como un contrato corriente "

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdint>
 #include <sstream>
+#include <string>
+
+#include "base/decimal.h"
 
 namespace sample {
 namespace {
@@ -15,13 +18,6 @@ std::string Number(double value) {
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
-}
-
-std::string Integer(long value) {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  return std::string(buffer, end);
 }
 
 // WinAnsi bytes 0x80-0x9F that differ from ISO 8859-1 and appear in our texts.
@@ -96,22 +92,22 @@ class ObjectWriter {
  public:
   void Add(const std::string& body) {
     offsets_.push_back(file_.size());
-    file_ += Integer(static_cast<long>(offsets_.size())) + " 0 obj\n" + body + "\nendobj\n";
+    file_ += Decimal(static_cast<long>(offsets_.size())) + " 0 obj\n" + body + "\nendobj\n";
   }
   void AddStream(const std::string& data) {
-    Add("<< /Length " + Integer(static_cast<long>(data.size())) + " >>\nstream\n" + data + "endstream");
+    Add("<< /Length " + Decimal(static_cast<long>(data.size())) + " >>\nstream\n" + data + "endstream");
   }
   // Cross-reference table and trailer (ISO 32000-1, 7.5.4 and 7.5.5).
   std::string Finish(long rootObject, long infoObject) {
     const size_t xref = file_.size();
     const long size = static_cast<long>(offsets_.size()) + 1;
-    file_ += "xref\n0 " + Integer(size) + "\n0000000000 65535 f \n";
+    file_ += "xref\n0 " + Decimal(size) + "\n0000000000 65535 f \n";
     for (size_t offset : offsets_) {
-      std::string digits = Integer(static_cast<long>(offset));
+      std::string digits = Decimal(static_cast<long>(offset));
       file_ += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
     }
-    file_ += "trailer\n<< /Size " + Integer(size) + " /Root " + Integer(rootObject) + " 0 R /Info " +
-             Integer(infoObject) + " 0 R >>\nstartxref\n" + Integer(static_cast<long>(xref)) + "\n%%EOF\n";
+    file_ += "trailer\n<< /Size " + Decimal(size) + " /Root " + Decimal(rootObject) + " 0 R /Info " +
+             Decimal(infoObject) + " 0 R >>\nstartxref\n" + Decimal(static_cast<long>(xref)) + "\n%%EOF\n";
     return file_;
   }
 
@@ -156,9 +152,9 @@ std::string BuildTextPdf(const std::vector<TextPage>& pages, const std::string& 
   constexpr long kFirstPageObject = 6;
   ObjectWriter writer;
   std::string kids;
-  for (size_t i = 0; i < pages.size(); ++i) kids += Integer(kFirstPageObject + 2 * static_cast<long>(i)) + " 0 R ";
+  for (size_t i = 0; i < pages.size(); ++i) kids += Decimal(kFirstPageObject + 2 * static_cast<long>(i)) + " 0 R ";
   writer.Add("<< /Type /Catalog /Pages 2 0 R >>");
-  writer.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + Integer(static_cast<long>(pages.size())) + " >>");
+  writer.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + Decimal(static_cast<long>(pages.size())) + " >>");
   writer.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   writer.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
   writer.Add("<< /Title " + LiteralString(ToWinAnsi(title)) + " /Producer (Sellora) >>");
@@ -166,7 +162,7 @@ std::string BuildTextPdf(const std::vector<TextPage>& pages, const std::string& 
     const TextPage& page = pages[i];
     writer.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) + " " + Number(page.height) +
                "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
-               Integer(kFirstPageObject + 2 * static_cast<long>(i) + 1) + " 0 R >>");
+               Decimal(kFirstPageObject + 2 * static_cast<long>(i) + 1) + " 0 R >>");
     writer.AddStream(PageContent(page));
   }
   return writer.Finish(1, 5);

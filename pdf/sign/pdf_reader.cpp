@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/ascii.h"
+
 namespace {
 
 // Bytes read per read() call; large reads keep a gigabyte file fast.
@@ -22,14 +24,9 @@ constexpr int kMaxPageTreeDepth = 33;
 constexpr std::string_view kPdfHeader = "%PDF-";
 constexpr size_t kMinPdfSize = 8;
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// The white space of the C library's isspace() in the "C" locale, which is
-// what scanf skips.
-bool IsCSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
+// The white space scanf skips (isspace() in the "C" locale).
 size_t SkipCSpace(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsCSpace(static_cast<uint8_t>(text[pos]))) ++pos;
+  while (pos < text.size() && IsAsciiSpace(text[pos])) ++pos;
   return pos;
 }
 
@@ -39,7 +36,7 @@ size_t SkipPdfSpaceOnly(std::string_view text, size_t pos) {
 }
 
 size_t SkipDigits(std::string_view text, size_t pos) {
-  while (pos < text.size() && IsDigit(static_cast<uint8_t>(text[pos]))) ++pos;
+  while (pos < text.size() && IsAsciiDigit(text[pos])) ++pos;
   return pos;
 }
 
@@ -84,7 +81,7 @@ size_t SkipHexString(std::string_view text, size_t pos) {
 // an indirect reference.
 size_t SkipToken(std::string_view text, size_t pos) {
   const size_t end = SkipNameChars(text, pos);
-  if (end == pos || !IsDigit(static_cast<uint8_t>(text[pos]))) return end;
+  if (end == pos || !IsAsciiDigit(text[pos])) return end;
   size_t p = SkipPdfSpaceOnly(text, end);
   if (p == end) return end;
   const size_t genEnd = SkipDigits(text, p);
@@ -162,7 +159,7 @@ bool HeaderEnd(std::string_view bytes, const ObjectIndex& index, int64_t number,
 // offset of its first digit and its number, or false.
 bool HeaderBefore(std::string_view b, size_t objPos, size_t& start, int64_t& number) {
   auto space = [&](size_t i) { return IsPdfSpace(static_cast<uint8_t>(b[i])); };
-  auto digit = [&](size_t i) { return IsDigit(static_cast<uint8_t>(b[i])); };
+  auto digit = [&](size_t i) { return IsAsciiDigit(b[i]); };
   size_t i = objPos;
   while (i > 0 && space(i - 1)) --i;
   if (i == 0) return false;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "base/decimal.h"
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -193,16 +195,10 @@ std::string Utf8ToWinAnsi(std::string_view utf8) {
   return out;
 }
 
-std::string FormatInteger(int64_t value) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
+std::string FormatInteger(int64_t value) { return Decimal(value); }
 
 std::string FormatPadded(uint64_t value, int width) {
-  char buffer[24];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string digits(buffer, result.ptr);
+  std::string digits = Decimal(value);
   if (static_cast<int>(digits.size()) < width)
     digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
   return digits;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/decimal.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/cms.h"
@@ -34,12 +35,6 @@ constexpr std::string_view kByteRangeKey = "/ByteRange [";
 std::string TwoDigits(int value) {
   char text[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
   return std::string(text, 2);
-}
-
-std::string Decimal(uint64_t value) {
-  char text[24];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
 
 std::string SizeLimitMessage() {

@@ -5,19 +5,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "crypto/util.h"
+#include "base/decimal.h"
+#include "base/shell.h"
 
 namespace {
 
 // pdftoppm's JPEG quality for page images: small files, no visible artefacts on text.
 constexpr int32_t kJpegQuality = 90;
-
-std::string Decimal(long value) {
-  char buffer[24];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  return std::string(buffer, end);
-}
 
 }  // namespace
 

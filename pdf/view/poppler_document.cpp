@@ -15,14 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/util.h"
+#include "base/decimal.h"
+#include "base/temp_files.h"
 #include "lx/image_file.h"
 #include "pdf/view/poppler_commands.h"
 #include "pdf/view/shell_command.h"
 
 namespace {
-
-std::string Decimal(int32_t value) { return std::to_string(value); }
 
 // Deletes a file when the scope ends, whatever path left it.
 class RemoveOnExit {

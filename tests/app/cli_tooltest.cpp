@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "crypto/util.h"
+#include "base/shell.h"
 
 namespace {
 

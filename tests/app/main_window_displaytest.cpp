@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "crypto/util.h"
+#include "base/shell.h"
+#include "base/temp_files.h"
+#include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +176,7 @@ class MainWindowDisplay : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs DISPLAY (Xvfb)";
+    SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "needs DISPLAY (Xvfb)");
     if (!fs::exists(kBin + "/sellora") || !fs::exists(kBin + "/Sellora.pdf")) GTEST_SKIP() << "sellora not built";
     ASSERT_FALSE(dir_.empty());
     work_ = dir_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "crypto/hex.h"
-#include "crypto/util.h"
 #include "lx/app.h"
 #include "lx/label.h"
 #include "tests/fakes/card_emulated_card.h"
+#include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
 namespace {
@@ -283,7 +285,7 @@ class SignFromWindow : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs DISPLAY (Xvfb)";
+    SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "needs DISPLAY (Xvfb)");
     ASSERT_FALSE(suiteDir_.empty()) << "could not make the PKCS#12 file with openssl";
     ASSERT_TRUE(fs::exists(kBin + "/Sellora.pdf")) << "the start-up sample is not built";
     setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf under Xvfb

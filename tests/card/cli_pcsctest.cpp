@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/shell.h"
 #include "crypto/hex.h"
-#include "crypto/util.h"
 #include "tests/fakes/card_emulated_card.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/support/shell_run.h"

@@ -3,9 +3,10 @@
 
 #include <cstdlib>
 
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "certs/discovery.h"
 #include "crypto/rsa.h"
-#include "crypto/util.h"
 #include "tests/fakes/card_emulated_card.h"
 
 namespace {

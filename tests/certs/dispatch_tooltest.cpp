@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "certs/dispatch.h"
 #include "crypto/rsa.h"
-#include "crypto/util.h"
 #include "tests/fakes/card_emulated_card.h"
 
 namespace {

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "certs/signature_check.h"
-#include "crypto/util.h"
 #include "crypto/x509.h"
 
 namespace {

@@ -2,9 +2,10 @@
 
 #include <random>
 
+#include "base/ascii.h"
+#include "base/shell.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
-#include "crypto/util.h"
 #include "tests/crypto/tool_support.h"
 
 namespace {

@@ -11,9 +11,10 @@
 #include <fstream>
 #include <thread>
 
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "card/readers.h"
 #include "crypto/hex.h"
-#include "crypto/util.h"
 
 extern char** environ;
 

@@ -11,6 +11,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/x509.h"
+#include "tests/support/require.h"
 
 // The two vpcd readers: port $SELLORA_VPCD_PORT (default 35963) and +2.
 std::string ContactReaderName();      // "Sellora Virtual Smart Card 00 00"
@@ -55,11 +56,8 @@ class EmulatedCard {
 };
 
 // GTEST_SKIP outside CI, a failure in CI, when pcscd cannot be used.
-#define SELLORA_REQUIRE_PCSCD()                                                    \
-  do {                                                                             \
-    const std::string problem_ = PcscdProblem();                                   \
-    if (!problem_.empty()) {                                                       \
-      if (std::getenv("CI") != nullptr) FAIL() << "pcscd: " << problem_;           \
-      GTEST_SKIP() << "pcscd: " << problem_;                                       \
-    }                                                                              \
+#define SELLORA_REQUIRE_PCSCD()                                   \
+  do {                                                            \
+    const std::string problem_ = PcscdProblem();                  \
+    SELLORA_REQUIRE(problem_.empty(), "pcscd: " << problem_);     \
   } while (false)

@@ -15,6 +15,7 @@
 
 #include "lx/app.h"
 #include "lx/geometry.h"
+#include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
 // Last: Xlib defines macros (None, Status) that clash with other headers.
@@ -197,7 +198,7 @@ constexpr Point kDialogo{90, 158};
 class DemoDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set";
+        SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "DISPLAY is not set");
         demo_.emplace();
         ASSERT_TRUE(demo_->WaitLine("ready")) << demo_->Seen();
         auto w = FindWindow("Lx demo");

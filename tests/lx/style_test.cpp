@@ -4,6 +4,7 @@
 
 #include "lx/file_dialog.h"
 #include "lx/style.h"
+#include "tests/support/require.h"
 
 namespace Lx {
 namespace {
@@ -79,7 +80,7 @@ TEST(ParseStyleTest, StringValuesReadAsColours) {
 TEST(ParseStyleTest, NumbersIgnoreTheUserLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "es_ES.UTF-8")) GTEST_SKIP() << "es_ES.UTF-8 locale not installed";
+    SELLORA_REQUIRE(std::setlocale(LC_NUMERIC, "es_ES.UTF-8") != nullptr, "es_ES.UTF-8 locale not installed");
     const Style s = ParseStyle("border-width: 1.5; c: rgba(0,0,0,0.5)");
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_FLOAT_EQ(s.GetFloat("border-width", 0), 1.5f);

@@ -7,6 +7,7 @@
 
 #include "pdf/sign/pdf_reader.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/require.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ TEST(ScanNumbers, ReadLikeScanfWithoutTheLocale) {
   EXPECT_EQ(ScanReference("5 x", 0, number, generation, letter), 1);
   EXPECT_EQ(ScanReference("x", 0, number, generation, letter), 0);
   std::setlocale(LC_ALL, saved.c_str());
-  if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 locale not installed; checked in the C locale only";
+  SELLORA_REQUIRE(spanish, "es_ES.UTF-8 locale not installed; checked in the C locale only");
 }
 
 }  // namespace

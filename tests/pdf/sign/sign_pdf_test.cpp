@@ -19,6 +19,7 @@
 #include "pdf/sign/pdf_strings.h"
 #include "tests/pdf/sign/fake_certificate.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/require.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(SignPdfTest, SameInputsAndTimeGiveTheSameBytesUnderAnyLocale) {
   const Bytes first = ReadFile(output_);
   fs::remove(output_);
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "es_ES.UTF-8") == nullptr) GTEST_SKIP() << "es_ES.UTF-8 missing";
+  SELLORA_REQUIRE(std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr, "es_ES.UTF-8 missing");
   const SignResult result = Sign(FakeCert(), signer.Callback(), {}, all);
   std::setlocale(LC_ALL, previous.c_str());
   ASSERT_TRUE(result.isSigned) << result.error;

@@ -12,6 +12,7 @@
 #include "crypto/x509.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST_F(SignPdfTool, SourcesRewrittenByQpdfSignOrAreRefused) {
 
 TEST_F(SignPdfTool, ASpanishLocaleChangesNothingVerifiersSee) {
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "es_ES.UTF-8") == nullptr) GTEST_SKIP() << "es_ES.UTF-8 missing";
+  SELLORA_REQUIRE(std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr, "es_ES.UTF-8 missing");
   const std::string output = dir_ + "/es.pdf";
   const SignResult result = Sign(Source(2), output, {StampMode::ListedPages, "2"});
   std::setlocale(LC_ALL, previous.c_str());

@@ -10,6 +10,7 @@
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/update_writer.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/require.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST(PdfStrings, NumbersIgnoreTheLocale) {
   EXPECT_EQ(FormatPadded(1234, 10), "0000001234");
   EXPECT_EQ(FormatPadded(12345678901ull, 10), "12345678901");
   std::setlocale(LC_ALL, saved.c_str());
-  if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 locale not installed";
+  SELLORA_REQUIRE(spanish, "es_ES.UTF-8 locale not installed");
 }
 
 TEST(WriteFile, WritesBothPiecesOrSaysWhy) {

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/util.h"
+#include "base/shell.h"
+#include "base/temp_files.h"
 #include "pdf/view/pdf_view.h"
 #include "pdf/view/poppler_document.h"
 

@@ -1,19 +1,10 @@
 #pragma once
-// Small file, path and command-line helpers.
+// Temporary names in one private directory per process, and files only their
+// owner may read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "crypto/bytes.h"
-
-// True when `path` is not empty and opens for reading (closed again at once).
-bool FileExists(const std::string& path);
-
-// Directory of the running program (from /proc/self/exe): "." when unknown.
-std::string ExecutableDirectory();
-// The directory part of a program path: everything before the last '/', "/"
-// when that is the first character, "." when there is none.
-std::string ExecutableDirectoryOf(const std::string& programPath);
+#include <vector>
 
 // The first non-empty of $TEMP, $TMP, $TMPDIR, else "/tmp".
 std::string TempBaseDirectory();
@@ -30,10 +21,4 @@ std::string TempPath(const std::string& suffix);
 // step fails (a partly written file is removed).
 bool WriteSecretFile(const std::string& path, const uint8_t* data, size_t length);
 bool WriteSecretFile(const std::string& path, const std::string& text);
-bool WriteSecretFile(const std::string& path, const Bytes& data);
-
-// The text as one single-quoted word for the system shell; every ' becomes '\''.
-std::string ShellQuote(const std::string& text);
-
-// Copy with only 'A'-'Z' lowered.
-std::string ToLowerAscii(const std::string& text);
+bool WriteSecretFile(const std::string& path, const std::vector<uint8_t>& data);

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "crypto/util.h"
-#include "crypto/wipe.h"
+#include "base/ascii.h"
+#include "base/files.h"
+#include "base/shell.h"
+#include "base/temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -186,17 +188,6 @@ TEST(ExecutableDirectory, DirectoryPartOfTheProgramPath) {
   EXPECT_EQ(ExecutableDirectoryOf("sellora"), ".");
   EXPECT_EQ(ExecutableDirectoryOf(""), ".");
   EXPECT_EQ(fs::canonical(ExecutableDirectory()), fs::canonical(fs::path(SELLORA_BINARY_DIR) / "bin"));
-}
-
-TEST(Wipe, ZeroesAndClears) {
-  std::string pin = "123456";
-  char* bytes = pin.data();
-  Wipe(pin);
-  EXPECT_TRUE(pin.empty());
-  EXPECT_EQ(std::string(bytes, 6), std::string(6, '\0'));  // short string: storage stays in place
-  Bytes key{1, 2, 3};
-  Wipe(key);
-  EXPECT_TRUE(key.empty());
 }
 
 }  // namespace

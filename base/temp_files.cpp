@@ -10,7 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "crypto/util.h"
+#include "base/decimal.h"
+#include "base/temp_files.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ std::string TempPath(const std::string& suffix) {
   std::string dir = PrivateTempDirectory();
   if (dir.empty()) return {};
   ++g_tempCounter;
-  return dir + "/lxcert_" + std::to_string(g_tempCounter) + "_" +
-         std::to_string(static_cast<long>(getpid())) + suffix;
+  return dir + "/lxcert_" + Decimal(g_tempCounter) + "_" +
+         Decimal(getpid()) + suffix;
 }
 
 bool WriteSecretFile(const std::string& path, const uint8_t* data, size_t length) {
@@ -89,6 +90,6 @@ bool WriteSecretFile(const std::string& path, const std::string& text) {
   return WriteSecretFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-bool WriteSecretFile(const std::string& path, const Bytes& data) {
+bool WriteSecretFile(const std::string& path, const std::vector<uint8_t>& data) {
   return WriteSecretFile(path, data.data(), data.size());
 }

@@ -1,4 +1,4 @@
-#include "crypto/util.h"
+#include "base/files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,25 +26,4 @@ bool FileExists(const std::string& path) {
   if (!f) return false;
   std::fclose(f);
   return true;
-}
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";  // close, escaped quote, reopen
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('\'');
-  return quoted;
-}
-
-std::string ToLowerAscii(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }

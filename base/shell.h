@@ -1,0 +1,6 @@
+#pragma once
+// Words for the system shell.
+#include <string>
+
+// The text as one single-quoted word for the system shell; every ' becomes '\''.
+std::string ShellQuote(const std::string& text);
