@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/decimal.h"
+
 namespace {
 
 constexpr size_t kMaxFileBytes = 64 * 1024;
@@ -198,10 +200,7 @@ bool CSettingsFile::Set(std::string_view key, std::string_view value) {
 }
 
 bool CSettingsFile::SetInt(std::string_view key, int32_t value) {
-  char buffer[16];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  return Set(key, std::string_view(buffer, static_cast<size_t>(end - buffer)));
+  return Set(key, Decimal(value));
 }
 
 void CSettingsFile::Remove(std::string_view key) {
