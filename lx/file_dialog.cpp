@@ -29,4 +29,20 @@ std::string FilterName(const std::vector<std::string>& extensions) {
     return name;
 }
 
+std::string CaseInsensitivePattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (char c : extension) {
+        const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        const char upper = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        if (lower != upper) {
+            pattern += std::string("[") + lower + upper + "]";
+        } else if (c == '[' || c == ']' || c == '*' || c == '?' || c == '\\') {
+            pattern += std::string("[") + c + "]";
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
 }  // namespace Lx

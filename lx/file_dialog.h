@@ -1,4 +1,4 @@
-// The desktop's own open-file dialog. Declared here without platform types;
+// The desktop's own open-file and save-file dialogs. Declared here without platform types;
 // implemented in lx/gtk/file_dialog.cpp (and scripted by the test fakes).
 #pragma once
 
@@ -9,7 +9,7 @@
 namespace Lx {
 
 struct FileDialogRequest {
-    std::string title;        // empty: "Abrir archivo"
+    std::string title;        // empty: "Abrir archivo" ("Guardar archivo" when saving)
     std::string initialPath;  // a file whose folder opens and whose name is proposed
     std::string filter;       // patterns such as "*.pdf", separated by ";" or ","
     std::string resultPath;   // out: the chosen file
@@ -22,6 +22,13 @@ constexpr int32_t kFileNotChosen = 2;
 // Blocks until the user chooses (kFileChosen, path in resultPath) or
 // cancels or it fails (kFileNotChosen, error set on failure).
 int32_t ShowOpenFileDialog(FileDialogRequest& request);
+// The same for saving: initialPath's folder opens with its name proposed
+// (the folder need not be writable; the user picks another). An existing
+// file is only chosen after the chooser's own confirmation to replace it.
+int32_t ShowSaveFileDialog(FileDialogRequest& request);
+
+// A glob matching `extension` in any case: "pdf" gives "*.[pP][dD][fF]".
+std::string CaseInsensitivePattern(const std::string& extension);
 
 // Extensions named by a filter text: "*.pdf; *.PDF" gives {"pdf", "PDF"}.
 std::vector<std::string> FilterExtensions(const std::string& filter);

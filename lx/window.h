@@ -54,6 +54,11 @@ public:
     virtual void OnChar(uint16_t codePoint) { (void)codePoint; }
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
+    // Keys and characters typed with Control reach this first, before the
+    // focus control: true when the window took it as a shortcut.
+    virtual bool OnShortcut(const Event& e) { (void)e; return false; }
+    // Local files dropped onto the window, in the order given.
+    virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
 
     // --- native window (each does nothing before Create)
     // Default title "LxWindow" and size 800 x 600 when unset.

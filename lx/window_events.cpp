@@ -15,6 +15,10 @@ void CWindow::RouteEvent(Event& e) {
         RouteMouse(e);
         return;
     }
+    if ((e.type == EventType::KeyDown || e.type == EventType::Char) && e.Has(Mod::Control) && OnShortcut(e)) {
+        e.handled = true;
+        return;
+    }
     if (e.type == EventType::KeyDown && e.KeyCode() == Key::Tab &&
         !e.Has(Mod::Control | Mod::Alt | Mod::Super)) {
         if (TraverseFocus(e.Has(Mod::Shift))) return;

@@ -1,4 +1,4 @@
-// The open-file dialog on GTK's native file chooser.
+// The open-file and save-file dialogs on GTK's native file chooser.
 #include <gtk/gtk.h>
 
 #include "lx/file_dialog.h"
@@ -7,6 +7,7 @@ namespace Lx {
 namespace {
 
 constexpr const char* kDefaultTitle = "Abrir archivo";
+constexpr const char* kDefaultSaveTitle = "Guardar archivo";
 constexpr const char* kNoChooser = "No se pudo crear el dialogo de archivos (GTK).";
 constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
 
@@ -26,7 +27,8 @@ void AddFilters(GtkFileChooser* chooser, const std::string& filterText) {
     if (!exts.empty()) {
         GtkFileFilter* f = gtk_file_filter_new();
         gtk_file_filter_set_name(f, FilterName(exts).c_str());
-        for (const std::string& e : exts) gtk_file_filter_add_pattern(f, ("*." + e).c_str());
+        // "*.pdf" also shows ESCANEO.PDF.
+        for (const std::string& e : exts) gtk_file_filter_add_pattern(f, CaseInsensitivePattern(e).c_str());
         gtk_file_chooser_add_filter(chooser, f);  // the chooser takes the reference
     }
     GtkFileFilter* all = gtk_file_filter_new();
@@ -35,20 +37,32 @@ void AddFilters(GtkFileChooser* chooser, const std::string& filterText) {
     gtk_file_chooser_add_filter(chooser, all);
 }
 
-}  // namespace
-
-int32_t ShowOpenFileDialog(FileDialogRequest& request) {
+// Runs the chooser; its result is a local file path or nothing.
+int32_t RunChooser(FileDialogRequest& request, bool save) {
     request.resultPath.clear();
     request.error.clear();
-    const std::string title = request.title.empty() ? kDefaultTitle : request.title;
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir", "_Cancelar");
+    const std::string title = !request.title.empty() ? request.title : save ? kDefaultSaveTitle : kDefaultTitle;
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    save ? "_Guardar" : "_Abrir", "_Cancelar");
     if (!native) {
         request.error = kNoChooser;
         return kFileNotChosen;
     }
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-    SetInitialPath(chooser, request.initialPath);
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!request.initialPath.empty()) {
+            gchar* dir = g_path_get_dirname(request.initialPath.c_str());
+            gchar* name = g_path_get_basename(request.initialPath.c_str());
+            if (g_file_test(dir, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, dir);
+            gtk_file_chooser_set_current_name(chooser, name);
+            g_free(name);
+            g_free(dir);
+        }
+    } else {
+        SetInitialPath(chooser, request.initialPath);
+    }
     AddFilters(chooser, request.filter);
     int32_t result = kFileNotChosen;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
@@ -62,7 +76,17 @@ int32_t ShowOpenFileDialog(FileDialogRequest& request) {
         }
     }
     g_object_unref(native);
+    // The caller often goes on with long work before the loop runs again:
+    // until the display has taken the chooser away, clicks meant for the
+    // window below still land on the chooser and are lost.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
     return result;
 }
+
+}  // namespace
+
+int32_t ShowOpenFileDialog(FileDialogRequest& request) { return RunChooser(request, false); }
+
+int32_t ShowSaveFileDialog(FileDialogRequest& request) { return RunChooser(request, true); }
 
 }  // namespace Lx

@@ -7,6 +7,7 @@
 #include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/gtk_translate.h"
 #include "lx/gtk/gtk_window_impl.h"
+#include "lx/uri_list.h"
 #include "lx/window.h"
 
 namespace Lx {
@@ -123,6 +124,20 @@ gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
     return TRUE;
 }
 
+// Files dropped from a file manager arrive as a text/uri-list; GTK finishes
+// the drop itself (GTK_DEST_DEFAULT_ALL).
+void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint,
+                        gpointer data) {
+    CWindow* w = OwnerOf(data);
+    if (!w || !selection) return;
+    const guchar* bytes = gtk_selection_data_get_data(selection);
+    const gint length = gtk_selection_data_get_length(selection);
+    if (!bytes || length <= 0) return;
+    const std::vector<std::string> paths =
+        FilePathsFromUriList(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
+    if (!paths.empty()) w->OnDropFiles(paths);
+}
+
 }  // namespace
 
 void ConnectWindowSignals(CGtkWindowImpl* impl, GtkWidget* window, GtkWidget* area) {
@@ -141,6 +156,9 @@ void ConnectWindowSignals(CGtkWindowImpl* impl, GtkWidget* window, GtkWidget* ar
     g_signal_connect(area, "key-release-event", G_CALLBACK(OnKeyRelease), impl);
     g_signal_connect(area, "focus-in-event", G_CALLBACK(OnFocusIn), impl);
     g_signal_connect(area, "focus-out-event", G_CALLBACK(OnFocusOut), impl);
+    static GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, &uriList, 1, GDK_ACTION_COPY);
+    g_signal_connect(area, "drag-data-received", G_CALLBACK(OnDragDataReceived), impl);
 }
 
 int TimerCallback(void* data) {

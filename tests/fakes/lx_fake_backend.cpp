@@ -11,6 +11,7 @@ namespace {
 std::vector<FakeWindowImpl*> g_live;
 int g_failCreates = 0;
 std::function<int32_t(FileDialogRequest&)> g_fileDialog;
+std::function<int32_t(FileDialogRequest&)> g_saveDialog;
 std::function<bool(const std::string&, ImageRGBA&, std::string&)> g_imageLoader;
 
 Event MouseEvent(EventType type, Point p, MouseButton b, uint32_t mods) {
@@ -243,6 +244,12 @@ int32_t ShowOpenFileDialog(FileDialogRequest& request) {
     return g_fileDialog ? g_fileDialog(request) : kFileNotChosen;
 }
 
+int32_t ShowSaveFileDialog(FileDialogRequest& request) {
+    request.resultPath.clear();
+    request.error.clear();
+    return g_saveDialog ? g_saveDialog(request) : kFileNotChosen;
+}
+
 bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError) {
     image = {};
     loaderError.clear();
@@ -251,6 +258,7 @@ bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loade
 
 namespace Fake {
 void SetFileDialog(std::function<int32_t(FileDialogRequest&)> script) { g_fileDialog = std::move(script); }
+void SetSaveDialog(std::function<int32_t(FileDialogRequest&)> script) { g_saveDialog = std::move(script); }
 void SetImageLoader(std::function<bool(const std::string&, ImageRGBA&, std::string&)> loader) {
     g_imageLoader = std::move(loader);
 }

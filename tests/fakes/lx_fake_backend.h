@@ -2,7 +2,8 @@
 //
 // Linking library `fakes_lx` (instead of `lx_gtk`) defines the backend
 // factories Lx::CreateAppBackend and Lx::CreateWindowImpl with these fakes,
-// plus scripted versions of Lx::ShowOpenFileDialog and Lx::LoadImageFile.
+// plus scripted versions of Lx::ShowOpenFileDialog, Lx::ShowSaveFileDialog
+// and Lx::LoadImageFile.
 //
 // Typical test:
 //   Lx::LxApp app(0, nullptr);            // creates a FakeAppBackend
@@ -139,6 +140,8 @@ namespace Fake {
 // The next ShowOpenFileDialog calls receive the request, may fill it, and
 // return what the function returns; with none set they return 2 (cancel).
 void SetFileDialog(std::function<int32_t(FileDialogRequest&)> script);
+// The same for ShowSaveFileDialog.
+void SetSaveDialog(std::function<int32_t(FileDialogRequest&)> script);
 // LoadImageFile answers with this; unset it fails with an empty error.
 void SetImageLoader(std::function<bool(const std::string&, ImageRGBA&, std::string&)> loader);
 }  // namespace Fake

@@ -51,6 +51,11 @@ public:
         log.push_back("win:key" + std::to_string(static_cast<int>(k)) + "/" + std::to_string(mods));
     }
     void OnChar(uint16_t cp) override { log.push_back("win:char" + std::to_string(cp)); }
+    bool OnShortcut(const Event& e) override {
+        if (e.type != EventType::Char || e.key != 'o') return false;
+        log.push_back("win:shortcut");
+        return true;
+    }
 
 private:
     void Add(const std::string& what, const Point& p) {
@@ -190,6 +195,29 @@ TEST_F(FrameworkTest, KeysGoToFocusThenWindowWhenUnhandled) {
     Impl().TypeText("x");
     EXPECT_EQ(edit->Text(), "x");
     EXPECT_EQ(win.log, (std::vector<std::string>{"win:key13/0", "win:key0/0"}));
+}
+
+// Control shortcuts reach the window before the focus control, which keeps
+// what the window does not take.
+TEST_F(FrameworkTest, ShortcutsComeBeforeTheFocusControl) {
+    auto* probe = AddProbe("p", {0, 0, 50, 50});
+    win.SetFocus(probe);
+    Event e;
+    e.type = EventType::Char;
+    e.key = 'o';
+    e.modifiers = Mod::Control;
+    win.RouteEvent(e);
+    EXPECT_TRUE(e.handled);
+    e = {};
+    e.type = EventType::Char;
+    e.key = 'x';
+    e.modifiers = Mod::Control;
+    win.RouteEvent(e);
+    e = {};
+    e.type = EventType::Char;
+    e.key = 'o';  // without Control: typed text
+    win.RouteEvent(e);
+    EXPECT_EQ(win.log, (std::vector<std::string>{"win:shortcut", "p:8@0,0", "p:8@0,0"}));
 }
 
 TEST_F(FrameworkTest, TabWalksFocusableControlsInCreationOrderAndWraps) {

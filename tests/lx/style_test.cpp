@@ -130,6 +130,10 @@ TEST(FileDialogFilterTest, ExtensionsAndName) {
     EXPECT_TRUE(FilterExtensions("*").empty());
     EXPECT_TRUE(FilterExtensions(" ;, .*").empty());
     EXPECT_EQ(FilterExtensions("*.tar.gz,png"), (std::vector<std::string>{"targz", "png"}));
+    // The chooser's patterns match any case (ESCANEO.PDF is a PDF too).
+    EXPECT_EQ(CaseInsensitivePattern("pdf"), "*.[pP][dD][fF]");
+    EXPECT_EQ(CaseInsensitivePattern("P7s"), "*.[pP]7[sS]");
+    EXPECT_EQ(CaseInsensitivePattern("a?"), "*.[aA][?]");
 }
 
 }  // namespace
