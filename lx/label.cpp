@@ -68,7 +68,28 @@ Color CLabel::TextColor() {
 void CLabel::Paint(CCanvas& canvas) {
     if (background.a != 0) canvas.FillRect(rect_, background);
     if (text_.empty()) return;
-    const std::vector<std::string> lines = SplitLines(text_);
+    std::vector<std::string> lines = SplitLines(text_);
+    if (wrap) {
+        std::vector<std::string> wrapped;
+        for (const std::string& line : lines) {
+            std::string current;
+            size_t at = 0;
+            while (at <= line.size()) {
+                const size_t space = std::min(line.find(' ', at), line.size());
+                const std::string word = line.substr(at, space - at);
+                const std::string longer = current.empty() ? word : current + " " + word;
+                if (!current.empty() && canvas.MeasureText(longer, fontFamily, fontSize_, bold, italic).width > rect_.width) {
+                    wrapped.push_back(current);
+                    current = word;
+                } else {
+                    current = longer;
+                }
+                at = space + 1;
+            }
+            wrapped.push_back(current);
+        }
+        lines = std::move(wrapped);
+    }
     int32_t lineHeight = 0;
     for (const std::string& line : lines) {
         if (line.empty()) continue;

@@ -1,5 +1,6 @@
-// Static text of one or more lines ("\n"-separated), never wrapped. Labels
-// are not hit-testable: the mouse and the focus pass through them.
+// Static text of one or more lines ("\n"-separated), wrapped at spaces to
+// the label's width only when `wrap` is set. Labels are not hit-testable:
+// the mouse and the focus pass through them.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     Align align = Align::Left;
     bool bold = false;
     bool italic = false;
+    // Breaks lines at spaces so they fit the width (a longer word stays whole).
+    bool wrap = false;
 
 private:
     Color TextColor();

@@ -179,6 +179,20 @@ TEST_F(LabelTest, LinesCentredAsABlockWithEmptyLineKept) {
     EXPECT_EQ(texts[1].from, (Point{0, 55}));
 }
 
+// Size 10: 5 pixels per character, so 40 pixels hold 8 characters a line.
+TEST_F(LabelTest, WrapBreaksAtSpacesAndKeepsLongWordsWhole) {
+    auto* l = win.CreateLabel("uno dos tres\nsupercalifragilistico fin", {0, 0, 40, 100});
+    l->SetFontSize(10);
+    l->wrap = true;
+    RecordingCanvas c;
+    l->Paint(c);
+    EXPECT_EQ(c.Texts(), (std::vector<std::string>{"uno dos", "tres", "supercalifragilistico", "fin"}));
+    l->wrap = false;
+    c.Clear();
+    l->Paint(c);
+    EXPECT_EQ(c.Texts().size(), 2u);
+}
+
 TEST_F(LabelTest, AlignmentAndBackground) {
     auto* l = win.CreateLabel("abcd", {10, 0, 100, 20});  // 4 * 6 = 24 wide at size 13
     l->background = {1, 2, 3, 255};
