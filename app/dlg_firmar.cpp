@@ -16,7 +16,16 @@
 
 namespace {
 
-constexpr Lx::Rect kDialogRect{0, 0, 660, 585};
+// The field rows under the list, top to bottom. A new field takes a row
+// here: the rows below it, the buttons and the dialog's height follow.
+enum class Row : int32_t { Stamp, Reason, Place, Pkcs12, Password, Count };
+constexpr int32_t kFirstRowTop = 358;
+constexpr int32_t kRowPitch = 36;
+constexpr int32_t RowTop(Row row) { return kFirstRowTop + static_cast<int32_t>(row) * kRowPitch; }
+constexpr int32_t kButtonsTop = RowTop(Row::Count) + 8;
+constexpr Lx::Rect kDialogRect{0, 0, 660, kButtonsTop + 34 + 16};
+// Beside "Actualizar lista": three lines of 11-pixel text, wrapped.
+constexpr Lx::Rect kMessageArea{144, 302, 500, 48};
 constexpr Lx::Color kWhite{255, 255, 255, 255};
 constexpr int32_t kButtonFontSize = 12;
 
@@ -63,6 +72,13 @@ Lx::ListRow CardRow(const CertRecord& record) {
 
 }  // namespace
 
+int32_t IndexForStampMode(StampMode mode) {
+  for (size_t i = 0; i < kStampChoices.size(); ++i) {
+    if (kStampChoices[i].mode == mode) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
 StampMode StampModeForIndex(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(kStampChoices.size())) return StampMode::FirstPage;
   return kStampChoices[static_cast<size_t>(index)].mode;
@@ -84,6 +100,7 @@ bool CDlgFirmar::OnCreate() {
   SetResizable(false);
   CreateListControls();
   CreateStampControls();
+  CreateTextControls();
   CreatePkcs12Controls();
   CreateButtons();
   Refresh(false);
@@ -123,36 +140,50 @@ void CDlgFirmar::CreateListControls() {
   refresh_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   refresh_->OnClick(this, &CDlgFirmar::OnRefresh);
-  status_ = CreateTextLabel("", {144, 310, 500, 20}, kPalDialogSecondary, 11);
+  status_ = CreateTextLabel("", kMessageArea, kPalDialogSecondary, 11);
+  status_->wrap = true;
 }
 
 void CDlgFirmar::CreateStampControls() {
-  CreateTextLabel("Sello visual", {16, 348, 85, 24}, kPalDialogLabel, 12);
+  const int32_t y = RowTop(Row::Stamp);
+  CreateTextLabel("Sello visual", {16, y + 2, 85, 24}, kPalDialogLabel, 12);
   std::vector<std::string> items;
   for (const StampChoice& c : kStampChoices) items.emplace_back(c.item);
-  stampCombo_ = CreateComboBox(items, {105, 346, 230, 28});
-  stampCombo_->SetSelection(0);  // before the handler is bound: no page list update yet
-  stampCombo_->OnSelectionChanged(this, &CDlgFirmar::OnStamp);
-  pagesLabel_ = CreateTextLabel("Paginas:", {350, 350, 55, 20}, kPalDialogSecondary, 12);
-  pageEdit_ = CreateEdit("", {410, 346, 234, 28});
+  stampCombo_ = CreateComboBox(items, {105, y, 230, 28});
+  pagesLabel_ = CreateTextLabel("Paginas:", {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
+  pageEdit_ = CreateEdit("", {410, y, 234, 28});
   pageEdit_->placeholder = "ej. 1, 3, 5-8";
   pageEdit_->SetEnabled(false);
   pageEdit_->OnEnter(this, &CDlgFirmar::OnPageListEnter);
+  stampCombo_->SetSelection(IndexForStampMode(choices_.stampMode));
+  stampCombo_->OnSelectionChanged(this, &CDlgFirmar::OnStamp);
+  OnStamp(stampCombo_->Selected());
+}
+
+void CDlgFirmar::CreateTextControls() {
+  CreateTextLabel("Razón:", {16, RowTop(Row::Reason) + 4, 120, 20}, kPalDialogLabel, 12);
+  reasonEdit_ = CreateEdit(choices_.reason, {140, RowTop(Row::Reason), 504, 28});
+  reasonEdit_->placeholder = "motivo de la firma";
+  CreateTextLabel("Lugar:", {16, RowTop(Row::Place) + 4, 120, 20}, kPalDialogLabel, 12);
+  placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 504, 28});
+  placeEdit_->placeholder = "vacío: la firma no indica lugar";
 }
 
 void CDlgFirmar::CreatePkcs12Controls() {
-  CreateTextLabel("Fichero PKCS#12:", {16, 392, 120, 20}, kPalDialogLabel, 12);
-  p12Edit_ = CreateEdit(settings_.p12Path, {140, 388, 398, 28});
+  const int32_t y = RowTop(Row::Pkcs12);
+  CreateTextLabel("Fichero PKCS#12:", {16, y + 4, 120, 20}, kPalDialogLabel, 12);
+  p12Edit_ = CreateEdit(settings_.p12Path, {140, y, 398, 28});
   p12Edit_->placeholder = "ruta del fichero .pfx / .p12";
   p12Edit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
-  browse_ = CreateButton("Examinar...", {544, 388, 100, 28});
+  browse_ = CreateButton("Examinar...", {544, y, 100, 28});
   browse_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
   browse_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   browse_->OnClick(this, &CDlgFirmar::OnBrowse);
 
-  CreateTextLabel("Contraseña:", {16, 428, 120, 20}, kPalDialogLabel, 12);
-  passwordEdit_ = CreateEdit("", {140, 424, 240, 28});
+  const int32_t py = RowTop(Row::Password);
+  CreateTextLabel("Contraseña:", {16, py + 4, 120, 20}, kPalDialogLabel, 12);
+  passwordEdit_ = CreateEdit("", {140, py, 240, 28});
   passwordEdit_->password = true;
   passwordEdit_->placeholder = "contraseña del PKCS#12";
   passwordEdit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
@@ -160,14 +191,19 @@ void CDlgFirmar::CreatePkcs12Controls() {
 }
 
 void CDlgFirmar::CreateButtons() {
-  sign_ = CreateButton("Firmar", {440, 470, 102, 34});
+  saveAs_ = CreateButton("Guardar en…", {16, kButtonsTop, 130, 34});
+  saveAs_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
+  saveAs_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  saveAs_->OnClick(this, &CDlgFirmar::OnSaveAs);
+
+  sign_ = CreateButton("Firmar", {440, kButtonsTop, 102, 34});
   sign_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
   sign_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   sign_->SetEnabled(false);
   sign_->OnClick(this, &CDlgFirmar::OnAccept);
 
-  cancel_ = CreateButton("Cancelar", {550, 470, 94, 34});
+  cancel_ = CreateButton("Cancelar", {550, kButtonsTop, 94, 34});
   const std::string cancelStyle = ButtonStyle(kPalCancelFace, kWhite, kPalCancelFace, false);
   cancel_->SetStyle(cancelStyle);
   cancel_->SetHoverStyle(cancelStyle);
@@ -253,6 +289,37 @@ void CDlgFirmar::OnBrowse() {
   if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) return;
   p12Edit_->SetText(request.resultPath);
   OnRefresh();
+}
+
+// ---- the signed copy's place -------------------------------------------------------
+
+// The desktop's save chooser; it asks itself before an existing file is
+// replaced.
+void CDlgFirmar::OnSaveAs() {
+  Lx::FileDialogRequest request;
+  request.title = "Guardar la copia firmada";
+  request.initialPath = outputPath_.empty() ? proposedOutput_ : outputPath_;
+  request.filter = "*.pdf";
+  if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
+    if (!request.error.empty()) ShowMessage(request.error);
+    return;
+  }
+  outputPath_ = request.resultPath;
+  ShowMessage("La copia firmada se guardará en " + outputPath_ + ".");
+}
+
+void CDlgFirmar::ShowMessage(const std::string& text) {
+  if (status_ == nullptr) return;
+  status_->SetText(text);
+  Invalidate();
+}
+
+SignFormChoices CDlgFirmar::Choices() const {
+  SignFormChoices out = choices_;
+  out.stampMode = stampMode_;
+  if (reasonEdit_ != nullptr) out.reason = reasonEdit_->Text();
+  if (placeEdit_ != nullptr) out.place = placeEdit_->Text();
+  return out;
 }
 
 // ---- ending ----------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // The certificate dialog the sign command opens first: it runs discovery,
 // shows the certificates found as cards, lets the user name a PKCS#12 file
-// and its password, refresh the list, pick one certificate and choose where
-// the visible stamp goes. After DoModal the sign command reads the results
+// and its password, refresh the list, pick one certificate, choose where
+// the visible stamp goes, state the reason and the place of the signature
+// and, with "Guardar en…", where the signed copy is written. After DoModal the sign command reads the results
 // (HasSelection, Selected, Settings, Placement) and then deletes the dialog.
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/sign_form_choices.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"
 #include "certs/dispatch.h"
@@ -31,6 +33,9 @@ using DiscoverFunction =
 // The stamp combo box's items, in order, and the mode each one selects; any
 // other index selects FirstPage.
 StampMode StampModeForIndex(int32_t index);
+// The item of `mode` (0 for an unknown one).
+int32_t IndexForStampMode(StampMode mode);
+
 
 class CDlgFirmar : public Lx::CDialog {
  public:
@@ -51,6 +56,17 @@ class CDlgFirmar : public Lx::CDialog {
   StampMode GetStampMode() const { return stampMode_; }
   const std::string& PageList() const { return pageList_; }
   StampPlacement Placement() const { return {stampMode_, pageList_}; }
+  // Before DoModal: the fields' first values.
+  void SetChoices(const SignFormChoices& choices) { choices_ = choices; stampMode_ = choices.stampMode; }
+  // After DoModal: the fields as the user left them.
+  SignFormChoices Choices() const;
+  // Before DoModal: the signed copy's path "Guardar en…" proposes.
+  void SetProposedOutput(const std::string& path) { proposedOutput_ = path; }
+  // Where "Guardar en…" said to write the copy (the chooser confirmed any
+  // replacement), or empty for the usual place beside the document.
+  const std::string& OutputPath() const { return outputPath_; }
+  // Shows a message of up to three lines in the dialog's message area.
+  void ShowMessage(const std::string& text);
 
   // State shown to the user.
   const std::vector<CertRecord>& Certificates() const { return certificates_; }
@@ -66,6 +82,9 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CLabel* PagesLabel() const { return pagesLabel_; }
   Lx::CEdit* Pkcs12Edit() const { return p12Edit_; }
   Lx::CEdit* PasswordEdit() const { return passwordEdit_; }
+  Lx::CEdit* ReasonEdit() const { return reasonEdit_; }
+  Lx::CEdit* PlaceEdit() const { return placeEdit_; }
+  Lx::CButton* SaveAsButton() const { return saveAs_; }
 
   // Handlers bound to the controls.
   void OnRefresh();
@@ -74,12 +93,14 @@ class CDlgFirmar : public Lx::CDialog {
   void OnPageListEnter(const std::string& text);
   void OnPkcs12Enter(const std::string& text);
   void OnBrowse();
+  void OnSaveAs();
   void OnAccept();
   void OnCancel();
 
  private:
   void CreateListControls();
   void CreateStampControls();
+  void CreateTextControls();
   void CreatePkcs12Controls();
   void CreateButtons();
   Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
@@ -98,6 +119,9 @@ class CDlgFirmar : public Lx::CDialog {
   bool hasSelection_ = false;
   StampMode stampMode_ = StampMode::FirstPage;
   std::string pageList_;
+  SignFormChoices choices_;
+  std::string proposedOutput_;
+  std::string outputPath_;
   DiscoverFunction discover_;
   // The password field is only copied into the settings once the user typed
   // in it (or named another file), so a remembered password is not replaced
@@ -115,4 +139,7 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CLabel* pagesLabel_ = nullptr;
   Lx::CEdit* p12Edit_ = nullptr;
   Lx::CEdit* passwordEdit_ = nullptr;
+  Lx::CEdit* reasonEdit_ = nullptr;
+  Lx::CEdit* placeEdit_ = nullptr;
+  Lx::CButton* saveAs_ = nullptr;
 };

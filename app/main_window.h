@@ -12,6 +12,7 @@
 
 #include "certs/dispatch.h"
 #include "lx/window.h"
+#include "app/sign_form_choices.h"
 #include "pdf/view/poppler_document.h"
 
 namespace Lx {
@@ -85,6 +86,8 @@ class CMainWindow : public Lx::CWindow {
 
   const Palette& GetPalette() const { return palette_; }
   SignerSettings& Settings() { return settings_; }
+  // The certificate dialog's reason, place and stamp, kept while Sellora runs.
+  SignFormChoices& FormChoices() { return formChoices_; }
   const std::string& DocumentPath() const { return documentPath_; }
   int32_t CurrentPage() const { return currentPage_; }
   int32_t PageCount() const { return pageCount_; }
@@ -123,6 +126,7 @@ class CMainWindow : public Lx::CWindow {
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   SignerSettings settings_;
+  SignFormChoices formChoices_;
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;
   std::string startupLoadPath_;

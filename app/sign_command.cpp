@@ -3,6 +3,10 @@
 // the view with the outcome in the status line.
 #include "app/sign_command.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "app/main_window.h"
@@ -10,6 +14,7 @@
 #include "app/sign_defaults.h"
 #include "crypto/wipe.h"
 #include "lx/dialog.h"
+#include "lx/file_dialog.h"
 #include "pdf/sign/sign_pdf.h"
 #include "pdf/view/pdf_view.h"
 
@@ -18,6 +23,8 @@ namespace {
 constexpr const char* kNoDocument = "No hay ningun documento abierto.";
 constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
 constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
+constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";
+constexpr const char* kNotTheSource = "La copia firmada no puede reemplazar el documento que se firma.";
 
 SignCommandServices& Services() {
   static SignCommandServices services;
@@ -51,6 +58,16 @@ class BusyCursor {
 
 const SignCommandServices& CurrentSignCommandServices() { return Services(); }
 
+bool FolderWritable(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
+
+SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choices) {
+  SignOptions options = DefaultSignOptions(cert);
+  options.reason = choices.reason;
+  options.location = choices.place;
+  options.statesLocation = !choices.place.empty();
+  return options;
+}
+
 ScopedSignCommandServices::ScopedSignCommandServices(SignCommandServices services)
     : previous_(std::exchange(Services(), std::move(services))) {}
 
@@ -76,18 +93,58 @@ namespace {
 struct SignChoice {
   CertRecord record;
   StampPlacement placement;
+  SignFormChoices form;
+  std::string outputPath;  // from "Guardar en…", or empty
 };
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the save chooser opens when the document's own folder takes no
+// files: the user's documents folder, else the home folder.
+std::string WritableFolderGuess() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return {};
+  const std::string documents = std::string(home) + "/Documentos";
+  if (access(documents.c_str(), W_OK | X_OK) == 0) return documents;
+  return home;
+}
+
+// The same file under two names (a link, "./", "..") counts as the same.
+bool SameFile(const std::string& a, const std::string& b) {
+  char* ra = realpath(a.c_str(), nullptr);
+  char* rb = realpath(b.c_str(), nullptr);
+  const bool same = ra != nullptr && rb != nullptr && std::string(ra) == rb;
+  std::free(ra);
+  std::free(rb);
+  return same;
+}
 
 // Runs the certificate dialog on the window's settings; false when it ended
 // without a chosen certificate. The window keeps the dialog's choices.
 bool ChooseCertificate(CMainWindow& window, const DiscoverFunction& discover, SignChoice& choice,
                        SignerSettings& working) {
   CDlgFirmar dialog(&window, window.GetPalette(), window.Settings(), discover);
-  if (dialog.DoModal() != Lx::kDialogAccepted || !dialog.HasSelection()) return false;
+  dialog.SetChoices(window.FormChoices());
+  dialog.SetProposedOutput(OutputPathFor(window.DocumentPath()));
+  const bool accepted = dialog.DoModal() == Lx::kDialogAccepted && dialog.HasSelection();
+  // Reason, place and stamp are kept for the next run even when cancelled.
+  window.FormChoices() = dialog.Choices();
+  if (!accepted) return false;
   KeepDialogSettings(dialog.Settings(), window.Settings());
   working = dialog.Settings();
   choice.record = dialog.Selected();
   choice.placement = dialog.Placement();
+  choice.form = dialog.Choices();
+  choice.outputPath = dialog.OutputPath();
   return true;
 }
 
@@ -112,6 +169,15 @@ bool AskCardPin(CMainWindow& window, const CertInfo& cert, SignerSettings& worki
 // watch pointer.
 SignResult SignCopy(CMainWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
                     const SignerSettings& settings, const std::string& source, const std::string& output) {
+  // The engine never replaces a file: a copy meant to replace one (the save
+  // chooser confirmed it) is made under a free name and renamed over it.
+  const bool replaces = access(output.c_str(), F_OK) == 0;
+  const std::string written = replaces ? OutputPathFor(output) : output;
+  if (written.empty()) {
+    SignResult refused;
+    refused.error = NoFreeOutputNameMessage(output);
+    return refused;
+  }
   const CertRecord& record = choice.record;
   const SignCallback signer = [&sign, &record, &settings](const Bytes& data, std::string& error) {
     Bytes signature;
@@ -120,8 +186,13 @@ SignResult SignCopy(CMainWindow& window, const RecordSignFunction& sign, const S
   };
   SignResult result;
   BusyCursor busy(window);
-  SignPdf(result, source, output, record.cert, kSignCommandCmsLimit, signer, DefaultSignOptions(record.cert),
-          choice.placement);
+  SignPdf(result, source, written, record.cert, kSignCommandCmsLimit, signer,
+          WindowSignOptions(record.cert, choice.form), choice.placement);
+  if (replaces && result.isWritten && std::rename(written.c_str(), output.c_str()) != 0) {
+    std::remove(written.c_str());
+    result = {};
+    result.error = "No se pudo reemplazar " + output + ".";
+  }
   return result;
 }
 
@@ -136,15 +207,34 @@ void CMainWindow::OnFirmar() {
   SignChoice choice;
   WipedSettings working;
   if (!ChooseCertificate(*this, services.discover, choice, working.value)) return;
-  if (choice.record.origin == CertOrigin::Dnie && !AskCardPin(*this, choice.record.cert, working.value)) return;
 
   // Copied: loading the signed copy replaces the window's document path.
   const std::string source = DocumentPath();
-  const std::string output = OutputPathFor(source);
+  std::string output = choice.outputPath;
+  if (output.empty()) output = OutputPathFor(source);
+  if (choice.outputPath.empty() && !output.empty() && !services.folderWritable(FolderOf(output))) {
+    // A folder the user may not write to (the installed sample's, a shared
+    // one): the save chooser asks for another place.
+    SetStatus("No se puede escribir en " + FolderOf(output) + ": elija dónde guardar la copia firmada.", false);
+    Lx::FileDialogRequest request;
+    request.title = "Guardar la copia firmada";
+    request.initialPath = WritableFolderGuess() + "/" + NameOf(output);
+    request.filter = "*.pdf";
+    if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
+      SetStatus(request.error.empty() ? kNoPlaceChosen : request.error, !request.error.empty());
+      return;
+    }
+    output = request.resultPath;
+  }
   if (output.empty()) {
     SetStatus(NoFreeOutputNameMessage(source), true);
     return;
   }
+  if (SameFile(output, source)) {
+    SetStatus(kNotTheSource, true);
+    return;
+  }
+  if (choice.record.origin == CertOrigin::Dnie && !AskCardPin(*this, choice.record.cert, working.value)) return;
   SetStatus(SigningStatusText(choice.record.cert), false);
   Invalidate();  // repaints at once: the engine blocks the window
 

@@ -11,14 +11,19 @@
 #include "certs/dispatch.h"
 #include "crypto/bytes.h"
 #include "crypto/x509.h"
+#include "pdf/sign/sign_pdf.h"
 
 // SignWithRecord's shape: the signature of `data` with the record's key.
 using RecordSignFunction = std::function<bool(const CertRecord& record, const SignerSettings& settings,
                                               const Bytes& data, Bytes& signature, std::string& error)>;
 
+// True when a new file may be made in `folder`.
+bool FolderWritable(const std::string& folder);
+
 struct SignCommandServices {
   DiscoverFunction discover = DiscoverCertificates;
   RecordSignFunction sign = SignWithRecord;
+  std::function<bool(const std::string& folder)> folderWritable = FolderWritable;
 };
 
 // The services OnFirmar uses now.
@@ -38,6 +43,10 @@ class ScopedSignCommandServices {
 
 // The name the PIN dialog shows: subjectName, else subjectDn.
 std::string PinHolderName(const CertInfo& cert);
+
+// The options a window signature carries: the reason and the place the
+// dialog stated (no /Location when the place is empty).
+SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choices);
 
 // The choices of an accepted certificate dialog the window keeps for the
 // next run: reader, PKCS#12 path and password, store option (never the PIN).

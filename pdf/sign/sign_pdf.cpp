@@ -220,7 +220,7 @@ std::string SignatureDictionaryBody(const SignOptions& options, const std::strin
                                     size_t& contentsAt) {
   std::string body = "<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n";
   body += "/Name " + PdfTextString(options.name) + "\n";
-  body += "/Location " + PdfUtf16HexString(options.location) + "\n";
+  if (options.statesLocation) body += "/Location " + PdfUtf16HexString(options.location) + "\n";
   body += "/Reason " + PdfUtf16HexString(options.reason) + "\n";
   body += "/M (" + pdfDate + ")\n";
   body += "/ByteRange [";

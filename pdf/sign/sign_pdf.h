@@ -20,6 +20,9 @@ struct SignOptions {
   std::string name;      // /Name and the stamp; default: the certificate's subjectName
   std::string location;  // /Location; default kDefaultSignLocation
   std::string reason;    // /Reason; default kDefaultSignReason
+  // False: the signature states no place at all (no /Location), as when the
+  // signer left the place empty.
+  bool statesLocation = true;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";

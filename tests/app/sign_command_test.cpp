@@ -22,7 +22,10 @@
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/label.h"
+#include "lx/edit.h"
+#include "lx/file_dialog.h"
 #include "lx/list_view.h"
+#include "pdf/sign/pdf_strings.h"
 #include "tests/fakes/lx_fake_backend.h"
 #include "tests/fakes/lx_recording_canvas.h"
 
@@ -53,10 +56,10 @@ constexpr const char* kHolder = "LUCIA FERNANDEZ GARCIA";
 constexpr const char* kCardReader = "Lector de pruebas 00";
 
 // The certificate dialog's buttons and stamp box, the PIN dialog's buttons.
-constexpr Lx::Point kDlgSign{490, 487};
-constexpr Lx::Point kDlgCancel{597, 487};
-constexpr Lx::Point kStampBox{220, 360};
-Lx::Point StampItem(int i) { return {150, 374 + i * 26 + 10}; }
+constexpr Lx::Point kDlgSign{490, 563};
+constexpr Lx::Point kDlgCancel{597, 563};
+constexpr Lx::Point kStampBox{220, 372};
+Lx::Point StampItem(int i) { return {150, 386 + i * 26 + 10}; }
 constexpr Lx::Point kPinAccept{244, 205};
 constexpr Lx::Point kPinCancel{350, 205};
 
@@ -235,9 +238,105 @@ TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
   const std::string signedText = ReadText(output);
   EXPECT_EQ(signedText.compare(0, fs::file_size(document_), ReadText(document_)), 0);
   EXPECT_EQ(Count(signedText, "/SubFilter /ETSI.CAdES.detached"), 1u);
-  EXPECT_EQ(Count(signedText, "/Location <FEFF005400720061007A0065006C>"), 1u);  // "Trazel"
+  EXPECT_EQ(Count(signedText, "/Location"), 0u);  // the user stated no place
   EXPECT_EQ(Count(signedText, "/Reason <FEFF004600690072006D0061"), 1u);          // "Firma ..."
   EXPECT_EQ(Count(signedText, "/Subtype /Widget"), 1u);  // first page only
+}
+
+// Reason and place reach the signature and the next run's dialog.
+TEST_F(SignCommandTest, ReasonAndPlaceAreSignedAndRemembered) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_EQ(dialog.ReasonEdit()->Text(), "Firma de documento");
+    EXPECT_EQ(dialog.PlaceEdit()->Text(), "");
+    dialog.ReasonEdit()->SetText("Conforme");
+    dialog.PlaceEdit()->SetText("Arequipa");
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Firmar();
+  const std::string signedText = ReadText(Output("contrato_firmao.pdf"));
+  EXPECT_EQ(Count(signedText, "/Location " + PdfUtf16HexString("Arequipa")), 1u);
+  EXPECT_EQ(Count(signedText, "/Reason " + PdfUtf16HexString("Conforme")), 1u);
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_EQ(dialog.ReasonEdit()->Text(), "Conforme");
+    EXPECT_EQ(dialog.PlaceEdit()->Text(), "Arequipa");
+    Lx::FakeWindowImpl::Of(d).Click(kDlgCancel);
+  });
+  Firmar();
+  EXPECT_EQ(Backend().runModalCount, 2);
+}
+
+// A folder that takes no new files: the save chooser asks where the copy
+// goes (proposing the usual name), and cancelling it writes nothing.
+TEST_F(SignCommandTest, UnwritableFolderAsksWhereToSave) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  SignCommandServices made = services_.Make();
+  std::vector<std::string> asked;
+  made.folderWritable = [&](const std::string& folder) {
+    asked.push_back(folder);
+    return false;
+  };
+  ScopedSignCommandServices scoped(made);
+  std::vector<std::string> proposed;
+  const std::string chosen = Output("elegida.pdf");
+  Lx::Fake::SetSaveDialog([&](Lx::FileDialogRequest& request) {
+    proposed.push_back(request.initialPath);
+    if (proposed.size() == 1) return Lx::kFileNotChosen;
+    request.resultPath = chosen;
+    return Lx::kFileChosen;
+  });
+  QueueCertificateChoice();
+  Firmar();
+  EXPECT_EQ(asked, (std::vector<std::string>{dir_.string()}));
+  ASSERT_EQ(proposed.size(), 1u);
+  EXPECT_EQ(fs::path(proposed[0]).filename(), "contrato_firmao.pdf");
+  EXPECT_EQ(window_.StatusLabel()->Text(), "Firma cancelada: no se eligió dónde guardar la copia firmada.");
+  EXPECT_TRUE(services_.signings.empty());
+  QueueCertificateChoice();
+  Firmar();
+  Lx::Fake::SetSaveDialog(nullptr);
+  ASSERT_TRUE(fs::exists(chosen)) << window_.StatusLabel()->Text();
+  EXPECT_EQ(window_.DocumentPath(), chosen);
+  EXPECT_FALSE(fs::exists(Output("contrato_firmao.pdf")));
+}
+
+// "Guardar en…" in the dialog; a file the chooser confirmed is replaced
+// whole, and the document itself never is.
+TEST_F(SignCommandTest, SaveAsReplacesOnlyWhatTheChooserConfirmed) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  const std::string target = Output("anterior.pdf");
+  std::ofstream(target) << "viejo";
+  std::string answer = target;
+  Lx::Fake::SetSaveDialog([&](Lx::FileDialogRequest& request) {
+    EXPECT_EQ(fs::path(request.initialPath).filename(), "contrato_firmao.pdf");
+    request.resultPath = answer;
+    return Lx::kFileChosen;
+  });
+  auto chooseAndSign = [&] {
+    Backend().QueueModal([](Lx::CDialog& d) {
+      auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+      auto& impl = Lx::FakeWindowImpl::Of(d);
+      impl.Click({81, 563});  // "Guardar en…"
+      EXPECT_NE(dialog.StatusLabel()->Text().find("se guardará en"), std::string::npos);
+      impl.Click(kDlgSign);
+    });
+    Firmar();
+  };
+  chooseAndSign();
+  EXPECT_EQ(ReadText(target).compare(0, fs::file_size(document_), ReadText(document_)), 0);
+  EXPECT_EQ(window_.DocumentPath(), target);
+  EXPECT_FALSE(fs::exists(Output("anterior_firmao.pdf")));  // the interim name is gone
+  window_.LoadDocument(document_);
+  const std::string before = ReadText(document_);
+  answer = document_;
+  chooseAndSign();
+  Lx::Fake::SetSaveDialog(nullptr);
+  EXPECT_EQ(window_.StatusLabel()->Text(), "La copia firmada no puede reemplazar el documento que se firma.");
+  EXPECT_EQ(ReadText(document_), before);
 }
 
 TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
@@ -364,9 +463,9 @@ TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
   ScopedSignCommandServices scoped(services_.Make());
   Backend().QueueModal([](Lx::CDialog& d) {
     auto& impl = Lx::FakeWindowImpl::Of(d);
-    impl.Click({300, 402});  // the PKCS#12 path
+    impl.Click({300, 480});  // the PKCS#12 path
     impl.TypeText("/ruta/firma.p12");
-    impl.Click({250, 438});  // the password
+    impl.Click({250, 516});  // the password
     impl.TypeText("secreto");
     impl.Click(kDlgSign);
   });

@@ -54,12 +54,12 @@ struct At {
 };
 constexpr At kMainFirmar{174, 68};
 constexpr At kMainView{450, 400};
-constexpr At kDlgP12Path{339, 402};
-constexpr At kDlgPassword{260, 438};
-constexpr At kDlgStampBox{220, 360};
-constexpr At kDlgStampAllPages{150, 410};  // item 1 of the list opened below the box
-constexpr At kDlgFirmar{491, 487};
-constexpr At kDlgCancelar{597, 487};
+constexpr At kDlgP12Path{339, 480};
+constexpr At kDlgPassword{260, 516};
+constexpr At kDlgStampBox{220, 372};
+constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
+constexpr At kDlgFirmar{491, 563};
+constexpr At kDlgCancelar{597, 563};
 constexpr At kPinEdit{210, 105};
 constexpr At kPinCancelar{350, 205};
 

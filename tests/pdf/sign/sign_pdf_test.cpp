@@ -161,6 +161,17 @@ TEST_F(SignPdfTest, OptionTextsAndTheirDefaults) {
   EXPECT_NE(text.find("/Reason " + PdfUtf16HexString("Contrato (anexo)") + "\n"), std::string::npos);
 }
 
+// A place the signer did not state is not written at all.
+TEST_F(SignPdfTest, NoLocationWhenNoneIsStated) {
+  FixedSigner signer;
+  SignOptions options{"José Núñez", "", "Firma de documento"};
+  options.statesLocation = false;
+  ASSERT_TRUE(Sign(FakeCert(), signer.Callback(), options).isSigned);
+  const std::string text = AsText(ReadFile(output_));
+  EXPECT_EQ(text.find("/Location"), std::string::npos);
+  EXPECT_NE(text.find("/Reason "), std::string::npos);
+}
+
 TEST_F(SignPdfTest, SameInputsAndTimeGiveTheSameBytesUnderAnyLocale) {
   FixedSigner signer;
   StampPlacement all{StampMode::AllPages, ""};

@@ -1,0 +1,12 @@
+#pragma once
+// What the certificate dialog asks besides the certificate; the window hands
+// in the last run's choices and keeps what the user chose.
+#include <string>
+
+#include "pdf/sign/stamp.h"
+
+struct SignFormChoices {
+  StampMode stampMode = StampMode::FirstPage;
+  std::string reason = "Firma de documento";
+  std::string place;  // empty: the signature states no place
+};
