@@ -1,13 +1,18 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
+#include "app/dlg_firmar.h"
+#include "app/settings_file.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/files.h"
 #include "lx/button.h"
+#include "lx/combo_box.h"
 #include "lx/edit.h"
 #include "lx/file_dialog.h"
 #include "lx/label.h"
@@ -18,7 +23,10 @@ namespace {
 
 constexpr Lx::Color kWhite{255, 255, 255, 255};
 constexpr Lx::Color kViewBackground{226, 230, 238, 255};
-constexpr Lx::Size kMinimumSize{720, 520};
+// Fits a 1280 x 800 screen, and one of 2560 x 1600 at scale 2, with room for
+// the desktop's panels.
+constexpr Lx::Size kMinimumSize{760, 520};
+constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
 constexpr int32_t kStatusFontSize = 11;
 constexpr const char* kSampleName = "Sellora.pdf";
@@ -31,6 +39,32 @@ constexpr int32_t kPageBoxFromRight = 206;
 constexpr int32_t kNextButtonFromRight = 106;
 constexpr int32_t kLastButtonFromRight = 58;
 constexpr int32_t kCreditFromRight = 220;
+
+// The zoom box: the two fits, then the steps of the page view.
+constexpr const char* kFitWidthItem = "Ajustar ancho";
+constexpr const char* kFitPageItem = "Página entera";
+constexpr int32_t kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 300, 400};
+
+std::string ZoomItem(int32_t percent) { return Decimal(percent) + " %"; }
+
+// Settings file keys.
+constexpr const char* kKeyFolder = "carpeta";
+constexpr const char* kKeyStamp = "sello";
+constexpr const char* kKeyZoom = "zoom";
+constexpr const char* kKeyWidth = "ventana.ancho";
+constexpr const char* kKeyHeight = "ventana.alto";
+constexpr const char* kStampNames[] = {"primera", "todas", "ultima", "paginas", "invisible"};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The integer a "%d" conversion would read at the start of `text` (leading
 // white space and a sign allowed), saturated instead of overflowing.
@@ -93,6 +127,19 @@ void CMainWindow::CreateToolbar() {
   signButton_->OnClick(this, &CMainWindow::OnFirmar);
 }
 
+void CMainWindow::CreateZoomControls() {
+  zoomOut_ = CreateStyledButton("−", {232, 53, 30, 30}, true);
+  zoomOut_->OnClick(this, &CMainWindow::OnZoomOut);
+  std::vector<std::string> items = {kFitWidthItem, kFitPageItem};
+  for (int32_t step : kZoomSteps) items.push_back(ZoomItem(step));
+  zoomBox_ = CreateComboBox(items, {266, 54, 112, 28});
+  zoomBox_->visibleItems = static_cast<int32_t>(items.size());
+  zoomBox_->SetSelection(0);
+  zoomBox_->OnSelectionChanged(this, &CMainWindow::OnZoomBox);
+  zoomIn_ = CreateStyledButton("+", {382, 53, 30, 30}, true);
+  zoomIn_->OnClick(this, &CMainWindow::OnZoomIn);
+}
+
 void CMainWindow::CreatePageControls() {
   const int32_t w = rect_.width;
   firstButton_ = CreateStyledButton("<<", {w - kFirstButtonFromRight, 53, 44, 30}, false);
@@ -117,6 +164,17 @@ bool CMainWindow::OnCreate() {
   view_ = CreatePdfView(ViewRect(w, h));
   view_->background = kViewBackground;
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
+  if (savedZoom_ == "pagina") {
+    view_->SetZoom(Lx::ZoomMode::FitPage);
+  } else if (!savedZoom_.empty() && savedZoom_ != "ancho") {
+    int32_t percent = 0;
+    const auto [end, ec] = std::from_chars(savedZoom_.data(), savedZoom_.data() + savedZoom_.size(), percent);
+    if (ec == std::errc() && end == savedZoom_.data() + savedZoom_.size()) view_->SetZoom(Lx::ZoomMode::Percent, percent);
+  }
+  view_->OnZoomChanged([this] { UpdateZoomBox(); });
+  // Created after the view: its list opens over the page.
+  CreateZoomControls();
+  UpdateZoomBox();
   status_ = CreateLabel("", {14, h - 22, w - 230, 14});
   status_->SetFontSize(kStatusFontSize);
   status_->SetTextColor(kWhite);
@@ -128,6 +186,13 @@ bool CMainWindow::OnCreate() {
   SetFocus(view_);
   OnSize({w, h});
   OpenStartupDocument();
+  if (ignoredArguments > 0) {
+    SetStatus(status_->Text() + "  (se ignoraron " + Decimal(ignoredArguments) +
+                  (ignoredArguments == 1 ? " archivo más de la línea de órdenes)" : " archivos más de la línea de órdenes)"),
+              false);
+  }
+  if (!settingsNote_.empty()) SetStatus(settingsNote_, true);
+  UpdateTitle();
   return true;
 }
 
@@ -145,7 +210,12 @@ void CMainWindow::PreloadStartupDocument() {
   const std::string path = StartupDocumentPath();
   if (path.empty() || startupLoad_.valid() || toolkitStartedSet_) return;
   startupLoadPath_ = path;
-  const int32_t width = Lx::CPdfView::RenderWidthFor(ViewRect(rect_.width, rect_.height));
+  // GDK's scale is only known once it starts; GDK_SCALE is what it will read.
+  double scale = 1;
+  if (const char* gdkScale = std::getenv("GDK_SCALE"); gdkScale != nullptr && gdkScale[0] >= '2' && gdkScale[0] <= '4' && gdkScale[1] == 0) {
+    scale = gdkScale[0] - '0';
+  }
+  const int32_t width = Lx::CPdfView::RenderWidthFor(ViewRect(rect_.width, rect_.height), scale);
   startupLoad_ = OpenPopplerDocumentAsync(path, 0, width, toolkitStarted_.get_future().share());
 }
 
@@ -207,6 +277,9 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     status_->SetText(path);
     status_->SetTextColor(kWhite);
     UpdatePageControls();
+    UpdateTitle();
+    UpdateZoomBox();
+    if (!FolderOf(path).empty()) lastFolder_ = FolderOf(path);
   } else {
     // The reason names the file; the shown document (if any) stays.
     SetStatus(view_->ErrorText(), true);
@@ -225,8 +298,12 @@ void CMainWindow::OnOpen() {
   Lx::FileDialogRequest request;
   request.title = "Abrir documento PDF";
   request.filter = "*.pdf";
-  request.initialPath = documentPath_;
-  if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) return;
+  // The open document, else the last folder a document came from.
+  request.initialPath = !documentPath_.empty() ? documentPath_ : lastFolder_.empty() ? "" : lastFolder_ + "/";
+  if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) {
+    if (!request.error.empty()) SetStatus(request.error, true);
+    return;
+  }
   LoadDocument(request.resultPath);
   if (view_ == nullptr) return;
   view_->GoToPage(0);
@@ -262,6 +339,111 @@ void CMainWindow::OnPageChanged(int32_t current, int32_t count) {
   pageCount_ = count;
   UpdatePageControls();
   Invalidate();
+}
+
+void CMainWindow::OnZoomOut() {
+  if (view_ != nullptr) view_->ZoomOut();
+}
+
+void CMainWindow::OnZoomIn() {
+  if (view_ != nullptr) view_->ZoomIn();
+}
+
+void CMainWindow::OnZoomBox(int32_t index) {
+  if (updatingZoomBox_ || view_ == nullptr || index < 0) return;
+  if (index == 0) view_->SetZoom(Lx::ZoomMode::FitWidth);
+  else if (index == 1) view_->SetZoom(Lx::ZoomMode::FitPage);
+  else if (index - 2 < static_cast<int32_t>(std::size(kZoomSteps))) view_->SetZoom(Lx::ZoomMode::Percent, kZoomSteps[index - 2]);
+  SetFocus(view_);
+}
+
+// The box names the zoom mode; in Percent mode the step shown.
+void CMainWindow::UpdateZoomBox() {
+  if (zoomBox_ == nullptr || view_ == nullptr) return;
+  int32_t index = 0;
+  if (view_->GetZoomMode() == Lx::ZoomMode::FitPage) index = 1;
+  if (view_->GetZoomMode() == Lx::ZoomMode::Percent) {
+    for (size_t i = 0; i < std::size(kZoomSteps); ++i) {
+      if (kZoomSteps[i] == view_->ZoomPercent()) index = static_cast<int32_t>(i) + 2;
+    }
+  }
+  updatingZoomBox_ = true;
+  zoomBox_->SetSelection(index);
+  updatingZoomBox_ = false;
+  zoomOut_->SetEnabled(view_->ZoomPercent() > kZoomSteps[0]);
+  zoomIn_->SetEnabled(view_->ZoomPercent() < kZoomSteps[std::size(kZoomSteps) - 1]);
+}
+
+void CMainWindow::UpdateTitle() {
+  SetTitle(documentPath_.empty() ? std::string("Sellora") : FileNameOf(documentPath_) + " — Sellora");
+}
+
+bool CMainWindow::OnShortcut(const Lx::Event& e) {
+  if (e.type != Lx::EventType::Char || e.Has(Lx::Mod::Alt)) return false;
+  switch (e.key) {
+    case 'o': case 'O': OnOpen(); return true;
+    case 'w': case 'W': case 'q': case 'Q': Close(); return true;
+    case '+': case '=': OnZoomIn(); return true;
+    case '-': OnZoomOut(); return true;
+    case '0':
+      if (view_ != nullptr) view_->SetZoom(Lx::ZoomMode::FitWidth);
+      return true;
+    default: return false;
+  }
+}
+
+void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  LoadDocument(paths.front());
+  if (view_ != nullptr) view_->GoToPage(0);
+  if (paths.size() > 1 && view_ != nullptr && documentPath_ == paths.front()) {
+    const int32_t more = static_cast<int32_t>(paths.size()) - 1;
+    SetStatus(paths.front() + "  (se abre un archivo cada vez: se ignoraron " + Decimal(more) +
+                  (more == 1 ? " más)" : " más)"),
+              false);
+  }
+  SetFocus(view_);
+}
+
+bool CMainWindow::OnClose() {
+  SaveSettings();
+  return true;
+}
+
+void CMainWindow::LoadSettings() {
+  if (settingsPath.empty()) return;
+  CSettingsFile file(settingsPath);
+  file.Load();
+  settingsNote_ = file.Note();
+  lastFolder_ = file.Get(kKeyFolder);
+  savedZoom_ = file.Get(kKeyZoom);
+  const std::string stamp = file.Get(kKeyStamp);
+  for (size_t i = 0; i < std::size(kStampNames); ++i) {
+    if (stamp == kStampNames[i]) formChoices_.stampMode = StampModeForIndex(static_cast<int32_t>(i));
+  }
+  const int32_t w = file.GetInt(kKeyWidth, rect_.width, kMinimumSize.width, kLargestSavedSize.width);
+  const int32_t h = file.GetInt(kKeyHeight, rect_.height, kMinimumSize.height, kLargestSavedSize.height);
+  rect_ = {0, 0, w, h};
+}
+
+// Read again first, so keys others wrote meanwhile (or this version does not
+// know) stay.
+void CMainWindow::SaveSettings() {
+  if (settingsPath.empty()) return;
+  CSettingsFile file(settingsPath);
+  file.Load();
+  if (!lastFolder_.empty()) file.Set(kKeyFolder, lastFolder_);
+  file.Set(kKeyStamp, kStampNames[IndexForStampMode(formChoices_.stampMode)]);
+  if (view_ != nullptr) {
+    const Lx::ZoomMode mode = view_->GetZoomMode();
+    file.Set(kKeyZoom, mode == Lx::ZoomMode::FitWidth  ? std::string("ancho")
+                       : mode == Lx::ZoomMode::FitPage ? std::string("pagina")
+                                                       : Decimal(view_->ZoomPercent()));
+  }
+  file.SetInt(kKeyWidth, rect_.width);
+  file.SetInt(kKeyHeight, rect_.height);
+  std::string error;
+  file.Save(error);
 }
 
 void CMainWindow::UpdatePageControls() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "certs/dispatch.h"
 #include "lx/window.h"
@@ -17,6 +18,7 @@
 
 namespace Lx {
 class CButton;
+class CComboBox;
 class CEdit;
 class CLabel;
 class CPdfView;
@@ -56,7 +58,11 @@ class CMainWindow : public Lx::CWindow {
   bool OnCreate() override;
   void Paint(Lx::CCanvas& canvas) override;
   void OnSize(const Lx::Size& size) override;
-  bool OnClose() override { return true; }
+  bool OnClose() override;
+  // Ctrl+O opens, Ctrl+W and Ctrl+Q close, Ctrl+plus, minus and 0 zoom.
+  bool OnShortcut(const Lx::Event& e) override;
+  // Opens the first PDF dropped; the status line says how many were left out.
+  void OnDropFiles(const std::vector<std::string>& paths) override;
 
   // Opens a document in the view; the status line shows its path, or the
   // reason in red when it cannot be opened.
@@ -73,9 +79,20 @@ class CMainWindow : public Lx::CWindow {
   void OnLastPage();
   void OnPageBoxEnter(const std::string& text);
   void OnPageChanged(int32_t current, int32_t count);
+  void OnZoomOut();
+  void OnZoomIn();
+  void OnZoomBox(int32_t index);
 
   // Set by the entry point from the command line; opened by OnCreate.
   std::string initialDocumentPath;
+  // Further documents named on the command line, which are not opened.
+  int32_t ignoredArguments = 0;
+  // The settings file (CSettingsFile::DefaultPath() in the program); empty:
+  // nothing is read or kept. LoadSettings reads it (before Create: it sets
+  // the window size); closing the window writes it.
+  std::string settingsPath;
+  void LoadSettings();
+  void SaveSettings();
   // Starts opening the start-up document (pdfinfo, then pdftoppm for its
   // first page at the view's width in the default window size) on a worker
   // thread, so the tools run while GTK starts and builds the window; OnCreate
@@ -101,15 +118,21 @@ class CMainWindow : public Lx::CWindow {
   Lx::CButton* NextButton() const { return nextButton_; }
   Lx::CButton* LastButton() const { return lastButton_; }
   Lx::CLabel* CreditLabel() const { return credit_; }
+  Lx::CComboBox* ZoomBox() const { return zoomBox_; }
+  Lx::CButton* ZoomOutButton() const { return zoomOut_; }
+  Lx::CButton* ZoomInButton() const { return zoomIn_; }
 
  private:
   void CreateToolbar();
   void CreatePageControls();
+  void CreateZoomControls();
   Lx::CButton* CreateStyledButton(const std::string& caption, const Lx::Rect& r, bool bold);
   void OpenStartupDocument();
   std::string StartupDocumentPath() const;
   void ShowOpenResult(const std::string& path, bool opened);
   void UpdatePageControls();
+  void UpdateZoomBox();
+  void UpdateTitle();
 
   Palette palette_;
   Lx::CPdfView* view_ = nullptr;
@@ -122,6 +145,14 @@ class CMainWindow : public Lx::CWindow {
   Lx::CButton* lastButton_ = nullptr;
   Lx::CLabel* status_ = nullptr;
   Lx::CLabel* credit_ = nullptr;
+  Lx::CButton* zoomOut_ = nullptr;
+  Lx::CComboBox* zoomBox_ = nullptr;
+  Lx::CButton* zoomIn_ = nullptr;
+  bool updatingZoomBox_ = false;
+  // From the settings file: applied once the view exists.
+  std::string settingsNote_;
+  std::string lastFolder_;
+  std::string savedZoom_;
   std::string documentPath_;
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;

@@ -81,7 +81,7 @@ measure_view() {
 
 measure_page_change() {
   local log=$1 wid painted
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Sellora 2026$' | head -n1)
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name 'Sellora$' | head -n1)
   # Without a window manager the keyboard follows a click into the window.
   xdotool windowfocus --sync "$wid" mousemove --window "$wid" 450 400 click 1
   # Right after mapping, GTK may drop a key; send again until one lands and

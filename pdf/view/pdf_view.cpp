@@ -281,8 +281,8 @@ void CPdfView::TraceFreshPaint(int64_t renderMs) const {
   if (!TracingEnabled()) return;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const long long epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  std::fprintf(stderr, "sellora-trace page_painted page=%d epoch_ms=%lld render_ms=%lld\n", currentPage_ + 1,
-               epochMs, static_cast<long long>(renderMs));
+  std::fprintf(stderr, "sellora-trace page_painted page=%d epoch_ms=%lld render_ms=%lld width=%d\n",
+               currentPage_ + 1, epochMs, static_cast<long long>(renderMs), shown_ ? shown_->width : 0);
   std::fflush(stderr);
 }
 

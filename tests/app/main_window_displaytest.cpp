@@ -102,6 +102,7 @@ class SelloraProcess {
       dup2(fd, STDERR_FILENO);
       setenv("SELLORA_TRACE", "1", 1);
       setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf/dbus under Xvfb
+      setenv("XDG_CONFIG_HOME", (workDir + "/config").c_str(), 1);  // settings of this test only
       std::vector<std::string> argv = {kBin + "/sellora"};
       argv.insert(argv.end(), args.begin(), args.end());
       std::vector<char*> raw;
@@ -120,7 +121,7 @@ class SelloraProcess {
   // The window's X id, once it is mapped; empty after 10 s.
   std::string Window() {
     if (window_.empty()) {
-      std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Sellora 2026$'"));
+      std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name 'Sellora$'"));
       ids >> window_;
     }
     return window_;
@@ -135,6 +136,22 @@ class SelloraProcess {
       if (std::regex_search(text, m, line)) pages.push_back(std::stoi(m[1]));
     }
     return pages;
+  }
+  // Render widths of the pages painted so far, in order.
+  std::vector<int> PaintedWidths() const {
+    std::ifstream in(log_);
+    std::vector<int> widths;
+    const std::regex line("sellora-trace page_painted .* width=([0-9]+)");
+    for (std::string text; std::getline(in, text);) {
+      std::smatch m;
+      if (std::regex_search(text, m, line)) widths.push_back(std::stoi(m[1]));
+    }
+    return widths;
+  }
+  std::string Title() {
+    std::string title = Output("xdotool getwindowname " + Window());
+    while (!title.empty() && title.back() == '\n') title.pop_back();
+    return title;
   }
   // Waits until more than `count` pages were painted; the last one, or 0.
   int WaitPainted(size_t count, std::chrono::milliseconds limit = 8000ms) const {
@@ -281,24 +298,27 @@ TEST_F(MainWindowDisplay, MinimumSizeKeepsControlsAtTheRightEdge) {
   SelloraProcess app(work_, {});
   ASSERT_FALSE(app.Window().empty());
   ASSERT_EQ(app.WaitPainted(0), 1);
-  Shell("xdotool windowsize " + app.Window() + " 720 520");
+  Shell("xdotool windowsize " + app.Window() + " 760 520");
   // The X window is resized before the program repaints: wait for the new layout.
   const Capture c = WaitFor(app, [](const Capture& c) {
-    return c.width == 720 && c.height == 520 && c.Near(705, 300, kViewBackground, 3);
+    return c.width == 760 && c.height == 520 && c.Near(745, 300, kViewBackground, 3);
   });
-  ASSERT_EQ(c.width, 720);
+  ASSERT_EQ(c.width, 760);
   ASSERT_EQ(c.height, 520);
   // The view keeps 14 pixels to both sides.
   EXPECT_TRUE(c.Near(13, 300, kWindowBackground, 3));
   EXPECT_TRUE(c.Near(14, 300, kViewBackground, 3));
-  EXPECT_TRUE(c.Near(705, 300, kViewBackground, 3));
-  EXPECT_TRUE(c.Near(706, 300, kWindowBackground, 3));
+  EXPECT_TRUE(c.Near(745, 300, kViewBackground, 3));
+  EXPECT_TRUE(c.Near(746, 300, kWindowBackground, 3));
   // Captions of the page buttons and the white page box, right-aligned.
-  const auto caption = [&](int fromRight) { return c.Count(720 - fromRight - 22, 53, 720 - fromRight + 22, 83, IsLight); };
+  const auto caption = [&](int fromRight) { return c.Count(760 - fromRight - 22, 53, 760 - fromRight + 22, 83, IsLight); };
   for (int fromRight : {kFirstFromRight, kPreviousFromRight, kNextFromRight, kLastFromRight}) {
     EXPECT_GT(caption(fromRight), 4) << fromRight;
   }
-  EXPECT_TRUE(c.Near(720 - 206 + 80, 60, kPaper, 3));
+  EXPECT_TRUE(c.Near(760 - 206 + 80, 60, kPaper, 3));
+  // The zoom buttons keep clear of the page buttons.
+  EXPECT_GT(c.Count(232, 53, 262, 83, IsLight), 4);  // "−"
+  EXPECT_GT(c.Count(382, 53, 412, 83, IsLight), 4);  // "+"
   // The status band stays at the bottom.
   EXPECT_TRUE(c.Near(5, 515, {36, 48, 70}, 3));
 }
@@ -320,6 +340,53 @@ TEST_F(MainWindowDisplay, OpensAnotherDocumentThroughTheFileDialog) {
   EXPECT_EQ(app.WaitPainted(1), 1);
   app.Keys("End");  // the view has the focus again; twelve pages now
   EXPECT_EQ(app.WaitPainted(2), 12);
+}
+
+// Ctrl+plus renders the page wider; Ctrl+0 goes back to the width-fitted
+// image (from the cache); the title names the document.
+TEST_F(MainWindowDisplay, ZoomKeysAndTheTitle) {
+  SelloraProcess app(work_, {TwelvePages()});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  EXPECT_EQ(app.Title(), "doce paginas.pdf — Sellora");
+  const int fitted = app.PaintedWidths().back();
+  app.Keys("ctrl+plus");
+  ASSERT_EQ(app.WaitPainted(1), 1);
+  EXPECT_GT(app.PaintedWidths().back(), fitted);
+  app.Keys("ctrl+0");
+  ASSERT_EQ(app.WaitPainted(2), 1);
+  EXPECT_EQ(app.PaintedWidths().back(), fitted);
+}
+
+// A truncated file opened over a shown document: the document stays (title,
+// pages) and the status line says what is wrong with the file.
+TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
+  const std::string damaged = work_ + "/cortado.pdf";
+  {
+    std::ifstream in(TwelvePages(), std::ios::binary);
+    std::string head(300, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(damaged, std::ios::binary) << head;
+  }
+  SelloraProcess app(work_, {TwelvePages()});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  app.Keys("ctrl+o");
+  std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+  std::string dialog;
+  ids >> dialog;
+  ASSERT_FALSE(dialog.empty());
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool windowfocus --sync " + dialog + " && xdotool type --delay 20 " + ShellQuote(damaged));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key --delay 20 Return");
+  const Capture c = WaitFor(app, [](const Capture& c) {
+    return c.width == 900 && c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed) > 10;
+  });
+  EXPECT_GT(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed), 10);
+  EXPECT_EQ(app.Title(), "doce paginas.pdf — Sellora");
+  app.Keys("End");
+  EXPECT_EQ(app.WaitPainted(1), 12);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ constexpr const char* kCardPin = "1234";  // the emulator's PIN
 constexpr const char* kP12Password = "Clave2026prueba";
 constexpr const char* kP12Holder = "Laura Prueba Ventana";
 
-constexpr const char* kMainTitle = "Sellora 2026";
+constexpr const char* kMainTitle = ".*Sellora";  // "<file> — Sellora", or "Sellora" without a document
 constexpr const char* kCertificateTitle = "Selecciona el certificado digital";
 constexpr const char* kPinTitle = "PIN del DNI electrónico";
 
