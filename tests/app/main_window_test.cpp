@@ -1,0 +1,157 @@
+// The main window's shortcuts, dropped files and lasting settings on the
+// fake backend (documents are real files read by poppler-utils).
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings_file.h"
+#include "lx/app.h"
+#include "lx/combo_box.h"
+#include "lx/file_dialog.h"
+#include "lx/label.h"
+#include "pdf/view/pdf_view.h"
+#include "tests/fakes/lx_fake_backend.h"
+#include "tests/support/tiny_pdf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(SELLORA_BINARY_DIR) / "tmp" /
+           ("main_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : {"uno.pdf", "dos.pdf"}) std::ofstream(Path(name), std::ios::binary) << TinyPdf(3);
+  }
+  void TearDown() override {
+    Lx::Fake::SetFileDialog(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string ZoomText(CMainWindow& window) {
+    const Lx::CComboBox* box = window.ZoomBox();
+    return box->Selected() < 0 ? std::string() : box->Items()[static_cast<size_t>(box->Selected())];
+  }
+  static bool Shortcut(CMainWindow& window, char c) {
+    Lx::Event e;
+    e.type = Lx::EventType::Char;
+    e.key = static_cast<uint16_t>(c);
+    e.modifiers = Lx::Mod::Control;
+    window.RouteEvent(e);
+    return e.handled;
+  }
+
+  Lx::LxApp app_{0, nullptr};
+  fs::path dir_;
+};
+
+TEST_F(MainWindowTest, ShortcutsOpenZoomAndClose) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  EXPECT_EQ(window.Title(), "uno.pdf — Sellora");
+  int opened = 0;
+  Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& request) {
+    ++opened;
+    EXPECT_EQ(request.initialPath, Path("uno.pdf"));
+    request.resultPath = Path("dos.pdf");
+    return Lx::kFileChosen;
+  });
+  EXPECT_TRUE(Shortcut(window, 'o'));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(window.Title(), "dos.pdf — Sellora");
+  Lx::CPdfView* view = window.PdfView();
+  EXPECT_TRUE(Shortcut(window, '+'));
+  EXPECT_EQ(view->GetZoomMode(), Lx::ZoomMode::Percent);
+  const int32_t zoomed = view->ZoomPercent();
+  EXPECT_EQ(ZoomText(window), std::to_string(zoomed) + " %");
+  EXPECT_TRUE(Shortcut(window, '-'));
+  EXPECT_LT(view->ZoomPercent(), zoomed);
+  EXPECT_TRUE(Shortcut(window, '0'));
+  EXPECT_EQ(view->GetZoomMode(), Lx::ZoomMode::FitWidth);
+  EXPECT_EQ(ZoomText(window), "Ajustar ancho");
+  window.ZoomBox()->SetSelection(1);  // "Página entera"
+  EXPECT_EQ(view->GetZoomMode(), Lx::ZoomMode::FitPage);
+  EXPECT_FALSE(Shortcut(window, 'x'));
+  EXPECT_TRUE(Shortcut(window, 'w'));
+  EXPECT_TRUE(Lx::FakeWindowImpl::Of(window).destroyed);
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenTheFirst) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  window.PdfView()->GoToPage(2);
+  window.OnDropFiles({Path("dos.pdf"), Path("uno.pdf"), Path("tres.pdf")});
+  EXPECT_EQ(window.DocumentPath(), Path("dos.pdf"));
+  EXPECT_EQ(window.CurrentPage(), 0);
+  EXPECT_EQ(window.StatusLabel()->Text(), Path("dos.pdf") + "  (se abre un archivo cada vez: se ignoraron 2 más)");
+  // A file that is no PDF keeps the document shown.
+  std::ofstream(Path("nota.pdf")) << "texto";
+  window.OnDropFiles({Path("nota.pdf")});
+  EXPECT_EQ(window.DocumentPath(), Path("dos.pdf"));
+  EXPECT_EQ(window.StatusLabel()->Text(), "No se pudo abrir nota.pdf: no es un PDF.");
+  EXPECT_EQ(window.Title(), "dos.pdf — Sellora");
+}
+
+TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
+  const std::string settings = Path("config/sellora/ajustes");
+  fs::create_directories(fs::path(settings).parent_path());
+  std::ofstream(settings) << "tsa.url=http://127.0.0.1:9/tsa\n";
+  {
+    CMainWindow window;
+    window.settingsPath = settings;
+    window.initialDocumentPath = Path("uno.pdf");
+    window.LoadSettings();
+    ASSERT_TRUE(window.Create());
+    window.PdfView()->SetZoom(Lx::ZoomMode::Percent, 150);
+    window.FormChoices().stampMode = StampMode::LastPage;
+    window.SizeChanged({1000, 700});
+    Lx::FakeWindowImpl::Of(window).UserClose();
+  }
+  std::ifstream in(settings);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "tsa.url=http://127.0.0.1:9/tsa\ncarpeta=" + dir_.string() +
+                "\nsello=ultima\nzoom=150\nventana.ancho=1000\nventana.alto=700\n");
+  CMainWindow again;
+  again.settingsPath = settings;
+  again.initialDocumentPath = Path("falta.pdf");  // no document: nothing to start the chooser from
+  again.LoadSettings();
+  ASSERT_TRUE(again.Create());
+  EXPECT_EQ(again.GetRect().width, 1000);
+  EXPECT_EQ(again.PdfView()->ZoomPercent(), 150);
+  EXPECT_EQ(ZoomText(again), "150 %");
+  EXPECT_EQ(again.FormChoices().stampMode, StampMode::LastPage);
+  // Without a document the chooser opens in the last folder.
+  std::string initial;
+  Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& request) {
+    initial = request.initialPath;
+    return Lx::kFileNotChosen;
+  });
+  again.OnOpen();
+  EXPECT_EQ(initial, dir_.string() + "/");
+}
+
+TEST_F(MainWindowTest, DamagedSettingsAreNamedInTheStatusLine) {
+  const std::string settings = Path("ajustes");
+  std::ofstream(settings) << "esto no vale\n";
+  CMainWindow window;
+  window.settingsPath = settings;
+  window.LoadSettings();
+  ASSERT_TRUE(window.Create());
+  EXPECT_EQ(window.StatusLabel()->Text(), "Se ignoraron los ajustes de " + settings + " porque el archivo está dañado.");
+  EXPECT_EQ(window.GetRect().width, 900);
+}
+
+}  // namespace
