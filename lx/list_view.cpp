@@ -11,6 +11,8 @@ namespace Lx {
 
 namespace {
 
+constexpr Color kFocusRing{0, 120, 215, 255};
+
 constexpr const char* kFont = "system";
 constexpr int32_t kTextSize = 13;
 constexpr int32_t kTextHeight = 14;  // nominal ink height of size-13 text
@@ -316,6 +318,11 @@ void CListView::OnEvent(Event& e) {
         break;
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
+    case EventType::FocusGained:
+    case EventType::FocusLost:
+        focused_ = e.type == EventType::FocusGained;
+        Invalidate();
+        break;
     default: break;
     }
 }
@@ -411,6 +418,9 @@ void CListView::Paint(CCanvas& canvas) {
 
     if (ScrollBarShown()) PaintScrollBar(canvas);
     if (mode_ != ListViewMode::Cards) canvas.DrawRect(rect_, colors_.grid, 1);
+    if (focused_) {
+        canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
+    }
 }
 
 void CListView::PaintHeader(CCanvas& canvas) {

@@ -128,6 +128,8 @@ public:
     void Paint(CCanvas& canvas) override;
     void OnEvent(Event& e) override;
 
+    bool IsFocused() const { return focused_; }
+
 private:
     int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
     void ClampTopRow();
@@ -171,6 +173,8 @@ private:
     CardMetrics card_;
     int32_t fixedCardHeight_ = 0;
     ListColors colors_;
+    // Drawn as a ring in the focus colour (keyboard users see where they are).
+    bool focused_ = false;
 };
 
 }  // namespace Lx

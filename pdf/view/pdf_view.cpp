@@ -23,6 +23,7 @@ constexpr Color kMessageColor{120, 128, 145, 255};
 constexpr Color kTrackColor{233, 236, 242, 255};
 constexpr Color kThumbColor{176, 182, 194, 255};
 constexpr Color kThumbDraggedColor{140, 147, 161, 255};
+constexpr Color kFocusRing{0, 120, 215, 255};
 constexpr int32_t kShadowOffset = 3;
 constexpr int32_t kMessageFontSize = 13;
 constexpr int32_t kMinMessageHeight = 60;
@@ -219,6 +220,7 @@ bool CPdfView::EnsureRendered(std::string& reason) {
 void CPdfView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, background);
   SetScaleFactor(canvas.DeviceScale());
+  if (focused_) canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
   if (!document_) {
     const std::string& text = errorText_.empty() ? std::string("Sin documento PDF cargado.") : errorText_;
     DrawCenteredMessage(canvas, text, ComputeLayout().pageArea);
@@ -362,6 +364,11 @@ void CPdfView::OnEvent(Event& e) {
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::Char: OnChar(e); break;
+    case EventType::FocusGained:
+    case EventType::FocusLost:
+      focused_ = e.type == EventType::FocusGained;
+      Invalidate();
+      break;
     default: break;
   }
 }

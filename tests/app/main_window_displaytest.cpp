@@ -389,4 +389,39 @@ TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
   EXPECT_EQ(app.WaitPainted(1), 12);
 }
 
+// "Firmar" clicked the moment the file chooser closes (while the new
+// document is still being read) opens the certificate dialog every time.
+TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
+  SelloraProcess app(work_, {});
+  ASSERT_FALSE(app.Window().empty());
+  ASSERT_EQ(app.WaitPainted(0), 1);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    app.Keys("ctrl+o");
+    std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+    std::string chooser;
+    ids >> chooser;
+    ASSERT_FALSE(chooser.empty());
+    std::this_thread::sleep_for(300ms);
+    Shell("xdotool windowfocus --sync " + chooser + " && xdotool type --delay 20 " + ShellQuote(TwelvePages()));
+    std::this_thread::sleep_for(300ms);
+    // Return; the moment the chooser is off the screen, the click on
+    // "Firmar" (centre 174, 68).
+    Shell("xdotool key Return");
+    for (int i = 0; i < 200 && !Output("xdotool search --onlyvisible --name '^Abrir documento PDF$'").empty(); ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
+    Shell("xdotool mousemove --window " + app.Window() + " 174 68 click 1");
+    std::istringstream found(
+        Output("timeout 8 xdotool search --sync --onlyvisible --name '^Selecciona el certificado digital$'"));
+    std::string dialog;
+    found >> dialog;
+    ASSERT_FALSE(dialog.empty()) << "the click on Firmar was lost";
+    Shell("xdotool windowfocus --sync " + dialog + " key Escape");
+    for (int i = 0; i < 100 && !Output("xdotool search --onlyvisible --name '^Selecciona el certificado digital$'").empty(); ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+}
+
 }  // namespace

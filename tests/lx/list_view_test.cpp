@@ -169,6 +169,25 @@ TEST_F(CardList, DefaultLabelsWhenColumnsAreMissing) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "DNI:"), 2);
 }
 
+// The focus shows as a ring in the focus colour, gone when it moves on.
+TEST_F(CardList, FocusRing) {
+    auto rings = [&] {
+        RecordingCanvas canvas;
+        list.Paint(canvas);
+        size_t n = 0;
+        for (const auto& op : canvas.OfKind(OpKind::DrawRoundRect)) n += op.color == Color{0, 120, 215, 255};
+        return n;
+    };
+    EXPECT_EQ(rings(), 0u);
+    Event e;
+    e.type = EventType::FocusGained;
+    list.OnEvent(e);
+    EXPECT_EQ(rings(), 1u);
+    e.type = EventType::FocusLost;
+    list.OnEvent(e);
+    EXPECT_EQ(rings(), 0u);
+}
+
 TEST(CardText, Initials) {
     struct Case {
         const char* title;

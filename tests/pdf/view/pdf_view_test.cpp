@@ -437,6 +437,20 @@ TEST_F(ViewFixture, RendersAtTheCanvasScale) {
   }
 }
 
+TEST_F(ViewFixture, FocusRing) {
+  auto rings = [&] {
+    size_t n = 0;
+    for (const auto& op : Paint().OfKind(OpKind::DrawRoundRect)) n += op.color == Lx::Color{0, 120, 215, 255};
+    return n;
+  };
+  EXPECT_EQ(rings(), 0u);
+  Send(Make(EventType::FocusGained));
+  EXPECT_TRUE(view.IsFocused());
+  EXPECT_EQ(rings(), 1u);
+  Send(Make(EventType::FocusLost));
+  EXPECT_EQ(rings(), 0u);
+}
+
 TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
   Open(12);
   Paint();
