@@ -1,6 +1,10 @@
 // The PKCS#12 signer of "firmar --p12": the file's first certificate in list
 // order, signed with through the openssl tool, every signature checked
 // against that certificate before the engine embeds it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +15,10 @@
 #include "crypto/wipe.h"
 
 namespace {
+
+// Longer first lines are no password or PIN: a bound keeps /dev/zero-like
+// input from filling memory.
+constexpr size_t kMaxSecretBytes = 4096;
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -70,19 +78,45 @@ bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
                     std::string& error) {
   secret.clear();
   const bool fromStdin = source == "-";
-  std::FILE* file = fromStdin ? io.in : std::fopen(source.c_str(), "rb");
-  if (file == nullptr) {
+  // A FIFO or a device would block or never end; O_NONBLOCK keeps the open
+  // itself from waiting for a writer.
+  int fd = fromStdin ? fileno(io.in) : open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     error = "no se pudo leer " + source + ": " + std::strerror(errno) + ".";
     return false;
   }
-  int c = 0;
-  while ((c = std::fgetc(file)) != EOF && c != '\n') secret.push_back(static_cast<char>(c));
-  const bool failed = std::ferror(file) != 0;
-  if (!fromStdin) std::fclose(file);
+  struct stat info {};
+  if (!fromStdin && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    error = source + " no es un fichero normal; la contraseña o el PIN se leen de un fichero o de "
+                     "la entrada estándar (-).";
+    return false;
+  }
+  if (!fromStdin) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  bool failed = false;
+  char c = 0;
+  while (secret.size() <= kMaxSecretBytes) {
+    const ssize_t got = fromStdin ? static_cast<ssize_t>(std::fread(&c, 1, 1, io.in)) : read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0 || (fromStdin && std::ferror(io.in) != 0);
+      break;
+    }
+    if (c == '\n') break;
+    secret.push_back(c);
+  }
+  c = 0;
+  if (!fromStdin) close(fd);
   if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+  if (secret.size() > kMaxSecretBytes) {
+    Wipe(secret);
+    error = "la primera línea de " + (fromStdin ? std::string("la entrada estándar") : source) +
+            " es demasiado larga para ser una contraseña o un PIN.";
+    return false;
+  }
   if (failed) {
     Wipe(secret);
-    error = "no se pudo leer " + (fromStdin ? std::string("la entrada estandar") : source) + ".";
+    error = "no se pudo leer " + (fromStdin ? std::string("la entrada estándar") : source) + ".";
     return false;
   }
   return true;

@@ -15,9 +15,12 @@
 #include <utility>
 
 #include "base/decimal.h"
+#include "crypto/cert_validity.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/cms.h"
+#include "pdf/sign/output_file.h"
+#include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/sign/update_writer.h"
@@ -41,69 +44,6 @@ std::string SizeLimitMessage() {
   return "el PDF firmado tendria 10 000 000 000 bytes o mas; este motor no firma ficheros tan "
          "grandes.";
 }
-
-std::string OpenFailedMessage(const std::string& path) {
-  return "no se pudo abrir " + path + " para escritura.";
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The output appears complete or not at all: it is written to a new file
-// beside its final name (created exclusively, never through a link), checked
-// there, and only then moved under its name without replacing anything.
-class PendingOutput {
- public:
-  explicit PendingOutput(std::string outputPath) : output_(std::move(outputPath)) {}
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-  ~PendingOutput() {
-    if (fd_ >= 0) close(fd_);
-    if (!temp_.empty()) unlink(temp_.c_str());
-  }
-
-  // False when the output exists already or its directory takes no new file.
-  bool Open() {
-    struct stat info {};
-    if (output_.empty() || lstat(output_.c_str(), &info) == 0) return false;
-    static std::atomic<uint64_t> counter{0};
-    const std::string prefix = DirectoryOf(output_) + "/.sellora-" + Decimal(getpid()) + "-";
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      std::string candidate = prefix + Decimal(++counter) + ".tmp";
-      // A signed PDF is an ordinary document: 0644 under the user's umask.
-      fd_ = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd_ >= 0) temp_ = std::move(candidate);
-      else if (errno != EEXIST) return false;
-    }
-    return fd_ >= 0;
-  }
-
-  int fd() const { return fd_; }
-
-  // Moves the checked file under the output name; fails when that name was
-  // taken meanwhile.
-  bool Commit() {
-    if (close(std::exchange(fd_, -1)) != 0) return false;
-    if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, output_.c_str(), RENAME_NOREPLACE) == 0) {
-      temp_.clear();
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-    // File systems without RENAME_NOREPLACE: link() never replaces either.
-    if (link(temp_.c_str(), output_.c_str()) != 0) return false;
-    unlink(temp_.c_str());
-    temp_.clear();
-    return true;
-  }
-
- private:
-  std::string output_;
-  std::string temp_;
-  int fd_ = -1;
-};
 
 bool ReadAt(int fd, uint8_t* data, size_t length, uint64_t offset) {
   while (length > 0) {
@@ -277,14 +217,15 @@ namespace {
 // false once `result.error` is set.
 struct SignRun {
   SignRun(SignResult& r, const CertInfo& c, const SignCallback& s, const SignOptions& o,
-          std::string time)
-      : result(r), cert(c), signer(s), options(o), utc(std::move(time)) {}
+          std::time_t time)
+      : result(r), cert(c), signer(s), options(o), utc(UtcSigningText(time)), signingTime(time) {}
 
   SignResult& result;
   const CertInfo& cert;
   const SignCallback& signer;
   SignOptions options;
   std::string utc;
+  std::time_t signingTime;
   SourcePdf source;
   PageSelection selection;
   std::string referenceBody;
@@ -316,11 +257,20 @@ void ApplyDefaults(SignRun& run) {
   if (run.options.reason.empty()) run.options.reason = kDefaultSignReason;
 }
 
-// A source this large cannot give a signable file; refused before it is read.
-bool RefuseHugeSource(SignRun& run, const std::string& sourcePath) {
+// Only a regular file is read: a FIFO or a device would block or never end
+// (O_NONBLOCK keeps even the open from waiting). A source this large cannot
+// give a signable file. Both are refused before the file is read.
+bool CheckSourceFile(SignRun& run, const std::string& sourcePath) {
+  const int fd = open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;  // the reader names the failure
   struct stat info {};
-  if (stat(sourcePath.c_str(), &info) == 0 &&
-      static_cast<uint64_t>(info.st_size) >= kMaxSignedFileSize) {
+  const bool examined = fstat(fd, &info) == 0;
+  close(fd);
+  if (examined && !S_ISREG(info.st_mode)) {
+    return run.Fail(sourcePath + " no es un fichero normal (es una carpeta, una tubería o un "
+                                 "dispositivo); solo se firman ficheros PDF.");
+  }
+  if (examined && static_cast<uint64_t>(info.st_size) >= kMaxSignedFileSize) {
     return run.Fail(SizeLimitMessage());
   }
   return true;
@@ -333,6 +283,12 @@ bool Load(SignRun& run, const std::string& sourcePath) {
 }
 
 bool SelectPages(SignRun& run, const StampPlacement& placement) {
+  // A list the document cannot satisfy is the user's mistake to mend, never
+  // a reason to sign invisibly.
+  if (placement.mode == StampMode::ListedPages) {
+    std::string problem = PageListProblem(placement.pages, run.source.pages.size());
+    if (!problem.empty()) return run.Fail(std::move(problem));
+  }
   run.selection = SelectStampPages(placement, run.source.pages.size());
   run.result.warning = run.selection.warning;
   const size_t reference =
@@ -365,6 +321,8 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
   run.canSign = static_cast<bool>(run.signer) && run.cert.valid && cmsLimit > kSmallestCmsLimit &&
                 !run.cert.der.empty();
   if (!run.canSign) return true;
+  std::string expired = ValidityProblem(run.cert, run.signingTime);
+  if (!expired.empty()) return run.Fail(std::move(expired));
   if (!ExtractSignerIdentity(run.cert.der, run.identity)) {
     return run.Fail(
         "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
@@ -435,7 +393,7 @@ bool EmbedCms(SignRun& run, const Bytes& signature) {
   return true;
 }
 
-bool WriteAndCheck(SignRun& run, PendingOutput& output, SourceCopy& copy,
+bool WriteAndCheck(SignRun& run, OutputFile& output, SourceCopy& copy,
                    const std::string& outputPath) {
   if (!copy.Finish() || !WriteAllToFd(output.fd(), run.writer.bytes())) {
     return run.Fail("escritura incompleta de " + outputPath + ".");
@@ -444,15 +402,24 @@ bool WriteAndCheck(SignRun& run, PendingOutput& output, SourceCopy& copy,
   if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix())) {
     return run.Fail("autocomprobacion del ByteRange fallida: no se escribe el PDF firmado.");
   }
-  if (!output.Commit()) return run.Fail(OpenFailedMessage(outputPath));
+  std::string error;
+  if (!output.Commit(run.result.outputPath, error)) return run.Fail(error);
   return true;
+}
+
+// The copy's permission bits follow the source's (a private document stays
+// private); a source that cannot be examined gives an ordinary 0644 file.
+mode_t OutputMode(const std::string& sourcePath) {
+  struct stat info {};
+  if (stat(sourcePath.c_str(), &info) != 0) return 0644;
+  return CopyPermissions(info.st_mode);
 }
 
 // Steps up to the finished update, before anything is signed or written.
 bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimit,
                    const StampPlacement& placement) {
   ApplyDefaults(run);
-  if (!RefuseHugeSource(run, sourcePath) || !Load(run, sourcePath)) return false;
+  if (!CheckSourceFile(run, sourcePath) || !Load(run, sourcePath)) return false;
   if (!SelectPages(run, placement)) return false;
   NoteEarlierSignatures(run);
   AppendFields(run);
@@ -468,14 +435,29 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
                       const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
                       const SignCallback& signer, const SignOptions& options,
                       const StampPlacement& placement, std::time_t signingTime) {
+  return SignPdfAt(result, sourcePath, std::vector<std::string>{outputPath}, cert, cmsLimit, signer,
+                   options, placement, signingTime);
+}
+
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
+                      const std::vector<std::string>& outputCandidates, const CertInfo& cert,
+                      uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
+                      const StampPlacement& placement, std::time_t signingTime) {
   result = SignResult{};
-  SignRun run{result, cert, signer, options, UtcSigningText(signingTime)};
+  SignRun run{result, cert, signer, options, signingTime};
+  if (outputCandidates.empty()) {
+    run.Fail("no se indicó dónde escribir la copia firmada.");
+    return result;
+  }
+  const std::string& outputPath = outputCandidates.front();
   if (!PrepareUpdate(run, sourcePath, cmsLimit, placement)) return result;
-  // The output's place is claimed before the signer runs, so that a card is
-  // not asked for a signature that could not be written.
-  PendingOutput output(outputPath);
-  if (!output.Open()) {
-    run.Fail(OpenFailedMessage(outputPath));
+  // The output's folder is opened and a free name seen before the signer
+  // runs, so that a card is not asked for a signature that could not be
+  // written; the name itself is claimed only once the file is complete.
+  OutputFile output(outputCandidates);
+  std::string openError;
+  if (!output.Open(OutputMode(sourcePath), openError)) {
+    run.Fail(openError);
     return result;
   }
   SourceCopy copy;
@@ -504,4 +486,12 @@ SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
                     const StampPlacement& placement) {
   return SignPdfAt(result, sourcePath, outputPath, cert, cmsLimit, signer, options, placement,
                    std::time(nullptr));
+}
+
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
+                    const std::vector<std::string>& outputCandidates, const CertInfo& cert,
+                    uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
+                    const StampPlacement& placement) {
+  return SignPdfAt(result, sourcePath, outputCandidates, cert, cmsLimit, signer, options,
+                   placement, std::time(nullptr));
 }

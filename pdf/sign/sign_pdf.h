@@ -2,13 +2,14 @@
 // The signing engine's single entry point: a copy of a PDF with one more PAdES
 // signature (SubFilter ETSI.CAdES.detached) appended as an incremental update.
 // The source is only read; the output appears complete and self-checked, or
-// not at all (it is written to a new temporary file beside it and linked into
-// place without replacing an existing file).
+// not at all (it is written as an unnamed file in its folder and linked under
+// its name only then, never replacing an existing entry).
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "crypto/bytes.h"
 #include "crypto/sha256.h"
@@ -42,6 +43,7 @@ struct SignResult {
   std::string info;        // note on earlier signatures, then the callback's text
   std::string error;       // the first failure; empty on success
   std::string warning;     // a page list that selected nothing
+  std::string outputPath;  // the name the signed copy was given
 };
 
 // Final files of this size or more are refused: the /ByteRange numbers are
@@ -58,11 +60,23 @@ SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
                     const SignCallback& signer, const SignOptions& options,
                     const StampPlacement& placement);
 
+// The same with the first free name of `outputCandidates` (tried in order and
+// claimed only when the copy is complete, so concurrent runs get distinct
+// names); `result.outputPath` names the one taken.
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
+                    const std::vector<std::string>& outputCandidates, const CertInfo& cert,
+                    uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
+                    const StampPlacement& placement);
+
 // The same with the time of signing given (seconds since the epoch, UTC), so
 // that tests can build identical outputs.
 SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
                       const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
                       const SignCallback& signer, const SignOptions& options,
+                      const StampPlacement& placement, std::time_t signingTime);
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
+                      const std::vector<std::string>& outputCandidates, const CertInfo& cert,
+                      uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
                       const StampPlacement& placement, std::time_t signingTime);
 
 // --- Building blocks of SignPdf, exposed for their tests --------------------

@@ -1,0 +1,36 @@
+#include "crypto/cert_validity.h"
+
+#include <ctime>
+
+#include "base/decimal.h"
+
+namespace {
+
+std::string TwoDigits(int value) {
+  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string HolderName(const CertInfo& cert) {
+  return cert.subjectName.empty() ? cert.subjectDn : cert.subjectName;
+}
+
+}  // namespace
+
+std::string DayText(int64_t time) {
+  const std::time_t value = static_cast<std::time_t>(time);
+  std::tm utc{};
+  gmtime_r(&value, &utc);
+  return TwoDigits(utc.tm_mday) + "/" + TwoDigits(utc.tm_mon + 1) + "/" +
+         Decimal(static_cast<int64_t>(utc.tm_year) + 1900);
+}
+
+std::string ValidityProblem(const CertInfo& cert, int64_t now) {
+  if (cert.notAfter != 0 && now > cert.notAfter) {
+    return "el certificado de " + HolderName(cert) + " caducó el " + DayText(cert.notAfter) + ".";
+  }
+  if (cert.notBefore != 0 && now < cert.notBefore) {
+    return "el certificado de " + HolderName(cert) + " no es válido hasta el " +
+           DayText(cert.notBefore) + ".";
+  }
+  return {};
+}
