@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/decimal.h"
+#include "base/signal_cleanup.h"
 #include "base/temp_files.h"
 
 namespace {
@@ -63,6 +64,9 @@ std::string PrivateTempDirectory() {
     if (!g_privateDir.empty()) {
       g_privateDirOwner = getpid();
       std::atexit(RemovePrivateDir);
+      // A stop by SIGINT, SIGTERM or SIGHUP takes the folder along too.
+      InstallSignalCleanup();
+      SetSignalCleanupFolder(g_privateDir);
     }
   }
   return g_privateDir;

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <set>
 
+#include "crypto/cert_validity.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/cms.h"
+#include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_strings.h"
 #include "tests/pdf/sign/fake_certificate.h"
 #include "tests/pdf/sign/pdf_builder.h"
@@ -186,12 +188,58 @@ TEST_F(SignPdfTest, SameInputsAndTimeGiveTheSameBytesUnderAnyLocale) {
   EXPECT_EQ(ReadFile(output_), first);
 }
 
-TEST_F(SignPdfTest, PageListThatSelectsNothingSignsInvisiblyWithWarning) {
+TEST_F(SignPdfTest, APageListTheDocumentCannotSatisfyIsRefusedBeforeTheSigner) {
+  for (const char* list : {"11", "abc", "3-1", ""}) {
+    SCOPED_TRACE(list);
+    FixedSigner signer;
+    const SignResult result = Sign(FakeCert(), signer.Callback(), {}, {StampMode::ListedPages, list});
+    EXPECT_FALSE(result.isSigned);
+    EXPECT_EQ(result.error, PageListProblem(list, 3));
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(signer.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+TEST_F(SignPdfTest, ACertificateOutsideItsPeriodSignsNothing) {
+  for (const bool expired : {true, false}) {
+    FixedSigner signer;
+    CertInfo cert = FakeCert();
+    cert.notBefore = expired ? kSigningTime - 2 * 86400 : kSigningTime + 86400;
+    cert.notAfter = expired ? kSigningTime - 86400 : kSigningTime + 2 * 86400;
+    const SignResult result = Sign(cert, signer.Callback());
+    EXPECT_EQ(result.error, ValidityProblem(cert, kSigningTime));
+    EXPECT_NE(result.error.find(expired ? "caducó el" : "no es válido hasta el"), std::string::npos);
+    EXPECT_EQ(signer.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+TEST_F(SignPdfTest, OnlyARegularFileIsReadAsTheSource) {
+  const std::string fifo = dir_ + "/tuberia.pdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir_}) {
+    FixedSigner signer;
+    SignResult result;
+    SignPdfAt(result, path, output_, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime);
+    EXPECT_EQ(result.error.rfind(path + " no es un fichero normal", 0), 0u) << result.error;
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+TEST_F(SignPdfTest, TheCopyTakesTheFirstFreeCandidateAndTheSourcesPermissions) {
+  ASSERT_EQ(chmod(source_.c_str(), 0600), 0);
+  const std::vector<std::string> names = {dir_ + "/a_firmao.pdf", dir_ + "/a_firmao2.pdf"};
+  WriteFile(names[0], testpdf::AsBytes("otro"));
   FixedSigner signer;
-  const SignResult result = Sign(FakeCert(), signer.Callback(), {}, {StampMode::ListedPages, "11"});
+  SignResult result;
+  SignPdfAt(result, source_, names, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime);
   ASSERT_TRUE(result.isSigned) << result.error;
-  EXPECT_NE(result.warning.find("\"11\" no contiene indices validos"), std::string::npos);
-  EXPECT_NE(AsText(ReadFile(output_)).find("/Rect [0 0 0 0]"), std::string::npos);
+  EXPECT_EQ(result.outputPath, names[1]);
+  EXPECT_EQ(AsText(ReadFile(names[0])), "otro");
+  struct stat info {};
+  ASSERT_EQ(stat(names[1].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(SignPdfTest, EarlierSignaturesGiveANoteAndTheFirstFreeFieldName) {
@@ -282,7 +330,7 @@ TEST_F(SignPdfTest, OutputThatCannotBeCreatedIsRefusedBeforeTheSignerRuns) {
   output_ = dir_ + "/taken.pdf";
   WriteFile(output_, testpdf::AsBytes("keep me"));
   result = Sign(FakeCert(), signer.Callback());
-  EXPECT_EQ(result.error, "no se pudo abrir " + output_ + " para escritura.");
+  EXPECT_EQ(result.error, "ya existe " + output_ + "; no se reemplaza.");
   EXPECT_EQ(AsText(ReadFile(output_)), "keep me");
 
   output_ = source_;  // never written over, not even the source itself

@@ -160,7 +160,7 @@ TEST_F(SignPdfTool, EveryStampModeGivesAValidSignatureAfterTheUntouchedSource) {
   const Bytes original = ReadFile(source);
   const StampPlacement placements[] = {
       {StampMode::Invisible, ""},  {StampMode::FirstPage, ""},     {StampMode::LastPage, ""},
-      {StampMode::AllPages, ""},   {StampMode::ListedPages, "1,3"}, {StampMode::ListedPages, "9"},
+      {StampMode::AllPages, ""},   {StampMode::ListedPages, "1,3"}, {StampMode::ListedPages, "2-3"},
   };
   int n = 0;
   for (const StampPlacement& placement : placements) {
