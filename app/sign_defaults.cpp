@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/decimal.h"
 #include "base/files.h"
 
 std::string OutputBaseFor(const std::string& documentPath) {
@@ -21,6 +22,13 @@ std::string OutputPathFor(const std::string& documentPath, const FileExistsFunct
     if (n > kLastOutputNumber) return {};
     candidate = base + "_firmao" + std::to_string(n) + ".pdf";
   }
+}
+
+std::vector<std::string> OutputCandidatesFor(const std::string& documentPath) {
+  const std::string base = OutputBaseFor(documentPath);
+  std::vector<std::string> names = {base + "_firmao.pdf"};
+  for (int n = 2; n <= kLastOutputNumber; ++n) names.push_back(base + "_firmao" + Decimal(n) + ".pdf");
+  return names;
 }
 
 std::string OutputPathFor(const std::string& documentPath) {

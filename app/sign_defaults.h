@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "crypto/x509.h"
 #include "pdf/sign/sign_pdf.h"
@@ -25,6 +26,9 @@ std::string OutputBaseFor(const std::string& documentPath);
 // First free name of base_firmao.pdf, base_firmao2.pdf ... base_firmao999.pdf
 // according to `fileExists`; empty when all 999 are taken.
 std::string OutputPathFor(const std::string& documentPath, const FileExistsFunction& fileExists);
+// Every name of that series, in order: the engine claims the first one free
+// when the copy is complete (so runs racing on one source get distinct names).
+std::vector<std::string> OutputCandidatesFor(const std::string& documentPath);
 // The same against the file system (FileExists).
 std::string OutputPathFor(const std::string& documentPath);
 

@@ -1,11 +1,17 @@
 // "sellora-cli firmar": signs each input beside itself (or into --salida)
 // with the signer chosen on the command line.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <limits>
 #include <string>
 
 #include "app/cli/cli.h"
 #include "app/sign_defaults.h"
 #include "base/files.h"
+#include "pdf/sign/page_list.h"
+#include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/sign_pdf.h"
 
 namespace {
@@ -76,6 +82,28 @@ bool ParseStamp(const CliOptionValues& values, StampPlacement& placement) {
   return true;
 }
 
+// A page list is the user's to mend before any key is touched: its form at
+// once, its pages against each input the reader can open (one it cannot is
+// reported when its turn comes).
+bool CheckPageListAgainstInputs(const std::string& pages, const std::vector<std::string>& inputs,
+                                std::string& problem) {
+  problem = PageListProblem(pages, std::numeric_limits<size_t>::max());
+  if (!problem.empty()) return false;
+  for (const std::string& input : inputs) {
+    struct stat info {};
+    SourcePdf source;
+    std::string ignored;
+    if (stat(input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!LoadSourcePdf(input, source, ignored)) continue;
+    problem = PageListProblem(pages, source.pages.size());
+    if (!problem.empty()) {
+      problem = input + ": " + problem;
+      return false;
+    }
+  }
+  return true;
+}
+
 // The one signer kind whose selector was given, and no option of another.
 bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
                   std::string& problem) {
@@ -102,6 +130,13 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
   return true;
 }
 
+// Any entry takes a name, a dangling link included: it is never followed.
+bool IsTakenName(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+bool IsFreeName(const std::string& path) { return !IsTakenName(path); }
+
 SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values) {
   SignOptions options = DefaultSignOptions(cert);
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
@@ -114,13 +149,14 @@ SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values) {
 bool SignOne(const std::string& input, const CliOptionValues& values,
              const StampPlacement& placement, CliSigner& signer, CliIo& io) {
   const auto salida = values.find("--salida");
-  const std::string output = salida != values.end() ? salida->second : OutputPathFor(input);
-  if (output.empty()) {
-    std::fprintf(io.err, "%s\n", NoFreeOutputNameMessage(input).c_str());
+  const std::vector<std::string> outputs =
+      salida != values.end() ? std::vector<std::string>{salida->second} : OutputCandidatesFor(input);
+  if (salida != values.end() && !IsFreeName(salida->second)) {
+    std::fprintf(io.err, "ya existe %s: no se sobrescribe; elija otra --salida.\n", salida->second.c_str());
     return false;
   }
-  if (salida != values.end() && FileExists(output)) {
-    std::fprintf(io.err, "ya existe %s: no se sobrescribe; elija otra --salida.\n", output.c_str());
+  if (salida == values.end() && OutputPathFor(input, IsTakenName).empty()) {
+    std::fprintf(io.err, "%s\n", NoFreeOutputNameMessage(input).c_str());
     return false;
   }
   const CertInfo& cert = signer.Certificate();
@@ -128,13 +164,13 @@ bool SignOne(const std::string& input, const CliOptionValues& values,
     return signer.Sign(data, text);
   };
   SignResult result;
-  SignPdf(result, input, output, cert, kSignCommandCmsLimit, callback, OptionsFor(cert, values),
+  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback, OptionsFor(cert, values),
           placement);
   if (!result.isWritten) {
     std::fprintf(io.err, "%s\n", FailedStatusText(result).c_str());
     return false;
   }
-  std::fprintf(io.out, "%s\n", SignedStatusText(output, result).c_str());
+  std::fprintf(io.out, "%s\n", SignedStatusText(result.outputPath, result).c_str());
   return true;
 }
 
@@ -151,6 +187,10 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   StampPlacement placement;
   if (!ParseStamp(line.values, placement)) {
     return UsageError(io, "--sello no es primera, ultima, todas, invisible ni paginas:LISTA");
+  }
+  if (placement.mode == StampMode::ListedPages &&
+      !CheckPageListAgainstInputs(placement.pages, line.inputs, problem)) {
+    return UsageError(io, problem);
   }
   const CliSignerKind* kind = nullptr;
   if (!ChooseSigner(line.values, kind, problem)) return UsageError(io, problem);

@@ -46,7 +46,7 @@ std::string PageListProblem(std::string_view text, size_t pageCount) {
       if (!ReadPage(text, at, last) || last < first) return kExample;
       SkipBlanks(text, at);
     }
-    if (first == 0) return MissingPage(0, pageCount);
+    if (first == 0) return kExample;  // pages count from 1
     if (last > pageCount) return MissingPage(first > pageCount ? first : last, pageCount);
     any = true;
     if (at >= text.size()) break;

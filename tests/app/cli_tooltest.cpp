@@ -1,6 +1,7 @@
 // sellora-cli as a user runs it: exit statuses, the exact status lines, its
 // refusals, and signatures that pdfsig accepts, also under a Spanish locale.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -147,6 +148,49 @@ TEST_F(Cli, SignsBesideTheSourceAndNeverOverwrites) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "ya existe b.pdf: no se sobrescribe; elija otra --salida.\n");
   EXPECT_EQ(Slurp(dir_ + "/b.pdf"), before);
+}
+
+TEST_F(Cli, ConcurrentRunsAndWhateverStandsAtTheNameEachGetTheirOwnCopy) {
+  fs::create_symlink("no-existe.pdf", dir_ + "/a_firmao.pdf");
+  const std::string one = ShellQuote(kCli) + " firmar --p12 firma.pfx --contrasena-desde pass a.pdf";
+  const CliRun run = Run("--version", "", "(" + one + " & " + one + " & " + one + " & wait) >runs.txt 2>&1;");
+  ASSERT_EQ(run.status, 0);
+  const std::string runs = Slurp(dir_ + "/runs.txt");
+  for (const char* name : {"a_firmao2.pdf", "a_firmao3.pdf", "a_firmao4.pdf"}) {
+    EXPECT_NE(runs.find(Signed(name)), std::string::npos) << runs;
+    EXPECT_NE(Pdfsig(name).find("Signature is Valid."), std::string::npos) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/a_firmao.pdf"));
+  EXPECT_FALSE(fs::exists(dir_ + "/no-existe.pdf"));
+}
+
+TEST_F(Cli, InputsThatAreNoRegularFileAndImpossiblePageListsAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir_ + "/tuberia.pdf").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_ + "/clave.fifo").c_str(), 0600), 0);
+  const struct {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"firmar --p12 firma.pfx --contrasena-desde pass tuberia.pdf", 1,
+       "tuberia.pdf no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde pass /tmp", 1, "/tmp no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde /dev/zero a.pdf", 1,
+       "/dev/zero no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde clave.fifo a.pdf", 1,
+       "clave.fifo no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:999 a.pdf", 2,
+       "a.pdf: La página 999 no existe: el documento tiene 1 página."},
+      {"firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:3-1 a.pdf", 2,
+       "Escriba páginas como 1, 3, 5-8."},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Run(c.args, "", "timeout 20");
+    EXPECT_EQ(run.status, c.status) << c.args << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+  EXPECT_FALSE(fs::exists(dir_ + "/tuberia_firmao.pdf"));
 }
 
 TEST_F(Cli, SeveralInputsReportProgressAndTheFailuresAmongThem) {

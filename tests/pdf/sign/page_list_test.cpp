@@ -21,7 +21,8 @@ TEST(PageListProblem, NamesTheMissingPageOrShowsTheForm) {
   } cases[] = {
       {"999", 300, "La página 999 no existe: el documento tiene 300 páginas."},
       {"2-999", 300, "La página 999 no existe: el documento tiene 300 páginas."},
-      {"0", 300, "La página 0 no existe: el documento tiene 300 páginas."},
+      {"0", 300, form},
+      {"0-3", 300, form},
       {"2", 1, "La página 2 no existe: el documento tiene 1 página."},
       {"", 300, form},
       {"  ", 300, form},
