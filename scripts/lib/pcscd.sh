@@ -51,7 +51,7 @@ FRIENDLYNAME "Sellora Virtual PICC"
 DEVICENAME   /dev/null:$((port + 2))
 LIBPATH      $SELLORA_PCSCD_CONF/libifdvpcd-picc.so
 CONF
-  pcscd --foreground --config "$SELLORA_PCSCD_CONF/reader.conf.d" >"$SELLORA_PCSCD_CONF/pcscd.log" 2>&1 &
+  spawn_bare pcscd --foreground --config "$SELLORA_PCSCD_CONF/reader.conf.d" >"$SELLORA_PCSCD_CONF/pcscd.log" 2>&1 &
   SELLORA_PCSCD_PID=$!
   for _ in $(seq 1 100); do
     if [ -S /run/pcscd/pcscd.comm ] && grep -q . /run/pcscd/pcscd.pid 2>/dev/null; then

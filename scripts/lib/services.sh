@@ -4,10 +4,24 @@
 
 SELLORA_XVFB_PID=""
 
+# Runs a daemon without the descriptors of this shell beyond 0-2: a lock the
+# caller holds (flock) must not live on in a daemon left behind by a killed
+# run. Call it only in the background (`spawn_bare CMD ... &`): it replaces
+# the shell it runs in, so that $! is the daemon's own pid.
+spawn_bare() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    case $fd in 0|1|2|*[!0-9]*) continue ;; esac
+    eval "exec $fd>&-"
+  done 2>/dev/null
+  exec "$@"
+}
+
 start_xvfb() {
   local n=99
   while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-  Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  spawn_bare Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   SELLORA_XVFB_PID=$!
   export DISPLAY=":${n}"
   for _ in $(seq 1 100); do
