@@ -132,6 +132,7 @@ void CDlgFirmar::CreateListControls() {
   list_ = CreateListView({16, 40, 628, 255});
   list_->SetViewMode(Lx::ListViewMode::Cards);
   list_->SetColumns({"Certificado", "Origen", "Emisor", "Vencimiento"});
+  list_->SetUntitledCardText("(sin cert)");
   list_->SetBackgroundColor(kWhite);
   list_->OnSelectionChanged(this, &CDlgFirmar::OnSelection);
 

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "lx/app.h"
+#include "lx/gtk/platform.h"
 #include "lx/uri_list.h"
 
 namespace {
@@ -19,6 +20,9 @@ std::string DocumentArgument(const std::string& argument) {
   const std::string path = Lx::FilePathFromUri(argument);
   return path.empty() ? argument : path;
 }
+
+// Printed on standard error when no display can be opened.
+constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
 
 }  // namespace
 
@@ -34,7 +38,8 @@ int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
     window->PreloadStartupDocument();
   }
-  auto* app = new Lx::LxApp(argc, argv);
+  auto* app = new Lx::LxApp(argc, argv, Lx::Gtk::MakePlatform());
+  app->SetNoDisplayMessage(kNoDisplay);
   window->ToolkitStarted();
   app->SetMainWindow(window);
   const int32_t result = app->Run();

@@ -161,7 +161,7 @@ bool CMainWindow::OnCreate() {
   const int32_t w = rect_.width, h = rect_.height;
   CreateToolbar();
   CreatePageControls();
-  view_ = CreatePdfView(ViewRect(w, h));
+  view_ = Lx::AddPdfView(*this, ViewRect(w, h));
   view_->background = kViewBackground;
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
   if (savedZoom_ == "pagina") {

@@ -1,6 +1,7 @@
 #include "lx/app.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "lx/window.h"
 
@@ -12,16 +13,16 @@ LxApp* g_current = nullptr;
 
 }  // namespace
 
-LxApp::LxApp(int32_t argc, char** argv) : argc_(argc), argv_(argv) {
+LxApp::LxApp(int32_t argc, char** argv, Platform platform) : argc_(argc), argv_(argv) {
     g_current = this;
-    backend_ = CreateAppBackend();
+    SetPlatform(std::move(platform));
+    if (const auto& make = CurrentPlatform().makeAppBackend) backend_ = make();
 }
 
 LxApp::~LxApp() {
     delete mainWindow_;
     mainWindow_ = nullptr;
-    delete backend_;
-    backend_ = nullptr;
+    backend_.reset();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -49,7 +50,7 @@ int32_t LxApp::OnExit() {
 int32_t LxApp::Run() {
     if (!backend_) return -1;
     if (!backend_->Ready()) {
-        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        std::fprintf(stderr, "%s\n", noDisplayMessage_.c_str());
         OnExit();
         return 1;
     }

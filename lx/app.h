@@ -5,21 +5,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "lx/backend.h"
+#include "lx/platform.h"
 
 namespace Lx {
 
 class CWindow;
 
-// Printed on standard error when the platform cannot open a display.
+// Printed on standard error when the platform cannot open a display, unless
+// the program gives its own text (SetNoDisplayMessage).
 inline constexpr const char* kNoDisplayMessage =
-    "Sellora: no se pudo abrir la pantalla (\xc2\xbf" "est\xc3\xa1 definida DISPLAY?)";
+    "no se pudo abrir la pantalla (\xc2\xbf" "est\xc3\xa1 definida DISPLAY?)";
 
 class LxApp {
 public:
-    // Creates the backend through CreateAppBackend.
-    LxApp(int32_t argc, char** argv);
+    // Installs `platform` as the current one (SetPlatform) and creates the
+    // application backend with it.
+    LxApp(int32_t argc, char** argv, Platform platform);
     LxApp(const LxApp&) = delete;
     LxApp& operator=(const LxApp&) = delete;
     virtual ~LxApp();
@@ -37,7 +42,9 @@ public:
     // Takes ownership of the top-level window.
     void SetMainWindow(CWindow* window);
     CWindow* MainWindow() const { return mainWindow_; }
-    CAppBackend* Backend() const { return backend_; }
+    CAppBackend* Backend() const { return backend_.get(); }
+    // The line Run prints when there is no display.
+    void SetNoDisplayMessage(std::string text) { noDisplayMessage_ = std::move(text); }
     int32_t Argc() const { return argc_; }
     char** Argv() const { return argv_; }
 
@@ -48,7 +55,8 @@ private:
     int32_t argc_;
     char** argv_;
     CWindow* mainWindow_ = nullptr;
-    CAppBackend* backend_ = nullptr;
+    std::unique_ptr<CAppBackend> backend_;
+    std::string noDisplayMessage_ = kNoDisplayMessage;
 };
 
 }  // namespace Lx

@@ -1,7 +1,6 @@
-// The two platform interfaces behind the toolkit, and the two factory
-// functions that produce them. lx_gtk defines the factories with the GTK
-// classes; the test fakes (tests/fakes/lx_fake_backend.h) define the same
-// functions, so a binary picks its backend by what it links.
+// The two platform interfaces behind the toolkit. A platform (lx/platform.h)
+// makes them: the GTK one (lx/gtk/platform.h) or the test fakes
+// (tests/fakes/lx_fake_backend.h).
 #pragma once
 
 #include <atomic>
@@ -57,8 +56,5 @@ public:
     // False when the platform could not start (no display).
     virtual bool Ready() const { return true; }
 };
-
-CAppBackend* CreateAppBackend();
-CWindowImpl* CreateWindowImpl();
 
 }  // namespace Lx

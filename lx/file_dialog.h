@@ -1,5 +1,6 @@
-// The desktop's own open-file and save-file dialogs. Declared here without platform types;
-// implemented in lx/gtk/file_dialog.cpp (and scripted by the test fakes).
+// The desktop's own open-file and save-file dialogs. Declared here without
+// platform types; the current platform (lx/platform.h) shows them: GTK's
+// chooser in lx/gtk, a script in the test fakes.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ constexpr int32_t kFileChosen = 1;
 constexpr int32_t kFileNotChosen = 2;
 
 // Blocks until the user chooses (kFileChosen, path in resultPath) or
-// cancels or it fails (kFileNotChosen, error set on failure).
+// cancels or it fails (kFileNotChosen, error set on failure, also when the
+// platform has no chooser).
 int32_t ShowOpenFileDialog(FileDialogRequest& request);
 // The same for saving: initialPath's folder opens with its name proposed
 // (the folder need not be writable; the user picks another). An existing

@@ -1,6 +1,6 @@
 // Decoding an image file (JPEG, PNG) into straight-alpha RGBA pixels.
-// Declared here without platform types; implemented in lx/gtk with
-// gdk-pixbuf (and scripted by the test fakes).
+// Declared here without platform types; the current platform (lx/platform.h)
+// decodes: gdk-pixbuf in lx/gtk, a script in the test fakes.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct ImageRGBA {
 
 // False when the file cannot be read; `loaderError` then holds the
 // decoder's own message, or stays empty when it gave none. Images without
-// an alpha channel get alpha 255.
+// an alpha channel get alpha 255. Fails without a platform decoder.
 bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError);
 
 }  // namespace Lx

@@ -54,8 +54,6 @@ constexpr std::array<Color, 8> kAvatarColors{{
     {0, 117, 143, 255},
     {192, 90, 0, 255},
 }};
-constexpr std::array<const char*, 4> kDefaultValueLabels{"Emisor:", "Validez:", "Serie:",
-                                                         "DNI:"};
 
 constexpr int32_t kValueMaxChars = 34;
 constexpr int32_t kValueKeptChars = 31;
@@ -523,7 +521,7 @@ void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool se
     const int32_t textRight = c.x + c.width - kCardTextGap;
     canvas.Save();
     canvas.ClipRect({textX, c.y, std::max(textRight - textX, 0), c.height});
-    canvas.DrawText(row.text.empty() ? "(sin cert)" : row.text, {textX, c.y + card_.insetY},
+    canvas.DrawText(row.text.empty() ? untitledCardText_ : row.text, {textX, c.y + card_.insetY},
                     cardColors_.title, kFont, kCardTitleSize, true, false);
     PaintCardLines(canvas, row, textX, c.y, c.y + c.height);
     canvas.Restore();
@@ -535,14 +533,15 @@ void CListView::PaintCardLines(CCanvas& canvas, const ListRow& row, int32_t text
                                           row.subItems.size());
     int32_t y = top + card_.insetY + card_.titleToLines;
     for (size_t i = 0; i < lines && y + card_.lineHeight <= bottom - card_.insetY; ++i) {
-        std::string label;
-        if (i + 1 < columns_.size() && !columns_[i + 1].empty()) label = columns_[i + 1] + ":";
-        else label = kDefaultValueLabels[std::min(i, kDefaultValueLabels.size() - 1)];
-        canvas.DrawText(label, {textX, y}, cardColors_.label, kFont, kCardSmallSize, false, false);
-        const int32_t labelWidth =
-            canvas.MeasureText(label, kFont, kCardSmallSize, false, false).width;
-        canvas.DrawText(CardValueText(row.subItems[i]), {textX + labelWidth + kCardLabelGap, y},
-                        cardColors_.value, kFont, kCardSmallSize, false, false);
+        // A value of an unnamed column goes without a label.
+        int32_t valueX = textX;
+        if (i + 1 < columns_.size() && !columns_[i + 1].empty()) {
+            const std::string label = columns_[i + 1] + ":";
+            canvas.DrawText(label, {textX, y}, cardColors_.label, kFont, kCardSmallSize, false, false);
+            valueX += canvas.MeasureText(label, kFont, kCardSmallSize, false, false).width + kCardLabelGap;
+        }
+        canvas.DrawText(CardValueText(row.subItems[i]), {valueX, y}, cardColors_.value, kFont,
+                        kCardSmallSize, false, false);
         y += card_.lineHeight;
     }
 }

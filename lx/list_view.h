@@ -97,6 +97,8 @@ public:
     void SetFollowNewRows(bool on) { followNewRows_ = on; }
     // 0 computes the card height from the columns.
     void SetCardHeight(int32_t height);
+    // Shown as the title of a card whose row has no text (default: none).
+    void SetUntitledCardText(std::string text) { untitledCardText_ = std::move(text); }
     void SetColors(const ListColors& colors);
     void SetCardColors(const CardColors& colors);
     void SetBackgroundColor(Color c);
@@ -165,6 +167,7 @@ private:
     ListViewMode mode_ = ListViewMode::Table;
     int32_t topRow_ = 0;
     bool followNewRows_ = true;
+    std::string untitledCardText_;
     bool draggingThumb_ = false;
     int32_t thumbGrabOffset_ = 0;
     SelectionHandler selectionChanged_;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/decimal.h"
 
 namespace Lx {
 namespace {
@@ -212,13 +213,11 @@ std::string MakeButtonStyle(uint8_t bgR, uint8_t bgG, uint8_t bgB, uint8_t fgR, 
         }
         return s;
     };
-    char size[16];
-    auto res = std::to_chars(size, size + sizeof size, fontSize);
     std::string out = "background-color:" + hex({bgR, bgG, bgB}) + "; color:" +
                       hex({fgR, fgG, fgB}) + "; border-color:" + hex({bdR, bdG, bdB}) +
                       "; border-width:1; border-radius:6; ";
     if (bold) out += "font-weight-bold:true; ";
-    out += "font-size:" + std::string(size, res.ptr) + ";";
+    out += "font-size:" + Decimal(fontSize) + ";";
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/label.h"
+#include "lx/platform.h"
 
 namespace Lx {
 namespace {
@@ -34,7 +35,7 @@ bool CWindow::Create() {
     if (title_.empty()) title_ = kDefaultTitle;
     if (rect_.width < 1 || rect_.height < 1) rect_ = kDefaultRect;
     impl_.reset();
-    impl_.reset(CreateWindowImpl());
+    if (const auto& make = CurrentPlatform().makeWindowImpl) impl_ = make();
     if (!impl_) return false;
     if (!impl_->Create(this, title_, {rect_.width, rect_.height})) {
         impl_.reset();

@@ -20,7 +20,6 @@ class CLabel;
 class CEdit;
 class CListView;
 class CComboBox;
-class CPdfView;
 
 class CWindow : public CControl {
 public:
@@ -81,14 +80,12 @@ public:
 
     // --- controls. Each factory sets the rectangle, adds the control and
     // returns a non-owning pointer. CreateListView and CreateComboBox are
-    // defined beside their controls (lx/list_view.cpp, lx/combo_box.cpp);
-    // CreatePdfView beside the page view in pdf/view (link pdf_view to use it).
+    // defined beside their controls (lx/list_view.cpp, lx/combo_box.cpp).
     CButton* CreateButton(const std::string& caption, const Rect& r);
     CLabel* CreateLabel(const std::string& text, const Rect& r);
     CEdit* CreateEdit(const std::string& text, const Rect& r);
     CListView* CreateListView(const Rect& r);
     CComboBox* CreateComboBox(const std::vector<std::string>& items, const Rect& r);
-    CPdfView* CreatePdfView(const Rect& r);
 
     // Takes ownership, sets the parent, appends, invalidates.
     template <class T>

@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include "lx/file_dialog.h"
+#include "lx/gtk/platform.h"
 
 namespace Lx {
 namespace {
@@ -85,8 +86,8 @@ int32_t RunChooser(FileDialogRequest& request, bool save) {
 
 }  // namespace
 
-int32_t ShowOpenFileDialog(FileDialogRequest& request) { return RunChooser(request, false); }
+int32_t Gtk::ShowOpenFileDialog(FileDialogRequest& request) { return RunChooser(request, false); }
 
-int32_t ShowSaveFileDialog(FileDialogRequest& request) { return RunChooser(request, true); }
+int32_t Gtk::ShowSaveFileDialog(FileDialogRequest& request) { return RunChooser(request, true); }
 
 }  // namespace Lx

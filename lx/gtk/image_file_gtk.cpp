@@ -3,11 +3,12 @@
 
 #include <cstring>
 
+#include "lx/gtk/platform.h"
 #include "lx/image_file.h"
 
 namespace Lx {
 
-bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError) {
+bool Gtk::LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError) {
     image = {};
     loaderError.clear();
     GError* error = nullptr;

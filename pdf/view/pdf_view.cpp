@@ -71,10 +71,10 @@ struct CPdfView::Layout {
   Rect paper;
 };
 
-CPdfView* CWindow::CreatePdfView(const Rect& r) {
+CPdfView* AddPdfView(CWindow& window, const Rect& r) {
   auto* view = new CPdfView();
   view->SetRect(r);
-  return AddControl(view);
+  return window.AddControl(view);
 }
 
 CPdfView::~CPdfView() {

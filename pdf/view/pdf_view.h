@@ -149,4 +149,9 @@ class CPdfView : public CControl {
   std::function<void()> zoomChanged_;
 };
 
+class CWindow;
+
+// Creates a page view at `r` in the window, which owns it.
+CPdfView* AddPdfView(CWindow& window, const Rect& r);
+
 }  // namespace Lx

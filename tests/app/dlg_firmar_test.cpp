@@ -65,7 +65,7 @@ constexpr Lx::Point kCancel{597, 563};
 Lx::Point StampItem(int i) { return {150, 386 + i * 26 + 10}; }
 
 struct DlgFirmarTest : ::testing::Test {
-  Lx::LxApp app{0, nullptr};
+  Lx::LxApp app{0, nullptr, Lx::Fake::MakePlatform()};
   FakeDiscovery discovery;
   SignerSettings settings;
 

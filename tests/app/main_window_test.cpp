@@ -50,7 +50,7 @@ class MainWindowTest : public ::testing::Test {
     return e.handled;
   }
 
-  Lx::LxApp app_{0, nullptr};
+  Lx::LxApp app_{0, nullptr, Lx::Fake::MakePlatform()};
   fs::path dir_;
 };
 

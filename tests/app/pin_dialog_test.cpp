@@ -21,7 +21,7 @@ constexpr Lx::Point kAccept{244, 205};
 constexpr Lx::Point kCancel{350, 205};
 
 struct PinDialogTest : ::testing::Test {
-  Lx::LxApp app{0, nullptr};
+  Lx::LxApp app{0, nullptr, Lx::Fake::MakePlatform()};
 
   std::unique_ptr<CPinDialog> Open(const std::string& holder = "ANA QUISPE") {
     auto dlg = std::make_unique<CPinDialog>(nullptr, DefaultPalette(), holder);

@@ -180,7 +180,7 @@ class SignCommandTest : public ::testing::Test {
   }
   void Firmar() { Lx::FakeWindowImpl::Of(window_).Click({174, 68}); }
 
-  Lx::LxApp app_{0, nullptr};
+  Lx::LxApp app_{0, nullptr, Lx::Fake::MakePlatform()};
   fs::path dir_;
   std::string document_;
   FakeServices services_;

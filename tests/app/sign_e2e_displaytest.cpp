@@ -25,6 +25,7 @@
 #include "base/temp_files.h"
 #include "crypto/hex.h"
 #include "lx/app.h"
+#include "lx/gtk/platform.h"
 #include "lx/label.h"
 #include "tests/fakes/card_emulated_card.h"
 #include "tests/support/require.h"
@@ -305,7 +306,7 @@ class SignFromWindow : public ::testing::Test {
 
   // Runs the window on `document` until the steps are done.
   void RunWindow(const std::string& document, std::vector<Step> steps) {
-    Lx::LxApp app(0, nullptr);
+    Lx::LxApp app(0, nullptr, Lx::Gtk::MakePlatform());
     ASSERT_TRUE(app.Backend() && app.Backend()->Ready());
     auto* window = new DrivenWindow(std::move(steps));
     window_ = window;

@@ -233,30 +233,44 @@ bool FakeAppBackend::RunModal(const std::atomic<bool>* done) {
     return true;
 }
 
-// --- the platform factories and scripted platform services
+// --- the fake platform
 
-CAppBackend* CreateAppBackend() { return new FakeAppBackend; }
-CWindowImpl* CreateWindowImpl() { return new FakeWindowImpl; }
+namespace {
 
-int32_t ShowOpenFileDialog(FileDialogRequest& request) {
+int32_t FakeOpenFileDialog(FileDialogRequest& request) {
     request.resultPath.clear();
     request.error.clear();
     return g_fileDialog ? g_fileDialog(request) : kFileNotChosen;
 }
 
-int32_t ShowSaveFileDialog(FileDialogRequest& request) {
+int32_t FakeSaveFileDialog(FileDialogRequest& request) {
     request.resultPath.clear();
     request.error.clear();
     return g_saveDialog ? g_saveDialog(request) : kFileNotChosen;
 }
 
-bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError) {
+bool FakeLoadImageFile(const std::string& path, ImageRGBA& image, std::string& loaderError) {
     image = {};
     loaderError.clear();
     return g_imageLoader ? g_imageLoader(path, image, loaderError) : false;
 }
 
+// Installed before main, for tests that make windows without an application.
+[[maybe_unused]] const bool g_fakePlatformInstalled = (SetPlatform(Fake::MakePlatform()), true);
+
+}  // namespace
+
 namespace Fake {
+Platform MakePlatform() {
+    Platform platform;
+    platform.makeAppBackend = [] { return std::unique_ptr<CAppBackend>(new FakeAppBackend); };
+    platform.makeWindowImpl = [] { return std::unique_ptr<CWindowImpl>(new FakeWindowImpl); };
+    platform.loadImageFile = FakeLoadImageFile;
+    platform.showOpenFileDialog = FakeOpenFileDialog;
+    platform.showSaveFileDialog = FakeSaveFileDialog;
+    return platform;
+}
+
 void SetFileDialog(std::function<int32_t(FileDialogRequest&)> script) { g_fileDialog = std::move(script); }
 void SetSaveDialog(std::function<int32_t(FileDialogRequest&)> script) { g_saveDialog = std::move(script); }
 void SetImageLoader(std::function<bool(const std::string&, ImageRGBA&, std::string&)> loader) {

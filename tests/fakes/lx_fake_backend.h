@@ -1,12 +1,12 @@
 // Fake window and application backends for tests without a display.
 //
-// Linking library `fakes_lx` (instead of `lx_gtk`) defines the backend
-// factories Lx::CreateAppBackend and Lx::CreateWindowImpl with these fakes,
-// plus scripted versions of Lx::ShowOpenFileDialog, Lx::ShowSaveFileDialog
-// and Lx::LoadImageFile.
+// Fake::MakePlatform() is the platform of these fakes: fake application
+// backends and windows, and scripted file dialogs and image decoding. A
+// binary that links library `fakes_lx` starts with it installed, so windows
+// made without an application object are fake too.
 //
 // Typical test:
-//   Lx::LxApp app(0, nullptr);            // creates a FakeAppBackend
+//   Lx::LxApp app(0, nullptr, Lx::Fake::MakePlatform());  // a FakeAppBackend
 //   MyWindow w;  ASSERT_TRUE(w.Create());  // OnCreate builds the controls
 //   Lx::FakeWindowImpl& impl = Lx::FakeWindowImpl::Of(w);
 //   impl.Click({10, 10});                 // down + up, routed like GTK does
@@ -34,6 +34,7 @@
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
 #include "lx/image_file.h"
+#include "lx/platform.h"
 #include "lx/window.h"
 #include "tests/fakes/lx_recording_canvas.h"
 
@@ -135,8 +136,11 @@ public:
     static FakeAppBackend& Get();
 };
 
-// Scripted answers of the platform dialogs and decoders.
 namespace Fake {
+// The fake platform.
+Platform MakePlatform();
+
+// Scripted answers of the platform dialogs and decoders.
 // The next ShowOpenFileDialog calls receive the request, may fill it, and
 // return what the function returns; with none set they return 2 (cancel).
 void SetFileDialog(std::function<int32_t(FileDialogRequest&)> script);

@@ -24,7 +24,7 @@ protected:
         return c.Ops();
     }
 
-    LxApp app{0, nullptr};
+    LxApp app{0, nullptr, Fake::MakePlatform()};
     CWindow win;
     CButton* button = nullptr;
     int clicks = 0;

@@ -33,7 +33,7 @@ protected:
         return c;
     }
 
-    LxApp app{0, nullptr};
+    LxApp app{0, nullptr, Fake::MakePlatform()};
     KeyWindow win;
     CEdit* edit = nullptr;
     std::vector<std::string> changes;

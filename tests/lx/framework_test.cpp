@@ -73,7 +73,7 @@ protected:
     }
     FakeWindowImpl& Impl() { return FakeWindowImpl::Of(win); }
 
-    LxApp app{0, nullptr};
+    LxApp app{0, nullptr, Fake::MakePlatform()};
     LogWindow win;
 };
 
@@ -386,7 +386,7 @@ private:
 
 TEST(AppTest, RunShowsMainWindowAndExitsWithQuitCode) {
     bool deleted = false;
-    LxApp app(0, nullptr);
+    LxApp app(0, nullptr, Fake::MakePlatform());
     EXPECT_EQ(LxApp::Current(), &app);
     auto* w = new AppWindow(&deleted);
     app.SetMainWindow(w);
@@ -405,12 +405,12 @@ TEST(AppTest, RunShowsMainWindowAndExitsWithQuitCode) {
 
 TEST(AppTest, RunFailurePaths) {
     {
-        LxApp app(0, nullptr);
+        LxApp app(0, nullptr, Fake::MakePlatform());
         EXPECT_EQ(app.Run(), 1) << "no main window";
     }
     {
         bool deleted = false;
-        LxApp app(0, nullptr);
+        LxApp app(0, nullptr, Fake::MakePlatform());
         auto* w = new AppWindow(&deleted);
         w->createOk = false;
         app.SetMainWindow(w);
@@ -420,19 +420,20 @@ TEST(AppTest, RunFailurePaths) {
     }
     {
         bool deleted = false;
-        LxApp app(0, nullptr);
+        LxApp app(0, nullptr, Fake::MakePlatform());
         app.SetMainWindow(new AppWindow(&deleted));
+        app.SetNoDisplayMessage("Programa: sin pantalla");
         FakeAppBackend::Get().ready = false;
         testing::internal::CaptureStderr();
         EXPECT_EQ(app.Run(), 1) << "no display";
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kNoDisplayMessage) + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Programa: sin pantalla\n");
         EXPECT_EQ(FakeAppBackend::Get().runCount, 0);
     }
 }
 
 TEST(AppTest, CurrentApplicationIsTheNewestAndClearedOnlyByItself) {
-    auto* first = new LxApp(0, nullptr);
-    auto* second = new LxApp(0, nullptr);
+    auto* first = new LxApp(0, nullptr, Fake::MakePlatform());
+    auto* second = new LxApp(0, nullptr, Fake::MakePlatform());
     EXPECT_EQ(LxApp::Current(), second);
     delete first;
     EXPECT_EQ(LxApp::Current(), second);
@@ -442,7 +443,7 @@ TEST(AppTest, CurrentApplicationIsTheNewestAndClearedOnlyByItself) {
 
 TEST(AppTest, ClosingMainWindowDuringDialogEndsBothLoopsWithZero) {
     bool deleted = false;
-    LxApp app(0, nullptr);
+    LxApp app(0, nullptr, Fake::MakePlatform());
     auto* w = new AppWindow(&deleted);
     app.SetMainWindow(w);
     auto& backend = FakeAppBackend::Get();

@@ -103,6 +103,7 @@ TEST_F(CardList, CardMetricsAndScrollBarFromThreeCards) {
 }
 
 TEST_F(CardList, CardDrawsAvatarTitleAndLabelledValues) {
+    list.SetUntitledCardText("(sin cert)");
     list.AddRow(Row("Juan Perez", {"DNIe", "", std::string(40, 'x')}));
     list.AddRow(Row(""));
     RecordingCanvas c;
@@ -148,25 +149,28 @@ TEST_F(CardList, SelectedAndHoveredCardColours) {
     EXPECT_EQ(borders[1].color, (Color{9, 89, 204, 255}));
 }
 
-TEST_F(CardList, DefaultLabelsWhenColumnsAreMissing) {
+TEST_F(CardList, ValuesOfUnnamedColumnsGoUnlabelled) {
     list.SetColumns({});
     list.SetCardHeight(200);  // room for many lines
     list.AddRow(Row("t", {"a", "b", "c"}));
     RecordingCanvas c;
     list.Paint(c);
-    // No columns: one value line, labelled with the first default label.
-    EXPECT_THAT(c.Texts(), Contains("Emisor:"));
-    EXPECT_THAT(c.Texts(), Not(Contains("Validez:")));
+    // No columns: one value line, at the text's left edge.
+    std::vector<std::pair<std::string, Point>> texts;
+    for (const auto& op : c.OfKind(OpKind::DrawText)) texts.emplace_back(op.text, op.from);
+    const Point title = std::find_if(texts.begin(), texts.end(), [](auto& t) { return t.first == "t"; })->second;
+    EXPECT_THAT(texts, Contains(std::pair<std::string, Point>{"a", {title.x, title.y + 20}}));
+    EXPECT_THAT(c.Texts(), Not(Contains("b")));
 
-    list.SetColumns({"", "", "", "", "", ""});
+    list.SetColumns({"", "Uno", "", "", "", ""});
     list.Clear();
     list.AddRow(Row("t", {"1", "2", "3", "4", "5"}));
     c.Clear();
     list.Paint(c);
-    auto texts = c.Texts();
-    for (const char* label : {"Emisor:", "Validez:", "Serie:"})
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), label), 1) << label;
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), "DNI:"), 2);
+    const auto all = c.Texts();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& t) { return t.back() == ':'; }), 1);
+    EXPECT_THAT(all, Contains("Uno:"));
+    for (const char* value : {"1", "2", "3", "4", "5"}) EXPECT_THAT(all, Contains(value));
 }
 
 // The focus shows as a ring in the focus colour, gone when it moves on.

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/pin_dialog.h"
 #include "lx/app.h"
+#include "lx/gtk/platform.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::vector<CertRecord> ShotDiscovery(const SignerSettings&, std::string& status
 }  // namespace
 
 int main(int argc, char** argv) {
-  Lx::LxApp app(argc, argv);
+  Lx::LxApp app(argc, argv, Lx::Gtk::MakePlatform());
   if (!app.Backend() || !app.Backend()->Ready()) return 1;
   const std::string which = argc > 1 ? argv[1] : "firmar";
   if (which == "pin") {

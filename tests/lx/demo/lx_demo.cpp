@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lx/app.h"
+#include "lx/gtk/platform.h"
 #include "lx/button.h"
 #include "lx/dialog.h"
 #include "lx/edit.h"
@@ -91,7 +92,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto* app = new Lx::LxApp(argc, argv);
+    auto* app = new Lx::LxApp(argc, argv, Lx::Gtk::MakePlatform());
     app->SetMainWindow(new DemoWindow());
     const int32_t result = app->Run();
     delete app;

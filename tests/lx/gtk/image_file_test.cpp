@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lx/image_file.h"
+#include "lx/gtk/platform.h"
 
 namespace Lx {
 namespace {
@@ -55,14 +55,14 @@ TEST(ImageFileTest, OpaqueAndAlphaFilesBecomePackedRgba) {
     std::string error;
     ImageRGBA image;
     const std::string opaque = WritePng(CAIRO_FORMAT_RGB24, "lx_image_file_rgb.png");
-    ASSERT_TRUE(LoadImageFile(opaque, image, error)) << error;
+    ASSERT_TRUE(Gtk::LoadImageFile(opaque, image, error)) << error;
     ExpectPixels(image, false);
     const std::string alpha = WritePng(CAIRO_FORMAT_ARGB32, "lx_image_file_rgba.png");
-    ASSERT_TRUE(LoadImageFile(alpha, image, error)) << error;
+    ASSERT_TRUE(Gtk::LoadImageFile(alpha, image, error)) << error;
     ExpectPixels(image, true);
     std::remove(opaque.c_str());
     std::remove(alpha.c_str());
-    EXPECT_FALSE(LoadImageFile(opaque, image, error));
+    EXPECT_FALSE(Gtk::LoadImageFile(opaque, image, error));
     EXPECT_FALSE(error.empty()) << "the decoder's message";
     EXPECT_TRUE(image.pixels.empty());
 }

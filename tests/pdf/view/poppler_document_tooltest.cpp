@@ -14,6 +14,7 @@
 
 #include "base/shell.h"
 #include "base/temp_files.h"
+#include "lx/gtk/platform.h"
 #include "pdf/view/pdf_view.h"
 #include "pdf/view/poppler_document.h"
 
@@ -44,6 +45,8 @@ std::vector<std::string> LeftoverPageImages() {
 class PopplerTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Pages are decoded by the real platform's gdk-pixbuf.
+    Lx::SetPlatform(Lx::Gtk::MakePlatform());
     std::string pattern = TempBaseDirectory() + "/pdf_view_tool_XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
