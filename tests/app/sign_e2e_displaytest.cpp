@@ -432,6 +432,75 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
 
 // The card: the PIN dialog cancelled, a wrong PIN (one try of the counter
 // and nothing written), then the right PIN.
+// A folder nobody may add files to, for one test: immutable for root (whom
+// modes do not stop), mode 0555 for anyone else.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    if (geteuid() == 0) {
+      immutable_ = Shell("chattr +i " + ShellQuote(path_) + " 2>/dev/null");
+      ok_ = immutable_;
+    } else {
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
+      ok_ = true;
+    }
+  }
+  ~ReadOnlyFolder() { Release(); }
+  // Writable again (a failed step ends the process without destructors).
+  void Release() {
+    if (!ok_) return;
+    if (immutable_) Shell("chattr -i " + ShellQuote(path_));
+    else fs::permissions(path_, fs::perms::owner_all);
+    ok_ = false;
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+  bool immutable_ = false;
+};
+
+// The document's folder takes no new files (as the sample of an installed
+// Sellora): after the certificate dialog the save chooser asks where the copy
+// goes, proposing the home folder, and the copy is written there.
+TEST_F(SignFromWindow, UnwritableFolderOpensTheSaveChooser) {
+  const std::string locked = work_ + "/solo lectura";
+  fs::create_directories(locked);
+  const std::string document = locked + "/muestra.pdf";
+  fs::copy_file(document_, document);
+  ReadOnlyFolder readOnly(locked);
+  if (!readOnly.Ok()) GTEST_SKIP() << "no way to make a folder read-only for this user";
+  const std::string home = work_ + "/casa";
+  fs::create_directories(home);
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  const std::string target = home + "/muestra_firmao.pdf";
+  RunWindow(document, {
+      PressFirmar(),
+      InDialog(kCertificateTitle,
+               [this](const std::string& w) {
+                 Click(w, kDlgP12Path);
+                 Type(w, P12());
+                 Click(w, kDlgPassword);
+                 Type(w, kP12Password);
+                 Key(w, "Return");
+               }),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+      InDialog("Guardar la copia firmada",
+               [&](const std::string& w) {
+                 readOnly.Release();  // the folder was asked about already
+                 Key(w, "Return");    // the proposed name in the home folder
+               }),
+      {"the copy shown", [&] { return window_->DocumentPath() == target; },
+       [&] { EXPECT_THAT(Status(), testing::StartsWith("Firmado: " + target)); }},
+  });
+  setenv("HOME", oldHome.c_str(), 1);
+  ASSERT_TRUE(fs::exists(target));
+  ExpectPdfsigValid(target, kP12Holder);
+  EXPECT_FALSE(fs::exists(locked + "/muestra_firmao.pdf"));
+}
+
 TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
   SELLORA_REQUIRE_PCSCD();
   EmulatedCard card;
