@@ -424,4 +424,20 @@ TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
   }
 }
 
+// With GDK_SCALE=2 the page is rendered at twice the pixels (sharp, not
+// blown up) for the same logical layout.
+TEST_F(MainWindowDisplay, PagesRenderAtTheWindowScale) {
+  int widths[2] = {0, 0};
+  for (int scale = 1; scale <= 2; ++scale) {
+    setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
+    SelloraProcess app(work_, {TwelvePages()});
+    unsetenv("GDK_SCALE");
+    ASSERT_FALSE(app.Window().empty());
+    ASSERT_EQ(app.WaitPainted(0), 1);
+    widths[scale - 1] = app.PaintedWidths().back();
+  }
+  EXPECT_GT(widths[0], 0);
+  EXPECT_NEAR(widths[1], 2 * widths[0], 16);  // render widths snap to 16 pixels
+}
+
 }  // namespace

@@ -327,6 +327,17 @@ class SignFromWindow : public ::testing::Test {
     return {title, [title] { return !VisibleWindow(title).empty(); },
             [title, act] { act(VisibleWindow(title)); }};
   }
+  // In the certificate dialog: the PKCS#12 file and its password, then
+  // Return, which reads the file: its certificate is listed and chosen.
+  Step TypeP12() {
+    return InDialog(kCertificateTitle, [this](const std::string& w) {
+      Click(w, kDlgP12Path);
+      Type(w, P12());
+      Click(w, kDlgPassword);
+      Type(w, kP12Password);
+      Key(w, "Return");
+    });
+  }
   static bool NoDialogOpen() { return VisibleWindow(kCertificateTitle).empty() && VisibleWindow(kPinTitle).empty(); }
   static Step DialogsClosed() { return {"the dialogs closed", NoDialogOpen, nullptr}; }
   // Waits until the command is over: the status changed from `before` and
@@ -384,14 +395,7 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
       DialogsClosed(),
       unchanged("Escape"),
       PressFirmar(),
-      InDialog(kCertificateTitle,
-               [this](const std::string& w) {
-                 Click(w, kDlgP12Path);
-                 Type(w, P12());
-                 Click(w, kDlgPassword);
-                 Type(w, kP12Password);
-                 Key(w, "Return");  // reads the file: its certificate is listed and chosen
-               }),
+      TypeP12(),
       InDialog(kCertificateTitle,
                [](const std::string& w) {
                  Click(w, kDlgStampBox);
@@ -478,14 +482,7 @@ TEST_F(SignFromWindow, UnwritableFolderOpensTheSaveChooser) {
   const std::string target = home + "/muestra_firmao.pdf";
   RunWindow(document, {
       PressFirmar(),
-      InDialog(kCertificateTitle,
-               [this](const std::string& w) {
-                 Click(w, kDlgP12Path);
-                 Type(w, P12());
-                 Click(w, kDlgPassword);
-                 Type(w, kP12Password);
-                 Key(w, "Return");
-               }),
+      TypeP12(),
       InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
       InDialog("Guardar la copia firmada",
                [&](const std::string& w) {
