@@ -32,6 +32,8 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(head -n1 "$work/display")"
 fi
 export GSETTINGS_BACKEND=memory
+# Settings of this run only: a saved window size would change the widths.
+export XDG_CONFIG_HOME="$work/config"
 
 "$bin/make_sample_pdf" "$work/una.pdf" --paginas 1
 "$bin/make_sample_pdf" "$work/cincuenta.pdf" --paginas 50
