@@ -1,25 +1,20 @@
 // Sellora: views PDF documents and signs them (PAdES).
-// Usage: sellora [DOCUMENTO.pdf | file:///ruta/DOCUMENTO.pdf] ...
+// Usage: sellora [DOCUMENTO.pdf | file:///ruta/DOCUMENTO.pdf] ... | --help | --version
 // One document is shown at a time: the first argument is opened, and the
 // status line says how many more were given (and left unopened).
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "app/startup_files.h"
+#include "base/version.h"
 #include "lx/app.h"
 #include "lx/gtk/platform.h"
-#include "lx/uri_list.h"
 
 namespace {
-
-// A file:// URI (as desktop launchers pass with %U) becomes its path; other
-// arguments are paths already.
-std::string DocumentArgument(const std::string& argument) {
-  if (argument.rfind("file:", 0) != 0) return argument;
-  const std::string path = Lx::FilePathFromUri(argument);
-  return path.empty() ? argument : path;
-}
 
 // Printed on standard error when no display can be opened.
 constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
@@ -27,9 +22,24 @@ constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿est
 }  // namespace
 
 int main(int argc, char** argv) {
+  const WindowCommandLine line = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case WindowAction::Help:
+      std::fputs(WindowHelpText(SampleDocumentPath()).c_str(), stdout);
+      return 0;
+    case WindowAction::Version:
+      std::printf("sellora %s\n", SELLORA_VERSION);
+      return 0;
+    case WindowAction::UsageError:
+      std::fprintf(stderr, "sellora: %s\nUso: sellora [DOCUMENTO.pdf]  (sellora --help)\n",
+                   line.message.c_str());
+      return 2;
+    case WindowAction::Open:
+      break;
+  }
   auto* window = new CMainWindow();
-  if (argc > 1) window->initialDocumentPath = DocumentArgument(argv[1]);
-  window->ignoredArguments = argc > 2 ? argc - 2 : 0;
+  window->initialDocumentPath = line.document;
+  window->ignoredArguments = line.ignoredDocuments;
   window->settingsPath = CSettingsFile::DefaultPath();
   window->LoadSettings();
   // Before the toolkit starts, so that pdfinfo and pdftoppm run while GTK

@@ -8,6 +8,7 @@
 
 #include "app/dlg_firmar.h"
 #include "app/settings_file.h"
+#include "app/startup_files.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/files.h"
@@ -29,7 +30,6 @@ constexpr Lx::Size kMinimumSize{760, 520};
 constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
 constexpr int32_t kStatusFontSize = 11;
-constexpr const char* kSampleName = "Sellora.pdf";
 constexpr const char* kNoDocumentHint = "Pulsa 'Abrir PDF' para cargar un documento.";
 
 // Right-anchored page controls: x offsets from the window's width.
@@ -196,14 +196,10 @@ bool CMainWindow::OnCreate() {
   return true;
 }
 
-// The command-line document, else "Sellora.pdf" beside the program, else in
-// the current directory; empty when there is none.
+// The command-line document, else the start-up guide; empty when there is none.
 std::string CMainWindow::StartupDocumentPath() const {
   if (!initialDocumentPath.empty()) return initialDocumentPath;
-  const std::string besideProgram = ExecutableDirectory() + "/" + kSampleName;
-  if (FileExists(besideProgram)) return besideProgram;
-  if (FileExists(kSampleName)) return kSampleName;
-  return {};
+  return SampleDocumentPath();
 }
 
 void CMainWindow::PreloadStartupDocument() {

@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   locales fonts-dejavu-core time
   libnss3-tools
+  desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,25 @@
+#pragma once
+// The window program's command line: "sellora [DOCUMENTO.pdf]", "--help",
+// "--version". The document may come as a file:// URI, which is how file
+// managers hand it over through the desktop entry (Exec=sellora %U).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class WindowAction { Open, Help, Version, UsageError };
+
+struct WindowCommandLine {
+  WindowAction action = WindowAction::Open;
+  std::string document;  // Open: the path to open, empty for the start-up guide
+  std::string message;   // UsageError: what is wrong, in Spanish
+  int32_t ignoredDocuments = 0;  // Open: further documents given, left unopened
+};
+
+// `args` are the arguments after the program name. Only the first document
+// is opened; further ones are counted. "--" ends the options. A URI that
+// names no local file ("https://...", "file://servidor/...") is a usage error.
+WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
+
+// The text of "sellora --help"; `sample` is the start-up guide's path (empty
+// when there is none).
+std::string WindowHelpText(const std::string& sample);
