@@ -39,43 +39,42 @@ int RunLectores(const CliArgs& args, CliIo& io) {
   return kExitSigned;
 }
 
-// "--name value" or "--name=value" pairs, each name at most once.
-bool ParseOptions(const CliArgs& args, const std::vector<std::string_view>& known,
-                  CliOptionValues& values, std::string& problem) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const size_t equals = args[i].find('=');
-    const std::string name = args[i].substr(0, equals);
-    if (std::find(known.begin(), known.end(), name) == known.end()) {
-      return problem = "opcion desconocida: " + args[i], false;
-    }
-    if (values.count(name) != 0) return problem = "opcion repetida: " + name, false;
-    if (equals != std::string::npos) {
-      values[name] = args[i].substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      values[name] = args[++i];
-    } else {
-      return problem = "falta el valor de " + name, false;
-    }
-  }
-  return true;
-}
-
 std::string Value(const CliOptionValues& values, const std::string& name) {
   const auto found = values.find(name);
   return found == values.end() ? std::string() : found->second;
 }
 
+const CliOptions& CertificadosOptions() {
+  static const CliOptions options = {
+      {"--lector", "NOMBRE", "busca el DNIe solo en este lector (defecto: el de «lectores»)"},
+      {"--p12", "ARCHIVO", "lista también los certificados de este archivo PKCS#12"},
+      {"--contrasena-desde", "ARCHIVO",
+       "lee la contraseña del PKCS#12 de la primera línea de ARCHIVO, o de "
+       "la entrada estándar con -; sin esta opción se pide en el terminal"},
+  };
+  return options;
+}
+
 int RunCertificados(const CliArgs& args, CliIo& io) {
   CliOptionValues values;
   std::string problem;
-  if (!ParseOptions(args, {"--lector", "--p12", "--contrasena-desde"}, values, problem)) {
+  if (!ParseCliLine(args, CertificadosOptions(), values, nullptr, problem)) {
     return UsageError(io, problem);
+  }
+  const bool withP12 = values.count("--p12") != 0;
+  if (withP12 && !SecretFromTerminalAllowed(values, "--contrasena-desde",
+                                            "la contraseña del PKCS#12", io, problem)) {
+    return UsageError(io, problem);
+  }
+  if (!withP12 && values.count("--contrasena-desde") != 0) {
+    return UsageError(io, "--contrasena-desde solo vale con --p12");
   }
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   settings.p12Path = Value(values, "--p12");
-  if (values.count("--contrasena-desde") != 0 &&
-      !ReadSecretLine(values["--contrasena-desde"], io, settings.p12Password, problem)) {
+  if (withP12 && !ReadSecretOption(values, "--contrasena-desde",
+                                   "Contraseña de " + settings.p12Path + ": ", io,
+                                   settings.p12Password, problem)) {
     std::fprintf(io.err, "%s\n", problem.c_str());
     return kExitFailed;
   }
@@ -150,11 +149,9 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
                                           std::string& error) {
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
-  if (values.count("--pin-desde") == 0) {
-    error = "falta --pin-desde F (el PIN del DNIe, de un fichero o de - la entrada estandar)";
+  if (!ReadSecretOption(values, "--pin-desde", "PIN del DNIe: ", io, settings.pin, error)) {
     return nullptr;
   }
-  if (!ReadSecretLine(values.at("--pin-desde"), io, settings.pin, error)) return nullptr;
   std::string status;
   const std::vector<CertRecord> records = DiscoverCertificates(settings, status);
   size_t index = 0;
@@ -170,20 +167,30 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
 
 const CliCommand kLectoresCommand = {
     "lectores",
-    "sellora-cli lectores\n"
-    "  lista los lectores de tarjetas (contacto, sin contacto, desconocido) y marca\n"
-    "  el que se usa por defecto; hace falta el servicio pcscd en marcha\n",
+    "lista los lectores de tarjetas y marca el que se usa por defecto\n"
+    "(con contacto, sin contacto o desconocido; hace falta el servicio pcscd en marcha)",
+    "sellora-cli lectores\n",
+    {},
+    "sellora-cli lectores",
     RunLectores};
 
 const CliCommand kCertificadosCommand = {
     "certificados",
-    "sellora-cli certificados [--lector NOMBRE] [--p12 F --contrasena-desde F]\n"
-    "  lista los certificados con que se puede firmar (numero, origen, nombre,\n"
-    "  emisor, caducidad) y al final lo que dio cada fuente\n"
-    "sellora-cli firmar --lector NOMBRE --pin-desde F [--certificado N] ENTRADA.pdf ...\n"
-    "  firma con el DNIe: el PIN se lee de la primera linea de F (o de - la entrada\n"
-    "  estandar); N es el numero de \"certificados\" (defecto: el primero del DNIe)\n",
+    "lista los certificados con los que se puede firmar\n"
+    "(número, origen, nombre, emisor y caducidad de cada uno, y al final lo que dio\n"
+    "cada fuente; el número es el de «firmar --certificado N»)",
+    "sellora-cli certificados [--lector NOMBRE] [--p12 ARCHIVO [--contrasena-desde ARCHIVO]]\n",
+    CertificadosOptions(),
+    "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"",
     RunCertificados};
 
 const CliSignerKind kCardSignerKind = {
-    "--lector", {"--lector", "--pin-desde", "--certificado"}, OpenCardSigner};
+    "--lector",
+    {{"--lector", "NOMBRE", "firma con el DNIe de este lector (sellora-cli lectores)"},
+     {"--pin-desde", "ARCHIVO",
+      "lee el PIN del DNIe de la primera línea de ARCHIVO, o de la entrada "
+      "estándar con -; sin esta opción se pide en el terminal"},
+     {"--certificado", "N", "el certificado N de «sellora-cli certificados» (defecto: el primero del DNIe)"}},
+    "--pin-desde",
+    "el PIN del DNIe",
+    OpenCardSigner};

@@ -27,10 +27,24 @@ struct CliIo {
 };
 
 using CliArgs = std::vector<std::string>;
+// Option values given on the command line, by option name ("--p12").
+using CliOptionValues = std::map<std::string, std::string>;
+
+// One option as the parser knows it and --help shows it. Every option takes
+// a value.
+struct CliOption {
+  std::string_view name;   // "--sello"
+  std::string_view value;  // the value's placeholder in the help, "MODO"
+  std::string_view help;   // what it does; '\n' starts another help line
+};
+using CliOptions = std::vector<CliOption>;
 
 struct CliCommand {
-  std::string_view name;   // "firmar"
-  std::string_view usage;  // lines shown by --help
+  std::string_view name;      // "firmar"
+  std::string_view summary;   // one line in "sellora-cli --help"
+  std::string synopsis;       // usage lines, each starting "sellora-cli <name>"
+  CliOptions options;         // its options, in the order the help lists them
+  std::string_view example;   // one or more command lines
   int (*run)(const CliArgs& args, CliIo& io);  // args after the command name
 };
 
@@ -41,16 +55,41 @@ const std::vector<CliCommand>& CliCommands();
 // returns kExitUsage.
 int UsageError(CliIo& io, const std::string& message);
 
+// The texts of "sellora-cli --help" and "sellora-cli <orden> --help".
+std::string ProgramHelpText();
+std::string CommandHelpText(const CliCommand& command);
+
+// The name among `names` that `typed` most likely meant (a typo of one or
+// two letters, or the start of only one name); empty when none is close.
+std::string NearestName(std::string_view typed, const std::vector<std::string_view>& names);
+
+// Splits "--name value" / "--name=value" pairs (each name at most once) from
+// the inputs; "--" ends the options. With `inputs` null, every argument must
+// be an option. False with a Spanish message: an unknown option (with the
+// nearest known one), a secret given as an argument (with the option that
+// reads it from a file), a repeated option, a missing value.
+bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues& values,
+                  std::vector<std::string>* inputs, std::string& problem);
+
 // The first line of file `source` (without its line end), or of standard
 // input when `source` is "-". False with a Spanish message when it cannot be
 // read. The secret never goes anywhere else; the caller wipes it.
 bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
                     std::string& error);
 
-// --- Signers for "firmar" ---------------------------------------------------
+// The secret of option `fromOption` ("--contrasena-desde"): read with
+// ReadSecretLine from the source given, else typed at the terminal without
+// echo after `prompt` (standard input must be a terminal; callers check that
+// first with SecretFromTerminalAllowed, so that its absence is a usage error).
+bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption,
+                      const std::string& prompt, CliIo& io, std::string& secret,
+                      std::string& error);
+// True when the option was given or standard input is a terminal; otherwise
+// `problem` says which option is missing.
+bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view fromOption,
+                               std::string_view what, CliIo& io, std::string& problem);
 
-// Option values given on the command line, by option name ("--p12").
-using CliOptionValues = std::map<std::string, std::string>;
+// --- Signers for "firmar" ---------------------------------------------------
 
 // One way to sign: prepared once per run, then asked once per input.
 class CliSigner {
@@ -63,8 +102,10 @@ class CliSigner {
 };
 
 struct CliSignerKind {
-  std::string_view selector;              // the option that chooses this kind, e.g. "--p12"
-  std::vector<std::string_view> options;  // its options, each taking a value (selector included)
+  std::string_view selector;  // the option that chooses this kind, e.g. "--p12"
+  CliOptions options;         // its options, each taking a value (selector included)
+  std::string_view secretOption;  // where its secret comes from, "--contrasena-desde"
+  std::string_view secretWhat;    // the secret, for messages: "la contraseña del PKCS#12"
   // Reads secrets and certificates once for the whole run. Null with a
   // Spanish message in `error` when it cannot sign.
   std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, CliIo& io,
@@ -76,5 +117,7 @@ const std::vector<CliSignerKind>& CliSignerKinds();
 
 // Defined by each command's own file.
 int RunFirmar(const CliArgs& args, CliIo& io);
+// The options of "firmar" that every signer kind shares.
+const CliOptions& FirmarOptions();
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
                                             std::string& error);

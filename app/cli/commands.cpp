@@ -1,30 +1,58 @@
-// The tables of sellora-cli: add a command or a signer kind with one line.
+// The tables of sellora-cli: add a command or a signer kind with one entry;
+// its options appear in the parser and in the help together.
 #include "app/cli/cli.h"
 #include "app/cli/card_commands.h"
+
+namespace {
+
+// "sellora-cli firmar --p12 ARCHIVO [--contrasena-desde ARCHIVO] [opciones] ENTRADA.pdf ...",
+// one line per signer kind.
+std::string FirmarSynopsis() {
+  std::string text;
+  for (const CliSignerKind& kind : CliSignerKinds()) {
+    text += "sellora-cli firmar";
+    for (const CliOption& option : kind.options) {
+      const std::string pair = std::string(option.name) + " " + std::string(option.value);
+      text += option.name == kind.selector ? " " + pair : " [" + pair + "]";
+    }
+    text += " [opciones] ENTRADA.pdf ...\n";
+  }
+  return text;
+}
+
+CliOptions FirmarAllOptions() {
+  CliOptions options;
+  for (const CliSignerKind& kind : CliSignerKinds()) {
+    options.insert(options.end(), kind.options.begin(), kind.options.end());
+  }
+  options.insert(options.end(), FirmarOptions().begin(), FirmarOptions().end());
+  return options;
+}
+
+}  // namespace
 
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
       {"firmar",
-       "sellora-cli firmar [opciones] ENTRADA.pdf [ENTRADA.pdf ...]\n"
-       "  --p12 FICHERO              fichero PKCS#12 (.pfx / .p12) con la clave de firma\n"
-       "  --contrasena-desde F       lee su contraseña de la primera linea de F, o de la\n"
-       "                             entrada estandar con - (nunca como argumento)\n"
-       "  --sello MODO               primera (defecto) | ultima | todas | invisible |\n"
-       "                             paginas:LISTA (p. ej. paginas:1,3,5-8)\n"
-       "  --nombre TEXTO             nombre del firmante (defecto: el del certificado)\n"
-       "  --razon TEXTO              razon (defecto \"Firma de documento\")\n"
-       "  --lugar TEXTO              lugar (defecto \"Trazel\")\n"
-       "  --salida FICHERO           fichero de salida, solo con una entrada (nunca se\n"
-       "                             sobrescribe); defecto: ENTRADA_firmao.pdf al lado\n",
+       "firma documentos PDF (cada copia firmada va junto a su original)",
+       FirmarSynopsis(), FirmarAllOptions(),
+       "sellora-cli firmar --p12 mio.p12 --contrasena-desde clave.txt contrato.pdf\n"
+       "sellora-cli firmar --lector \"NOMBRE DEL LECTOR\" --pin-desde - --sello todas acta.pdf anexo.pdf",
        RunFirmar},
-      kLectoresCommand, kCertificadosCommand,
+      kLectoresCommand,
+      kCertificadosCommand,
   };
   return commands;
 }
 
 const std::vector<CliSignerKind>& CliSignerKinds() {
   static const std::vector<CliSignerKind> kinds = {
-      {"--p12", {"--p12", "--contrasena-desde"}, OpenPkcs12Signer},
+      {"--p12",
+       {{"--p12", "ARCHIVO", "archivo PKCS#12 (.pfx, .p12) con la clave de firma"},
+        {"--contrasena-desde", "ARCHIVO",
+         "lee su contraseña de la primera línea de ARCHIVO, o de la entrada "
+         "estándar con -; sin esta opción se pide en el terminal"}},
+       "--contrasena-desde", "la contraseña del PKCS#12", OpenPkcs12Signer},
       kCardSignerKind,
   };
   return kinds;

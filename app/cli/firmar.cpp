@@ -16,9 +16,6 @@
 
 namespace {
 
-// Options of "firmar" itself, each taking a value.
-constexpr std::string_view kCommonOptions[] = {"--sello", "--nombre", "--razon", "--lugar",
-                                               "--salida"};
 constexpr std::string_view kListedPagesPrefix = "paginas:";
 
 struct FirmarLine {
@@ -26,43 +23,19 @@ struct FirmarLine {
   std::vector<std::string> inputs;
 };
 
-bool IsKnownOption(std::string_view name) {
-  if (std::find(std::begin(kCommonOptions), std::end(kCommonOptions), name) !=
-      std::end(kCommonOptions)) {
-    return true;
-  }
-  for (const CliSignerKind& kind : CliSignerKinds()) {
-    if (std::find(kind.options.begin(), kind.options.end(), name) != kind.options.end()) return true;
-  }
-  return false;
+bool IsCommonOption(std::string_view name) {
+  const CliOptions& common = FirmarOptions();
+  return std::any_of(common.begin(), common.end(),
+                     [&](const CliOption& option) { return option.name == name; });
 }
 
-// Splits the arguments into option values and inputs; "--" ends the options.
-bool ParseLine(const CliArgs& args, FirmarLine& line, std::string& problem) {
-  bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      line.inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const size_t equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    if (!IsKnownOption(name)) return problem = "opcion desconocida: " + name, false;
-    if (line.values.count(name) != 0) return problem = "opcion repetida: " + name, false;
-    if (equals != std::string::npos) {
-      line.values[name] = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      line.values[name] = args[++i];
-    } else {
-      return problem = "falta el valor de " + name, false;
-    }
+// Every option "firmar" knows: its own and those of each signer kind.
+CliOptions KnownOptions() {
+  CliOptions known = FirmarOptions();
+  for (const CliSignerKind& kind : CliSignerKinds()) {
+    known.insert(known.end(), kind.options.begin(), kind.options.end());
   }
-  return true;
+  return known;
 }
 
 bool ParseStamp(const CliOptionValues& values, StampPlacement& placement) {
@@ -121,10 +94,9 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
     return false;
   }
   for (const auto& [name, value] : values) {
-    const bool common = std::find(std::begin(kCommonOptions), std::end(kCommonOptions), name) !=
-                        std::end(kCommonOptions);
-    const bool own = std::find(chosen->options.begin(), chosen->options.end(), name) !=
-                     chosen->options.end();
+    const bool common = IsCommonOption(name);
+    const bool own = std::any_of(chosen->options.begin(), chosen->options.end(),
+                                 [&](const CliOption& option) { return option.name == name; });
     if (!common && !own) return problem = name + " no vale con " + std::string(chosen->selector), false;
   }
   return true;
@@ -176,10 +148,27 @@ bool SignOne(const std::string& input, const CliOptionValues& values,
 
 }  // namespace
 
+const CliOptions& FirmarOptions() {
+  static const CliOptions options = {
+      {"--sello", "MODO",
+       "dónde va el sello visible: primera (defecto) | ultima | todas | "
+       "invisible | paginas:LISTA (p. ej. paginas:1,3,5-8)"},
+      {"--nombre", "TEXTO", "nombre del firmante (defecto: el del certificado)"},
+      {"--razon", "TEXTO", "razón de la firma (defecto \"Firma de documento\")"},
+      {"--lugar", "TEXTO", "lugar de la firma (defecto \"Trazel\")"},
+      {"--salida", "ARCHIVO",
+       "archivo de salida, solo con una entrada (nunca se sobrescribe); "
+       "defecto: ENTRADA_firmao.pdf al lado"},
+  };
+  return options;
+}
+
 int RunFirmar(const CliArgs& args, CliIo& io) {
   FirmarLine line;
   std::string problem;
-  if (!ParseLine(args, line, problem)) return UsageError(io, problem);
+  if (!ParseCliLine(args, KnownOptions(), line.values, &line.inputs, problem)) {
+    return UsageError(io, problem);
+  }
   if (line.inputs.empty()) return UsageError(io, "falta ENTRADA.pdf");
   if (line.values.count("--salida") != 0 && line.inputs.size() != 1) {
     return UsageError(io, "--salida solo vale con una entrada");
@@ -193,7 +182,10 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     return UsageError(io, problem);
   }
   const CliSignerKind* kind = nullptr;
-  if (!ChooseSigner(line.values, kind, problem)) return UsageError(io, problem);
+  if (!ChooseSigner(line.values, kind, problem) ||
+      !SecretFromTerminalAllowed(line.values, kind->secretOption, kind->secretWhat, io, problem)) {
+    return UsageError(io, problem);
+  }
   std::string error;
   std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
   if (!signer) {

@@ -7,21 +7,31 @@
 
 namespace {
 
-void PrintHelp(CliIo& io) {
-  std::fputs("sellora-cli: firma documentos PDF (PAdES) sin ventana.\n\n", io.out);
-  for (const CliCommand& command : CliCommands()) {
-    std::fwrite(command.usage.data(), 1, command.usage.size(), io.out);
-    std::fputs("\n", io.out);
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// "--help" anywhere among a command's options asks for its help.
+bool AsksForHelp(const CliArgs& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (IsHelp(arg)) return true;
   }
-  std::fputs("sellora-cli --help | --version\n", io.out);
-  std::fputs("Estado de salida: 0 todo firmado, 1 algun fallo, 2 uso incorrecto.\n", io.out);
+  return false;
+}
+
+int UnknownCommand(CliIo& io, const std::string& typed) {
+  std::vector<std::string_view> names;
+  for (const CliCommand& command : CliCommands()) names.push_back(command.name);
+  const std::string nearest = NearestName(typed, names);
+  return UsageError(io, "orden desconocida: " + typed +
+                            (nearest.empty() ? std::string() : "; ¿quiso decir «" + nearest + "»?"));
 }
 
 }  // namespace
 
 int UsageError(CliIo& io, const std::string& message) {
   std::fprintf(io.err, "sellora-cli: %s\n", message.c_str());
-  std::fputs("uso: sellora-cli firmar [opciones] ENTRADA.pdf ...  (sellora-cli --help)\n", io.err);
+  std::fputs("uso: sellora-cli ORDEN [opciones] ...  (sellora-cli --help, sellora-cli ORDEN --help)\n",
+             io.err);
   return kExitUsage;
 }
 
@@ -32,16 +42,23 @@ int main(int argc, char** argv) {
   CliIo io;
   if (argc < 2) return UsageError(io, "falta la orden.");
   const std::string first = argv[1];
-  if (first == "--help" || first == "-h") {
-    PrintHelp(io);
+  if (IsHelp(first)) {
+    std::fputs(ProgramHelpText().c_str(), io.out);
     return kExitSigned;
   }
   if (first == "--version") {
     std::fprintf(io.out, "sellora-cli %s\n", kCliVersion);
     return kExitSigned;
   }
+  const CliArgs args(argv + 2, argv + argc);
   for (const CliCommand& command : CliCommands()) {
-    if (command.name == first) return command.run(CliArgs(argv + 2, argv + argc), io);
+    if (command.name != first) continue;
+    if (AsksForHelp(args)) {
+      std::fputs(CommandHelpText(command).c_str(), io.out);
+      return kExitSigned;
+    }
+    return command.run(args, io);
   }
-  return UsageError(io, "orden desconocida: " + first);
+  if (first.size() > 1 && first[0] == '-') return UsageError(io, "falta la orden antes de " + first);
+  return UnknownCommand(io, first);
 }

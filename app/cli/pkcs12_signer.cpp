@@ -125,10 +125,12 @@ bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
                                             std::string& error) {
   std::string password;
-  if (auto from = values.find("--contrasena-desde"); from != values.end()) {
-    if (!ReadSecretLine(from->second, io, password, error)) return nullptr;
+  const std::string& path = values.at("--p12");
+  if (!ReadSecretOption(values, "--contrasena-desde", "Contraseña de " + path + ": ", io, password,
+                        error)) {
+    return nullptr;
   }
-  auto signer = std::make_unique<Pkcs12Signer>(values.at("--p12"), std::move(password));
+  auto signer = std::make_unique<Pkcs12Signer>(path, std::move(password));
   Wipe(password);
   if (!signer->Open(error)) return nullptr;
   return signer;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/shell.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
@@ -108,12 +109,12 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, HelpVersionAndUsageErrors) {
   CliRun run = Run("--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("sellora-cli firmar [opciones] ENTRADA.pdf"), std::string::npos);
+  EXPECT_NE(run.out.find("Uso: sellora-cli ORDEN"), std::string::npos);
   EXPECT_EQ(Run("--version").out, "sellora-cli 0.1.0\n");
   const char* usage[] = {
       "",
       "volar",
-      "firmar --p12 firma.pfx",
+      "firmar --p12 firma.pfx --contrasena-desde pass",
       "firmar --p12 firma.pfx --color rojo a.pdf",
       "firmar --p12 firma.pfx --salida x.pdf a.pdf b.pdf",
       "firmar --p12 firma.pfx --sello lateral a.pdf",
@@ -126,9 +127,95 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
     run = Run(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.out, "") << args;
-    EXPECT_NE(run.err.find("(sellora-cli --help)"), std::string::npos) << args << run.err;
+    EXPECT_NE(run.err.find("(sellora-cli --help, sellora-cli ORDEN --help)"), std::string::npos)
+        << args << run.err;
   }
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+}
+
+struct ConventionCase {
+  const char* args;
+  int status;
+  std::vector<const char*> shown;  // in standard output for status 0, else in standard error
+  const char* hidden = nullptr;    // must appear nowhere (a secret given on the line)
+};
+
+TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
+  const ConventionCase cases[] = {
+      {"--help", 0, {"firmar", "lectores", "certificados", "ORDEN --help", "Estado de salida: 0"}},
+      {"-h", 0, {"Órdenes:"}},
+      {"firmar --help", 0,
+       {"Uso: sellora-cli firmar --p12 ARCHIVO [--contrasena-desde ARCHIVO]",
+        "sellora-cli firmar --lector NOMBRE [--pin-desde ARCHIVO]", "--sello MODO",
+        "--salida ARCHIVO", "--certificado N", "Ejemplo:\n  sellora-cli firmar", "Estado de salida"}},
+      {"firmar --p12 firma.pfx a.pdf --help", 0, {"Uso: sellora-cli firmar"}},  // help, no signing
+      {"lectores --help", 0, {"Uso: sellora-cli lectores", "Ejemplo:"}},
+      {"certificados -h", 0, {"Uso: sellora-cli certificados", "--contrasena-desde ARCHIVO"}},
+      {"firmr a.pdf", 2, {"orden desconocida: firmr; ¿quiso decir «firmar»?"}},
+      {"certificado", 2, {"¿quiso decir «certificados»?"}},
+      {"lect", 2, {"¿quiso decir «lectores»?"}},
+      {"--p12 firma.pfx a.pdf", 2, {"falta la orden antes de --p12"}},
+      {"firmar --p12 firma.pfx --contrasena-desde pass --sell todas a.pdf", 2,
+       {"opción desconocida: --sell; ¿quiso decir «--sello»?"}},
+      {"firmar --p12 firma.pfx --contrasena-desde pass --zzz a.pdf", 2, {"opción desconocida: --zzz\n"}},
+      {"firmar --p12 firma.pfx --contrasena 'clave secreta' a.pdf", 2,
+       {"--contrasena: las contraseñas y los PIN no se dan como argumento",
+        "use --contrasena-desde ARCHIVO, o --contrasena-desde - para la entrada estándar"},
+       "clave secreta"},
+      {"firmar --lector X --pin=1234 a.pdf", 2, {"use --pin-desde ARCHIVO"}, "1234"},
+      {"certificados --p12 firma.pfx --password=clave", 2, {"use --contrasena-desde ARCHIVO"}, "=clave"},
+      // Without the option, the secret is asked at a terminal; standard input is a file here.
+      {"firmar --p12 firma.pfx a.pdf", 2, {"falta --contrasena-desde ARCHIVO (la contraseña del PKCS#12"}},
+      {"firmar --lector X a.pdf", 2, {"falta --pin-desde ARCHIVO (el PIN del DNIe"}},
+      {"certificados --p12 firma.pfx", 2, {"falta --contrasena-desde ARCHIVO"}},
+      {"certificados --contrasena-desde pass", 2, {"--contrasena-desde solo vale con --p12"}},
+  };
+  for (const ConventionCase& c : cases) {
+    const CliRun run = Run(c.args, "clave secreta\n");
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    const std::string& shown = c.status == 0 ? run.out : run.err;
+    for (const char* text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << c.args << "\n" << shown;
+    if (c.status != 0) {
+      EXPECT_EQ(run.out, "") << c.args;
+    }
+    if (c.hidden != nullptr) {
+      EXPECT_EQ((run.out + run.err).find(c.hidden), std::string::npos) << c.args;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+}
+
+// The password typed at a terminal: asked for on standard error, not echoed, and used.
+TEST_F(Cli, PasswordTypedAtTheTerminalIsNotEchoed) {
+  std::ofstream(dir_ + "/terminal.py") <<
+      "import os, sys\n"
+      "pid, fd = os.forkpty()\n"
+      "if pid == 0:\n"
+      "    os.execv(sys.argv[1], sys.argv[1:])\n"
+      "seen = b''\n"
+      "def read():\n"
+      "    global seen\n"
+      "    try:\n"
+      "        data = os.read(fd, 4096)\n"
+      "    except OSError:\n"
+      "        data = b''\n"
+      "    seen += data\n"
+      "    return data\n"
+      "while b': ' not in seen and read():\n"
+      "    pass\n"
+      "os.write(fd, b'clave secreta\\n')\n"
+      "while read():\n"
+      "    pass\n"
+      "_, status = os.waitpid(pid, 0)\n"
+      "sys.stdout.write(seen.decode('utf-8', 'replace'))\n"
+      "sys.exit(os.WEXITSTATUS(status))\n";
+  const ShellRun run = RunShell("cd " + ShellQuote(dir_) + " && python3 terminal.py " + ShellQuote(kCli) +
+                                " firmar --p12 firma.pfx a.pdf");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("Contraseña de firma.pfx: ", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.find("clave secreta"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Firmado: a_firmao.pdf"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(dir_ + "/a_firmao.pdf"));
 }
 
 TEST_F(Cli, SignsBesideTheSourceAndNeverOverwrites) {
