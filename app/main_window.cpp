@@ -389,7 +389,7 @@ bool CMainWindow::OnShortcut(const Lx::Event& e) {
 }
 
 void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
+  if (paths.empty() || signing_) return;
   LoadDocument(paths.front());
   if (view_ != nullptr) view_->GoToPage(0);
   if (paths.size() > 1 && view_ != nullptr && documentPath_ == paths.front()) {

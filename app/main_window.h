@@ -62,6 +62,7 @@ class CMainWindow : public Lx::CWindow {
   // Ctrl+O opens, Ctrl+W and Ctrl+Q close, Ctrl+plus, minus and 0 zoom.
   bool OnShortcut(const Lx::Event& e) override;
   // Opens the first PDF dropped; the status line says how many were left out.
+  // Ignored while a signature is being made.
   void OnDropFiles(const std::vector<std::string>& paths) override;
 
   // Opens a document in the view; the status line shows its path, or the
@@ -158,6 +159,8 @@ class CMainWindow : public Lx::CWindow {
   int32_t pageCount_ = 0;
   SignerSettings settings_;
   SignFormChoices formChoices_;
+  // While the sign command runs (its dialogs are open, the engine works).
+  bool signing_ = false;
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;
   std::string startupLoadPath_;

@@ -204,6 +204,12 @@ void CMainWindow::OnFirmar() {
     return;
   }
   const SignCommandServices services = CurrentSignCommandServices();
+  // Files dropped meanwhile must not change the document being signed.
+  signing_ = true;
+  struct EndSigning {
+    bool& flag;
+    ~EndSigning() { flag = false; }
+  } endSigning{signing_};
   SignChoice choice;
   WipedSettings working;
   if (!ChooseCertificate(*this, services.discover, choice, working.value)) return;

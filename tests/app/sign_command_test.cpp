@@ -308,6 +308,24 @@ TEST_F(SignCommandTest, SaveAsReplacesOnlyWhatTheChooserConfirmed) {
   EXPECT_EQ(ReadText(document_), before);
 }
 
+// A file dropped onto the window while the dialog is open changes nothing:
+// the document being signed stays.
+TEST_F(SignCommandTest, DropsWaitForTheSignatureToEnd) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  const std::string other = Output("otro.pdf");
+  std::ofstream(other, std::ios::binary) << TinyPdf(1);
+  Backend().QueueModal([&](Lx::CDialog& d) {
+    window_.OnDropFiles({other});
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Firmar();
+  EXPECT_TRUE(fs::exists(Output("contrato_firmao.pdf"))) << window_.StatusLabel()->Text();
+  EXPECT_FALSE(fs::exists(Output("otro_firmao.pdf")));
+  window_.OnDropFiles({other});  // afterwards it opens
+  EXPECT_EQ(window_.DocumentPath(), other);
+}
+
 TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
   services_.records = {Record(CertOrigin::Dnie)};
   ScopedSignCommandServices scoped(services_.Make());
