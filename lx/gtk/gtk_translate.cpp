@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "lx/uri_list.h"
+
 namespace Lx {
 namespace {
 
@@ -131,5 +133,10 @@ KeyPress TranslateKeyPress(const GdkEventKey& e) {
 }
 
 Event TranslateKeyRelease(const GdkEventKey& e) { return KeyOf(EventType::KeyUp, e); }
+
+std::vector<std::string> TranslateDroppedUris(const guchar* data, gint length) {
+    if (data == nullptr || length <= 0) return {};
+    return FilePathsFromUriList(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(length)));
+}
 
 }  // namespace Lx

@@ -6,6 +6,8 @@
 #include <gdk/gdk.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "lx/event.h"
 
@@ -31,5 +33,9 @@ struct KeyPress {
 };
 KeyPress TranslateKeyPress(const GdkEventKey& e);
 Event TranslateKeyRelease(const GdkEventKey& e);
+
+// The local paths of a drop's text/uri-list selection data (as
+// gtk_selection_data_get_data and _get_length give it); nothing for no data.
+std::vector<std::string> TranslateDroppedUris(const guchar* data, gint length);
 
 }  // namespace Lx

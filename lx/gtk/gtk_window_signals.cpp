@@ -7,7 +7,6 @@
 #include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/gtk_translate.h"
 #include "lx/gtk/gtk_window_impl.h"
-#include "lx/uri_list.h"
 #include "lx/window.h"
 
 namespace Lx {
@@ -130,11 +129,8 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionDat
                         gpointer data) {
     CWindow* w = OwnerOf(data);
     if (!w || !selection) return;
-    const guchar* bytes = gtk_selection_data_get_data(selection);
-    const gint length = gtk_selection_data_get_length(selection);
-    if (!bytes || length <= 0) return;
     const std::vector<std::string> paths =
-        FilePathsFromUriList(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
+        TranslateDroppedUris(gtk_selection_data_get_data(selection), gtk_selection_data_get_length(selection));
     if (!paths.empty()) w->OnDropFiles(paths);
 }
 

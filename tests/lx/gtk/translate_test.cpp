@@ -30,6 +30,17 @@ TEST(TranslateTest, ModifiersAndButtons) {
     EXPECT_EQ(TranslateButton(8), MouseButton::Left);
 }
 
+// What the window's drop handler hands to OnDropFiles.
+TEST(TranslateTest, DroppedUriList) {
+    const std::string list = "file:///tmp/a%20b.pdf\r\nhttp://example.org/c.pdf\r\nfile:///tmp/d.pdf\r\n";
+    const auto* bytes = reinterpret_cast<const guchar*>(list.data());
+    EXPECT_EQ(TranslateDroppedUris(bytes, static_cast<gint>(list.size())),
+              (std::vector<std::string>{"/tmp/a b.pdf", "/tmp/d.pdf"}));
+    EXPECT_EQ(TranslateDroppedUris(bytes, 21), (std::vector<std::string>{"/tmp/a b.pdf"}));  // only the length given
+    EXPECT_TRUE(TranslateDroppedUris(nullptr, 10).empty());
+    EXPECT_TRUE(TranslateDroppedUris(bytes, -1).empty());
+}
+
 GdkEventKey KeyEvent(guint keyval, guint state = 0) {
     GdkEventKey k{};
     k.type = GDK_KEY_PRESS;
