@@ -199,6 +199,14 @@ void CButton::OnEvent(Event& e) {
         Recompute();
         Invalidate();
         break;
+    case EventType::KeyDown:
+        // Enter presses the focused button itself, never the window's
+        // default action behind it (Enter on "Cancelar" cancels).
+        if (e.KeyCode() == Key::Enter && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
+            e.handled = true;
+            Click();
+        }
+        break;
     case EventType::Char:
         // Space clicks a focused button, so every command is reachable
         // from the keyboard (Tab, then Space).

@@ -69,24 +69,31 @@ TEST_F(ButtonTest, VisualStatePriority) {
     EXPECT_EQ(button->State(), VisualState::Disabled);
 }
 
-TEST_F(ButtonTest, SpaceClicksFocusedButtonEnterReachesWindow) {
+// Enter on a focused button presses that button (Cancelar cancels); only
+// without a focused button does it reach the window's default action.
+TEST_F(ButtonTest, SpaceAndEnterClickTheFocusedButtonOtherwiseEnterReachesWindow) {
     struct KeyWindow : CWindow {
         std::vector<Key> keys;
         void OnKeyDown(Key k, uint32_t) override { keys.push_back(k); }
     } w;
     ASSERT_TRUE(w.Create());
     int n = 0;
-    auto* b = w.CreateButton("Aceptar", {0, 0, 100, 30});
+    auto* b = w.CreateButton("Cancelar", {0, 0, 100, 30});
     b->OnClick([&] { ++n; });
     auto& impl = FakeWindowImpl::Of(w);
     impl.TypeText(" ");
+    impl.PressKey(Key::Enter);
     EXPECT_EQ(n, 0) << "not focused yet";
+    EXPECT_EQ(w.keys, (std::vector<Key>{Key::None, Key::Enter}));
     impl.PressKey(Key::Tab);
     impl.TypeText(" ");
     EXPECT_EQ(n, 1);
     impl.PressKey(Key::Enter);
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(w.keys, (std::vector<Key>{Key::None, Key::None, Key::Enter}));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(w.keys, (std::vector<Key>{Key::None, Key::Enter, Key::None}));
+    b->SetEnabled(false);
+    impl.PressKey(Key::Enter);
+    EXPECT_EQ(n, 2);
 }
 
 TEST_F(ButtonTest, FocusLostClearsPressed) {
