@@ -1,8 +1,10 @@
 #include "app/dlg_firmar.h"
 
 #include <array>
+#include <ctime>
 #include <utility>
 
+#include "crypto/cert_validity.h"
 #include "crypto/wipe.h"
 #include "crypto/x509.h"
 #include "lx/button.h"
@@ -13,6 +15,7 @@
 #include "lx/list_view.h"
 #include "lx/style.h"
 #include "lx/utf8.h"
+#include "pdf/sign/page_list.h"
 
 namespace {
 
@@ -61,13 +64,26 @@ std::string CardIssuer(const CertInfo& cert) {
   return Lx::Utf8Prefix(issuer, kIssuerMaxChars - 1) + ".";
 }
 
-Lx::ListRow CardRow(const CertRecord& record) {
+// A certificate outside its validity period is listed greyed, its validity
+// line saying why: it cannot give a signature any validator accepts.
+Lx::ListRow CardRow(const CertRecord& record, int64_t now) {
   Lx::ListRow row;
   row.text = CardTitle(record.cert);
-  const std::string expiry = FormatExpiry(record.cert);
+  std::string expiry = FormatExpiry(record.cert);
+  if (!ValidityProblem(record.cert, now).empty()) {
+    row.dimmed = true;
+    expiry = now > record.cert.notAfter ? "caducó el " + DayText(record.cert.notAfter)
+                                        : "válido desde el " + DayText(record.cert.notBefore);
+  }
   row.subItems = {OriginName(record.origin), CardIssuer(record.cert),
                   expiry.empty() ? "-" : expiry};
   return row;
+}
+
+// A sentence of the engine, starting with a capital as the dialog's own do.
+std::string AsSentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
 }
 
 }  // namespace
@@ -228,7 +244,8 @@ void CDlgFirmar::Refresh(bool fromUser) {
 
 void CDlgFirmar::FillList() {
   list_->Clear();
-  for (const CertRecord& record : certificates_) list_->AddRow(CardRow(record));
+  const int64_t now = std::time(nullptr);
+  for (const CertRecord& record : certificates_) list_->AddRow(CardRow(record, now));
 }
 
 void CDlgFirmar::OnRefresh() {
@@ -337,6 +354,17 @@ void CDlgFirmar::OnAccept() {
     return;
   }
   UpdatePageList();
+  // Mistakes the user can mend keep the dialog open, before any PIN is asked.
+  if (const std::string expired = ValidityProblem(selected_.cert, std::time(nullptr)); !expired.empty()) {
+    ShowMessage(AsSentence(expired));
+    return;
+  }
+  if (stampMode_ == StampMode::ListedPages && pageCount_ > 0) {
+    if (const std::string problem = PageListProblem(pageList_, pageCount_); !problem.empty()) {
+      ShowMessage(problem);
+      return;
+    }
+  }
   EndDialog(Lx::kDialogAccepted);
 }
 

@@ -62,6 +62,9 @@ class CDlgFirmar : public Lx::CDialog {
   SignFormChoices Choices() const;
   // Before DoModal: the signed copy's path "Guardar en…" proposes.
   void SetProposedOutput(const std::string& path) { proposedOutput_ = path; }
+  // Before DoModal: the document's pages, against which a page list is
+  // checked before the dialog closes (0: not checked).
+  void SetPageCount(size_t pages) { pageCount_ = pages; }
   // Where "Guardar en…" said to write the copy (the chooser confirmed any
   // replacement), or empty for the usual place beside the document.
   const std::string& OutputPath() const { return outputPath_; }
@@ -121,6 +124,7 @@ class CDlgFirmar : public Lx::CDialog {
   std::string pageList_;
   SignFormChoices choices_;
   std::string proposedOutput_;
+  size_t pageCount_ = 0;
   std::string outputPath_;
   DiscoverFunction discover_;
   // The password field is only copied into the settings once the user typed

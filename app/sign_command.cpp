@@ -135,6 +135,7 @@ bool ChooseCertificate(CMainWindow& window, const DiscoverFunction& discover, Si
   CDlgFirmar dialog(&window, window.GetPalette(), window.Settings(), discover);
   dialog.SetChoices(window.FormChoices());
   dialog.SetProposedOutput(OutputPathFor(window.DocumentPath()));
+  dialog.SetPageCount(static_cast<size_t>(std::max(window.PdfView()->PageCount(), 0)));
   const bool accepted = dialog.DoModal() == Lx::kDialogAccepted && dialog.HasSelection();
   // Reason, place and stamp are kept for the next run even when cancelled.
   window.FormChoices() = dialog.Choices();

@@ -508,8 +508,9 @@ void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool se
     const int32_t size =
         std::max(std::min(c.height - 2 * card_.insetY, card_.avatarMax), kAvatarMinSize);
     const Rect avatar{c.x + card_.avatarLeft, c.y + (c.height - size) / 2, size, size};
-    canvas.FillEllipse(avatar, kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
     const ListRow& row = rows_[index];
+    canvas.FillEllipse(avatar, row.dimmed ? cardColors_.label
+                                          : kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
     if (const std::string initials = CardInitials(row.text); !initials.empty()) {
         const Size m = canvas.MeasureText(initials, kFont, kCardSmallSize, true, false);
         canvas.DrawText(initials,
@@ -522,7 +523,8 @@ void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool se
     canvas.Save();
     canvas.ClipRect({textX, c.y, std::max(textRight - textX, 0), c.height});
     canvas.DrawText(row.text.empty() ? untitledCardText_ : row.text, {textX, c.y + card_.insetY},
-                    cardColors_.title, kFont, kCardTitleSize, true, false);
+                    row.dimmed ? cardColors_.label : cardColors_.title, kFont, kCardTitleSize, true,
+                    false);
     PaintCardLines(canvas, row, textX, c.y, c.y + c.height);
     canvas.Restore();
 }
@@ -540,8 +542,9 @@ void CListView::PaintCardLines(CCanvas& canvas, const ListRow& row, int32_t text
             canvas.DrawText(label, {textX, y}, cardColors_.label, kFont, kCardSmallSize, false, false);
             valueX += canvas.MeasureText(label, kFont, kCardSmallSize, false, false).width + kCardLabelGap;
         }
-        canvas.DrawText(CardValueText(row.subItems[i]), {valueX, y}, cardColors_.value, kFont,
-                        kCardSmallSize, false, false);
+        canvas.DrawText(CardValueText(row.subItems[i]), {valueX, y},
+                        row.dimmed ? cardColors_.label : cardColors_.value, kFont, kCardSmallSize,
+                        false, false);
         y += card_.lineHeight;
     }
 }

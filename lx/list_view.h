@@ -19,6 +19,7 @@ struct ListRow {
     std::string detail;                 // stored, never drawn
     std::vector<std::string> subItems;  // further columns; card values
     uint64_t userData = 0;              // stored, never drawn
+    bool dimmed = false;                // drawn greyed: shown, not to be used
 };
 
 enum class ListViewMode : int32_t { Table = 0, Plain = 1, Cards = 2 };

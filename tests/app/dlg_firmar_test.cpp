@@ -12,6 +12,7 @@
 #include "lx/edit.h"
 #include "lx/label.h"
 #include "lx/list_view.h"
+#include "pdf/sign/page_list.h"
 #include "tests/fakes/lx_fake_backend.h"
 
 namespace {
@@ -189,6 +190,56 @@ TEST_F(DlgFirmarTest, ListedPagesEnableThePageEditWhoseEnterDoesNotAccept) {
   EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
   EXPECT_EQ(dlg->Placement().mode, StampMode::ListedPages);
   EXPECT_EQ(dlg->Placement().pages, "1, 3, 5-8");
+}
+
+// Mistakes the user can mend keep the dialog open with their message: a page
+// the document lacks, a malformed list, a certificate outside its period.
+TEST_F(DlgFirmarTest, APageListTheDocumentLacksOrAnExpiredCertificateKeepsTheDialogOpen) {
+  TwoCertificates();
+  discovery.records[1].cert.notBefore = 1;
+  discovery.records[1].cert.notAfter = 86400;  // 02/01/1970
+  auto dlg = Open();
+  dlg->SetPageCount(300);
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kStampBox);
+  impl.Click(StampItem(3));
+  for (const char* list : {"999", "abc"}) {
+    impl.Click(kPageEdit);
+    while (!dlg->PageEdit()->Text().empty()) impl.PressKey(Lx::Key::Backspace);
+    impl.TypeText(list);
+    impl.Click(kSign);
+    EXPECT_FALSE(dlg->Done()) << list;
+    EXPECT_EQ(dlg->StatusLabel()->Text(), PageListProblem(list, 300));
+  }
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "Escriba páginas como 1, 3, 5-8.");
+
+  const auto& expired = dlg->List()->Rows()[1];
+  EXPECT_TRUE(expired.dimmed);
+  EXPECT_FALSE(dlg->List()->Rows()[0].dimmed);
+  EXPECT_EQ(expired.subItems[2], "caducó el 02/01/1970");
+  dlg->List()->SetSelection(1);
+  impl.Click(kPageEdit);
+  while (!dlg->PageEdit()->Text().empty()) impl.PressKey(Lx::Key::Backspace);
+  impl.TypeText("300");
+  impl.Click(kSign);
+  EXPECT_FALSE(dlg->Done());
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "El certificado de LUIS PAZ caducó el 02/01/1970.");
+
+  dlg->List()->SetSelection(0);
+  impl.Click(kSign);
+  EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+  EXPECT_EQ(dlg->Placement().pages, "300");
+}
+
+TEST_F(DlgFirmarTest, EnterOnAFocusedCancelarCancels) {
+  TwoCertificates();
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  for (int i = 0; i < 40 && dlg->Focus() != dlg->CancelButton(); ++i) impl.PressKey(Lx::Key::Tab);
+  ASSERT_EQ(dlg->Focus(), dlg->CancelButton());
+  impl.PressKey(Lx::Key::Enter);
+  EXPECT_TRUE(dlg->Done());
+  EXPECT_EQ(dlg->Result(), Lx::kDialogCancelled);
 }
 
 TEST_F(DlgFirmarTest, PagesLabelColourFollowsTheMode) {
