@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), true);
   UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
-  ReadObjectDict(pdf.text(), pdf.index, pdf.pages[selection.pages[0]], reference);
+  ReadObjectDict(pdf, pdf.pages[selection.pages[0]], reference);
   AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
                      BuildStampText("Fuzz", "250314093015Z"), reference);
   AppendObject(writer, numbers.signature, "<< /Type /Sig >>");

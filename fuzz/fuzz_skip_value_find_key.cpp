@@ -27,8 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetKey(text, "SigFlags", "3");
   FirstIdElement(text);
   PdfDecodeLiteral(text);
-  const ObjectIndex index = ScanObjects(text);
-  for (const auto& [number, offset] : index)
-    if (number < 1 || offset >= text.size()) __builtin_trap();
+  CarriedTrailerEntries(text);
   return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Signing benchmark: PDFs of about 1 MB, 100 MB and 1 GB (classic xref, no
-# object streams, made in a temporary directory outside the repository) are
+# object streams) and the 100 MB one rewritten by qpdf with object streams
+# and a cross-reference stream (made in a temporary directory outside the
+# repository) are
 # signed invisibly by sellora-cli, by podofosign and by pdfsig, with the same
 # RSA 2048 key. Prints one line per size, the fixed cost of the openssl round
 # trip a PKCS#12 signature needs, and as its last line the 1 GB ratios.
@@ -94,13 +96,19 @@ best_of() {  # the smallest of the numeric arguments, "-" when none is numeric
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 
 declare -A ours peers
-for label in 1MB 100MB 1GB; do
+for label in 1MB 100MB 100MB-objstm 1GB; do
   case $label in
     1MB) bytes=1000000 ;;
-    100MB) bytes=100000000 ;;
+    100MB | 100MB-objstm) bytes=100000000 ;;
     1GB) bytes=1000000000 ;;
   esac
   make_pdf "$bytes" "in.pdf"
+  if [ "$label" = 100MB-objstm ]; then
+    # The same document with its objects in object streams behind a
+    # cross-reference stream; the image stays uncompressed, so the size too.
+    qpdf --object-streams=generate --compress-streams=n in.pdf packed.pdf
+    mv packed.pdf in.pdf
+  fi
   cat in.pdf >/dev/null  # every contender starts from a warm page cache
 
   timed out.pdf "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
@@ -134,4 +142,5 @@ done
 fixed_ms=$(( ($(date +%s%N) - start) / 5000000 ))
 echo "sign openssl_fixed_ms=$fixed_ms floor_1GB_s=$floor"
 
+echo "sign 100MB-objstm ratio_vs_100MB_classic=$(ratio "${ours[100MB-objstm]}" "${ours[100MB]}")"
 echo "sign 1GB ratio_vs_best_peer=$(ratio "${ours[1GB]}" "${peers[1GB]:-0}") ours_over_floor=$(ratio "${ours[1GB]}" "$floor")"

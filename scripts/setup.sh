@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev
-  poppler-utils openssl qpdf libpodofo-utils
+  poppler-utils openssl qpdf libpodofo-utils mupdf-tools zlib1g-dev nettle-dev
   pcscd libpcsclite-dev pcsc-tools vsmartcard-vpcd python3 python3-virtualsmartcard
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   clang libclang-rt-14-dev

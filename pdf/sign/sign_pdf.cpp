@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/reader_messages.h"
 #include "pdf/sign/update_writer.h"
 
 namespace {
@@ -33,6 +35,7 @@ constexpr uint64_t kSmallestCmsLimit = 511;
 constexpr int kMaxFieldNumber = 100000;
 constexpr size_t kByteRangePlaceholderSize = 43;  // four ten-digit numbers and three spaces
 constexpr size_t kReadBackChunk = 1 << 20;        // empirical: fits the L2 cache
+constexpr size_t kHashChunk = 4u << 20;
 constexpr std::string_view kByteRangeKey = "/ByteRange [";
 
 std::string TwoDigits(int value) {
@@ -80,11 +83,11 @@ bool ReadByteRange(std::string_view tail, int64_t range[4]) {
   return true;
 }
 
-// Writes the source into the pending output and reads it back through
-// SHA-256 on a helper thread, while the caller's thread hashes the source in
-// memory and has it signed: on a large file the two passes over the source
-// then cost the time of one. Both threads only read the source bytes; the
-// descriptor is the helper's until Finish().
+// Copies the source into the pending output and reads it back through
+// SHA-256 on a helper thread, while the caller's thread hashes the source and
+// has it signed: on a large file the two passes over the source then cost the
+// time of one. The source is read in chunks, never held whole; the descriptor
+// is the helper's until Finish().
 class SourceCopy {
  public:
   SourceCopy() = default;
@@ -95,10 +98,10 @@ class SourceCopy {
     Finish();
   }
 
-  void Start(int fd, std::span<const uint8_t> source) {
-    thread_ = std::thread([this, fd, source] { Run(fd, source); });
+  void Start(int fd, std::shared_ptr<const SourceFile> source) {
+    thread_ = std::thread([this, fd, source = std::move(source)] { Run(fd, *source); });
   }
-  // Waits for the helper. False when the source could not be written.
+  // Waits for the helper. False when the source could not be copied.
   bool Finish() {
     if (thread_.joinable()) thread_.join();
     return written_;
@@ -107,25 +110,27 @@ class SourceCopy {
   const ReadBackPrefix& prefix() const { return prefix_; }
 
  private:
-  void Run(int fd, std::span<const uint8_t> source) {
-    for (size_t done = 0; done < source.size(); done += kCopyChunk) {
-      if (stop_ || !WriteAllToFd(fd, source.subspan(done, std::min(kCopyChunk, source.size() - done)))) {
-        return;
-      }
+  void Run(int fd, const SourceFile& source) {
+    const uint64_t size = source.Size();
+    Bytes buffer(kCopyChunk);
+    for (uint64_t done = 0; done < size; done += kCopyChunk) {
+      const size_t piece = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, size - done));
+      const std::span<uint8_t> chunk(buffer.data(), piece);
+      if (stop_ || !source.Read(done, chunk) || !WriteAllToFd(fd, chunk)) return;
     }
     written_ = true;
     Sha256Context context;
     Sha256Init(context);
-    Bytes buffer(kReadBackChunk);
-    for (uint64_t done = 0; done < source.size(); done += buffer.size()) {
-      const uint64_t piece = std::min<uint64_t>(buffer.size(), source.size() - done);
+    buffer.resize(kReadBackChunk);
+    for (uint64_t done = 0; done < size; done += buffer.size()) {
+      const uint64_t piece = std::min<uint64_t>(buffer.size(), size - done);
       if (stop_ || !HashFileRange(fd, done, piece, context, buffer)) return;
     }
     prefix_.context = context;
-    prefix_.length = source.size();
+    prefix_.length = size;
   }
 
-  static constexpr size_t kCopyChunk = 64u << 20;
+  static constexpr size_t kCopyChunk = 4u << 20;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   bool written_ = false;
@@ -293,8 +298,7 @@ bool SelectPages(SignRun& run, const StampPlacement& placement) {
   run.result.warning = run.selection.warning;
   const size_t reference =
       run.selection.pages.empty() ? run.source.pages.size() - 1 : run.selection.pages.front();
-  if (!ReadObjectDict(run.source.text(), run.source.index, run.source.pages[reference],
-                      run.referenceBody)) {
+  if (!ReadObjectDict(run.source, run.source.pages[reference], run.referenceBody)) {
     return run.Fail("la pagina de referencia del PDF no es un diccionario legible.");
   }
   return true;
@@ -351,13 +355,20 @@ void AppendSignatureDictionary(SignRun& run) {
 
 // The source is hashed once: a copy of the running state gives the trailer
 // /ID, the state itself goes on over the update for the byte-range digest.
-void FinishWithSourceDigest(SignRun& run) {
-  const auto bytes = run.source.bytes();
+bool FinishWithSourceDigest(SignRun& run, const std::string& sourcePath) {
+  const SourceFile& file = *run.source.file;
   Sha256Init(run.sourceHash);
-  Sha256Update(run.sourceHash, bytes.data(), bytes.size());
+  Bytes chunk(kHashChunk);
+  for (uint64_t done = 0; done < file.Size(); done += chunk.size()) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(chunk.size(), file.Size() - done));
+    if (!file.Read(done, std::span<uint8_t>(chunk.data(), piece)))
+      return run.Fail("no se pudo leer " + sourcePath + ".");
+    Sha256Update(run.sourceHash, chunk.data(), piece);
+  }
   Sha256Context copy = run.sourceHash;
   const Bytes sourceDigest = Sha256Finish(copy);
   FinishUpdate(run.writer, run.source, run.numbers, sourceDigest);
+  return true;
 }
 
 void FixByteRange(SignRun& run) {
@@ -423,6 +434,8 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (!SelectPages(run, placement)) return false;
   NoteEarlierSignatures(run);
   AppendFields(run);
+  if (std::max(run.numbers.signature, run.numbers.xrefStream) > kMaxObjectNumber)
+    return run.Fail(reader_text::kTooManyObjects);
   if (!GateSigner(run, cmsLimit)) return false;
   if (!run.canSign) return run.Fail("no hay certificado valido para firmar.");
   AppendSignatureDictionary(run);
@@ -461,8 +474,8 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
     return result;
   }
   SourceCopy copy;
-  copy.Start(output.fd(), run.source.bytes());
-  FinishWithSourceDigest(run);
+  copy.Start(output.fd(), run.source.file);
+  if (!FinishWithSourceDigest(run, sourcePath)) return result;
   if (run.Total() >= kMaxSignedFileSize) {
     run.Fail(SizeLimitMessage());
     return result;

@@ -74,7 +74,7 @@ bool IsSignatureWidget(const SourcePdf& source, std::string_view body) {
   int64_t parent = 0;
   std::string parentBody;
   return GetReference(body, "Parent", parent) &&
-         ReadObjectDict(source.text(), source.index, parent, parentBody) &&
+         ReadObjectDict(source, parent, parentBody) &&
          Value(parentBody, "FT") == "/Sig";
 }
 
@@ -93,7 +93,7 @@ StampTally TallySignatureStamps(const SourcePdf& source) {
   StampTally tally;
   std::string body;
   for (const auto& [number, offset] : source.index) {
-    if (!ReadObjectDict(source.text(), source.index, number, body)) continue;
+    if (!ReadObjectDict(source, number, body)) continue;
     if (!IsSignatureWidget(source, body)) continue;
     double rect[4];
     if (!ReadBox(Value(body, "Rect"), rect) || rect[2] <= rect[0] || rect[3] <= rect[1]) continue;
@@ -108,7 +108,7 @@ StampTally TallySignatureStamps(const SourcePdf& source) {
 
 std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view fallback) {
   std::string body;
-  if (!ReadObjectDict(source.text(), source.index, page, body)) body = fallback;
+  if (!ReadObjectDict(source, page, body)) body = fallback;
   return body;
 }
 

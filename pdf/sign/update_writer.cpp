@@ -17,6 +17,8 @@ namespace {
 constexpr int kXrefOffsetDigits = 10;
 constexpr int kXrefGenerationDigits = 5;
 constexpr const char* kXrefFreeHead = "0 1\n0000000000 65535 f \n";
+constexpr uint64_t kXrefFreeGeneration = 65535;
+constexpr size_t kHashChunk = 4u << 20;
 // The /ID's second element: this many leading bytes of SHA-256 of the source.
 constexpr size_t kIdBytes = 16;
 // SigFlags SignaturesExist (1) | AppendOnly (2) (ISO 32000-1 12.7.2, Table 219).
@@ -35,7 +37,7 @@ bool HasKey(std::string_view body, std::string_view key) {
 // The generation of an existing object's header, 0 when it cannot be read.
 int64_t GenerationOf(const SourcePdf& source, int64_t number) {
   int64_t generation = 0;
-  if (!ReadObjectGeneration(source.text(), source.index, number, generation)) return 0;
+  if (!ReadObjectGeneration(source, number, generation)) return 0;
   return generation;
 }
 
@@ -45,7 +47,7 @@ bool ReferencedArray(std::string_view value, const SourcePdf& source, std::strin
   char letter = 0;
   if (ScanReference(value, 0, number, generation, letter) != 3) return false;
   if (letter != 'R' || number < 1 || generation != 0) return false;
-  return ReadObjectArray(source.text(), source.index, number, content);
+  return ReadObjectArray(source, number, content);
 }
 
 // The hexadecimal text of the first /ID element as the source writes it.
@@ -57,10 +59,15 @@ std::string HexIdElement(std::string_view value) {
   return std::string(value.substr(open + 1, close - open - 1));
 }
 
-void AppendXrefSection(UpdateWriter& writer) {
+std::vector<XrefEntry> SortedEntries(const UpdateWriter& writer) {
   std::vector<XrefEntry> sorted = writer.entries;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const XrefEntry& a, const XrefEntry& b) { return a.number < b.number; });
+  return sorted;
+}
+
+void AppendXrefSection(UpdateWriter& writer) {
+  const std::vector<XrefEntry> sorted = SortedEntries(writer);
   writer.text += "xref\n";
   writer.text += kXrefFreeHead;
   for (const XrefEntry& entry : sorted) {
@@ -71,7 +78,72 @@ void AppendXrefSection(UpdateWriter& writer) {
   }
 }
 
+void AppendBigEndian(std::string& out, uint64_t value, int width) {
+  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+    out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// The cross-reference stream (ISO 32000-1 7.5.8) of the update, listing itself
+// too, uncompressed; `dictionary` holds the trailer entries. Returns its offset.
+uint64_t AppendXrefStream(UpdateWriter& writer, int64_t number, const std::string& dictionary) {
+  const uint64_t offset = writer.baseLength + writer.text.size();
+  writer.entries.push_back({number, offset, 0});
+  const std::vector<XrefEntry> sorted = SortedEntries(writer);
+  int width = 1;
+  while (width < 8 && (offset >> (8 * width)) != 0) ++width;
+  // Type 1, offset, generation; the free-list head first.
+  std::string data;
+  AppendBigEndian(data, 0, 1);
+  AppendBigEndian(data, 0, width);
+  AppendBigEndian(data, kXrefFreeGeneration, 2);
+  std::string index = "0 1";
+  for (const XrefEntry& entry : sorted) {
+    AppendBigEndian(data, 1, 1);
+    AppendBigEndian(data, entry.offset, width);
+    AppendBigEndian(data, static_cast<uint64_t>(entry.generation), 2);
+    index += " " + FormatInteger(entry.number) + " 1";
+  }
+  writer.text += ObjectHeader(number);
+  writer.text += "<< /Type /XRef" + dictionary + " /W [1 " + FormatInteger(width) + " 2] /Index [" +
+                 index + "] /Length " + FormatInteger(static_cast<int64_t>(data.size())) +
+                 " >>\nstream\n";
+  writer.text += data;
+  writer.text += "\nendstream\nendobj\n";
+  return offset;
+}
+
+bool IsRewrittenTrailerKey(std::string_view key) {
+  static constexpr std::string_view kKeys[] = {
+      "Size", "Root", "Prev", "ID", "XRefStm",
+      // A cross-reference stream's own keys (ISO 32000-1 Tables 5 and 17).
+      "Type", "W", "Index", "Length", "Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DL"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
 }  // namespace
+
+std::string CarriedTrailerEntries(std::string_view trailer) {
+  std::string carried;
+  size_t p = 0;
+  while ((p = SkipSpace(trailer, p)) < trailer.size()) {
+    if (trailer[p] != '/') {
+      const size_t next = SkipValue(trailer, p);
+      p = next > p ? next : p + 1;
+      continue;
+    }
+    size_t nameEnd = p + 1;
+    while (nameEnd < trailer.size() && !IsPdfSpace(static_cast<uint8_t>(trailer[nameEnd])) &&
+           !IsDelimiter(static_cast<uint8_t>(trailer[nameEnd])))
+      ++nameEnd;
+    const std::string_view key = trailer.substr(p + 1, nameEnd - p - 1);
+    const size_t valueEnd = SkipValue(trailer, nameEnd);
+    const std::string_view value = TrimSpace(trailer.substr(nameEnd, valueEnd - nameEnd));
+    if (!key.empty() && !value.empty() && !IsRewrittenTrailerKey(key))
+      carried += " /" + std::string(key) + " " + std::string(value);
+    p = valueEnd > p ? valueEnd : p + 1;
+  }
+  return carried;
+}
 
 std::span<const uint8_t> UpdateWriter::bytes() const {
   return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -92,16 +164,19 @@ ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages
     numbers.font = next++;
     numbers.appearance = next++;
   }
-  numbers.signature = next;
+  numbers.signature = next++;
+  if (source.newestForm() == XrefForm::Stream) numbers.xrefStream = next;
   return numbers;
 }
 
 UpdateWriter BeginUpdate(const SourcePdf& source) {
   UpdateWriter writer;
-  const std::string_view text = source.text();
-  writer.baseLength = text.size();
+  writer.baseLength = source.size();
   // Keeps the first appended header off the source's last line.
-  if (!text.empty() && text.back() != '\r' && text.back() != '\n') writer.text = "\n";
+  uint8_t last = '\n';
+  if (writer.baseLength > 0 && source.file->Read(writer.baseLength - 1, {&last, 1}) &&
+      last != '\r' && last != '\n')
+    writer.text = "\n";
   return writer;
 }
 
@@ -156,7 +231,7 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
 void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
                        int64_t annotation, std::string_view fallbackBody) {
   std::string body;
-  if (!ReadObjectDict(source.text(), source.index, page, body)) body = fallbackBody;
+  if (!ReadObjectDict(source, page, body)) body = fallbackBody;
   body = WrapDict(AddReference(body, "Annots", annotation, source));
   AppendObject(writer, page, body, GenerationOf(source, page));
 }
@@ -203,22 +278,35 @@ std::string FirstIdElement(std::string_view trailer) {
 }
 
 void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers) {
-  const std::span<const uint8_t> all = source.bytes();
-  const Bytes digest = Sha256(all.data(), all.size());
-  FinishUpdate(writer, source, numbers, digest);
+  Sha256Context context;
+  Sha256Init(context);
+  Bytes chunk(kHashChunk);
+  for (uint64_t done = 0; done < source.size(); done += chunk.size()) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(chunk.size(), source.size() - done));
+    if (!source.file->Read(done, std::span<uint8_t>(chunk.data(), piece))) break;
+    Sha256Update(context, chunk.data(), piece);
+  }
+  FinishUpdate(writer, source, numbers, Sha256Finish(context));
 }
 
 void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
                   std::span<const uint8_t> sourceDigest) {
-  const uint64_t xrefOffset = writer.baseLength + writer.text.size();
-  AppendXrefSection(writer);
   const std::string second = HexEncode(sourceDigest.data(), std::min(kIdBytes, sourceDigest.size()));
   std::string first = FirstIdElement(source.trailer);
   if (first.empty()) first = second;
-  writer.text += "trailer\n";
-  writer.text += "<< /Size " + FormatInteger(numbers.signature + 1) + " /Root " +
-                 Reference(source.rootObject) + " /Prev " + FormatInteger(source.startxref) +
-                 " /ID [<" + first + "> <" + second + ">] >>\n";
+  const int64_t highest = std::max(numbers.signature, numbers.xrefStream);
+  const std::string entries = " /Size " + FormatInteger(highest + 1) + " /Root " +
+                              Reference(source.rootObject) + " /Prev " +
+                              FormatInteger(source.startxref) + " /ID [<" + first + "> <" +
+                              second + ">]" + CarriedTrailerEntries(source.trailer);
+  uint64_t xrefOffset = 0;
+  if (numbers.xrefStream > 0) {
+    xrefOffset = AppendXrefStream(writer, numbers.xrefStream, entries);
+  } else {
+    xrefOffset = writer.baseLength + writer.text.size();
+    AppendXrefSection(writer);
+    writer.text += "trailer\n<<" + entries + " >>\n";
+  }
   writer.text += "startxref\n" + FormatInteger(static_cast<int64_t>(xrefOffset)) + "\n%%EOF\n";
 }
 

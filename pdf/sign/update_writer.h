@@ -37,7 +37,10 @@ struct ObjectNumbers {
   std::vector<int64_t> widgets;  // one per stamped page when two or more are stamped
   int64_t font = -1;             // stamp font, -1 without a visible stamp
   int64_t appearance = -1;       // stamp appearance XObject, -1 without a visible stamp
-  int64_t signature = -1;        // signature dictionary; the highest number allocated
+  int64_t signature = -1;        // signature dictionary
+  // The update's own cross-reference stream when the source's newest section
+  // is one (then the highest number allocated), -1 for a classic section.
+  int64_t xrefStream = -1;
 };
 
 ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages,
@@ -76,8 +79,15 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source,
 // text copied; a literal string's decoded bytes as upper-case hex), or empty.
 std::string FirstIdElement(std::string_view trailer);
 
-// Appends the cross-reference section, trailer, startxref and %%EOF. The
-// second /ID element comes from SHA-256 of the source bytes.
+// The entries of the newest source trailer that the update repeats (ISO
+// 32000-1 7.5.6), as " /Key value" each: all but those the update writes
+// itself (/Size, /Root, /Prev, /ID), /XRefStm and the keys of a stream.
+std::string CarriedTrailerEntries(std::string_view trailer);
+
+// Appends the cross-reference section and trailer (or, after a source whose
+// newest section is a stream, a cross-reference stream with the same
+// entries), startxref and %%EOF. The second /ID element comes from SHA-256
+// of the source bytes.
 void FinishUpdate(UpdateWriter& writer, const SourcePdf& source,
                   const ObjectNumbers& numbers);
 // The same with the SHA-256 of the source bytes (32 bytes) computed by the

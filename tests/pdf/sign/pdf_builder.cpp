@@ -1,10 +1,12 @@
 #include "tests/pdf/sign/pdf_builder.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -33,7 +35,143 @@ std::string ClassicXref(const std::map<int64_t, std::pair<uint64_t, int64_t>>& o
   return xref;
 }
 
+// Rows of `width` bytes with a predictor applied (ISO 32000-1 7.4.4.4).
+std::string Predict(const std::string& rows, size_t width, int predictor) {
+  if (predictor == 1) return rows;
+  std::string out;
+  std::string previous(width, '\0');
+  for (size_t at = 0; at + width <= rows.size(); at += width) {
+    const std::string row = rows.substr(at, width);
+    if (predictor >= 10) out += '\x02';  // PNG Up
+    for (size_t i = 0; i < width; ++i) {
+      const int base = predictor >= 10 ? previous[i] : (i > 0 ? row[i - 1] : 0);
+      out += static_cast<char>(static_cast<uint8_t>(row[i]) - static_cast<uint8_t>(base));
+    }
+    previous = row;
+  }
+  return out;
+}
+
+// Dictionary keys and data of a stream that may be compressed.
+std::string StreamObject(const std::string& keys, const std::string& data, bool compress,
+                         const std::string& parms = "") {
+  const std::string stored = compress ? Deflate(data) : data;
+  return "<<" + keys + (compress ? " /Filter /FlateDecode" + parms : "") + " /Length " +
+         Num(static_cast<int64_t>(stored.size())) + " >>\nstream\n" + stored + "\nendstream";
+}
+
+struct Row {
+  int type;
+  uint64_t second;
+  uint64_t third;
+};
+
+// A cross-reference stream object with W [1 4 2] over `rows` (by number).
+std::string XrefStreamObject(const std::map<int64_t, Row>& rows, const std::string& keys,
+                             bool compress, int predictor) {
+  std::string data, index;
+  for (const auto& [number, row] : rows) {
+    AppendField(data, static_cast<uint64_t>(row.type), 1);
+    AppendField(data, row.second, 4);
+    AppendField(data, row.third, 2);
+    index += " " + Num(number) + " 1";
+  }
+  const std::string parms = predictor == 1 ? "" : " /DecodeParms << /Predictor " + Num(predictor) + " /Columns 7 >>";
+  return StreamObject(" /Type /XRef /W [1 4 2] /Index [" + index + " ]" + keys,
+                      compress ? Predict(data, 7, predictor) : data, compress, parms);
+}
+
+// The object stream of `objects` (ISO 32000-1 7.5.7).
+std::string ObjectStream(const std::vector<std::pair<int64_t, std::string>>& objects, bool compress) {
+  std::string header, bodies;
+  for (const auto& [number, body] : objects) {
+    header += Num(number) + " " + Num(static_cast<int64_t>(bodies.size())) + " ";
+    bodies += body + "\n";
+  }
+  return StreamObject(" /Type /ObjStm /N " + Num(static_cast<int64_t>(objects.size())) + " /First " +
+                          Num(static_cast<int64_t>(header.size())),
+                      header + bodies, compress);
+}
+
 }  // namespace
+
+std::string Deflate(const std::string& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  if (compress(reinterpret_cast<Bytef*>(out.data()), &size,
+               reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())) != Z_OK)
+    throw std::runtime_error("compress failed");
+  out.resize(size);
+  return out;
+}
+
+Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int64_t>& packed,
+                  const PackedOptions& options) {
+  Bytes out;
+  Append(out, "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  int64_t maxNumber = 0;
+  for (const auto& object : builder.objects()) maxNumber = std::max(maxNumber, object.number);
+  const int64_t stream = maxNumber + 1, xref = maxNumber + 2;
+  std::map<int64_t, Row> rows{{0, {0, 0, 65535}}};
+  std::map<int64_t, std::pair<uint64_t, int64_t>> plain;
+  std::vector<std::pair<int64_t, std::string>> inside;
+  for (const auto& object : builder.objects()) {
+    if (std::find(packed.begin(), packed.end(), object.number) != packed.end()) {
+      rows[object.number] = {2, static_cast<uint64_t>(stream), inside.size()};
+      inside.emplace_back(object.number, object.body);
+      continue;
+    }
+    rows[object.number] = {1, out.size(), static_cast<uint64_t>(object.generation)};
+    plain[object.number] = {out.size(), object.generation};
+    Append(out, Num(object.number) + " " + Num(object.generation) + " obj\n" + object.body + "\nendobj\n");
+  }
+  rows[stream] = {1, out.size(), 0};
+  plain[stream] = {out.size(), 0};
+  Append(out, Num(stream) + " 0 obj\n" + ObjectStream(inside, options.compress) + "\nendobj\n");
+  const uint64_t xrefAt = out.size();
+  rows[xref] = {1, xrefAt, 0};
+  const std::string trailer = " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R" + options.trailerExtra;
+  if (!options.hybrid) {
+    Append(out, Num(xref) + " 0 obj\n" + XrefStreamObject(rows, trailer, options.compress, options.predictor) +
+                    "\nendobj\nstartxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
+    return out;
+  }
+  // Hybrid: the hidden stream lists the packed objects; the table the rest.
+  std::map<int64_t, Row> hidden;
+  for (const auto& [number, row] : rows)
+    if (row.type == 2) hidden[number] = row;
+  Append(out, Num(xref) + " 0 obj\n" + XrefStreamObject(hidden, " /Size " + Num(xref + 1), options.compress, options.predictor) +
+                  "\nendobj\n");
+  const uint64_t tableAt = out.size();
+  Append(out, ClassicXref(plain) + "trailer\n<<" + trailer + " /XRefStm " + Num(static_cast<int64_t>(xrefAt)) +
+                  " >>\nstartxref\n" + Num(static_cast<int64_t>(tableAt)) + "\n%%EOF\n");
+  return out;
+}
+
+Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
+                         int64_t root, const std::string& trailerExtra) {
+  const std::string text = AsText(pdf);
+  const size_t keyword = text.rfind("startxref");
+  if (keyword == std::string::npos) throw std::runtime_error("no startxref");
+  const int64_t prev = std::stoll(text.substr(keyword + 9));
+  const size_t size = text.rfind("/Size ");
+  int64_t next = size == std::string::npos ? 1 : std::stoll(text.substr(size + 6));
+  for (const auto& [number, body] : objects) next = std::max(next, number + 1);
+  Bytes out = pdf;
+  if (!out.empty() && out.back() != '\n') out.push_back('\n');
+  const int64_t stream = next, xref = next + 1;
+  std::map<int64_t, Row> rows;
+  for (size_t i = 0; i < objects.size(); ++i) rows[objects[i].first] = {2, static_cast<uint64_t>(stream), i};
+  rows[stream] = {1, out.size(), 0};
+  Append(out, Num(stream) + " 0 obj\n" + ObjectStream(objects, true) + "\nendobj\n");
+  const uint64_t xrefAt = out.size();
+  rows[xref] = {1, xrefAt, 0};
+  Append(out, Num(xref) + " 0 obj\n" +
+                  XrefStreamObject(rows, " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R /Prev " +
+                                             Num(prev) + trailerExtra, true, 12) +
+                  "\nendobj\nstartxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
+  return out;
+}
 
 void PdfBuilder::Add(int64_t number, std::string body, int64_t generation) {
   objects_.push_back({number, generation, std::move(body)});

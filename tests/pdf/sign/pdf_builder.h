@@ -47,20 +47,43 @@ class PdfBuilder {
   Bytes Build(int64_t root, Xref xref, const std::string& trailerExtra = "",
               bool withSize = true, bool finalNewline = true) const;
 
- private:
   struct Object {
     int64_t number;
     int64_t generation;
     std::string body;
   };
+  const std::vector<Object>& objects() const { return objects_; }
+
+ private:
   std::vector<Object> objects_;
 };
+
+// How BuildPacked writes the cross-reference of an object stream.
+struct PackedOptions {
+  bool hybrid = false;    // a classic table with /XRefStm instead of a stream only
+  bool compress = true;   // Flate for the object stream and the cross-reference stream
+  int predictor = 12;     // on the cross-reference stream: 1, 2 (TIFF) or 10..15 (PNG Up)
+  std::string trailerExtra;
+};
+
+// Lower level: objects whose numbers are in `packed` go into one object
+// stream, the others are written plainly; a cross-reference stream (or a
+// hybrid table) lists them all.
+Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int64_t>& packed,
+                  const PackedOptions& options = {});
 
 // Appends an incremental update that replaces (or adds) objects, with a
 // classic cross-reference section and /Prev to the previous one. `trailer` is
 // the new trailer's extra content besides /Size, /Prev and /Root.
 Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
                    int64_t root, const std::string& trailerExtra = "");
+// The same update with its objects in an object stream and a compressed
+// cross-reference stream (how tools that write xref streams append).
+Bytes AppendPackedUpdate(const Bytes& pdf,
+                         const std::vector<std::pair<int64_t, std::string>>& objects, int64_t root,
+                         const std::string& trailerExtra = "");
+// zlib's compress() of the bytes (for fixtures of compressed streams).
+std::string Deflate(const std::string& data);
 
 // Test file helpers (no error return: a failure fails the test by exception).
 std::string TempDir();  // a fresh directory under the build tree's temp area

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <map>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -32,10 +34,31 @@ Loaded Load(const Bytes& bytes) {
 Loaded Load(const std::string& text) { return Load(AsBytes(text)); }
 
 // A classic file around hand-written objects, so each case can break one thing.
+// Every line that starts "N G obj" gets its entry (the last one of a number).
 std::string Wrap(const std::string& objects, const std::string& trailer) {
   const std::string head = "%PDF-1.4\n" + objects;
-  return head + "xref\n0 1\n0000000000 65535 f \ntrailer\n<<" + trailer + ">>\nstartxref\n" +
-         std::to_string(head.size()) + "\n%%EOF\n";
+  std::map<int64_t, std::pair<size_t, int64_t>> entries;
+  for (size_t line = 0; line < head.size(); line = head.find('\n', line) + 1) {
+    const char* end = head.data() + head.size();
+    int64_t number = 0, generation = 0;
+    const auto first = std::from_chars(head.data() + line, end, number);
+    if (first.ec == std::errc() && first.ptr < end && *first.ptr == ' ') {
+      const auto second = std::from_chars(first.ptr + 1, end, generation);
+      if (second.ec == std::errc() && std::string_view(second.ptr, end - second.ptr).starts_with(" obj"))
+        entries[number] = {line, generation};
+    }
+    if (head.find('\n', line) == std::string::npos) break;
+  }
+  auto padded = [](uint64_t value, size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::string(width - std::min(width, digits.size()), '0') + digits;
+  };
+  std::string table = "xref\n0 1\n0000000000 65535 f \n";
+  for (const auto& [number, entry] : entries)
+    table += std::to_string(number) + " 1\n" + padded(entry.first, 10) + " " +
+             padded(static_cast<uint64_t>(entry.second), 5) + " n \n";
+  return head + table + "trailer\n<<" + trailer + ">>\nstartxref\n" + std::to_string(head.size()) +
+         "\n%%EOF\n";
 }
 
 const std::string kGoodObjects =
@@ -50,7 +73,7 @@ struct RefusalCase {
 };
 
 TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
-  const std::string objStm = "el PDF no contiene objetos legibles (probablemente todo el arbol esta en un ObjStm).";
+  const std::string catalog = "el catalogo del PDF no es un diccionario legible.";
   const std::string outside = "el 'startxref' del PDF apunta fuera del fichero.";
   const std::string sized = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\nstartxref\n";
   const RefusalCase cases[] = {
@@ -69,16 +92,17 @@ TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
       {"xref without trailer", "%PDF-1.4\nxref\n0 1\nstartxref\n9\n%%EOF\n",
        "no se pudo leer el trailer del PDF (xref ilegible)."},
       {"encrypted", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
-       "el PDF esta cifrado; este motor no firma documentos cifrados."},
+       "el PDF esta cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
+       "guárdelo sin cifrar y firme esa copia."},
       {"no /Root", Wrap(kGoodObjects, " /Size 4"), "el trailer del PDF no tiene /Root."},
       {"/Root generation 1", Wrap(kGoodObjects, " /Root 1 1 R"), "el trailer del PDF no tiene /Root."},
-      {"no object header", Wrap("", " /Root 1 0 R"), objStm},
+      {"no object at all", Wrap("", " /Root 1 0 R"), catalog},
       {"catalog is an array", Wrap("1 0 obj\n[1 2]\nendobj\n", " /Root 1 0 R"),
        "el catalogo del PDF no es un diccionario legible."},
-      {"catalog missing, /ObjStm present",
+      {"catalog missing, an object stream present",
        Wrap("5 0 obj\n<< /Type /ObjStm /N 3 /First 10 /Length 0 >>\nstream\n\nendstream\nendobj\n",
             " /Root 1 0 R"),
-       objStm},
+       catalog},
       {"no /Pages reference", Wrap("1 0 obj\n<< /Type /Catalog /Pages [2 0 R] >>\nendobj\n", " /Root 1 0 R"),
        "el catalogo no apunta a /Pages por referencia."},
       {"empty page tree",
@@ -125,29 +149,27 @@ TEST(LoadSourcePdf, ReadsClassicAndStreamCrossReferences) {
   }
 }
 
-TEST(LoadSourcePdf, LargeFilesAreMappedAndReadTheSame) {
+TEST(LoadSourcePdf, ReadsFromTheFileAsFromMemory) {
   PdfOptions options;
   options.pages = 2;
-  const std::string blob(static_cast<size_t>(kMapThreshold), 'x');
+  // Larger than the reader's blocks, so that objects after it sit far away.
+  const std::string blob(300000, 'x');
   options.extraObjects = {{20, "<< /Length " + std::to_string(blob.size()) + " >>\nstream\n" + blob +
-                                   "\nendstream"}};
+                                   "\nendstream"}, {21, "<< /FT /Sig /T (Firma) >>"}};
   const Bytes bytes = MakePdf(options);
   const std::string path = testpdf::TempDir() + "/large.pdf";
   testpdf::WriteFile(path, bytes);
-  SourcePdf mapped;
+  SourcePdf fromFile;
   std::string error;
-  ASSERT_TRUE(LoadSourcePdf(path, mapped, error)) << error;
+  ASSERT_TRUE(LoadSourcePdf(path, fromFile, error)) << error;
   const Loaded copied = Load(bytes);
   ASSERT_TRUE(copied.ok) << copied.error;
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), mapped.bytes().begin(), mapped.bytes().end()));
-  EXPECT_EQ(mapped.index, copied.pdf.index);
-  EXPECT_EQ(mapped.pages, copied.pdf.pages);
-  EXPECT_EQ(mapped.startxref, copied.pdf.startxref);
-  EXPECT_EQ(mapped.trailer, copied.pdf.trailer);
-  const SourcePdf copy = mapped;  // copies share the mapping
-  mapped = SourcePdf();
-  EXPECT_EQ(copy.text().substr(0, 5), "%PDF-");
-  EXPECT_EQ(copy.size(), bytes.size());
+  EXPECT_EQ(fromFile.index, copied.pdf.index);
+  EXPECT_EQ(fromFile.pages, copied.pdf.pages);
+  EXPECT_EQ(fromFile.startxref, copied.pdf.startxref);
+  EXPECT_EQ(fromFile.trailer, copied.pdf.trailer);
+  EXPECT_EQ(fromFile.signatureNames, std::set<std::string>{"Firma"});
+  EXPECT_EQ(fromFile.size(), bytes.size());
   std::filesystem::remove(path);
 }
 
@@ -167,61 +189,62 @@ TEST(LoadSourcePdf, IncrementalUpdateUsesLastStartxrefAndNewestObjects) {
   ASSERT_TRUE(loaded.ok) << loaded.error;
   const std::string text = AsText(updated);
   EXPECT_EQ(loaded.pdf.startxref, static_cast<int64_t>(text.rfind("xref\n0 1")));
-  EXPECT_EQ(loaded.pdf.index.at(1), text.rfind("1 0 obj"));
+  EXPECT_EQ(loaded.pdf.index.at(1).offset, text.rfind("1 0 obj"));
   EXPECT_NE(loaded.pdf.catalog.find("/Lang (es)"), std::string::npos);
   EXPECT_NE(loaded.pdf.trailer.find("/Prev"), std::string::npos);
 }
 
-TEST(ScanObjects, AcceptsHeadersAfterSeparatorsOnly) {
-  struct Case {
-    std::string text;
-    std::vector<int64_t> numbers;
-  } cases[] = {
-      {"1 0 obj <<>> endobj2 0 obj <<>>", {1, 2}},
-      {"%%EOF7 0 obj <<>>", {7}},
-      {"x5 0 obj <<>>", {}},
-      {"[5 0 obj <<>>", {5}},
-      {"0 0 obj <<>> -3 0 obj x", {}},  // 0 is no object number; '-' is no separator
-      {"12 0obj <<>>", {12}},
-      {"12 obj", {}},
-      {"1 0 obj", {}},  // "obj" must be followed by a byte
-      {"99999999999999999999 0 obj x", {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<int64_t> found;
-    for (const auto& [number, offset] : ScanObjects(c.text)) found.push_back(number);
-    EXPECT_EQ(found, c.numbers) << c.text;
-  }
-  const ObjectIndex index = ScanObjects("junk\n3 0 obj <<>>\n3 0 obj <</A 1>>");
-  EXPECT_EQ(index.at(3), 18u);
+// Text that looks like an object but that no entry points at is never read:
+// a content stream quoting the page, a comment, a stamp name.
+TEST(LoadSourcePdf, ReadsObjectsOnlyWhereTheCrossReferencePoints) {
+  const std::string fake = "3 0 obj << /Type /Page /Parent 2 0 R /Fake true >> endobj";
+  const std::string content = "% " + fake + "\nBT (" + fake + ") Tj ET";
+  const std::string objects =
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+      "\nendstream\nendobj\n"
+      "5 0 obj\n<< /FT /Sig /T (" + fake + ") >>\nendobj\n";
+  const Loaded loaded = Load(Wrap(objects, " /Size 6 /Root 1 0 R"));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  std::string page;
+  ASSERT_TRUE(ReadObjectDict(loaded.pdf, 3, page));
+  EXPECT_EQ(page, " /Type /Page /Parent 2 0 R /Contents 4 0 R ");
+  EXPECT_EQ(loaded.pdf.index.at(3).offset, AsText(AsBytes(Wrap(objects, ""))).find("3 0 obj\n<< /Type /Page /Parent 2 0 R /C"));
+  EXPECT_EQ(loaded.pdf.pages, std::vector<int64_t>{3});
 }
 
 TEST(ReadObjectDict, TakesTheDictionaryOfDictionariesAndStreamsOnly) {
-  const std::string file =
-      "1 0 obj << /A (x>>) /B << /C 1 >> >> endobj\n"
-      "2 0 obj [1 2] endobj\n"
-      "3 0 obj << /Length 3 >>\nstream\nabc\nendstream endobj\n"
-      "4 0 obj <<>> endobj\n"
-      "5 0 obj 7 endobj\n"
-      "6 3 obj << /Gen 3 >> endobj\n";
-  const ObjectIndex index = ScanObjects(file);
+  const std::string objects = kGoodObjects +
+      "11 0 obj << /A (x>>) /B << /C 1 >> >> endobj\n"
+      "12 0 obj [1 2] endobj\n"
+      "13 0 obj << /Length 3 >>\nstream\nabc\nendstream endobj\n"
+      "14 0 obj <<>> endobj\n"
+      "15 0 obj 7 endobj\n"
+      "16 3 obj << /Gen 3 >> endobj\n";
+  const Loaded loaded = Load(Wrap(objects, " /Root 1 0 R"));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  const SourcePdf& pdf = loaded.pdf;
   std::string body;
-  ASSERT_TRUE(ReadObjectDict(file, index, 1, body));
+  ASSERT_TRUE(ReadObjectDict(pdf, 11, body));
   EXPECT_EQ(body, " /A (x>>) /B << /C 1 >> ");
-  EXPECT_FALSE(ReadObjectDict(file, index, 2, body));
-  ASSERT_TRUE(ReadObjectDict(file, index, 3, body));
+  EXPECT_FALSE(ReadObjectDict(pdf, 12, body));
+  ASSERT_TRUE(ReadObjectDict(pdf, 13, body));
   EXPECT_EQ(body, " /Length 3 ");
-  ASSERT_TRUE(ReadObjectDict(file, index, 4, body));
+  ASSERT_TRUE(ReadObjectDict(pdf, 14, body));
   EXPECT_EQ(body, "");
-  EXPECT_FALSE(ReadObjectDict(file, index, 5, body));
-  EXPECT_FALSE(ReadObjectDict(file, index, 9, body));
+  EXPECT_FALSE(ReadObjectDict(pdf, 15, body));
+  EXPECT_FALSE(ReadObjectDict(pdf, 19, body));
   int64_t generation = -1;
-  ASSERT_TRUE(ReadObjectGeneration(file, index, 6, generation));
+  ASSERT_TRUE(ReadObjectGeneration(pdf, 16, generation));
   EXPECT_EQ(generation, 3);
   std::string content;
-  ASSERT_TRUE(ReadObjectArray(file, index, 2, content));
+  ASSERT_TRUE(ReadObjectArray(pdf, 12, content));
   EXPECT_EQ(content, "1 2");
-  EXPECT_FALSE(ReadObjectArray(file, index, 1, content));
+  EXPECT_FALSE(ReadObjectArray(pdf, 11, content));
+  EXPECT_EQ(ResolveValue(pdf, " 12 0 R "), "[1 2]");
+  EXPECT_EQ(ResolveValue(pdf, "[12 0 R]"), "[12 0 R]");
 }
 
 // Builds a chain root -> ... -> page with `levels` intermediate nodes.
@@ -234,39 +257,79 @@ std::string DeepTree(int levels) {
   return Wrap(objects, " /Root 1 0 R");
 }
 
-TEST(CollectPages, VisitsAtMost33Levels) {
+TEST(CollectPages, WalksAtMost33LevelsAndRefusesDeeperTrees) {
   const Loaded found = Load(DeepTree(32));  // page at depth 32
   ASSERT_TRUE(found.ok) << found.error;
   EXPECT_EQ(found.pdf.pages, std::vector<int64_t>{34});
   const Loaded tooDeep = Load(DeepTree(33));  // page at depth 33
   EXPECT_FALSE(tooDeep.ok);
-  EXPECT_EQ(tooDeep.error, "no se localizo ninguna pagina en el arbol del PDF.");
+  EXPECT_NE(tooDeep.error.find("más de 33 niveles"), std::string::npos) << tooDeep.error;
 }
 
-TEST(CollectPages, KeepsKidsOrderAndVisitsNoObjectTwice) {
-  const std::string file =
-      "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] >> endobj\n"
-      "3 0 obj << /Kids [5 0 R 6 0 R] >> endobj\n"
-      "4 0 obj << /Type /Page /Kids [9 0 R] >> endobj\n"
-      "5 0 obj << /Type /Page >> endobj\n"
-      "6 0 obj << /Type /Pages /Kids [ 7 0 R 8 1 R ] >> endobj\n"
-      "7 0 obj << /Type /Page >> endobj\n"
-      "8 0 obj << /Type/Page >> endobj\n"
-      "9 0 obj << /Type /Page >> endobj\n";
-  EXPECT_EQ(CollectPages(file, ScanObjects(file), 2), (std::vector<int64_t>{5, 7, 8, 4}));
+TEST(CollectPages, KeepsKidsOrderAndInheritsPageAttributes) {
+  const std::string objects =
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 /MediaBox [0 0 100 200] /Rotate 90 >>\nendobj\n"
+      "3 0 obj\n<< /Kids 10 0 R /CropBox 11 0 R >>\nendobj\n"
+      "4 0 obj\n<< /Type /Page /Kids [9 0 R] /Rotate 0 >>\nendobj\n"
+      "5 0 obj\n<< /Type /Page /MediaBox [0 0 1 1] >>\nendobj\n"
+      "6 0 obj\n<< /Type /Pages /Kids [ 7 0 R 8 1 R ] >>\nendobj\n"
+      "7 0 obj\n<< /Type /Page >>\nendobj\n"
+      "8 0 obj\n<< /Type/Page >>\nendobj\n"
+      "10 0 obj\n[5 0 R 6 0 R]\nendobj\n"
+      "11 0 obj\n[1 1 50 50]\nendobj\n";
+  const Loaded loaded = Load(Wrap(objects, " /Root 1 0 R"));
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.pdf.pages, (std::vector<int64_t>{5, 7, 8, 4}));
+  const auto& attributes = loaded.pdf.pageAttributes;
+  ASSERT_EQ(attributes.size(), 4u);
+  EXPECT_EQ(attributes[0].mediaBox, "[0 0 1 1]");
+  EXPECT_EQ(attributes[0].cropBox, "[1 1 50 50]");
+  EXPECT_EQ(attributes[1].mediaBox, "[0 0 100 200]");
+  EXPECT_EQ(attributes[1].rotate, "90");
+  EXPECT_EQ(attributes[3].rotate, "0");
+  EXPECT_EQ(attributes[3].cropBox, "");
+}
 
+TEST(LoadSourcePdf, RefusesDamagedPageTrees) {
+  const std::string catalog = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  const std::string page = "3 0 obj\n<< /Type /Page /Parent 2 0 R >>\nendobj\n";
   // A node that lists itself and its parent, and one listed many times:
-  // without a visited set this walk would grow exponentially with depth.
-  std::string looped = "2 0 obj << /Kids [2 0 R 3 0 R 3 0 R 2 0 R] >> endobj\n";
-  for (int n = 3; n < 40; ++n) {
+  // refused at once, without walking the exponential number of paths.
+  std::string looped = catalog + "2 0 obj\n<< /Kids [4 0 R] >>\nendobj\n";
+  for (int n = 4; n < 40; ++n) {
     std::string kids;
     for (int k = 0; k < 8; ++k) kids += std::to_string(n + 1) + " 0 R 2 0 R ";
-    looped += std::to_string(n) + " 0 obj << /Kids [" + kids + "] >> endobj\n";
+    looped += std::to_string(n) + " 0 obj\n<< /Kids [" + kids + "] >>\nendobj\n";
   }
-  looped += "40 0 obj << /Type /Page >> endobj\n";
-  EXPECT_EQ(CollectPages(looped, ScanObjects(looped), 2), std::vector<int64_t>{});  // 40 is too deep
-  looped += "41 0 obj << /Kids [3 0 R 40 0 R 40 0 R] >> endobj\n";
-  EXPECT_EQ(CollectPages(looped, ScanObjects(looped), 41), std::vector<int64_t>{40});
+  looped += "40 0 obj\n<< /Type /Page >>\nendobj\n";
+  const struct {
+    const char* name;
+    std::string objects;
+    const char* cause;
+  } cases[] = {
+      {"self loop", catalog + "2 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\n", "forma un bucle"},
+      {"exponential loop", looped, "árbol de páginas"},
+      {"page listed twice", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>\nendobj\n",
+       "forma un bucle"},
+      {"kid is the catalog", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 1 0 R] /Count 2 >>\nendobj\n",
+       "no es una página"},
+      {"kid does not exist", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>\nendobj\n",
+       "no es una página"},
+      {"kid is no reference", catalog + "2 0 obj\n<< /Type /Pages /Kids [<< /Type /Page >>] /Count 1 >>\nendobj\n",
+       "no es una página"},
+      {"huge count", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 9223372036854775807 >>\nendobj\n",
+       "(/Count) no coincide"},
+      {"count of a subtree", catalog + page +
+           "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n4 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 2 >>\nendobj\n",
+       "(/Count) no coincide"},
+  };
+  for (const auto& c : cases) {
+    const Loaded loaded = Load(Wrap(c.objects, " /Root 1 0 R"));
+    EXPECT_FALSE(loaded.ok) << c.name;
+    EXPECT_NE(loaded.error.find(c.cause), std::string::npos) << c.name << ": " << loaded.error;
+    EXPECT_TRUE(loaded.error.starts_with("el PDF está dañado (")) << c.name << ": " << loaded.error;
+  }
 }
 
 TEST(LoadSourcePdf, FindsTheFormDictionary) {

@@ -34,7 +34,7 @@ Bytes WithUpdate(const Bytes& source, StampMode mode, const std::string& name = 
   UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
   const int64_t referencePage = selection.pages.empty() ? pdf.pages.back() : pdf.pages[selection.pages[0]];
-  EXPECT_TRUE(ReadObjectDict(pdf.text(), pdf.index, referencePage, reference));
+  EXPECT_TRUE(ReadObjectDict(pdf, referencePage, reference));
   AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
                      BuildStampText(name, "250314093015Z"), reference);
   AppendObject(writer, numbers.signature,
@@ -114,22 +114,23 @@ TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
   }
 }
 
-TEST_F(ToolTest, RefusesCompressedAndEncryptedFiles) {
+TEST_F(ToolTest, RefusesEncryptedFilesSayingWhatToDo) {
   testpdf::WriteFile(Path("base.pdf"), MakePdf(TwoPages()));
-  ASSERT_EQ(Shell("qpdf --object-streams=generate " + Quote(Path("base.pdf")) + " " + Quote(Path("objstm.pdf"))).status, 0);
   ASSERT_EQ(Shell("qpdf --encrypt user owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes.pdf"))).status, 0);
-  struct Case {
+  ASSERT_EQ(Shell("qpdf --encrypt '' owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("owner.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt '' owner 128 --use-aes=n -- " + Quote(Path("base.pdf")) + " " + Quote(Path("rc4.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt user owner 40 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("rc4-user.pdf"))).status, 0);
+  ASSERT_EQ(Shell("qpdf --encrypt '' owner 128 --use-aes=y -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes128.pdf"))).status, 0);
+  const struct {
     const char* file;
-    const char* message;
-  } cases[] = {
-      {"objstm.pdf", "el PDF no contiene objetos legibles (probablemente todo el arbol esta en un ObjStm)."},
-      {"aes.pdf", "el PDF esta cifrado; este motor no firma documentos cifrados."},
-  };
-  for (const Case& c : cases) {
+    bool ownerOnly;
+  } cases[] = {{"aes.pdf", false}, {"owner.pdf", true}, {"rc4.pdf", true}, {"rc4-user.pdf", false}, {"aes128.pdf", true}};
+  for (const auto& c : cases) {
     SourcePdf pdf;
     std::string error;
     EXPECT_FALSE(LoadSourcePdf(Path(c.file), pdf, error)) << c.file;
-    EXPECT_EQ(error, c.message) << c.file;
+    EXPECT_TRUE(error.starts_with("el PDF esta cifrado; este motor no firma documentos cifrados.")) << error;
+    EXPECT_EQ(error.find("contraseña de propietario") != std::string::npos, c.ownerOnly) << c.file << ": " << error;
   }
 }
 

@@ -199,30 +199,130 @@ TEST_F(SignPdfTool, ADocumentSignedByAnotherProgramKeepsItsSignature) {
   EXPECT_EQ(Shell("qpdf --check " + Q(output)).status, 0);
 }
 
-TEST_F(SignPdfTool, SourcesRewrittenByQpdfSignOrAreRefused) {
-  const std::string plain = Source(2);
-  const std::string xrefStream = dir_ + "/xrefstream.pdf";
-  WriteFile(xrefStream, MakePdf([] {
-              testpdf::PdfOptions o;
-              o.pages = 2;
-              o.xref = testpdf::Xref::Stream;
-              return o;
-            }()));
-  const std::string linearized = dir_ + "/linear.pdf";
-  ASSERT_EQ(Shell("qpdf --linearize --object-streams=disable " + Q(plain) + " " + Q(linearized)).status, 0);
-  int n = 0;
-  for (const std::string& source : {xrefStream, linearized}) {
-    const std::string output = dir_ + "/signed" + std::to_string(++n) + ".pdf";
-    const SignResult result = Sign(source, output);
-    ASSERT_TRUE(result.isSigned) << source << ": " << result.error;
-    ExpectValidSignatures(output, 1);
+// mutool's own verification: one entry per signature widget, each valid;
+// the newest signature covers the whole file, earlier ones their revision.
+void ExpectMutoolVerifies(const std::string& path, size_t expected) {
+  const ShellRun run = Shell("mutool sign -v " + Q(path) + " 2>&1");
+  if (run.status == 127) return;  // mupdf-tools absent
+  const size_t entries = CountOf(run.output, "Verifying signature");
+  const size_t whole = CountOf(run.output, "The document is unchanged since signing.");
+  const size_t earlier = CountOf(run.output, "The signature is valid but there have been edits since signing.");
+  EXPECT_GE(entries, expected) << run.output;
+  EXPECT_GE(whole, 1u) << run.output;
+  EXPECT_EQ(whole + earlier, entries) << run.output;
+}
+
+// The page text without the lines our stamp draws.
+std::string SourceText(const std::string& path) {
+  const std::string all = Shell("pdftotext -q -enc UTF-8 " + Q(path) + " -").output;
+  std::string kept;
+  size_t skip = 0;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    if (line.starts_with("Firmado digitalmente por:")) skip = 2;  // and the name line
+    else if (skip > 0) --skip;
+    else if (!line.starts_with("Fecha: ") && !line.empty()) kept += line + "\n";
+    at = end + 1;
   }
-  const std::string compressed = dir_ + "/objstm.pdf";
-  ASSERT_EQ(Shell("qpdf --object-streams=generate " + Q(plain) + " " + Q(compressed)).status, 0);
-  const SignResult refused = Sign(compressed, dir_ + "/never.pdf");
-  EXPECT_FALSE(refused.isSigned);
-  EXPECT_NE(refused.error.find("ObjStm"), std::string::npos) << refused.error;
-  EXPECT_FALSE(fs::exists(dir_ + "/never.pdf"));
+  return kept;
+}
+
+std::string PdfinfoField(const std::string& path, const std::string& field) {
+  const std::string out = Shell("pdfinfo " + Q(path)).output;
+  const size_t at = out.find(field + ":");
+  if (at == std::string::npos) return "";
+  const size_t start = out.find_first_not_of(' ', at + field.size() + 1);
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+// Sources of every cross-reference kind, from our builder and rewritten by
+// qpdf and mutool, signed in the stamp modes (one per source, in turn) and
+// then signed again: every validator accepts both signatures, the page text
+// and the document information stay those of the source.
+TEST_F(SignPdfTool, SourcesOfEveryCrossReferenceKindSignAndValidate) {
+  testpdf::PdfOptions options;
+  options.pages = 3;
+  options.extraObjects = {{20, "<< /Title (Contrato de prueba) /Author (Ana Ruiz) >>"}};
+  options.trailerExtra = " /Info 20 0 R";
+  const std::string base = dir_ + "/base.pdf";
+  WriteFile(base, MakePdf(options));
+  options.xref = testpdf::Xref::Stream;
+  WriteFile(dir_ + "/stream.pdf", MakePdf(options));
+  testpdf::PdfBuilder builder;
+  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+  builder.Add(4, "<< /Length 44 >>\nstream\nBT /Helv 12 Tf 72 700 Td (Pagina 1) Tj ET    \nendstream");
+  builder.Add(5, "<< /Title (Contrato de prueba) /Author (Ana Ruiz) >>");
+  WriteFile(dir_ + "/hybrid.pdf", testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}));
+  WriteFile(dir_ + "/tiff.pdf", testpdf::BuildPacked(builder, 1, {1, 2, 3}, {false, true, 2, " /Info 5 0 R"}));
+  const struct {
+    const char* file;
+    std::string command;
+  } rewrites[] = {
+      {"generate.pdf", "qpdf --object-streams=generate " + Q(base) + " OUT"},
+      {"preserve.pdf", "qpdf --object-streams=preserve " + Q(dir_ + "/generate.pdf") + " OUT"},
+      {"disable.pdf", "qpdf --object-streams=disable " + Q(dir_ + "/generate.pdf") + " OUT"},
+      {"linear.pdf", "qpdf --linearize --object-streams=generate " + Q(base) + " OUT"},
+      {"qdf.pdf", "qpdf --qdf " + Q(base) + " OUT"},
+      {"compressed.pdf", "qpdf --compress-streams=y --object-streams=generate " + Q(base) + " OUT"},
+      {"uncompressed.pdf", "qpdf --compress-streams=n --object-streams=generate " + Q(base) + " OUT"},
+      {"mutool.pdf", "mutool clean -gg " + Q(base) + " OUT"},
+      {"mutool-linear.pdf", "mutool clean -l -z " + Q(base) + " OUT"},
+  };
+  for (const auto& r : rewrites) {
+    std::string command = r.command;
+    command.replace(command.find("OUT"), 3, Q(dir_ + "/" + r.file));
+    const ShellRun run = Shell(command);
+    if (run.status == 127) GTEST_SKIP() << command << ": tool missing";
+    ASSERT_TRUE(run.status == 0 || run.status == 3) << command << "\n" << run.output;  // 3: qpdf warnings
+  }
+  const StampPlacement modes[] = {{StampMode::Invisible, ""}, {StampMode::FirstPage, ""}, {StampMode::AllPages, ""}};
+  const char* sources[] = {"base.pdf", "stream.pdf", "hybrid.pdf", "tiff.pdf", "generate.pdf", "preserve.pdf",
+                           "disable.pdf", "linear.pdf", "qdf.pdf", "compressed.pdf", "uncompressed.pdf",
+                           "mutool.pdf", "mutool-linear.pdf"};
+  int n = 0;
+  for (const char* name : sources) {
+    SCOPED_TRACE(name);
+    const std::string source = dir_ + "/" + name;
+    const std::string once = dir_ + "/once-" + name, twice = dir_ + "/twice-" + name;
+    const SignResult first = Sign(source, once, modes[n++ % 3]);
+    ASSERT_TRUE(first.isSigned) << first.error;
+    const SignResult second = Sign(once, twice, modes[n % 3]);
+    ASSERT_TRUE(second.isSigned) << second.error;
+    EXPECT_TRUE(StartsWith(ReadFile(once), ReadFile(source)));
+    EXPECT_TRUE(StartsWith(ReadFile(twice), ReadFile(once)));
+    ExpectValidSignatures(once, 1);
+    ExpectValidSignatures(twice, 2);
+    ExpectMutoolVerifies(twice, 2);
+    const std::string pdfsig = Shell("pdfsig " + Q(twice)).output;
+    EXPECT_GE(CountOf(pdfsig, "Total document signed"), 1u) << pdfsig;
+    EXPECT_EQ(SourceText(twice), SourceText(source));
+    EXPECT_NE(SourceText(source), "");
+    EXPECT_EQ(PdfinfoField(twice, "Title"), "Contrato de prueba");
+    EXPECT_EQ(PdfinfoField(twice, "Author"), "Ana Ruiz");
+  }
+}
+
+// A stamp name that quotes an object header, signed twice: the second
+// signer still rewrites the real page, with its contents.
+TEST_F(SignPdfTool, AStampNameQuotingAnObjectHeaderChangesNothingSigned) {
+  const std::string source = Source(3);
+  const std::string once = dir_ + "/once.pdf", twice = dir_ + "/twice.pdf";
+  SignResult result;
+  SignOptions options;
+  options.name = "3 0 obj << /Type /Page >> endobj 4 0 obj << /Type /Page >> endobj";
+  SignPdf(result, source, once, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
+          {StampMode::AllPages, ""});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  SignPdf(result, once, twice, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
+          {StampMode::AllPages, ""});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  ExpectValidSignatures(twice, 2);
+  EXPECT_EQ(SourceText(twice), SourceText(source));
+  EXPECT_EQ(SourceText(source), "Pagina 1\n\fPagina 2\n\fPagina 3\n\f\n");
 }
 
 TEST_F(SignPdfTool, ASpanishLocaleChangesNothingVerifiersSee) {

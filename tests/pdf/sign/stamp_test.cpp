@@ -180,7 +180,7 @@ Layout Lay(const PdfOptions& options, const std::vector<size_t>& pages) {
   layout.writer = BeginUpdate(layout.pdf);
   std::string reference;
   const int64_t referencePage = pages.empty() ? layout.pdf.pages.back() : layout.pdf.pages[pages[0]];
-  ReadObjectDict(layout.pdf.text(), layout.pdf.index, referencePage, reference);
+  ReadObjectDict(layout.pdf, referencePage, reference);
   AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1",
                      BuildStampText("JUAN", "250314093015Z"), reference);
   return layout;

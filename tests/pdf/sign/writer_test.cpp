@@ -319,7 +319,7 @@ TEST(UpdateWriter, ItsOutputLoadsAsTheNextRevision) {
   const ObjectNumbers numbers = AllocateObjectNumbers(pdf, 0, false);
   UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
-  ASSERT_TRUE(ReadObjectDict(pdf.text(), pdf.index, pdf.pages.back(), reference));
+  ASSERT_TRUE(ReadObjectDict(pdf, pdf.pages.back(), reference));
   AppendFieldObjects(writer, pdf, numbers, {}, "Signature2", BuildStampText("X", ""), reference);
   AppendObject(writer, numbers.signature, "<< /Type /Sig /Contents <00> >>");
   FinishUpdate(writer, pdf, numbers);
@@ -334,11 +334,11 @@ TEST(UpdateWriter, ItsOutputLoadsAsTheNextRevision) {
   EXPECT_EQ(next.acroObject, numbers.acroForm);
   EXPECT_EQ(next.declaredSize, numbers.signature + 1);
   std::string page;
-  ASSERT_TRUE(ReadObjectDict(next.text(), next.index, pdf.pages.back(), page));
+  ASSERT_TRUE(ReadObjectDict(next, pdf.pages.back(), page));
   EXPECT_NE(page.find("/Annots [ " + std::to_string(numbers.field) + " 0 R ]"), std::string::npos);
   // Every cross-reference entry points at its object's header.
   for (const XrefEntry& entry : writer.entries)
-    EXPECT_EQ(next.index.at(entry.number), entry.offset) << entry.number;
+    EXPECT_EQ(next.index.at(entry.number).offset, entry.offset) << entry.number;
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Reads objects of a source PDF through its cross-reference index: a plain
+// object at the offset its entry gives (the bytes there must be that object's
+// "N G obj" header), or an object inside an object stream (ISO 32000-1
+// 7.5.7), decoded once, on demand, with bounds on every offset. Bytes that
+// look like an object but that no entry points at are never read.
+//
+// Object streams stay decoded for later reads, up to a bound on the memory
+// they take; past it the oldest are decoded again when needed.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/sign/source_file.h"
+#include "pdf/sign/xref.h"
+
+class ObjectStore {
+ public:
+  explicit ObjectStore(std::shared_ptr<const SourceFile> file) : file_(std::move(file)) {}
+
+  // The value text of object `number` ("<<...>>", "[...]", a number...; for a
+  // stream its dictionary only). False for an object that does not exist
+  // (`error` empty) or that its entry does not lead to (a message in `error`).
+  bool Text(const ObjectIndex& index, int64_t number, std::string& text, std::string& error) const;
+
+ private:
+  struct Decoded {
+    std::string data;
+    std::vector<std::pair<int64_t, uint64_t>> objects;  // number, start of its value in data
+  };
+  std::shared_ptr<const Decoded> DecodeObjectStream(const ObjectIndex& index, int64_t number,
+                                                    std::string& error) const;
+  bool PlainText(int64_t number, const ObjectLocation& location, std::string& text,
+                 std::string& error) const;
+
+  std::shared_ptr<const SourceFile> file_;
+  mutable std::mutex mutex_;
+  mutable std::map<int64_t, std::shared_ptr<const Decoded>> streams_;
+  mutable uint64_t cachedBytes_ = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Random access to the bytes of a source PDF. The reader asks only for what it
+// resolves (the tail, the cross-reference sections, the objects it reads), so
+// a large file is never held whole; the signing pipeline copies and hashes the
+// source through the same interface in chunks.
+//
+// A file's size is taken once, when it is opened: reads past that size fail
+// even if the file grows meanwhile.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "crypto/bytes.h"
+
+class SourceFile {
+ public:
+  virtual ~SourceFile() = default;
+  virtual uint64_t Size() const = 0;
+  // Fills all of `out` from `offset`. False when the range passes Size() or
+  // the read fails; `out` is then unspecified.
+  virtual bool Read(uint64_t offset, std::span<uint8_t> out) const = 0;
+};
+
+// A regular file read with pread (through a small cache of blocks); anything
+// else that opens (a pipe, /proc) is read into memory once. Null when the
+// path cannot be opened or read.
+std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path);
+// Bytes already in memory, taken over.
+std::shared_ptr<const SourceFile> MemorySourceFile(Bytes bytes);
+
+// Up to `length` bytes from `offset`, clipped at the end of the file; empty
+// when `offset` is at or past the end or the read fails.
+std::string ReadSourceText(const SourceFile& file, uint64_t offset, size_t length);
