@@ -14,6 +14,7 @@ if [ ${#targets[@]} -eq 0 ]; then echo "fuzz: no targets"; exit 0; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/sellora-fuzz-XXXXXX")
 # The folder goes only when nothing was found: a crashing input must survive.
 found=0
+ran=0
 trap '[ "$found" -eq 0 ] && rm -rf "$work"' EXIT
 for t in "${targets[@]}"; do
   name=$(basename "$t")
@@ -22,6 +23,7 @@ for t in "${targets[@]}"; do
   seeds=fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
   echo "fuzz: $name for ${seconds}s"
+  ran=$((ran + 1))
   if ! "$t" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$work/" "$corpus" >"$work/$name.log" 2>&1; then
     found=1
     tail -n 40 "$work/$name.log"
@@ -33,4 +35,4 @@ for t in "${targets[@]}"; do
     exit 1
   fi
 done
-echo "fuzz: ${#targets[@]} targets ran without a finding"
+echo "fuzz: $ran targets ran without a finding"
