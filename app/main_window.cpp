@@ -228,12 +228,15 @@ void CMainWindow::OpenStartupDocument() {
     SetStatus(kNoDocumentHint, false);
     return;
   }
+  // The sample is not the user's document: its folder is not remembered.
+  showingSample_ = initialDocumentPath.empty();
   if (startupLoad_.valid() && startupLoadPath_ == path && view_ != nullptr) {
     OpenedDocument opened = startupLoad_.get();
     ShowOpenResult(path, view_->OpenDocument(std::move(opened.document), path, opened.error));
   } else {
-    LoadDocument(path);
+    ShowOpenResult(path, view_->OpenDocument(path));
   }
+  showingSample_ = showingSample_ && documentPath_ == path;
   view_->GoToPage(0);
 }
 
@@ -264,7 +267,9 @@ void CMainWindow::OnSize(const Lx::Size& size) {
 
 void CMainWindow::LoadDocument(const std::string& path) {
   if (view_ == nullptr) return;
-  ShowOpenResult(path, view_->OpenDocument(path));
+  const bool opened = view_->OpenDocument(path);
+  if (opened) showingSample_ = false;
+  ShowOpenResult(path, opened);
 }
 
 void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
@@ -275,7 +280,7 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     UpdatePageControls();
     UpdateTitle();
     UpdateZoomBox();
-    if (!FolderOf(path).empty()) lastFolder_ = FolderOf(path);
+    if (!showingSample_ && !FolderOf(path).empty()) lastFolder_ = FolderOf(path);
   } else {
     // The reason names the file; the shown document (if any) stays.
     SetStatus(view_->ErrorText(), true);
@@ -295,7 +300,10 @@ void CMainWindow::OnOpen() {
   request.title = "Abrir documento PDF";
   request.filter = "*.pdf";
   // The open document, else the last folder a document came from.
-  request.initialPath = !documentPath_.empty() ? documentPath_ : lastFolder_.empty() ? "" : lastFolder_ + "/";
+  // The user's document, else the folder the last one came from (the sample
+  // lies among the programs).
+  const bool fromDocument = !documentPath_.empty() && (!showingSample_ || lastFolder_.empty());
+  request.initialPath = fromDocument ? documentPath_ : lastFolder_.empty() ? "" : lastFolder_ + "/";
   if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) {
     if (!request.error.empty()) SetStatus(request.error, true);
     return;

@@ -153,6 +153,7 @@ class CMainWindow : public Lx::CWindow {
   // From the settings file: applied once the view exists.
   std::string settingsNote_;
   std::string lastFolder_;
+  bool showingSample_ = false;
   std::string savedZoom_;
   std::string documentPath_;
   int32_t currentPage_ = 0;

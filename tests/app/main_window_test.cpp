@@ -143,6 +143,50 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   EXPECT_EQ(initial, dir_.string() + "/");
 }
 
+// The start-up sample lies among the programs: "Abrir PDF" starts in the
+// folder of the user's last document instead, and the sample's folder is
+// not remembered.
+TEST_F(MainWindowTest, TheSampleIsNotTheLastFolder) {
+  const std::string settings = Path("ajustes");
+  std::ofstream(settings) << "carpeta=" << dir_.string() << "\n";
+  std::string initial;
+  std::string answer;
+  Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& request) {
+    initial = request.initialPath;
+    request.resultPath = answer;
+    return answer.empty() ? Lx::kFileNotChosen : Lx::kFileChosen;
+  });
+  auto readFolder = [&] {
+    std::ifstream in(settings);
+    std::string first;
+    std::getline(in, first);
+    return first;
+  };
+  {
+    CMainWindow window;
+    window.settingsPath = settings;
+    window.LoadSettings();
+    ASSERT_TRUE(window.Create());
+    ASSERT_NE(window.DocumentPath().find("Sellora.pdf"), std::string::npos) << "the sample is built beside the tests";
+    window.OnOpen();
+    EXPECT_EQ(initial, dir_.string() + "/");
+    Lx::FakeWindowImpl::Of(window).UserClose();
+  }
+  EXPECT_EQ(readFolder(), "carpeta=" + dir_.string());
+  fs::create_directories(dir_ / "otra");
+  fs::copy_file(Path("uno.pdf"), Path("otra/tres.pdf"));
+  CMainWindow window;
+  window.settingsPath = settings;
+  window.LoadSettings();
+  ASSERT_TRUE(window.Create());
+  answer = Path("otra/tres.pdf");
+  window.OnOpen();
+  window.OnOpen();  // now from the user's document
+  EXPECT_EQ(initial, Path("otra/tres.pdf"));
+  Lx::FakeWindowImpl::Of(window).UserClose();
+  EXPECT_EQ(readFolder(), "carpeta=" + Path("otra"));
+}
+
 TEST_F(MainWindowTest, DamagedSettingsAreNamedInTheStatusLine) {
   const std::string settings = Path("ajustes");
   std::ofstream(settings) << "esto no vale\n";
