@@ -132,11 +132,11 @@ void CMainWindow::CreateZoomControls() {
   zoomOut_->OnClick(this, &CMainWindow::OnZoomOut);
   std::vector<std::string> items = {kFitWidthItem, kFitPageItem};
   for (int32_t step : kZoomSteps) items.push_back(ZoomItem(step));
-  zoomBox_ = CreateComboBox(items, {266, 54, 112, 28});
+  zoomBox_ = CreateComboBox(items, {266, 54, 132, 28});
   zoomBox_->visibleItems = static_cast<int32_t>(items.size());
   zoomBox_->SetSelection(0);
   zoomBox_->OnSelectionChanged(this, &CMainWindow::OnZoomBox);
-  zoomIn_ = CreateStyledButton("+", {382, 53, 30, 30}, true);
+  zoomIn_ = CreateStyledButton("+", {402, 53, 30, 30}, true);
   zoomIn_->OnClick(this, &CMainWindow::OnZoomIn);
 }
 

@@ -318,7 +318,7 @@ TEST_F(MainWindowDisplay, MinimumSizeKeepsControlsAtTheRightEdge) {
   EXPECT_TRUE(c.Near(760 - 206 + 80, 60, kPaper, 3));
   // The zoom buttons keep clear of the page buttons.
   EXPECT_GT(c.Count(232, 53, 262, 83, IsLight), 4);  // "−"
-  EXPECT_GT(c.Count(382, 53, 412, 83, IsLight), 4);  // "+"
+  EXPECT_GT(c.Count(402, 53, 432, 83, IsLight), 4);  // "+"
   // The status band stays at the bottom.
   EXPECT_TRUE(c.Near(5, 515, {36, 48, 70}, 3));
 }
