@@ -349,7 +349,23 @@ TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
   source_ = dir_ + "/text.pdf";
   WriteFile(source_, testpdf::AsBytes("hello world, not a pdf"));
   EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, source_ + " no es un PDF.");
+  // Damage is refused before the signer runs and before anything is written.
+  testpdf::PdfBuilder loop;
+  loop.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  loop.Add(2, "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>");
+  loop.Add(3, "<< /Type /Page /Parent 2 0 R >>");
+  std::string prevLoop = AsText(MakePdf({}));
+  const size_t at = prevLoop.rfind("startxref\n");
+  prevLoop.replace(prevLoop.rfind(" >>\nstartxref"), 0, " /Prev " + prevLoop.substr(at + 10, prevLoop.find('\n', at + 10) - at - 10));
+  for (const auto& [name, bytes] : {std::pair{"tree.pdf", loop.Build(1, testpdf::Xref::Classic)},
+                                    std::pair{"prev.pdf", testpdf::AsBytes(prevLoop)}}) {
+    source_ = dir_ + "/" + name;
+    WriteFile(source_, bytes);
+    const std::string error = Sign(FakeCert(), signer.Callback()).error;
+    EXPECT_TRUE(error.starts_with("el PDF está dañado (")) << name << ": " << error;
+  }
   EXPECT_EQ(signer.calls, 0);
+  EXPECT_EQ(Entries(dir_), (std::set<std::string>{"doc.pdf", "text.pdf", "tree.pdf", "prev.pdf"}));
 }
 
 TEST_F(SignPdfTest, SourcesOfTenBillionBytesAreRefusedUnread) {
