@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kFirstWindow = 4096;
+constexpr size_t kFirstWindow = 1024;
 // How far around the end given by /Length the "endstream" keyword is looked
 // for, and how far it is looked for without a /Length.
 constexpr uint64_t kLengthSlack = 256;
