@@ -20,6 +20,7 @@
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/cms.h"
+#include "pdf/sign/form_facts.h"
 #include "pdf/sign/output_file.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
@@ -284,6 +285,10 @@ bool CheckSourceFile(SignRun& run, const std::string& sourcePath) {
 bool Load(SignRun& run, const std::string& sourcePath) {
   std::string error;
   if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
+  // A certification that allows no change would be broken by any signature.
+  if (DocMdpPermission(run.source) == 1) {
+    return run.Fail("el documento está certificado y no admite más firmas.");
+  }
   return true;
 }
 
@@ -317,7 +322,7 @@ void AppendFields(SignRun& run) {
   run.writer = BeginUpdate(run.source);
   const StampText text = BuildStampText(run.options.name, run.utc);
   AppendFieldObjects(run.writer, run.source, run.numbers, run.selection.pages,
-                     SignatureFieldName(run.source.signatureNames), text, run.referenceBody);
+                     SignatureFieldName(FieldFullNames(run.source)), text, run.referenceBody);
 }
 
 // Whether this certificate can sign, and how much room its CMS needs.

@@ -17,6 +17,7 @@
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/cms.h"
+#include "pdf/sign/form_facts.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_strings.h"
 #include "tests/pdf/sign/fake_certificate.h"
@@ -259,6 +260,73 @@ TEST_F(SignPdfTest, EarlierSignaturesGiveANoteAndTheFirstFreeFieldName) {
   ASSERT_TRUE(result.isSigned);
   EXPECT_EQ(result.info, "");  // replaced by the callback's (empty) text
   EXPECT_NE(AsText(ReadFile(output_)).find("/T (Signature2)"), std::string::npos);
+}
+
+// The new field's full name differs from every field's, whatever the field's
+// type, its place in the tree or the form of its name's string.
+TEST_F(SignPdfTest, TheNewFieldNameDiffersFromEveryFullNameInTheForm) {
+  const int64_t free = testpdf::PdfFirstFreeObject(1);
+  const struct {
+    const char* what;
+    std::vector<std::pair<int64_t, std::string>> objects;
+  } cases[] = {
+      {"text field", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+                      {free + 1, "<< /FT /Tx /T (Signature1) >>"}}},
+      {"hex name", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+                    {free + 1, "<< /FT /Sig /T <FEFF005300690067006E006100740075007200650031> >>"}}},
+      {"leaf of a tree", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+                          {free + 1, "<< /Kids [" + std::to_string(free + 2) + " 0 R] >>"},
+                          {free + 2, "<< /FT /Tx /T (Signature1) /Parent " + std::to_string(free + 1) + " 0 R >>"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfOptions options;
+    options.catalogExtra = " /AcroForm " + std::to_string(free) + " 0 R";
+    options.extraObjects = c.objects;
+    WriteFile(source_, MakePdf(options));
+    std::filesystem::remove(output_);
+    FixedSigner signer;
+    const SignResult result = Sign(FakeCert(), signer.Callback());
+    ASSERT_TRUE(result.isSigned) << result.error;
+    const std::string text = AsText(ReadFile(output_));
+    EXPECT_NE(text.find("/T (Signature2)"), std::string::npos);
+  }
+}
+
+TEST_F(SignPdfTest, ACertificationThatAllowsNoChangeRefusesSigning) {
+  const int64_t free = testpdf::PdfFirstFreeObject(1);
+  for (const char* level : {"1", "2", "3"}) {
+    SCOPED_TRACE(level);
+    PdfOptions options;
+    options.catalogExtra = " /Perms << /DocMDP " + std::to_string(free) + " 0 R >>";
+    options.extraObjects = {{free, std::string("<< /Type /Sig /Reference [<< /Type /SigRef /TransformMethod /DocMDP "
+                                               "/TransformParams << /Type /TransformParams /P ") + level +
+                                       " /V /1.2 >> >>] >>"}};
+    WriteFile(source_, MakePdf(options));
+    std::filesystem::remove(output_);
+    FixedSigner signer;
+    const SignResult result = Sign(FakeCert(), signer.Callback());
+    if (std::string(level) == "1") {
+      EXPECT_EQ(result.error, "el documento está certificado y no admite más firmas.");
+      EXPECT_EQ(signer.calls, 0);
+      EXPECT_FALSE(std::filesystem::exists(output_));
+    } else {
+      EXPECT_TRUE(result.isSigned) << result.error;
+    }
+  }
+}
+
+TEST(DecodeTextString, LiteralAndHexInPdfDocEncodingOrUtf16) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"(Signature1)", "Signature1"},
+      {"<5369676E617475726531>", "Signature1"},
+      {"<FEFF005300690067006E006100740075007200650031>", "Signature1"},
+      {"<FEFF00D1 0061>", "Ña"},
+      {"(Se\\361or)", "Señor"},
+      {"<FEFFD83DDE00>", "\xF0\x9F\x98\x80"},
+      {"/Nombre", ""},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(DecodeTextString(value), text) << value;
 }
 
 struct FailureCase {
