@@ -26,6 +26,9 @@ struct CertInfo {
   int64_t notAfter = 0;
   bool isCa = false;           // basicConstraints cA TRUE
   bool nonRepudiation = false; // keyUsage bit 1
+  // extendedKeyUsage is critical and holds id-kp-timeStamping: what RFC 3161
+  // 2.3 asks of a time-stamp server's certificate.
+  bool timeStamping = false;
   bool valid = false;          // the whole parse succeeded
 };
 

@@ -3,6 +3,8 @@
 //   TBSCertificate ::= SEQUENCE { [0] version OPTIONAL, serialNumber, signature,
 //       issuer, validity, subject, subjectPublicKeyInfo, ..., [3] extensions }
 // Every read is made against the whole input with absolute positions.
+#include <algorithm>
+
 #include "crypto/hex.h"
 #include "crypto/x509.h"
 #include "crypto/x509_internal.h"
@@ -14,7 +16,10 @@ namespace {
 // RFC 5280 4.2.1.9 / 4.2.1.3 under id-ce (2.5.29 = 55 1D).
 constexpr uint8_t kOidBasicConstraints[3] = {0x55, 0x1D, 0x13};
 constexpr uint8_t kOidKeyUsage[3] = {0x55, 0x1D, 0x0F};
+constexpr uint8_t kOidExtKeyUsage[3] = {0x55, 0x1D, 0x25};  // 4.2.1.12
 constexpr uint8_t kNonRepudiationBit = 0x40;  // KeyUsage named bit 1
+// id-kp-timeStamping 1.3.6.1.5.5.7.3.8 (RFC 5280 4.2.1.12).
+constexpr uint8_t kOidTimeStamping[8] = {0x2B, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03, 0x08};
 
 struct Reader {
   const uint8_t* data;
@@ -48,15 +53,35 @@ void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
   if (bitCount >= 2) out.nonRepudiation = (bits.content[1] & kNonRepudiationBit) != 0;
 }
 
+// ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId (OID)
+bool HasTimeStampingPurpose(const Reader& r, const DerTlv& octets) {
+  size_t pos = DerContentOffset(octets);
+  DerTlv sequence, purpose;
+  if (!r.Read(pos, sequence, kTagSequence)) return false;
+  pos = DerContentOffset(sequence);
+  while (pos < sequence.end && r.Read(pos, purpose, kTagOid)) {
+    if (purpose.length == sizeof kOidTimeStamping &&
+        std::equal(purpose.content, purpose.content + purpose.length, kOidTimeStamping)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Extension ::= SEQUENCE { extnID OID, critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
 void ReadExtension(const Reader& r, const DerTlv& extension, CertInfo& out) {
   size_t pos = DerContentOffset(extension);
   DerTlv oid, value;
   if (!r.Read(pos, oid, kTagOid) || !r.Read(pos, value)) return;
-  if (value.tag == kTagBoolean && !r.Read(pos, value)) return;
+  bool critical = false;
+  if (value.tag == kTagBoolean) {
+    critical = value.length == 1 && value.content[0] != 0;
+    if (!r.Read(pos, value)) return;
+  }
   if (value.tag != kTagOctetString) return;
   if (SameOid(oid, kOidBasicConstraints)) ReadBasicConstraints(r, value, out);
   if (SameOid(oid, kOidKeyUsage)) ReadKeyUsage(r, value, out);
+  if (SameOid(oid, kOidExtKeyUsage)) out.timeStamping = critical && HasTimeStampingPurpose(r, value);
 }
 
 void ReadExtensions(const Reader& r, const DerTlv& explicitTag, CertInfo& out) {

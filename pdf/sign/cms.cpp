@@ -16,6 +16,7 @@ constexpr uint8_t kTagOid = 0x06;
 constexpr uint8_t kTagSequence = 0x30;
 constexpr uint8_t kTagSet = 0x31;
 constexpr uint8_t kTagContext0 = 0xA0;          // [0] constructed
+constexpr uint8_t kTagContext1 = 0xA1;          // [1] constructed
 constexpr uint8_t kTagDirectoryName = 0xA4;     // GeneralName [4] (RFC 5280 4.2.1.6)
 
 // OID content bytes (the bytes after 06 and the length).
@@ -25,6 +26,8 @@ constexpr uint8_t kIdContentType[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01,
 constexpr uint8_t kIdMessageDigest[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x04};
 constexpr uint8_t kIdSigningCertificateV2[11] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
                                                  0x01, 0x09, 0x10, 0x02, 0x2F};
+constexpr uint8_t kIdSignatureTimeStampToken[11] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+                                                    0x01, 0x09, 0x10, 0x02, 0x0E};
 constexpr uint8_t kIdSha256[9] = {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
 constexpr uint8_t kRsaEncryption[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
 
@@ -84,34 +87,6 @@ bool ReadModulusLength(const Bytes& der, size_t position, uint64_t& modulusLengt
 }
 
 }  // namespace
-
-void DerAppendLength(Bytes& out, uint64_t length) {
-  if (length < 0x80) {
-    out.push_back(static_cast<uint8_t>(length));
-  } else if (length <= 0xFF) {
-    out.push_back(0x81);
-    out.push_back(static_cast<uint8_t>(length));
-  } else if (length <= 0xFFFF) {
-    out.push_back(0x82);
-    out.push_back(static_cast<uint8_t>(length >> 8));
-    out.push_back(static_cast<uint8_t>(length));
-  } else {
-    out.push_back(0x83);
-    out.push_back(static_cast<uint8_t>(length >> 16));
-    out.push_back(static_cast<uint8_t>(length >> 8));
-    out.push_back(static_cast<uint8_t>(length));
-  }
-}
-
-void DerAppendTlv(Bytes& out, uint8_t tag, const uint8_t* content, size_t length) {
-  out.push_back(tag);
-  DerAppendLength(out, length);
-  if (length > 0) out.insert(out.end(), content, content + length);
-}
-
-void DerAppendTlv(Bytes& out, uint8_t tag, const Bytes& content) {
-  DerAppendTlv(out, tag, content.data(), content.size());
-}
 
 Bytes DerAlgorithmIdentifier(const uint8_t oid[9], bool withNullParameters) {
   Bytes content = OidElement(oid, 9);
@@ -187,33 +162,42 @@ Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDe
 }
 
 // SignerInfo ::= SEQUENCE { version, sid IssuerAndSerialNumber, digestAlgorithm,
-//   signedAttrs [0] IMPLICIT, signatureAlgorithm, signature OCTET STRING }
+//   signedAttrs [0] IMPLICIT, signatureAlgorithm, signature OCTET STRING,
+//   unsignedAttrs [1] IMPLICIT OPTIONAL }
 static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttributes,
-                        const Bytes& signature) {
+                        const Bytes& signature, const Bytes& unsignedAttributes) {
   Bytes sid = Tlv(kTagSequence, Concat({&identity.issuer, &identity.serial}));
   Bytes digestAlgorithm = DerAlgorithmIdentifier(kIdSha256, false);
   Bytes attributes = signedAttributes;
   if (!attributes.empty()) attributes[0] = kTagContext0;
   Bytes signatureAlgorithm = DerAlgorithmIdentifier(kRsaEncryption, true);
   Bytes signatureValue = Tlv(kTagOctetString, signature);
+  Bytes unsignedPart;
+  if (!unsignedAttributes.empty()) DerAppendTlv(unsignedPart, kTagContext1, unsignedAttributes);
   return Tlv(kTagSequence, Concat({&kVersion1, &sid, &digestAlgorithm, &attributes,
-                                   &signatureAlgorithm, &signatureValue}));
+                                   &signatureAlgorithm, &signatureValue, &unsignedPart}));
 }
 
 // SignedData ::= SEQUENCE { version, digestAlgorithms SET, encapContentInfo,
 //   certificates [0] IMPLICIT, signerInfos SET }      (RFC 5652 5.1)
 // ContentInfo ::= SEQUENCE { contentType OID, content [0] EXPLICIT }  (3)
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
-                      const Bytes& signedAttributes, const Bytes& signature) {
+                      const Bytes& signedAttributes, const Bytes& signature,
+                      const Bytes& unsignedAttributes) {
   Bytes digestAlgorithms = Tlv(kTagSet, DerAlgorithmIdentifier(kIdSha256, false));
   Bytes encapContentInfo = Tlv(kTagSequence, OidElement(kIdData, sizeof kIdData));
   Bytes certificates = Tlv(kTagContext0, certificateDer);
-  Bytes signerInfos = Tlv(kTagSet, SignerInfo(identity, signedAttributes, signature));
+  Bytes signerInfos =
+      Tlv(kTagSet, SignerInfo(identity, signedAttributes, signature, unsignedAttributes));
   Bytes signedData = Tlv(kTagSequence, Concat({&kVersion1, &digestAlgorithms, &encapContentInfo,
                                                &certificates, &signerInfos}));
   Bytes contentType = OidElement(kIdSignedData, sizeof kIdSignedData);
   Bytes content = Tlv(kTagContext0, signedData);
   return Tlv(kTagSequence, Concat({&contentType, &content}));
+}
+
+Bytes SignatureTimeStampAttribute(const Bytes& token) {
+  return DerAttribute(kIdSignatureTimeStampToken, sizeof kIdSignatureTimeStampToken, token);
 }
 
 uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "crypto/bytes.h"
+#include "crypto/der_write.h"  // DerAppendLength, DerAppendTlv
 
 // What the CMS needs from the signer's certificate besides the certificate.
 struct SignerIdentity {
@@ -14,12 +15,6 @@ struct SignerIdentity {
   Bytes serial;                // the whole serialNumber INTEGER, unchanged (00 kept)
   uint64_t modulusLength = 0;  // RSA modulus content bytes, a leading 00 not counted
 };
-
-// DER definite length (X.690 8.1.3.5), shortest of 1..4 octets. Lengths of
-// 2^24 and more cannot be written; nothing built here comes near.
-void DerAppendLength(Bytes& out, uint64_t length);
-void DerAppendTlv(Bytes& out, uint8_t tag, const Bytes& content);
-void DerAppendTlv(Bytes& out, uint8_t tag, const uint8_t* content, size_t length);
 
 // AlgorithmIdentifier ::= SEQUENCE { algorithm OID, parameters NULL OPTIONAL }
 Bytes DerAlgorithmIdentifier(const uint8_t oid[9], bool withNullParameters);
@@ -35,9 +30,17 @@ Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDe
                             const SignerIdentity& identity);
 
 // The ContentInfo (first byte 30) around the signature; the signed attributes
-// are embedded re-tagged [0] IMPLICIT (A0).
+// are embedded re-tagged [0] IMPLICIT (A0). `unsignedAttributes`, when not
+// empty, holds Attribute elements (in DER order) for the SignerInfo's
+// unsignedAttrs [1] IMPLICIT SET (A1).
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
-                      const Bytes& signedAttributes, const Bytes& signature);
+                      const Bytes& signedAttributes, const Bytes& signature,
+                      const Bytes& unsignedAttributes = {});
+
+// The unsigned attribute id-aa-signatureTimeStampToken
+// (1.2.840.113549.1.9.16.2.14, RFC 3161 appendix A) holding one RFC 3161
+// token over the signature value: what makes a PAdES B-T signature.
+Bytes SignatureTimeStampAttribute(const Bytes& token);
 
 // Size of the final ContentInfo, known before anything is signed: the same
 // builders run over a zero digest and a zero signature as long as the modulus.

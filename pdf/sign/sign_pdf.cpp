@@ -246,7 +246,9 @@ struct SignRun {
   Sha256Context sourceHash{};  // running state after the source bytes
   Bytes digest;
   Bytes signedAttributes;
+  Bytes unsignedAttributes;  // the time-stamp, when one was asked for
   std::string signerText;
+  std::string timestampText;
 
   bool Fail(std::string message) {
     result.error = std::move(message);
@@ -342,7 +344,8 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
     return run.Fail("el CMS (" + Decimal(estimate) + " B) no cabe en la reserva de " +
                     Decimal(cmsLimit) + " B.");
   }
-  run.reservation = std::max(kMinCmsReservation, estimate);
+  const uint64_t room = estimate + (run.options.timestamp ? kTimestampReservation : 0);
+  run.reservation = std::max(kMinCmsReservation, room);
   return true;
 }
 
@@ -397,9 +400,28 @@ bool CallSigner(SignRun& run, Bytes& signature) {
   return true;
 }
 
+// The time-stamp server is asked only now, with the signature in hand: a card
+// has been asked for its PIN once, and nothing more is asked of it.
+bool CallTimestamper(SignRun& run, const Bytes& signature) {
+  if (!run.options.timestamp) return true;
+  Bytes token;
+  if (!run.options.timestamp(signature, token, run.timestampText) || token.empty()) {
+    return run.Fail(run.timestampText.empty() ? "no se obtuvo el sello de tiempo."
+                                              : run.timestampText);
+  }
+  run.unsignedAttributes = SignatureTimeStampAttribute(token);
+  return true;
+}
+
 bool EmbedCms(SignRun& run, const Bytes& signature) {
-  const Bytes cms = BuildSignedData(run.cert.der, run.identity, run.signedAttributes, signature);
+  const Bytes cms = BuildSignedData(run.cert.der, run.identity, run.signedAttributes, signature,
+                                    run.unsignedAttributes);
   std::string hex = HexEncode(cms);
+  if (hex.size() > 2 * run.reservation && !run.unsignedAttributes.empty()) {
+    return run.Fail("el sello de tiempo (" + Decimal(run.unsignedAttributes.size()) +
+                    " B) no cabe en la reserva de la firma: el CMS tendría " + Decimal(cms.size()) +
+                    " B y la reserva es de " + Decimal(run.reservation) + " B.");
+  }
   if (hex.size() > 2 * run.reservation) {
     return run.Fail("el CMS final (" + Decimal(cms.size()) + " B) supera la reserva de " +
                     Decimal(run.reservation) + " B.");
@@ -409,13 +431,22 @@ bool EmbedCms(SignRun& run, const Bytes& signature) {
   return true;
 }
 
+// The CMS (with its time-stamp) reads back from the file as it was built.
+bool CheckContentsWritten(const SignRun& run, int fd) {
+  const size_t length = static_cast<size_t>(run.contentsClose + 1 - run.contentsOpen);
+  std::string written(length, '\0');
+  if (!ReadAt(fd, reinterpret_cast<uint8_t*>(written.data()), length, run.contentsOpen)) return false;
+  return run.writer.text.compare(run.InUpdate(run.contentsOpen), length, written) == 0;
+}
+
 bool WriteAndCheck(SignRun& run, OutputFile& output, SourceCopy& copy,
                    const std::string& outputPath) {
   if (!copy.Finish() || !WriteAllToFd(output.fd(), run.writer.bytes())) {
     return run.Fail("escritura incompleta de " + outputPath + ".");
   }
   run.result.size = run.Total();
-  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix())) {
+  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix()) ||
+      !CheckContentsWritten(run, output.fd())) {
     return run.Fail("autocomprobacion del ByteRange fallida: no se escribe el PDF firmado.");
   }
   std::string error;
@@ -487,7 +518,9 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   }
   FixByteRange(run);
   Bytes signature;
-  if (!CallSigner(run, signature) || !EmbedCms(run, signature)) return result;
+  if (!CallSigner(run, signature) || !CallTimestamper(run, signature) || !EmbedCms(run, signature)) {
+    return result;
+  }
   if (!WriteAndCheck(run, output, copy, outputPath)) {
     result.size = 0;
     return result;
@@ -495,6 +528,9 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   result.isSigned = true;
   result.isWritten = true;
   result.info = run.signerText;
+  if (!run.timestampText.empty()) {
+    result.info += (result.info.empty() ? "" : " ") + run.timestampText;
+  }
   return result;
 }
 

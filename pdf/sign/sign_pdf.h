@@ -16,6 +16,13 @@
 #include "crypto/x509.h"
 #include "pdf/sign/stamp.h"  // StampPlacement, StampMode
 
+// Receives the finished signature value and returns an RFC 3161 time-stamp
+// token (a whole ContentInfo) over it, already checked, or false with a
+// Spanish reason in `text`. On success `text` may carry a note. Called at
+// most once per SignPdf, only after the signer has signed.
+using TimestampCallback =
+    std::function<bool(const Bytes& signatureValue, Bytes& token, std::string& text)>;
+
 // Signature options; empty texts take the defaults below.
 struct SignOptions {
   std::string name;      // /Name and the stamp; default: the certificate's subjectName
@@ -24,6 +31,9 @@ struct SignOptions {
   // False: the signature states no place at all (no /Location), as when the
   // signer left the place empty.
   bool statesLocation = true;
+  // When set, the signature is time-stamped (PAdES B-T): the token goes into
+  // the SignerInfo's unsigned attributes. Empty: no time-stamp (B-B).
+  TimestampCallback timestamp = nullptr;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";
@@ -51,6 +61,10 @@ struct SignResult {
 inline constexpr uint64_t kMaxSignedFileSize = 10'000'000'000ULL;
 // The least reservation for the CMS in /Contents, in bytes.
 inline constexpr uint64_t kMinCmsReservation = 16384;
+// Room added to the CMS estimate for a time-stamp token. Empirical: tokens of
+// public servers with their certificate chain weigh 3 to 7 KiB; a larger one
+// is refused, since the byte range is fixed before anything is signed.
+inline constexpr uint64_t kTimestampReservation = 12288;
 
 // Signs `sourcePath` into `outputPath` (which must not exist). Never throws
 // for bad documents or certificates; every failure ends in `result.error` with

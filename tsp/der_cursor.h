@@ -1,0 +1,72 @@
+#pragma once
+// A cursor over the elements of one DER content: reads in order, checks tags,
+// never leaves the span it was made for. The first failure sticks.
+#include <cstddef>
+#include <cstdint>
+
+#include "crypto/bytes.h"
+#include "crypto/der.h"
+
+class DerCursor {
+ public:
+  DerCursor(const uint8_t* data, size_t length) : data_(data), end_(length) {}
+  explicit DerCursor(const Bytes& der) : DerCursor(der.data(), der.size()) {}
+  // The elements inside `element`, read from the same buffer.
+  DerCursor Inside(const DerTlv& element) const {
+    DerCursor inner(data_, static_cast<size_t>(element.end));
+    inner.position_ = DerContentOffset(element);
+    inner.ok_ = ok_;
+    return inner;
+  }
+
+  bool ok() const { return ok_; }
+  bool AtEnd() const { return position_ >= end_; }
+  // The tag of the next element; 0 at the end or after a failure.
+  uint8_t PeekTag() const { return ok_ && !AtEnd() ? data_[position_] : 0; }
+
+  // Reads the next element and requires `tag`.
+  bool Read(uint8_t tag, DerTlv& out) {
+    if (!ok_) return false;
+    size_t position = position_;
+    if (!ReadTlv(data_, end_, position, out) || out.tag != tag) return ok_ = false;
+    position_ = position;
+    return true;
+  }
+  // Reads the next element when it has `tag`; false (no failure) otherwise.
+  bool ReadOptional(uint8_t tag, DerTlv& out) { return PeekTag() == tag && Read(tag, out); }
+  // Whole encoding (identifier to end) of an element read by this cursor.
+  Bytes Whole(const DerTlv& element) const {
+    return Bytes(data_ + element.start, data_ + element.end);
+  }
+  bool Fail() { return ok_ = false; }
+
+ private:
+  const uint8_t* data_;
+  size_t end_;
+  size_t position_ = 0;
+  bool ok_ = true;
+};
+
+namespace der {
+constexpr uint8_t kBoolean = 0x01;
+constexpr uint8_t kInteger = 0x02;
+constexpr uint8_t kBitString = 0x03;
+constexpr uint8_t kOctetString = 0x04;
+constexpr uint8_t kNull = 0x05;
+constexpr uint8_t kOid = 0x06;
+constexpr uint8_t kUtf8String = 0x0C;
+constexpr uint8_t kGeneralizedTime = 0x18;
+constexpr uint8_t kSequence = 0x30;
+constexpr uint8_t kSet = 0x31;
+constexpr uint8_t kContext0 = 0xA0;  // [0] constructed
+constexpr uint8_t kContext1 = 0xA1;  // [1] constructed
+}  // namespace der
+
+template <size_t N>
+bool IsOid(const DerTlv& oid, const uint8_t (&expected)[N]) {
+  if (oid.length != N) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (oid.content[i] != expected[i]) return false;
+  }
+  return true;
+}

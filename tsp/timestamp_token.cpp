@@ -1,0 +1,319 @@
+#include "tsp/timestamp_token.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "crypto/hex.h"
+#include "crypto/rsa.h"
+#include "crypto/sha256.h"
+#include "tsp/der_cursor.h"
+#include "tsp/oids.h"
+
+namespace {
+
+constexpr size_t kSha256Size = 32;
+constexpr const char* kMalformed = "la respuesta del servidor de sello de tiempo no es válida";
+constexpr const char* kBadToken = "el sello de tiempo recibido está mal formado";
+
+// PKIStatus (RFC 3161 2.4.2).
+constexpr int64_t kGranted = 0;
+constexpr int64_t kGrantedWithMods = 1;
+
+bool Fail(std::string& error, std::string text) {
+  error = std::move(text);
+  return false;
+}
+
+std::string Decimal(int64_t value) {
+  char text[24];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+Bytes ContentOf(const DerTlv& element) { return Bytes(element.content, element.content + element.length); }
+
+// Content bytes of an INTEGER without its leading zero bytes.
+Bytes IntegerValue(const DerTlv& integer) {
+  const uint8_t* begin = integer.content;
+  const uint8_t* end = integer.content + integer.length;
+  while (begin + 1 < end && *begin == 0) ++begin;
+  return Bytes(begin, end);
+}
+
+// Value bytes of a DER INTEGER's content, without leading zero bytes.
+Bytes IntegerValue(const Bytes& content) {
+  return IntegerValue(DerTlv{der::kInteger, content.data(), content.size(), 0, 0});
+}
+
+bool SmallInteger(const DerTlv& integer, int64_t& value) {
+  if (integer.length < 1 || integer.length > 4) return false;
+  value = (integer.content[0] & 0x80) ? -1 : 0;
+  for (uint64_t i = 0; i < integer.length; ++i) value = value * 256 + integer.content[i];
+  return true;
+}
+
+// --- TSTInfo (RFC 3161 2.4.2) -------------------------------------------------
+// TSTInfo ::= SEQUENCE { version INTEGER, policy OID, messageImprint,
+//   serialNumber INTEGER, genTime GeneralizedTime, accuracy SEQUENCE OPTIONAL,
+//   ordering BOOLEAN DEFAULT FALSE, nonce INTEGER OPTIONAL, tsa [0] OPTIONAL,
+//   extensions [1] OPTIONAL }
+bool CheckTstInfo(const Bytes& tstInfo, const uint8_t imprint[32], const Bytes& nonce,
+                  TimeStampToken& token, std::string& error) {
+  DerCursor top(tstInfo);
+  DerTlv info, element, algorithm, oid, hashed, genTime;
+  if (!top.Read(der::kSequence, info)) return Fail(error, kBadToken);
+  DerCursor c = top.Inside(info);
+  c.Read(der::kInteger, element);
+  c.Read(der::kOid, element);
+  c.Read(der::kSequence, element);
+  DerCursor imprintCursor = c.Inside(element);
+  imprintCursor.Read(der::kSequence, algorithm);
+  DerCursor algorithmCursor = imprintCursor.Inside(algorithm);
+  algorithmCursor.Read(der::kOid, oid);
+  imprintCursor.Read(der::kOctetString, hashed);
+  c.Read(der::kInteger, element);  // serialNumber
+  c.Read(der::kGeneralizedTime, genTime);
+  if (!c.ok() || !imprintCursor.ok() || !algorithmCursor.ok()) return Fail(error, kBadToken);
+  if (!IsOid(oid, tsp_oid::kSha256) || hashed.length != kSha256Size ||
+      !std::equal(imprint, imprint + kSha256Size, hashed.content)) {
+    return Fail(error, "el sello de tiempo recibido no corresponde a esta firma (huella distinta)");
+  }
+  c.ReadOptional(der::kSequence, element);  // accuracy
+  c.ReadOptional(der::kBoolean, element);   // ordering
+  DerTlv tokenNonce;
+  const bool hasNonce = c.ReadOptional(der::kInteger, tokenNonce);
+  if (!nonce.empty() && (!hasNonce || IntegerValue(tokenNonce) != IntegerValue(nonce))) {
+    return Fail(error, "el sello de tiempo recibido no corresponde a esta petición (nonce distinto)");
+  }
+  token.genTimeText.assign(reinterpret_cast<const char*>(genTime.content), genTime.length);
+  token.genTime = ParseTime(genTime);
+  if (token.genTime == 0) return Fail(error, kBadToken);
+  return true;
+}
+
+// --- SignerInfo (RFC 5652 5.3) ---------------------------------------------
+struct SignerInfoParts {
+  Bytes issuerDer;            // the sid's issuer Name element
+  Bytes serial;               // the sid's serial INTEGER value
+  Bytes signedAttributes;     // the [0] element re-tagged as a SET (what was signed)
+  DerTlv contentType{}, messageDigest{};
+  Bytes signature;
+};
+
+// Attribute ::= SEQUENCE { attrType OID, attrValues SET OF value } with the
+// one value of contentType and messageDigest.
+bool ReadSignedAttributes(DerCursor& c, SignerInfoParts& parts) {
+  DerTlv attributes, attribute, oid, values, value;
+  if (!c.Read(der::kContext0, attributes)) return false;
+  parts.signedAttributes = c.Whole(attributes);
+  parts.signedAttributes[0] = der::kSet;
+  DerCursor list = c.Inside(attributes);
+  while (!list.AtEnd() && list.Read(der::kSequence, attribute)) {
+    DerCursor a = list.Inside(attribute);
+    if (!a.Read(der::kOid, oid) || !a.Read(der::kSet, values)) return false;
+    DerCursor v = a.Inside(values);
+    if (IsOid(oid, tsp_oid::kContentType) && v.Read(der::kOid, value)) parts.contentType = value;
+    if (IsOid(oid, tsp_oid::kMessageDigest) && v.Read(der::kOctetString, value)) {
+      parts.messageDigest = value;
+    }
+  }
+  return list.ok() && parts.contentType.content != nullptr && parts.messageDigest.content != nullptr;
+}
+
+// SignerInfo ::= SEQUENCE { version, sid, digestAlgorithm, signedAttrs [0],
+//   signatureAlgorithm, signature OCTET STRING, unsignedAttrs [1] OPTIONAL }
+// with sid IssuerAndSerialNumber ::= SEQUENCE { issuer Name, serialNumber }.
+bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
+  DerTlv info, element, sid, issuer, serial, oid, signature;
+  if (!c.Read(der::kSequence, info)) return Fail(error, kBadToken);
+  DerCursor s = c.Inside(info);
+  s.Read(der::kInteger, element);
+  if (s.PeekTag() != der::kSequence) {
+    return Fail(error, "el sello de tiempo no identifica su certificado por emisor y número de serie");
+  }
+  s.Read(der::kSequence, sid);
+  DerCursor id = s.Inside(sid);
+  id.Read(der::kSequence, issuer);
+  id.Read(der::kInteger, serial);
+  s.Read(der::kSequence, element);  // digestAlgorithm
+  DerCursor digestAlgorithm = s.Inside(element);
+  digestAlgorithm.Read(der::kOid, oid);
+  if (!s.ok() || !id.ok() || !digestAlgorithm.ok()) return Fail(error, kBadToken);
+  if (!IsOid(oid, tsp_oid::kSha256)) {
+    return Fail(error, "el sello de tiempo usa un algoritmo de resumen distinto de SHA-256");
+  }
+  if (!ReadSignedAttributes(s, parts)) return Fail(error, kBadToken);
+  s.Read(der::kSequence, element);  // signatureAlgorithm
+  DerCursor signatureAlgorithm = s.Inside(element);
+  signatureAlgorithm.Read(der::kOid, oid);
+  s.Read(der::kOctetString, signature);
+  if (!s.ok() || !signatureAlgorithm.ok()) return Fail(error, kBadToken);
+  if (!IsOid(oid, tsp_oid::kRsaEncryption) && !IsOid(oid, tsp_oid::kSha256WithRsa)) {
+    return Fail(error, "el sello de tiempo no está firmado con RSA");
+  }
+  parts.issuerDer = id.Whole(issuer);
+  parts.serial = IntegerValue(serial);
+  parts.signature = ContentOf(signature);
+  return true;
+}
+
+// The certificate among `certificates` whose issuer and serial are the sid's.
+bool FindSignerCertificate(DerCursor certificates, const SignerInfoParts& parts, CertInfo& out) {
+  DerTlv issuer;
+  DerCursor issuerCursor(parts.issuerDer);
+  if (!issuerCursor.Read(der::kSequence, issuer)) return false;
+  const std::string issuerDn = JoinName(ParseName(issuer.content, issuer.length));
+  DerTlv element;
+  while (!certificates.AtEnd() && certificates.Read(der::kSequence, element)) {
+    CertInfo info;
+    if (!ParseCertificate(certificates.Whole(element), info)) continue;
+    const Bytes serial = HexDecode(info.serialHex);
+    if (info.issuerDn == issuerDn && !serial.empty() && IntegerValue(serial) == parts.serial) {
+      out = std::move(info);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CheckSignature(const SignerInfoParts& parts, const Bytes& tstInfo, const TimeStampToken& token,
+                    std::string& error) {
+  if (!IsOid(parts.contentType, tsp_oid::kTstInfo) || parts.messageDigest.length != kSha256Size ||
+      !std::equal(parts.messageDigest.content, parts.messageDigest.content + kSha256Size,
+                  Sha256(tstInfo).begin())) {
+    return Fail(error, "los atributos firmados del sello de tiempo no corresponden a su contenido");
+  }
+  Bytes modulus, exponent;
+  if (!ExtractRsaPublicKey(token.tsaCertificate.der, modulus, exponent)) {
+    return Fail(error, "el certificado del servidor de sello de tiempo no tiene clave RSA");
+  }
+  if (!RsaVerifySha256(modulus, exponent, parts.signature, parts.signedAttributes)) {
+    return Fail(error, "la firma del sello de tiempo no es válida");
+  }
+  const CertInfo& cert = token.tsaCertificate;
+  if (!cert.timeStamping) {
+    return Fail(error, "el certificado del servidor no es de sellado de tiempo (uso extendido "
+                       "timeStamping crítico)");
+  }
+  if (token.genTime < cert.notBefore || (cert.notAfter > 0 && token.genTime > cert.notAfter)) {
+    return Fail(error, "el certificado del servidor de sello de tiempo no era válido a la hora del sello");
+  }
+  return true;
+}
+
+}  // namespace
+
+// ContentInfo ::= SEQUENCE { contentType id-signedData, content [0] EXPLICIT SignedData }
+// SignedData ::= SEQUENCE { version, digestAlgorithms SET, encapContentInfo,
+//   certificates [0] IMPLICIT OPTIONAL, crls [1] IMPLICIT OPTIONAL, signerInfos SET }
+// EncapsulatedContentInfo ::= SEQUENCE { eContentType id-ct-TSTInfo,
+//   eContent [0] EXPLICIT OCTET STRING }
+bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
+                          TimeStampToken& token, std::string& error) {
+  token = TimeStampToken{};
+  DerCursor top(der);
+  DerTlv contentInfo, oid, explicitContent, signedData, element, eContentType, eContent, octets;
+  if (!top.Read(der::kSequence, contentInfo) || !top.AtEnd()) return Fail(error, kBadToken);
+  DerCursor ci = top.Inside(contentInfo);
+  ci.Read(der::kOid, oid);
+  ci.Read(der::kContext0, explicitContent);
+  DerCursor content = ci.Inside(explicitContent);
+  content.Read(der::kSequence, signedData);
+  if (!ci.ok() || !content.ok() || !IsOid(oid, tsp_oid::kSignedData)) return Fail(error, kBadToken);
+  DerCursor sd = content.Inside(signedData);
+  sd.Read(der::kInteger, element);
+  sd.Read(der::kSet, element);
+  sd.Read(der::kSequence, element);
+  DerCursor encap = sd.Inside(element);
+  encap.Read(der::kOid, eContentType);
+  encap.Read(der::kContext0, eContent);
+  DerCursor eContentCursor = encap.Inside(eContent);
+  eContentCursor.Read(der::kOctetString, octets);
+  if (!sd.ok() || !encap.ok() || !eContentCursor.ok() || !IsOid(eContentType, tsp_oid::kTstInfo)) {
+    return Fail(error, kBadToken);
+  }
+  const Bytes tstInfo = ContentOf(octets);
+  if (!CheckTstInfo(tstInfo, imprint, nonce, token, error)) return false;
+  DerTlv certificates{}, crls, signerInfos;
+  const bool hasCertificates = sd.ReadOptional(der::kContext0, certificates);
+  sd.ReadOptional(der::kContext1, crls);
+  sd.Read(der::kSet, signerInfos);
+  if (!sd.ok()) return Fail(error, kBadToken);
+  DerCursor signers = sd.Inside(signerInfos);
+  SignerInfoParts parts;
+  if (!ReadSignerInfo(signers, parts, error)) return false;
+  if (!hasCertificates || !FindSignerCertificate(sd.Inside(certificates), parts, token.tsaCertificate)) {
+    return Fail(error, "el sello de tiempo no incluye el certificado del servidor que lo firmó");
+  }
+  token.tsaName = token.tsaCertificate.subjectName;
+  if (!CheckSignature(parts, tstInfo, token, error)) return false;
+  token.der = der;
+  return true;
+}
+
+namespace {
+
+std::string StatusName(int64_t status) {
+  switch (status) {
+    case 2: return "rechazada";
+    case 3: return "en espera";
+    case 4: return "aviso de revocación";
+    case 5: return "revocación";
+    default: return "estado " + Decimal(status);
+  }
+}
+
+// PKIFailureInfo named bits (RFC 3161 2.4.2) that a server sets.
+std::string FailureReasons(const DerTlv& bits) {
+  static const std::pair<int, const char*> kReasons[] = {
+      {0, "algoritmo no admitido"},     {2, "petición mal formada"},
+      {5, "formato de datos erróneo"},  {14, "hora no disponible"},
+      {15, "política no aceptada"},     {16, "extensión no aceptada"},
+      {17, "información adicional no disponible"}, {25, "fallo del sistema"}};
+  std::string text;
+  if (bits.length < 2) return text;
+  const uint64_t bitCount = (bits.length - 1) * 8 - std::min<uint8_t>(bits.content[0], 7);
+  for (const auto& [bit, name] : kReasons) {
+    if (static_cast<uint64_t>(bit) >= bitCount) continue;
+    if (bits.content[1 + bit / 8] & (0x80 >> (bit % 8))) text += std::string(text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
+// PKIStatusInfo ::= SEQUENCE { status PKIStatus, statusString PKIFreeText
+//   OPTIONAL (SEQUENCE OF UTF8String), failInfo PKIFailureInfo OPTIONAL }
+std::string RejectionText(int64_t status, DerCursor& info) {
+  std::string text = "el servidor de sello de tiempo no concedió el sello (" + StatusName(status);
+  DerTlv freeText, line, failInfo;
+  if (info.ReadOptional(der::kSequence, freeText)) {
+    DerCursor lines = info.Inside(freeText);
+    while (!lines.AtEnd() && lines.Read(der::kUtf8String, line)) {
+      text += ": " + std::string(reinterpret_cast<const char*>(line.content), line.length);
+    }
+  }
+  if (info.ReadOptional(der::kBitString, failInfo)) {
+    const std::string reasons = FailureReasons(failInfo);
+    if (!reasons.empty()) text += "; " + reasons;
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+bool ParseTimeStampResponse(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
+                            TimeStampToken& token, std::string& error) {
+  token = TimeStampToken{};
+  DerCursor top(der);
+  DerTlv response, statusInfo, status, tokenElement;
+  if (!top.Read(der::kSequence, response)) return Fail(error, kMalformed);
+  DerCursor r = top.Inside(response);
+  r.Read(der::kSequence, statusInfo);
+  DerCursor info = r.Inside(statusInfo);
+  int64_t code = -1;
+  if (!info.Read(der::kInteger, status) || !SmallInteger(status, code)) return Fail(error, kMalformed);
+  if (code != kGranted && code != kGrantedWithMods) return Fail(error, RejectionText(code, info));
+  if (!r.Read(der::kSequence, tokenElement)) {
+    return Fail(error, "el servidor de sello de tiempo concedió el sello pero no lo envió");
+  }
+  return VerifyTimeStampToken(r.Whole(tokenElement), imprint, nonce, token, error);
+}

@@ -1,0 +1,60 @@
+#include "tsp/tsa_client.h"
+
+#include <charconv>
+
+#include "crypto/sha256.h"
+#include "crypto/wipe.h"
+#include "net/http_client.h"
+#include "tsp/timestamp_request.h"
+
+namespace {
+
+constexpr const char* kQueryType = "application/timestamp-query";  // RFC 3161 3.4
+constexpr const char* kReplyType = "application/timestamp-reply";
+constexpr long kHttpOk = 200;
+constexpr const char* kPrefix = "sello de tiempo: ";
+
+std::string Decimal(long value) {
+  char text[24];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+bool Fail(std::string& error, const std::string& text) {
+  error = kPrefix + text + ".";
+  return false;
+}
+
+}  // namespace
+
+bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
+                      TimeStampToken& token, std::string& error) {
+  token = TimeStampToken{};
+  const Bytes imprint = Sha256(signatureValue);
+  const Bytes nonce = RandomNonce();
+  if (nonce.empty()) return Fail(error, "el sistema no dio bytes aleatorios para la petición");
+  HttpRequest request;
+  request.method = HttpMethod::Post;
+  request.url = settings.url;
+  request.contentType = kQueryType;
+  request.accept = kReplyType;
+  request.body = BuildTimeStampRequest(imprint.data(), nonce);
+  request.user = settings.user;
+  request.password = settings.password;
+  request.timeoutMs = settings.timeoutMs;
+  request.maxAnswerSize = kMaxTsaAnswerSize;
+  request.caFile = settings.caFile;
+  HttpAnswer answer;
+  HttpError httpError;
+  const bool answered = HttpPerform(request, answer, httpError);
+  Wipe(request.password);
+  if (!answered) return Fail(error, HttpErrorText(httpError, request));
+  if (answer.status != kHttpOk) {
+    return Fail(error, HttpUrlOrigin(settings.url) + " respondió con el estado HTTP " +
+                           Decimal(answer.status));
+  }
+  std::string problem;
+  if (!ParseTimeStampResponse(answer.body, imprint.data(), nonce, token, problem)) {
+    return Fail(error, problem);
+  }
+  return true;
+}

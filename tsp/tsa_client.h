@@ -1,0 +1,25 @@
+#pragma once
+// Asking an RFC 3161 time-stamp server (a TSA) over HTTP(S) for a token on a
+// signature value: the request goes as "application/timestamp-query", the
+// answer is checked as ParseTimeStampResponse checks it.
+#include <string>
+
+#include "crypto/bytes.h"
+#include "tsp/timestamp_token.h"
+
+struct TsaSettings {
+  std::string url;       // http:// or https://
+  std::string user;      // HTTP basic authentication when not empty (https only)
+  std::string password;  // wiped by whoever filled it
+  long timeoutMs = 20000;
+  std::string caFile;    // PEM CA bundle instead of the system store; empty = system
+};
+
+// The largest answer taken from a server: far above a real token, which must
+// also fit the signature's reservation.
+inline constexpr size_t kMaxTsaAnswerSize = 64 * 1024;
+
+// A token for SHA-256(`signatureValue`) with a fresh nonce. False with a
+// Spanish message (ending in a period) naming the server in `error`.
+bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
+                      TimeStampToken& token, std::string& error);
