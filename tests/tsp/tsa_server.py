@@ -11,6 +11,7 @@ CA). The path chooses the answer:
   /lento    a good token after --slow seconds
   /grande   200 KiB of nothing      /error    HTTP 500
   /auth     a good token for basic authentication ana:secreta, else 401
+  GET /eco  "hola" as text/plain
 
 With --tls the server speaks HTTPS with a certificate from a test CA
 (tls-ca.pem in --dir); with --self-signed, with a certificate nobody issued.
@@ -152,6 +153,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         made = subprocess.run(["openssl", "ts", "-query", "-digest", digest, "-sha256", "-cert"],
                               check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return made.stdout
+
+    def do_GET(self):
+        if self.path.split("?")[0] == "/eco":
+            return self.answer(200, b"hola", "text/plain; charset=utf-8")
+        self.answer(404, b"", "text/plain")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))

@@ -389,6 +389,69 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
   }
 }
 
+// A time-stamp is asked for only after the signer signed, over exactly its
+// signature value, and lands as the SignerInfo's unsigned attribute inside
+// the same fixed reservation; a refused or oversized token writes nothing.
+TEST_F(SignPdfTest, TimeStampAfterTheSignatureInTheUnsignedAttributes) {
+  FixedSigner signer;
+  std::vector<std::string> order;
+  Bytes stamped;
+  Bytes token(3000, 0x5A);
+  bool refuse = false;
+  SignOptions options;
+  const SignCallback sign = [&](const Bytes& data, std::string& text) {
+    order.push_back("firma");
+    return signer.Callback()(data, text);
+  };
+  options.timestamp = [&](const Bytes& signature, Bytes& out, std::string& text) {
+    order.push_back("sello");
+    stamped = signature;
+    if (refuse) return text = "sello de tiempo: rechazado.", false;
+    out = token;
+    text = "sellado por la TSA.";
+    return true;
+  };
+
+  const SignResult result = Sign(FakeCert(), sign, options);
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_EQ(order, (std::vector<std::string>{"firma", "sello"}));
+  EXPECT_EQ(stamped, signer.reply);
+  EXPECT_EQ(result.info, "firmado en la prueba sellado por la TSA.");
+  const std::string text = AsText(ReadFile(output_));
+  const ByteRange r = ReadByteRange(text);
+  EXPECT_EQ(r.c, r.b + 2 * kReservation + 2);  // the estimate plus the token's room fits the least reservation
+  SignerIdentity identity;
+  ASSERT_TRUE(ExtractSignerIdentity(FakeCert().der, identity));
+  const std::string cmsHex =
+      HexEncode(BuildSignedData(FakeCert().der, identity, signer.signedData, signer.reply,
+                                SignatureTimeStampAttribute(token)));
+  EXPECT_EQ(text.substr(r.b + 1, cmsHex.size()), cmsHex);
+  // [1] IMPLICIT SET { Attribute { id-aa-signatureTimeStampToken, SET { token } } }
+  EXPECT_NE(cmsHex.find("A1820BCD30820BC9060B2A864886F70D010910020E31820BB8"), std::string::npos);
+
+  struct Refusal {
+    const char* what;
+    bool refuse;
+    size_t tokenSize;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {"refused", true, 3000, "sello de tiempo: rechazado."},
+      {"too large", false, 20000, "el sello de tiempo (20021 B) no cabe en la reserva de la firma"},
+  };
+  for (const Refusal& c : refusals) {
+    fs::remove(output_);
+    order.clear();
+    refuse = c.refuse;
+    token.assign(c.tokenSize, 0x5A);
+    const SignResult failed = Sign(FakeCert(), sign, options);
+    EXPECT_FALSE(failed.isWritten) << c.what;
+    EXPECT_EQ(failed.error.rfind(c.error, 0), 0u) << c.what << ": " << failed.error;
+    EXPECT_EQ(order, (std::vector<std::string>{"firma", "sello"})) << c.what;
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
+  }
+}
+
 TEST_F(SignPdfTest, OutputThatCannotBeCreatedIsRefusedBeforeTheSignerRuns) {
   FixedSigner signer;
   output_ = dir_ + "/missing/doc_firmao.pdf";
