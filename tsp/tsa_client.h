@@ -2,6 +2,7 @@
 // Asking an RFC 3161 time-stamp server (a TSA) over HTTP(S) for a token on a
 // signature value: the request goes as "application/timestamp-query", the
 // answer is checked as ParseTimeStampResponse checks it.
+#include <cstdint>
 #include <string>
 
 #include "crypto/bytes.h"
@@ -23,3 +24,13 @@ inline constexpr size_t kMaxTsaAnswerSize = 64 * 1024;
 // Spanish message (ending in a period) naming the server in `error`.
 bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
                       TimeStampToken& token, std::string& error);
+
+// RequestTimeStamp in the shape of the signing engine's time-stamp callback:
+// the token's DER in `token`, and in `text` the note "sello de tiempo de
+// <TSA>: dd/mm/aaaa hh:mm:ss UTC." on success or the error.
+bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue, Bytes& token,
+                        std::string& text);
+
+// "dd/mm/aaaa hh:mm:ss UTC" of a time in seconds since the epoch.
+std::string FormatUtcTime(int64_t seconds);
+
