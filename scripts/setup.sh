@@ -14,6 +14,7 @@ PACKAGES=(
   locales fonts-dejavu-core time
   libnss3-tools
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
+  libcurl4 curl bc
 )
 
 missing=()

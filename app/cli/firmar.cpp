@@ -12,7 +12,10 @@
 #include "base/files.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
+#include "crypto/wipe.h"
+#include "net/http_client.h"
 #include "pdf/sign/sign_pdf.h"
+#include "tsp/tsa_client.h"
 
 namespace {
 
@@ -109,17 +112,70 @@ bool IsTakenName(const std::string& path) {
 }
 bool IsFreeName(const std::string& path) { return !IsTakenName(path); }
 
-SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values) {
+// The time-stamp server of --tsa and its credentials, read once for the run;
+// the password is wiped when the run ends.
+struct TsaChoice {
+  bool wanted = false;
+  TsaSettings settings;
+  ~TsaChoice() { Wipe(settings.password); }
+};
+
+bool HasValue(const CliOptionValues& values, const char* name) { return values.count(name) != 0; }
+
+// Usage problems of the --tsa options; empty when they fit together.
+std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
+  if (!HasValue(values, "--tsa")) {
+    if (HasValue(values, "--tsa-usuario")) return "--tsa-usuario solo vale con --tsa";
+    if (HasValue(values, "--tsa-contrasena-desde")) return "--tsa-contrasena-desde solo vale con --tsa";
+    return {};
+  }
+  if (HttpUrlOrigin(values.at("--tsa")).empty()) return "--tsa no es un URL http:// ni https://";
+  if (HasValue(values, "--tsa-contrasena-desde") && !HasValue(values, "--tsa-usuario")) {
+    return "--tsa-contrasena-desde necesita --tsa-usuario";
+  }
+  std::string problem;
+  if (HasValue(values, "--tsa-usuario") &&
+      !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde",
+                                 "la contraseña del servidor de sellos de tiempo", io, problem)) {
+    return problem;
+  }
+  const auto p12Password = values.find("--contrasena-desde");
+  if (p12Password != values.end() && p12Password->second == "-" &&
+      values.count("--tsa-contrasena-desde") != 0 && values.at("--tsa-contrasena-desde") == "-") {
+    return "solo una contraseña puede leerse de la entrada estándar (-)";
+  }
+  return {};
+}
+
+bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, std::string& error) {
+  if (!HasValue(values, "--tsa")) return true;
+  choice.wanted = true;
+  choice.settings.url = values.at("--tsa");
+  const auto user = values.find("--tsa-usuario");
+  if (user == values.end()) return true;
+  choice.settings.user = user->second;
+  return ReadSecretOption(values, "--tsa-contrasena-desde",
+                          "Contraseña de " + user->second + " en el servidor de sellos de tiempo: ", io,
+                          choice.settings.password, error);
+}
+
+SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values, const TsaChoice& tsa) {
   SignOptions options = DefaultSignOptions(cert);
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
   if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
   if (auto it = values.find("--lugar"); it != values.end()) options.location = it->second;
+  if (tsa.wanted) {
+    const TsaSettings* settings = &tsa.settings;
+    options.timestamp = [settings](const Bytes& signature, Bytes& token, std::string& text) {
+      return TimeStampSignature(*settings, signature, token, text);
+    };
+  }
   return options;
 }
 
 // Signs one input; prints its status line. True when it was signed.
 bool SignOne(const std::string& input, const CliOptionValues& values,
-             const StampPlacement& placement, CliSigner& signer, CliIo& io) {
+             const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer, CliIo& io) {
   const auto salida = values.find("--salida");
   const std::vector<std::string> outputs =
       salida != values.end() ? std::vector<std::string>{salida->second} : OutputCandidatesFor(input);
@@ -136,13 +192,15 @@ bool SignOne(const std::string& input, const CliOptionValues& values,
     return signer.Sign(data, text);
   };
   SignResult result;
-  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback, OptionsFor(cert, values),
-          placement);
+  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback,
+          OptionsFor(cert, values, tsa), placement);
   if (!result.isWritten) {
     std::fprintf(io.err, "%s\n", FailedStatusText(result).c_str());
     return false;
   }
-  std::fprintf(io.out, "%s\n", SignedStatusText(result.outputPath, result).c_str());
+  std::string status = SignedStatusText(result.outputPath, result);
+  if (!result.timestamp.empty()) status += "  [" + result.timestamp + "]";
+  std::fprintf(io.out, "%s\n", status.c_str());
   return true;
 }
 
@@ -159,6 +217,11 @@ const CliOptions& FirmarOptions() {
       {"--salida", "ARCHIVO",
        "archivo de salida, solo con una entrada (nunca se sobrescribe); "
        "defecto: ENTRADA_firmao.pdf al lado"},
+      {"--tsa", "URL", "sello de tiempo RFC 3161 de ese servidor (firma PAdES B-T)"},
+      {"--tsa-usuario", "USUARIO", "usuario del servidor de sellos de tiempo (solo con https://)"},
+      {"--tsa-contrasena-desde", "ARCHIVO",
+       "su contraseña: primera línea de ARCHIVO, o - para la entrada estándar; sin esta opción "
+       "se pide en el terminal"},
   };
   return options;
 }
@@ -186,9 +249,16 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
       !SecretFromTerminalAllowed(line.values, kind->secretOption, kind->secretWhat, io, problem)) {
     return UsageError(io, problem);
   }
+  if (problem = TsaUsageProblem(line.values, io); !problem.empty()) return UsageError(io, problem);
   std::string error;
   std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
   if (!signer) {
+    std::fprintf(io.err, "%s\n", error.c_str());
+    return kExitFailed;
+  }
+  // The time-stamp server's password after the signer's own, when both are typed.
+  TsaChoice tsa;
+  if (!ReadTsaChoice(line.values, io, tsa, error)) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
@@ -196,7 +266,7 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   const size_t count = line.inputs.size();
   for (size_t i = 0; i < count; ++i) {
     if (count > 1) std::fprintf(io.err, "[%zu/%zu] %s\n", i + 1, count, line.inputs[i].c_str());
-    allSigned = SignOne(line.inputs[i], line.values, placement, *signer, io) && allSigned;
+    allSigned = SignOne(line.inputs[i], line.values, placement, tsa, *signer, io) && allSigned;
     std::fflush(io.out);  // each status line as soon as it is known
   }
   return allSigned ? kExitSigned : kExitFailed;

@@ -528,6 +528,7 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   result.isSigned = true;
   result.isWritten = true;
   result.info = run.signerText;
+  result.timestamp = run.timestampText;
   if (!run.timestampText.empty()) {
     result.info += (result.info.empty() ? "" : " ") + run.timestampText;
   }

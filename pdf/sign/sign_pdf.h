@@ -54,6 +54,7 @@ struct SignResult {
   std::string error;       // the first failure; empty on success
   std::string warning;     // a page list that selected nothing
   std::string outputPath;  // the name the signed copy was given
+  std::string timestamp;   // the time-stamp callback's note; empty without a time-stamp
 };
 
 // Final files of this size or more are refused: the /ByteRange numbers are

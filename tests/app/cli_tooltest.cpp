@@ -10,6 +10,7 @@
 
 #include "base/shell.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/local_tsa.h"
 
 namespace {
 
@@ -316,6 +317,61 @@ TEST_F(Cli, ASpanishLocaleGivesTheSameValidSignature) {
   const std::string signedPdf = Slurp(dir_ + "/a_firmao.pdf");
   EXPECT_NE(signedPdf.find("/Ft0 7.5 Tf"), std::string::npos);
   EXPECT_NE(signedPdf.find("(\xCD\xF1igo Pe\xF1""a)"), std::string::npos);  // WinAnsi bytes
+}
+
+}  // namespace
+
+namespace {
+
+// --tsa against the local test time-stamp server: a B-T signature pdfsig
+// accepts with the server's time on the status line, a failing server that
+// leaves nothing, and the option's usage errors.
+TEST_F(Cli, TimeStampFromTheServerOfTsa) {
+  LocalTsa tsa;
+  ASSERT_TRUE(tsa.Start(dir_ + "/tsa")) << tsa.log;
+  CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --tsa " + tsa.Url("/tsa") + " a.pdf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string signedLine = Signed("a_firmao.pdf");
+  EXPECT_EQ(run.out.rfind(signedLine.substr(0, signedLine.size() - 1) + "  [sello de tiempo de TSA de pruebas: ", 0),
+            0u) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 7), " UTC.]\n") << run.out;
+  const std::string pdfsig = Pdfsig("a_firmao.pdf");
+  EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
+
+  run = Run("firmar --p12 firma.pfx --contrasena-desde pass --tsa " + tsa.Url("/error") + " b.pdf");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "sello de tiempo: " + tsa.Url("") + " respondió con el estado HTTP 500.\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/b_firmao.pdf"));
+
+  const std::pair<const char*, const char*> usage[] = {
+      {"--tsa-usuario ana a.pdf", "--tsa-usuario solo vale con --tsa"},
+      {"--tsa-contrasena-desde pass a.pdf", "--tsa-contrasena-desde solo vale con --tsa"},
+      {"--tsa ftp://127.0.0.1/ a.pdf", "--tsa no es un URL http:// ni https://"},
+      {"--tsa https://127.0.0.1/ --tsa-contrasena-desde pass a.pdf",
+       "--tsa-contrasena-desde necesita --tsa-usuario"},
+  };
+  for (const auto& [args, message] : usage) {
+    run = Run(std::string("firmar --p12 firma.pfx --contrasena-desde pass ") + args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_EQ(run.err.rfind(std::string("sellora-cli: ") + message, 0), 0u) << args << ": " << run.err;
+  }
+  run = Run("firmar --p12 firma.pfx --contrasena-desde - --tsa https://127.0.0.1/ --tsa-usuario ana "
+            "--tsa-contrasena-desde - a.pdf");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("solo una contraseña puede leerse de la entrada estándar (-)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ + "/a_firmao2.pdf"));
+}
+
+// Both programs start without libcurl: it is opened at run time, never linked.
+TEST(Programs, DoNotLinkLibcurl) {
+  for (const char* program : {"sellora-cli", "sellora"}) {
+    const std::string path = std::string(SELLORA_BINARY_DIR) + "/bin/" + program;
+    if (!fs::exists(path)) continue;
+    const ShellRun needed = RunShell("readelf -d '" + path + "'");
+    ASSERT_EQ(needed.status, 0) << needed.output;
+    EXPECT_NE(needed.output.find("(NEEDED)"), std::string::npos) << program;
+    EXPECT_EQ(needed.output.find("libcurl"), std::string::npos) << program;
+  }
 }
 
 }  // namespace

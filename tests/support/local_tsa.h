@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@ class LocalTsa {
   // False (with the server's log in `log`) when it did not come up in time.
   bool Start(const std::string& dir, const std::string& flags = "") {
     dir_ = dir;
+    std::filesystem::create_directories(dir);
     // Requests to the loopback never go through a proxy of the environment.
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
