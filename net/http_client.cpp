@@ -1,9 +1,9 @@
 #include "net/http_client.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 
+#include "base/decimal.h"
 #include "net/curl_binding.h"
 
 namespace {
@@ -144,11 +144,6 @@ bool Fail(HttpError& error, HttpFailure failure, std::string detail = {}) {
   error.failure = failure;
   error.detail = std::move(detail);
   return false;
-}
-
-std::string Decimal(long value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "tsp/timestamp_token.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
+#include "base/decimal.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "crypto/sha256.h"
@@ -23,11 +23,6 @@ constexpr int64_t kGrantedWithMods = 1;
 bool Fail(std::string& error, std::string text) {
   error = std::move(text);
   return false;
-}
-
-std::string Decimal(int64_t value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 Bytes ContentOf(const DerTlv& element) { return Bytes(element.content, element.content + element.length); }

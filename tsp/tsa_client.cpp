@@ -1,8 +1,8 @@
 #include "tsp/tsa_client.h"
 
-#include <charconv>
 #include <ctime>
 
+#include "base/decimal.h"
 #include "crypto/sha256.h"
 #include "crypto/wipe.h"
 #include "net/http_client.h"
@@ -14,11 +14,6 @@ constexpr const char* kQueryType = "application/timestamp-query";  // RFC 3161 3
 constexpr const char* kReplyType = "application/timestamp-reply";
 constexpr long kHttpOk = 200;
 constexpr const char* kPrefix = "sello de tiempo: ";
-
-std::string Decimal(long value) {
-  char text[24];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
 
 bool Fail(std::string& error, const std::string& text) {
   error = kPrefix + text + ".";
