@@ -84,7 +84,6 @@ void KeepDialogSettings(const SignerSettings& chosen, SignerSettings& kept) {
     Wipe(kept.p12Password);
     kept.p12Password = chosen.p12Password;
   }
-  kept.storeOption = chosen.storeOption;
 }
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "base/decimal.h"
 #include "card/apdu.h"
-#include "certs/cert_record.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "crypto/sha256.h"
@@ -157,17 +156,10 @@ Bytes SignAfterPin(CardChannel& channel, DnieGeneration generation, const CertIn
   return search.signature;
 }
 
-// The final message when the card did not sign: the system-store signer is
-// asked too, and its answer is added.
-std::string FallbackMessage(const CertInfo& certificate, const Bytes& data, const std::string& pin,
-                            const std::string& cardMessage) {
-  std::string storeError;
-  SignWithSystemStore(certificate, data, pin, true, storeError);
-  if (pin.empty()) {
-    return "Se necesita el PIN de firma del DNIe. (" + PcscPlatformName() + ": " + storeError + ")";
-  }
-  return (cardMessage.empty() ? std::string("No se pudo firmar.") : cardMessage) + " | " +
-         PcscPlatformName() + ": " + storeError;
+// The final message when the card did not sign.
+std::string FailureMessage(const std::string& pin, const std::string& cardMessage) {
+  if (pin.empty()) return "Se necesita el PIN de firma del DNIe.";
+  return cardMessage.empty() ? std::string("No se pudo firmar.") : cardMessage;
 }
 
 }  // namespace
@@ -256,6 +248,6 @@ Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, c
       }
     }
   }
-  message = FallbackMessage(certificate, data, pin, cardMessage);
+  message = FailureMessage(pin, cardMessage);
   return {};
 }

@@ -69,7 +69,6 @@ void ResetPcscBindingForTest(const PcscLoader& loader) {
 
 bool PcscAvailable() { return Pcsc().library != nullptr && Pcsc().loadError.empty(); }
 std::string PcscLoadError() { return Pcsc().loadError; }
-std::string PcscPlatformName() { return "Linux"; }
 std::string PcscServiceHint() {
   return "en Linux: 'sudo apt install pcscd libccid' y 'sudo systemctl start pcscd'.";
 }

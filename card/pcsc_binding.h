@@ -61,7 +61,6 @@ void ResetPcscBindingForTest(const PcscLoader& loader);
 
 bool PcscAvailable();
 std::string PcscLoadError();
-std::string PcscPlatformName();
 std::string PcscServiceHint();
 
 // Scope SCARD_SCOPE_SYSTEM falls back once to SCARD_SCOPE_USER. On failure

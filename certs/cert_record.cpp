@@ -10,8 +10,6 @@ bool IsUsableRecord(const CertRecord& record) {
 std::string OriginName(CertOrigin origin) {
   switch (origin) {
     case CertOrigin::Dnie: return "DNIe";
-    case CertOrigin::WindowsPersonal: return "Windows (Personal)";
-    case CertOrigin::Keychain: return "Keychain (macOS)";
     case CertOrigin::Pkcs12: return "PKCS#12";
   }
   return "?";
@@ -42,14 +40,4 @@ void RemoveDuplicateRecords(std::vector<CertRecord>& records) {
     }
   }
   records = std::move(kept);
-}
-
-void SystemStoreCertificates(std::vector<CertRecord>& /*records*/, std::string& error) {
-  error = "Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).";
-}
-
-Bytes SignWithSystemStore(const CertInfo& /*cert*/, const Bytes& /*data*/,
-                          const std::string& /*pin*/, bool /*storeOption*/, std::string& error) {
-  error = "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.";
-  return {};
 }

@@ -1,7 +1,6 @@
 #pragma once
-// A certificate the user can choose for signing, the order in which lists of
-// them are shown, and the answers of the operating system's certificate store
-// (which does not exist on Linux).
+// A certificate the user can choose for signing, and the order in which lists
+// of them are shown.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,13 +8,13 @@
 #include "crypto/bytes.h"
 #include "crypto/x509.h"
 
-// Where a certificate and its private key live. Other values may arrive in a
-// record (they are carried unchanged) and have the display name "?".
+// Where a certificate and its private key live; lists show them in this
+// order. Further sources (a PKCS#11 token) join with a value of their own.
+// Other values may arrive in a record (they are carried unchanged) and have
+// the display name "?".
 enum class CertOrigin : int32_t {
-  Dnie = 0,             // national identity card in a smart card reader
-  WindowsPersonal = 1,  // the OS personal store (never populated on Linux)
-  Keychain = 2,         // the OS keychain (never populated on Linux)
-  Pkcs12 = 3,           // a PKCS#12 file handled by the openssl tool
+  Dnie = 0,    // national identity card in a smart card reader
+  Pkcs12 = 3,  // a PKCS#12 file handled by the openssl tool
 };
 
 // One selectable certificate. Plain value; it carries no secret (the PIN and
@@ -28,7 +27,7 @@ struct CertRecord {
   bool hasPrivateKey = false;
 };
 
-// "DNIe", "Windows (Personal)", "Keychain (macOS)", "PKCS#12"; "?" otherwise.
+// "DNIe", "PKCS#12"; "?" otherwise.
 std::string OriginName(CertOrigin origin);
 
 // True when the record may be handed to a signer: its certificate parsed and
@@ -47,13 +46,3 @@ std::string DuplicateKey(const CertRecord& record);
 // was seen before (the first of several equal certificates stays). Dnie
 // records are always kept.
 void RemoveDuplicateRecords(std::vector<CertRecord>& records);
-
-// The lister of the OS personal store: on Linux appends nothing and sets
-// `error` to "Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).".
-void SystemStoreCertificates(std::vector<CertRecord>& records, std::string& error);
-
-// The signer of the OS store: on Linux returns no signature and sets `error` to
-// "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.";
-// none of the other inputs is read.
-Bytes SignWithSystemStore(const CertInfo& cert, const Bytes& data, const std::string& pin,
-                          bool storeOption, std::string& error);

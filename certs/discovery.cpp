@@ -52,19 +52,6 @@ void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& rec
   }
 }
 
-void AddSystemStoreRecords(std::vector<CertRecord>& records, std::string& status) {
-  const size_t before = records.size();
-  std::string error;
-  SystemStoreCertificates(records, error);
-  const size_t added = records.size() - before;
-  status += " | " + OriginName(CertOrigin::WindowsPersonal) + ": ";
-  if (added > 0) {
-    status += Decimal(added) + " certificado(s)";
-  } else {
-    status += error.empty() ? "vacío" : error;
-  }
-}
-
 // Only learns whether the key can be had; the key file is deleted at once.
 bool Pkcs12KeyUsable(const SignerSettings& settings, std::string& error) {
   Pkcs12KeyFile key;
@@ -106,7 +93,6 @@ std::vector<CertRecord> DiscoverCertificates(const SignerSettings& settings, std
   std::vector<CertRecord> records;
   status.clear();
   AddCardRecords(settings, records, status);
-  AddSystemStoreRecords(records, status);
   if (!settings.p12Path.empty()) AddPkcs12Records(settings, records, status);
   RemoveDuplicateRecords(records);
   SortCertRecords(records);

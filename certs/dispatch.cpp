@@ -15,11 +15,6 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
   Bytes signature;
   const char* fallback = "";
   switch (record.origin) {
-    case CertOrigin::WindowsPersonal:
-    case CertOrigin::Keychain:
-      signature = SignWithSystemStore(record.cert, data, settings.pin, settings.storeOption, signerError);
-      fallback = "El almacén del sistema no pudo firmar.";
-      break;
     case CertOrigin::Dnie:
       if (settings.pin.empty()) {
         error = "Se necesita el PIN de firma del DNIe.";

@@ -1,6 +1,6 @@
 #pragma once
-// Signing by certificate origin: sends the bytes to the card, the system
-// store or the PKCS#12 file that holds the record's key, and checks the
+// Signing by certificate origin: sends the bytes to the card or the PKCS#12
+// file that holds the record's key, and checks the
 // signature against the record's certificate before handing it back.
 #include <functional>
 #include <string>
@@ -15,7 +15,6 @@ struct SignerSettings {
   std::string pin;          // DNIe signing PIN; empty until entered
   std::string p12Path;      // PKCS#12 file; empty when none is given
   std::string p12Password;  // its password; may be empty
-  bool storeOption = true;  // handed unchanged to the system-store signer
 };
 
 // Overwrites the PIN and the PKCS#12 password and empties them; the reader

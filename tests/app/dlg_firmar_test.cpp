@@ -21,9 +21,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const char* const kNoReaderStatus =
-    "DNIe: sin lector | Windows (Personal): Linux no tiene almacen del sistema: use un fichero "
-    "PKCS#12 (.pfx).";
+const char* const kNoReaderStatus = "DNIe: sin lector";
 
 CertRecord Record(CertOrigin origin, std::string subject, std::string issuer,
                   std::string reader = "") {

@@ -18,7 +18,6 @@ const std::string kGen2ContactAtr = "3BDC18FF8191FE1FC38073C82113660503635100025
 const std::string kGen2ContactlessAtr = "3B80800101";
 const std::string kGen3ContactlessAtr = "3B8F800180738421E0 4F0CA00000030603";
 const std::string kOtherAtr = "3B8A8001 0102030405060708 09";  // forces identification by SELECT
-const std::string kStoreText = " | Linux: Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.";
 const Bytes kData = {'a', 't', 'r', 'i', 'b', 'u', 't', 'o', 's'};
 
 struct CardCase {
@@ -96,7 +95,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
   const size_t verifiesBefore = CountVerifies(card.Log());
   EXPECT_EQ(RetryCounter(card.Reader(), c.expected), 0x63C3);
   EXPECT_TRUE(SignWithDnie(card.Reader(), signCert, kData, "9999", message).empty());
-  EXPECT_EQ(message, "PIN incorrecto: quedan 2 intento(s)." + kStoreText);
+  EXPECT_EQ(message, "PIN incorrecto: quedan 2 intento(s).");
   EXPECT_EQ(RetryCounter(card.Reader(), c.expected), 0x63C2) << "the counter drops by exactly one";
   EXPECT_EQ(CountVerifies(card.Log()) - verifiesBefore, 3u) << "two counter queries and one VERIFY";
 
@@ -157,24 +156,23 @@ const std::string kPaceNote =
 TEST_F(FailingCardTest, AnUnknownCardDemandingPaceIsNotIdentified) {
   ASSERT_EQ(card.Start({3, false, kOtherAtr, {"--pace"}}), "");
   EXPECT_EQ(Read(), "Tarjeta no identificada como DNIe (revise que este bien insertada/tapada). " + kPaceNote);
-  EXPECT_EQ(Sign(), "Tarjeta no identificada como DNIe. " + kPaceNote + kStoreText);
+  EXPECT_EQ(Sign(), "Tarjeta no identificada como DNIe. " + kPaceNote);
 }
 
 TEST_F(FailingCardTest, AKnownCardDemandingPaceNamesItsProfile) {
   ASSERT_EQ(card.Start({3, true, kGen3ContactlessAtr, {"--pace"}}), "");
   EXPECT_EQ(Read(), kPaceNote + " (perfil DNIe 3.0 RENIEC, 2 APDUs)");
-  EXPECT_EQ(Sign(), "No se pudo abrir el DF de la clave de firma (SW=6982)." + kStoreText);
+  EXPECT_EQ(Sign(), "No se pudo abrir el DF de la clave de firma (SW=6982).");
 }
 
 TEST_F(FailingCardTest, ABlockedPinIsReportedWithoutSpendingAnything) {
   ASSERT_EQ(card.Start({2, false, kGen2ContactAtr, {"--retries", "0"}}), "");
-  EXPECT_EQ(Sign(), "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo." + kStoreText);
+  EXPECT_EQ(Sign(), "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo.");
 }
 
 TEST_F(FailingCardTest, AKeyThatDoesNotMatchTheCertificateGivesNoSignature) {
   ASSERT_EQ(card.Start({3, true, kGen3ContactlessAtr, {"--mismatch"}}), "");
-  EXPECT_EQ(Sign(), "La tarjeta no emitio una firma verificable con el certificado elegido (SW=OK (9000))." +
-                        kStoreText);
+  EXPECT_EQ(Sign(), "La tarjeta no emitio una firma verificable con el certificado elegido (SW=OK (9000)).");
 }
 
 TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSignatures) {

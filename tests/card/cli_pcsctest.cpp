@@ -79,7 +79,7 @@ TEST_F(CliCardTest, SignsAPdfWithTheCardThatIndependentToolsAccept) {
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.output.find("1\tDNIe\tDNIe · PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)\tAC RAÍZ DNIE PRUEBAS\t"),
             std::string::npos) << list.output;
-  EXPECT_NE(list.output.find("DNIe: 2 de firma | Windows (Personal): "), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("DNIe: 2 de firma\n"), std::string::npos) << list.output;
 
   const ShellRun sign = Shell(Cli() + " firmar --lector " + ShellQuote(card.Reader()) + " --pin-desde " +
                          ShellQuote(dir + "/pin") + " " + ShellQuote(dir + "/contrato.pdf"));
@@ -112,9 +112,7 @@ TEST_F(CliCardTest, WithoutPcscdTheServiceIsReportedAsStopped) {
   EXPECT_EQ(run.output, "Servicio PC/SC no disponible (servicio 'Smart Card' detenido).\n");
   const ShellRun list = Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() +
                          " certificados");
-  EXPECT_EQ(list.output,
-            "DNIe: sin lector | Windows (Personal): Linux no tiene almacen del sistema: use un fichero "
-            "PKCS#12 (.pfx).\n");
+  EXPECT_EQ(list.output, "DNIe: sin lector\n");
 }
 
 }  // namespace

@@ -18,7 +18,6 @@ namespace {
 const std::string kAid1 = "A0000000770100700A1000F100000100";
 const std::string kAid2 = "E828BD080FD25047656E65726963";
 const std::string kAid3 = "A000000077030C60000000FE00000500";
-const std::string kStoreText = "Linux: Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.";
 
 Bytes Bytes_(const std::string& hex) { return HexDecode(hex); }
 
@@ -221,10 +220,10 @@ class SignWithDnieTest : public ::testing::Test {
   void TearDown() override { RestoreRealPcsc(); }
 };
 
-TEST_F(SignWithDnieTest, WrongLengthPinSendsNoVerifyAndAddsTheSystemStoreAnswer) {
+TEST_F(SignWithDnieTest, WrongLengthPinSendsNoVerifyAndSaysWhy) {
   AnswerAll(card, 0x9000);
   EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{1}, "123", message).empty());
-  EXPECT_EQ(message, "La tarjeta no admite ese PIN (longitud o formato). SW=6700 | " + kStoreText);
+  EXPECT_EQ(message, "La tarjeta no admite ese PIN (longitud o formato). SW=6700");
   for (const Bytes& command : card.Sent()) EXPECT_NE(command[1], kInsVerify);
   EXPECT_EQ(pcsc.openCards, 0);
   EXPECT_EQ(pcsc.openContexts, 0);
@@ -234,9 +233,9 @@ TEST_F(SignWithDnieTest, NothingReachesTheCardWithoutDataPinOrReader) {
   EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{}, "1234", message).empty());
   EXPECT_EQ(message, "No hay datos que firmar.");
   EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{1}, "", message).empty());
-  EXPECT_EQ(message, "Se necesita el PIN de firma del DNIe. (" + kStoreText + ")");
+  EXPECT_EQ(message, "Se necesita el PIN de firma del DNIe.");
   EXPECT_TRUE(SignWithDnie("", CertInfo{}, Bytes{1}, "1234", message).empty());
-  EXPECT_EQ(message, "Elija un lector. | " + kStoreText);
+  EXPECT_EQ(message, "Elija un lector.");
   EXPECT_TRUE(card.Sent().empty());
   EXPECT_TRUE(pcsc.connectedReader.empty());
 }

@@ -32,10 +32,8 @@ constexpr int64_t kPast = 1000;
 
 TEST(OriginName, KnownOriginsAndEverythingElse) {
   EXPECT_EQ(OriginName(CertOrigin::Dnie), "DNIe");
-  EXPECT_EQ(OriginName(CertOrigin::WindowsPersonal), "Windows (Personal)");
-  EXPECT_EQ(OriginName(CertOrigin::Keychain), "Keychain (macOS)");
   EXPECT_EQ(OriginName(static_cast<CertOrigin>(3)), "PKCS#12");
-  EXPECT_EQ(OriginName(static_cast<CertOrigin>(4)), "?");
+  for (int32_t other : {1, 2, 4}) EXPECT_EQ(OriginName(static_cast<CertOrigin>(other)), "?");
   EXPECT_EQ(OriginName(static_cast<CertOrigin>(-1)), "?");
 }
 
@@ -84,17 +82,6 @@ TEST(IsUsableRecord, NeedsAParsedCertificateWithItsDer) {
   record = Record(CertOrigin::Pkcs12, kFuture, "x");
   record.cert.valid = false;
   EXPECT_FALSE(IsUsableRecord(record));
-}
-
-TEST(SystemStore, LinuxHasNone) {
-  std::vector<CertRecord> records = {Record(CertOrigin::Dnie, kFuture, "kept")};
-  std::string error;
-  SystemStoreCertificates(records, error);
-  EXPECT_EQ(records.size(), 1u);
-  EXPECT_EQ(error, "Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).");
-  error.clear();
-  EXPECT_TRUE(SignWithSystemStore(CertInfo{}, Bytes{1, 2}, "1234", true, error).empty());
-  EXPECT_EQ(error, "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12.");
 }
 
 TEST(Pkcs12Commands, QuotedPathsPasswordOnlyThroughAFileAndLegacyRetry) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string kStore = " | Windows (Personal): Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).";
-
 class DiscoveryCardTest : public ::testing::Test {
  protected:
   void SetUp() override { SELLORA_REQUIRE_PCSCD(); }
@@ -23,7 +21,7 @@ class DiscoveryCardTest : public ::testing::Test {
 TEST_F(DiscoveryCardTest, ACardWithOnlyCaCertificatesOffersNothingToSignWith) {
   ASSERT_EQ(card.Start({2, false, "3BDC18FF8191FE1FC38073C821136605036351000250", {"--only-ca"}}), "");
   EXPECT_TRUE(DiscoverCertificates(SignerSettings{}, status).empty());
-  EXPECT_EQ(status, "DNIe: 0 de firma" + kStore);
+  EXPECT_EQ(status, "DNIe: 0 de firma");
 }
 
 TEST_F(DiscoveryCardTest, CardAndPkcs12WithTheSameCertificateBothStayAndTheCardRecordSigns) {
@@ -34,9 +32,9 @@ TEST_F(DiscoveryCardTest, CardAndPkcs12WithTheSameCertificateBothStayAndTheCardR
                          ShellQuote(keys + "/sign.key") + " -passout pass:clave -out " + ShellQuote(p12))
                             .c_str()),
             0);
-  SignerSettings settings{card.Reader(), "", p12, "clave", true};
+  SignerSettings settings{card.Reader(), "", p12, "clave"};
   const std::vector<CertRecord> records = DiscoverCertificates(settings, status);
-  EXPECT_EQ(status, "DNIe: 2 de firma" + kStore + " | PKCS#12: 1 certificado(s) del PKCS#12");
+  EXPECT_EQ(status, "DNIe: 2 de firma | PKCS#12: 1 certificado(s) del PKCS#12");
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].label, "DNIe · PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)");
   EXPECT_EQ(records[0].readerName, card.Reader());

@@ -6,8 +6,6 @@
 
 namespace {
 
-const std::string kStore = " | Windows (Personal): Linux no tiene almacen del sistema: use un fichero PKCS#12 (.pfx).";
-
 class DiscoveryTest : public ::testing::Test {
  protected:
   FakePcscState& pcsc = InstallFakePcsc();
@@ -18,10 +16,10 @@ class DiscoveryTest : public ::testing::Test {
 
 TEST_F(DiscoveryTest, NoReaderAndNoFile) {
   EXPECT_TRUE(DiscoverCertificates(settings, status).empty());
-  EXPECT_EQ(status, "DNIe: sin lector" + kStore);
+  EXPECT_EQ(status, "DNIe: sin lector");
   pcsc.establishSystem = pcsc.establishUser = SCARD_E_NO_SERVICE;  // no pcscd: the same
   EXPECT_TRUE(DiscoverCertificates(settings, status).empty());
-  EXPECT_EQ(status, "DNIe: sin lector" + kStore);
+  EXPECT_EQ(status, "DNIe: sin lector");
 }
 
 TEST_F(DiscoveryTest, TheChosenReaderIsUsedEvenWhenNotListed) {
@@ -29,14 +27,14 @@ TEST_F(DiscoveryTest, TheChosenReaderIsUsedEvenWhenNotListed) {
   pcsc.connectResult = SCARD_E_UNKNOWN_READER;
   settings.reader = "Mi lector";
   EXPECT_TRUE(DiscoverCertificates(settings, status).empty());
-  EXPECT_EQ(status, "DNIe: ninguno (Lector no disponible.)" + kStore);
+  EXPECT_EQ(status, "DNIe: ninguno (Lector no disponible.)");
 }
 
 TEST_F(DiscoveryTest, WithoutAChoiceTheDefaultReaderIsRead) {
   pcsc.readers = MultiString({"Lector PICC 00 00", "Lector Smart Card 00 00"});
   pcsc.connectResult = SCARD_E_NO_SMARTCARD;
   DiscoverCertificates(settings, status);
-  EXPECT_EQ(status, "DNIe: ninguno (No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.)" + kStore);
+  EXPECT_EQ(status, "DNIe: ninguno (No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.)");
   pcsc.connectResult = SCARD_S_SUCCESS;
   DiscoverCertificates(settings, status);
   EXPECT_EQ(pcsc.connectedReader, "Lector Smart Card 00 00");
@@ -47,7 +45,7 @@ TEST_F(DiscoveryTest, WithoutAChoiceTheDefaultReaderIsRead) {
 TEST_F(DiscoveryTest, AMissingPkcs12FileOnlyShapesItsOwnPart) {
   settings.p12Path = "/no/existe/firma.pfx";
   EXPECT_TRUE(DiscoverCertificates(settings, status).empty());
-  EXPECT_EQ(status, "DNIe: sin lector" + kStore + " | PKCS#12: no existe el fichero /no/existe/firma.pfx");
+  EXPECT_EQ(status, "DNIe: sin lector | PKCS#12: no existe el fichero /no/existe/firma.pfx");
 }
 
 TEST(PathFileNameTest, AfterTheLastSlashOrBackslash) {

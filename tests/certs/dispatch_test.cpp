@@ -49,8 +49,6 @@ TEST(DispatchTest, RefusesBeforeAnySignerIsAsked) {
 TEST(DispatchTest, MessagesOfTheSignersThatCannotSign) {
   SignerSettings settings;
   const std::pair<CertOrigin, std::string> cases[] = {
-      {CertOrigin::WindowsPersonal, "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12."},
-      {CertOrigin::Keychain, "Linux no tiene minidriver: firme con el PIN del DNIe o con un PKCS#12."},
       {CertOrigin::Pkcs12, "no hay ruta del PKCS#12."},
       {static_cast<CertOrigin>(7), "Origen de certificado desconocido."},
   };
@@ -71,19 +69,17 @@ TEST(DispatchTest, TheCardsReasonPassesThroughUnchanged) {
   const Bytes signature = RunSignerCallback(UsableRecord(CertOrigin::Dnie), settings, {1}, error);
   EXPECT_TRUE(signature.empty());
   EXPECT_EQ(error,
-            "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar. | Linux: Linux no tiene "
-            "minidriver: firme con el PIN del DNIe o con un PKCS#12.");
+            "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.");
   RestoreRealPcsc();
 }
 
 TEST(DispatchTest, WipingSecretsKeepsTheRestOfTheSettings) {
-  SignerSettings settings{"Lector", "1234", "/a/b.pfx", "secreto", false};
+  SignerSettings settings{"Lector", "1234", "/a/b.pfx", "secreto"};
   WipeSignerSecrets(settings);
   EXPECT_EQ(settings.pin, "");
   EXPECT_EQ(settings.p12Password, "");
   EXPECT_EQ(settings.reader, "Lector");
   EXPECT_EQ(settings.p12Path, "/a/b.pfx");
-  EXPECT_TRUE(SignerSettings{}.storeOption);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ const Bytes kData = {'a', 't', 't', 'r', 's'};
 
 TEST(DispatchToolTest, APkcs12SignatureThatVerifiesIsReturned) {
   const CertInfo cert = CardCertificate("sign");
-  SignerSettings settings{"", "", TestFiles().own, "clave", true};
+  SignerSettings settings{"", "", TestFiles().own, "clave"};
   Bytes signature;
   std::string error;
   ASSERT_TRUE(SignWithRecord(Pkcs12Record(cert), settings, kData, signature, error)) << error;
@@ -71,7 +71,7 @@ TEST(DispatchToolTest, APkcs12SignatureThatVerifiesIsReturned) {
 }
 
 TEST(DispatchToolTest, AKeyOfAnotherCertificateIsCaughtAndNamed) {
-  SignerSettings settings{"", "", TestFiles().foreign, "clave", true};
+  SignerSettings settings{"", "", TestFiles().foreign, "clave"};
   Bytes signature;
   std::string error;
   EXPECT_FALSE(SignWithRecord(Pkcs12Record(CardCertificate("sign")), settings, kData, signature, error));
@@ -84,7 +84,7 @@ TEST(DispatchToolTest, AKeyOfAnotherCertificateIsCaughtAndNamed) {
 
 TEST(DispatchToolTest, AnEllipticCurveCertificateIsReturnedUnchecked) {
   ASSERT_TRUE(TestFiles().ecCert.valid);
-  SignerSettings settings{"", "", TestFiles().ec, "clave", true};
+  SignerSettings settings{"", "", TestFiles().ec, "clave"};
   Bytes signature;
   std::string error;
   EXPECT_TRUE(SignWithRecord(Pkcs12Record(TestFiles().ecCert), settings, kData, signature, error)) << error;
@@ -92,7 +92,7 @@ TEST(DispatchToolTest, AnEllipticCurveCertificateIsReturnedUnchecked) {
 }
 
 TEST(DispatchToolTest, AWrongPasswordGivesTheToolsMessage) {
-  SignerSettings settings{"", "", TestFiles().own, "otra", true};
+  SignerSettings settings{"", "", TestFiles().own, "otra"};
   Bytes signature;
   std::string error;
   EXPECT_FALSE(SignWithRecord(Pkcs12Record(CardCertificate("sign")), settings, kData, signature, error));
