@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/palette.h"
 #include "app/sign_form_choices.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"

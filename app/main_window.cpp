@@ -94,17 +94,6 @@ std::string ButtonStyle(Lx::Color face, Lx::Color text, bool bold) {
 
 }  // namespace
 
-const Palette& DefaultPalette() {
-  static const Palette palette = {{
-      {245, 247, 251, 255}, {255, 255, 255, 255}, {13, 43, 94, 255},    {223, 228, 236, 255},
-      {16, 32, 58, 255},    {205, 216, 236, 255}, {255, 255, 255, 255}, {16, 24, 40, 255},
-      {90, 104, 126, 255},  {120, 132, 152, 255}, {200, 210, 224, 255}, {32, 140, 82, 255},
-      {198, 52, 52, 255},   {16, 32, 58, 255},    {255, 255, 255, 255}, {30, 62, 116, 255},
-      {190, 46, 46, 255},   {36, 48, 70, 255},    {198, 210, 230, 255},
-  }};
-  return palette;
-}
-
 CMainWindow::CMainWindow() : palette_(DefaultPalette()) {
   title_ = "Sellora 2026";
   rect_ = {0, 0, 900, 680};
@@ -292,6 +281,27 @@ void CMainWindow::SetStatus(const std::string& text, bool error) {
   if (status_ == nullptr) return;
   status_->SetTextColor(error ? palette_[kPalErrorText] : kWhite);
   status_->SetText(text);
+  Invalidate();
+}
+
+void CMainWindow::OnFirmar() {
+  // Files dropped meanwhile must not change the document being signed.
+  signing_ = true;
+  struct EndSigning {
+    bool& flag;
+    ~EndSigning() { flag = false; }
+  } endSigning{signing_};
+  SignCommand command(signServices_, palette_);
+  command.OnProgress([this](const std::string& text, bool error) {
+    SetStatus(text, error);
+    Invalidate();  // repaints at once: dialogs and the engine block the window
+  });
+  const bool open = PdfView() != nullptr && PdfView()->Document() != nullptr;
+  const SignOutcome outcome =
+      command.Run(*this, open ? DocumentPath() : std::string(), open ? PdfView()->PageCount() : 0,
+                  {settings_, formChoices_});
+  if (!outcome.signedPath.empty()) LoadDocument(outcome.signedPath);
+  if (!outcome.status.empty()) SetStatus(outcome.status, outcome.error);
   Invalidate();
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/palette.h"
+#include "app/sign_command.h"
+#include "app/sign_form_choices.h"
 #include "certs/dispatch.h"
 #include "lx/window.h"
-#include "app/sign_form_choices.h"
 #include "pdf/view/poppler_document.h"
 
 namespace Lx {
@@ -23,32 +25,6 @@ class CEdit;
 class CLabel;
 class CPdfView;
 }  // namespace Lx
-
-// The 19 colours of the application, copied into each signing dialog.
-inline constexpr size_t kPaletteSize = 19;
-using Palette = std::array<Lx::Color, kPaletteSize>;
-
-// What each palette entry is used for (entries 5, 6, 10 and 11 are read nowhere).
-enum PaletteEntry : size_t {
-  kPalWindowBackground = 0,  // window background, also of both dialogs
-  kPalHeaderBand = 1,
-  kPalProductName = 2,  // product name in the header; heading of the PIN dialog
-  kPalHeaderLine = 3,
-  kPalToolbarBand = 4,
-  kPalDialogLabel = 7,      // emphasised dialog labels
-  kPalDialogSecondary = 8,  // instructions, dialog status line, hints
-  kPalSubtitle = 9,
-  kPalErrorText = 12,  // status line errors; the PIN dialog's refusal message
-  kPalButtonFace = 13,
-  kPalButtonText = 14,
-  kPalButtonHover = 15,
-  kPalCancelFace = 16,  // the dialogs' "Cancelar" buttons
-  kPalStatusBand = 17,
-  kPalCreditText = 18,
-};
-
-// The palette the main window starts with.
-const Palette& DefaultPalette();
 
 class CMainWindow : public Lx::CWindow {
  public:
@@ -73,7 +49,7 @@ class CMainWindow : public Lx::CWindow {
 
   // Handlers bound to the controls.
   void OnOpen();
-  void OnFirmar();  // the sign command (app/sign_command.cpp)
+  void OnFirmar();  // runs the sign command (app/sign_command.h)
   void OnFirstPage();
   void OnPreviousPage();
   void OnNextPage();
@@ -104,6 +80,8 @@ class CMainWindow : public Lx::CWindow {
 
   const Palette& GetPalette() const { return palette_; }
   SignerSettings& Settings() { return settings_; }
+  // Where the sign command finds certificates and signers (tests give fakes).
+  void SetSignCommandServices(SignCommandServices services) { signServices_ = std::move(services); }
   // The certificate dialog's reason, place and stamp, kept while Sellora runs.
   SignFormChoices& FormChoices() { return formChoices_; }
   const std::string& DocumentPath() const { return documentPath_; }
@@ -162,6 +140,7 @@ class CMainWindow : public Lx::CWindow {
   SignFormChoices formChoices_;
   // While the sign command runs (its dialogs are open, the engine works).
   bool signing_ = false;
+  SignCommandServices signServices_;
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;
   std::string startupLoadPath_;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_window.h"
+#include "app/palette.h"
 #include "lx/dialog.h"
 
 namespace Lx {

@@ -1,6 +1,3 @@
-// The "Firmar" command: certificate dialog, PIN dialog for the card, a free
-// output name beside the source, the signing engine, and the signed copy in
-// the view with the outcome in the status line.
 #include "app/sign_command.h"
 
 #include <unistd.h>
@@ -9,14 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/main_window.h"
 #include "app/pin_dialog.h"
 #include "app/sign_defaults.h"
 #include "crypto/wipe.h"
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
 #include "pdf/sign/sign_pdf.h"
-#include "pdf/view/pdf_view.h"
 
 namespace {
 
@@ -25,11 +20,6 @@ constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
 constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
 constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";
 constexpr const char* kNotTheSource = "La copia firmada no puede reemplazar el documento que se firma.";
-
-SignCommandServices& Services() {
-  static SignCommandServices services;
-  return services;
-}
 
 // The run's copy of the settings holds the PIN and the password: wiped on
 // every way out of the command.
@@ -56,8 +46,6 @@ class BusyCursor {
 
 }  // namespace
 
-const SignCommandServices& CurrentSignCommandServices() { return Services(); }
-
 bool FolderWritable(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
 
 SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choices) {
@@ -67,11 +55,6 @@ SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choic
   options.statesLocation = !choices.place.empty();
   return options;
 }
-
-ScopedSignCommandServices::ScopedSignCommandServices(SignCommandServices services)
-    : previous_(std::exchange(Services(), std::move(services))) {}
-
-ScopedSignCommandServices::~ScopedSignCommandServices() { Services() = std::move(previous_); }
 
 std::string PinHolderName(const CertInfo& cert) {
   return cert.subjectName.empty() ? cert.subjectDn : cert.subjectName;
@@ -127,19 +110,21 @@ bool SameFile(const std::string& a, const std::string& b) {
   return same;
 }
 
-// Runs the certificate dialog on the window's settings; false when it ended
-// without a chosen certificate. The window keeps the dialog's choices.
-bool ChooseCertificate(CMainWindow& window, const DiscoverFunction& discover, SignChoice& choice,
+// Runs the certificate dialog on the kept settings; false when it ended
+// without a chosen certificate. The kept settings take the dialog's choices.
+bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const DiscoverFunction& discover,
+                       const std::string& documentPath, int32_t pageCount, SignCommandSettings kept,
+                       SignChoice& choice,
                        SignerSettings& working) {
-  CDlgFirmar dialog(&window, window.GetPalette(), window.Settings(), discover);
-  dialog.SetChoices(window.FormChoices());
-  dialog.SetProposedOutput(OutputPathFor(window.DocumentPath()));
-  dialog.SetPageCount(static_cast<size_t>(std::max(window.PdfView()->PageCount(), 0)));
+  CDlgFirmar dialog(&owner, palette, kept.signer, discover);
+  dialog.SetChoices(kept.form);
+  dialog.SetProposedOutput(OutputPathFor(documentPath));
+  dialog.SetPageCount(static_cast<size_t>(std::max(pageCount, 0)));
   const bool accepted = dialog.DoModal() == Lx::kDialogAccepted && dialog.HasSelection();
   // Reason, place and stamp are kept for the next run even when cancelled.
-  window.FormChoices() = dialog.Choices();
+  kept.form = dialog.Choices();
   if (!accepted) return false;
-  KeepDialogSettings(dialog.Settings(), window.Settings());
+  KeepDialogSettings(dialog.Settings(), kept.signer);
   working = dialog.Settings();
   choice.record = dialog.Selected();
   choice.placement = dialog.Placement();
@@ -148,16 +133,17 @@ bool ChooseCertificate(CMainWindow& window, const DiscoverFunction& discover, Si
   return true;
 }
 
-// Asks for the card's PIN into `working`; false (with the status set) when
+// Asks for the card's PIN into `working`; false (with the outcome set) when
 // the user gave none.
-bool AskCardPin(CMainWindow& window, const CertInfo& cert, SignerSettings& working) {
-  CPinDialog dialog(&window, window.GetPalette(), PinHolderName(cert));
+bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert, SignerSettings& working,
+                SignOutcome& outcome) {
+  CPinDialog dialog(&owner, palette, PinHolderName(cert));
   if (dialog.DoModal() != Lx::kDialogAccepted) {
-    window.SetStatus(kCancelledByUser, false);
+    outcome = {kCancelledByUser, false, {}};
     return false;
   }
   if (dialog.Pin().empty()) {
-    window.SetStatus(kPinRequired, true);
+    outcome = {kPinRequired, true, {}};
     return false;
   }
   Wipe(working.pin);
@@ -167,7 +153,7 @@ bool AskCardPin(CMainWindow& window, const CertInfo& cert, SignerSettings& worki
 
 // The engine with a signer callback over the services' signer, under the
 // watch pointer.
-SignResult SignCopy(CMainWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
+SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
                     const SignerSettings& settings, const std::string& source, const std::string& output) {
   // The engine never replaces a file: a copy meant to replace one (the save
   // chooser confirmed it) is made under a free name and renamed over it.
@@ -198,58 +184,50 @@ SignResult SignCopy(CMainWindow& window, const RecordSignFunction& sign, const S
 
 }  // namespace
 
-void CMainWindow::OnFirmar() {
-  if (PdfView() == nullptr || PdfView()->Document() == nullptr || DocumentPath().empty()) {
-    SetStatus(kNoDocument, true);
-    return;
-  }
-  const SignCommandServices services = CurrentSignCommandServices();
-  // Files dropped meanwhile must not change the document being signed.
-  signing_ = true;
-  struct EndSigning {
-    bool& flag;
-    ~EndSigning() { flag = false; }
-  } endSigning{signing_};
+SignCommand::SignCommand(SignCommandServices services, const Palette& palette)
+    : services_(std::move(services)), palette_(palette) {}
+
+void SignCommand::Progress(const std::string& text, bool error) const {
+  if (progress_) progress_(text, error);
+}
+
+SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath, int32_t pageCount,
+                             SignCommandSettings settings) {
+  if (documentPath.empty()) return {kNoDocument, true, {}};
   SignChoice choice;
   WipedSettings working;
-  if (!ChooseCertificate(*this, services.discover, choice, working.value)) return;
-
-  // Copied: loading the signed copy replaces the window's document path.
-  const std::string source = DocumentPath();
+  if (!ChooseCertificate(owner, palette_, services_.discover, documentPath, pageCount, settings, choice,
+                         working.value)) {
+    return {};
+  }
+  // Copied: the caller may change its document while the command runs.
+  const std::string source = documentPath;
   std::string output = choice.outputPath;
   if (output.empty()) output = OutputPathFor(source);
-  if (choice.outputPath.empty() && !output.empty() && !services.folderWritable(FolderOf(output))) {
+  if (choice.outputPath.empty() && !output.empty() && !services_.folderWritable(FolderOf(output))) {
     // A folder the user may not write to (the installed sample's, a shared
     // one): the save chooser asks for another place.
-    SetStatus("No se puede escribir en " + FolderOf(output) + ": elija dónde guardar la copia firmada.", false);
+    Progress("No se puede escribir en " + FolderOf(output) + ": elija dónde guardar la copia firmada.", false);
     Lx::FileDialogRequest request;
     request.title = "Guardar la copia firmada";
     request.initialPath = WritableFolderGuess() + "/" + NameOf(output);
     request.filter = "*.pdf";
     if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
-      SetStatus(request.error.empty() ? kNoPlaceChosen : request.error, !request.error.empty());
-      return;
+      if (request.error.empty()) return {kNoPlaceChosen, false, {}};
+      return {request.error, true, {}};
     }
     output = request.resultPath;
   }
-  if (output.empty()) {
-    SetStatus(NoFreeOutputNameMessage(source), true);
-    return;
+  if (output.empty()) return {NoFreeOutputNameMessage(source), true, {}};
+  if (SameFile(output, source)) return {kNotTheSource, true, {}};
+  SignOutcome outcome;
+  if (choice.record.origin == CertOrigin::Dnie &&
+      !AskCardPin(owner, palette_, choice.record.cert, working.value, outcome)) {
+    return outcome;
   }
-  if (SameFile(output, source)) {
-    SetStatus(kNotTheSource, true);
-    return;
-  }
-  if (choice.record.origin == CertOrigin::Dnie && !AskCardPin(*this, choice.record.cert, working.value)) return;
-  SetStatus(SigningStatusText(choice.record.cert), false);
-  Invalidate();  // repaints at once: the engine blocks the window
+  Progress(SigningStatusText(choice.record.cert), false);
 
-  const SignResult result = SignCopy(*this, services.sign, choice, working.value, source, output);
-  if (result.isWritten) {
-    LoadDocument(output);
-    SetStatus(SignedStatusText(output, result), false);
-  } else {
-    SetStatus(FailedStatusText(result), true);
-  }
-  Invalidate();
+  const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, output);
+  if (!result.isWritten) return {FailedStatusText(result), true, {}};
+  return {SignedStatusText(output, result), false, output};
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The pieces of the window's sign command that are not the window itself:
-// where the certificates come from and who signs with the chosen one. The
-// program uses discovery and the signing dispatch; a test puts its own in
-// place for the life of one ScopedSignCommandServices.
+// The "Firmar" command: certificate dialog, PIN dialog for the card, a free
+// output name beside the source (or one the save chooser gives), and the
+// signing engine. It receives its services (where the certificates come from,
+// who signs with the chosen one); the window runs it and shows the outcome.
 #include <functional>
 #include <string>
 
 #include "app/dlg_firmar.h"
+#include "app/palette.h"
+#include "app/sign_form_choices.h"
 #include "certs/cert_record.h"
 #include "certs/dispatch.h"
 #include "crypto/bytes.h"
 #include "crypto/x509.h"
+#include "lx/window.h"
 #include "pdf/sign/sign_pdf.h"
 
 // SignWithRecord's shape: the signature of `data` with the record's key.
@@ -26,19 +29,44 @@ struct SignCommandServices {
   std::function<bool(const std::string& folder)> folderWritable = FolderWritable;
 };
 
-// The services OnFirmar uses now.
-const SignCommandServices& CurrentSignCommandServices();
+// What the window keeps between runs; a run starts from it and updates it
+// (reader, PKCS#12 file and password, reason, place, stamp; never the PIN).
+struct SignCommandSettings {
+  SignerSettings& signer;
+  SignFormChoices& form;
+};
 
-// Replaces the services until destroyed, then puts the previous ones back.
-class ScopedSignCommandServices {
+// How a run ended. `signedPath` names the signed copy when one was written;
+// `status` is the line to show (in red when `error`), empty when the user
+// closed the certificate dialog and nothing is to be said.
+struct SignOutcome {
+  std::string status;
+  bool error = false;
+  std::string signedPath;
+};
+
+class SignCommand {
  public:
-  explicit ScopedSignCommandServices(SignCommandServices services);
-  ~ScopedSignCommandServices();
-  ScopedSignCommandServices(const ScopedSignCommandServices&) = delete;
-  ScopedSignCommandServices& operator=(const ScopedSignCommandServices&) = delete;
+  SignCommand(SignCommandServices services, const Palette& palette);
+
+  // Lines to show while the run goes on (before the save chooser, before the
+  // engine blocks the window); the window shows them at once.
+  void OnProgress(std::function<void(const std::string& text, bool error)> progress) {
+    progress_ = std::move(progress);
+  }
+
+  // Signs a copy of `documentPath` (empty: no document is open) of
+  // `pageCount` pages, with dialogs owned by `owner`, under its watch
+  // pointer while the engine works.
+  SignOutcome Run(Lx::CWindow& owner, const std::string& documentPath, int32_t pageCount,
+                  SignCommandSettings settings);
 
  private:
-  SignCommandServices previous_;
+  void Progress(const std::string& text, bool error) const;
+
+  SignCommandServices services_;
+  Palette palette_;
+  std::function<void(const std::string&, bool)> progress_;
 };
 
 // The name the PIN dialog shows: subjectName, else subjectDn.

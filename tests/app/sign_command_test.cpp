@@ -189,7 +189,7 @@ class SignCommandTest : public ::testing::Test {
 
 TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice();
   Firmar();
 
@@ -215,7 +215,7 @@ TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
 // Reason and place reach the signature and the next run's dialog.
 TEST_F(SignCommandTest, ReasonAndPlaceAreSignedAndRemembered) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   Backend().QueueModal([](Lx::CDialog& d) {
     auto& dialog = dynamic_cast<CDlgFirmar&>(d);
     EXPECT_EQ(dialog.ReasonEdit()->Text(), "Firma de documento");
@@ -248,7 +248,7 @@ TEST_F(SignCommandTest, UnwritableFolderAsksWhereToSave) {
     asked.push_back(folder);
     return false;
   };
-  ScopedSignCommandServices scoped(made);
+  window_.SetSignCommandServices(made);
   std::vector<std::string> proposed;
   const std::string chosen = Output("elegida.pdf");
   Lx::Fake::SetSaveDialog([&](Lx::FileDialogRequest& request) {
@@ -276,7 +276,7 @@ TEST_F(SignCommandTest, UnwritableFolderAsksWhereToSave) {
 // whole, and the document itself never is.
 TEST_F(SignCommandTest, SaveAsReplacesOnlyWhatTheChooserConfirmed) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   const std::string target = Output("anterior.pdf");
   std::ofstream(target) << "viejo";
   std::string answer = target;
@@ -328,7 +328,7 @@ TEST_F(SignCommandTest, DropsWaitForTheSignatureToEnd) {
 
 TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
   services_.records = {Record(CertOrigin::Dnie)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice(1);  // "Todas las paginas"
   QueuePin("123456");
   Firmar();
@@ -380,7 +380,7 @@ TEST_F(SignCommandTest, CancelAtEachStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     services_.records = {Record(c.origin)};
-    ScopedSignCommandServices scoped(services_.Make());
+    window_.SetSignCommandServices(services_.Make());
     window_.SetStatus(before, false);
     Backend().runModalCount = 0;
     Backend().QueueModal(c.certificateDialog);
@@ -400,7 +400,7 @@ TEST_F(SignCommandTest, CancelAtEachStep) {
 // A document that failed to load leaves the old path behind, but the view
 // holds nothing: there is nothing to sign.
 TEST_F(SignCommandTest, WithoutADocumentNoDialogOpens) {
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   CMainWindow empty;
   empty.initialDocumentPath = Output("no-existe.pdf");
   ASSERT_TRUE(empty.Create());
@@ -414,7 +414,7 @@ TEST_F(SignCommandTest, WithoutADocumentNoDialogOpens) {
 TEST_F(SignCommandTest, EngineFailureShowsItsReasonAndWritesNothing) {
   services_.records = {Record(CertOrigin::Dnie)};
   services_.signerFails = true;
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice();
   QueuePin("0000");
   Firmar();
@@ -428,7 +428,7 @@ TEST_F(SignCommandTest, EngineFailureShowsItsReasonAndWritesNothing) {
 
 TEST_F(SignCommandTest, EveryOutputNameTakenWritesNothing) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   std::ofstream(Output("contrato_firmao.pdf")) << "x";
   for (int n = 2; n <= 999; ++n) std::ofstream(Output("contrato_firmao" + std::to_string(n) + ".pdf")) << "x";
   const std::set<std::string> before = Files();
@@ -447,7 +447,7 @@ TEST_F(SignCommandTest, EveryOutputNameTakenWritesNothing) {
 // an earlier copy.
 TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   Backend().QueueModal([](Lx::CDialog& d) {
     auto& impl = Lx::FakeWindowImpl::Of(d);
     impl.Click({300, 480});  // the PKCS#12 path

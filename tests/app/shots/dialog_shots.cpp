@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/dlg_firmar.h"
-#include "app/main_window.h"
+#include "app/palette.h"
 #include "app/pin_dialog.h"
 #include "lx/app.h"
 #include "lx/gtk/platform.h"
