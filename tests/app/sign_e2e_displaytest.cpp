@@ -523,8 +523,8 @@ TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
         Key(w, "Return");
       }),
       Outcome("wrong PIN", [&] { return lastStatus; }, [&] {
-        // The card's reason, then the system store's note on Linux.
-        EXPECT_THAT(Status(), StartsWith("PIN incorrecto: quedan 2 intento(s). | Linux: "));
+        // The card's own reason.
+        EXPECT_EQ(Status(), "PIN incorrecto: quedan 2 intento(s).");
         EXPECT_FALSE(fs::exists(Signed()));
         EXPECT_EQ(window_->DocumentPath(), document_);
         remember();
