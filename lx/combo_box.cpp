@@ -196,20 +196,16 @@ void CComboBox::OnEvent(Event& e) {
     switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
-    case EventType::ButtonUp:
+    case EventType::ButtonUp: {
+        const bool wasPressed = pressed_;
         if (pressed_) {
             pressed_ = false;
             Invalidate();
-            // The release of the press that opened the list reaches us first
-            // as the popup; leaving it unhandled lets the window end its
-            // capture and deliver the release to us once more (no longer
-            // pressed, so the open list handles it). A capture left behind
-            // would swallow the next press outside the list.
-            e.handled = rect_.Contains(e.x, e.y) && !open_;
-        } else {
-            e.handled = open_;
         }
+        // Releases belong to the open list, and to the box they were pressed on.
+        e.handled = open_ || (wasPressed && rect_.Contains(e.x, e.y));
         break;
+    }
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::FocusGained:

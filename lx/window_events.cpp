@@ -9,7 +9,12 @@ void CWindow::RouteEvent(Event& e) {
     if (e.IsMouse() && popup_ && popup_->IsVisible()) {
         e.handled = false;
         popup_->OnEvent(e);
-        if (e.handled) return;
+        if (e.handled) {
+            // A release ends the press whoever takes it: a capture left
+            // behind would take the next moves and press from their target.
+            if (e.type == EventType::ButtonUp) capture_ = nullptr;
+            return;
+        }
     }
     if (e.IsMouse()) {
         RouteMouse(e);

@@ -177,6 +177,20 @@ TEST_F(FrameworkTest, PopupSeesMouseFirstAndStopsItWhenHandled) {
     EXPECT_EQ(win.Popup(), nullptr);
 }
 
+TEST_F(FrameworkTest, ReleaseTakenByAPopupStillEndsTheCapture) {
+    AddProbe("a", {0, 0, 50, 50});
+    auto* popup = AddProbe("popup", {0, 60, 50, 50});
+    Impl().Press({10, 10});  // a captures the mouse
+    win.SetPopup(popup);     // and its press opens a popup, as a combo box's list
+    Impl().Release({10, 10});
+    EXPECT_EQ(win.log.back(), "popup:3@10,10");
+    EXPECT_EQ(win.Capture(), nullptr);
+    win.SetPopup(nullptr);
+    win.log.clear();
+    Impl().Move({200, 200});  // a capture left behind would hand this to a
+    EXPECT_EQ(win.log, (std::vector<std::string>{"win:move@200,200"}));
+}
+
 TEST_F(FrameworkTest, UnhandledPopupEventContinuesToTheControlUnderIt) {
     AddProbe("a", {0, 0, 50, 50});
     auto* popup = AddProbe("popup", {100, 100, 10, 10}, /*handles=*/false);
