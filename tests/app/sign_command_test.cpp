@@ -312,7 +312,7 @@ TEST_F(SignCommandTest, SaveAsReplacesOnlyWhatTheChooserConfirmed) {
 // the document being signed stays.
 TEST_F(SignCommandTest, DropsWaitForTheSignatureToEnd) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   const std::string other = Output("otro.pdf");
   std::ofstream(other, std::ios::binary) << TinyPdf(1);
   Backend().QueueModal([&](Lx::CDialog& d) {
