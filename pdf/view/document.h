@@ -30,8 +30,6 @@ class IDocument {
   // page is 0-based; width is the wanted width in pixels. On failure the
   // image is left empty and error holds a message for the user.
   virtual bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) = 0;
-  virtual bool ExportPageJpeg(int32_t page, int32_t width, int32_t quality, const std::string& path,
-                              std::string& error) = 0;
   virtual PageSize PageSizeOf(int32_t page) const {
     (void)page;
     return {};

@@ -92,10 +92,6 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
   }
   void Prefetch(int32_t page, int32_t width) override;
   bool RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) override;
-  bool ExportPageJpeg(int32_t, int32_t, int32_t, const std::string&, std::string& error) override {
-    error = "Este motor no exporta JPG.";
-    return false;
-  }
   // Renders `page` at `width` on a worker thread (see OpenPopplerDocumentAsync).
   void StartPrefetch(int32_t page, int32_t width, std::shared_ptr<const CEnvironment> environment,
                      std::shared_future<void> decodeAfter);

@@ -35,10 +35,6 @@ public:
 
     int32_t PageCount() const override { return pageCount_; }
     bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) override;
-    bool ExportPageJpeg(int32_t, int32_t, int32_t, const std::string&, std::string& error) override {
-        error = "Este motor no exporta JPG.";
-        return false;
-    }
 
     PageSize PageSizeOf(int32_t page) const override {
         if (!reportSizes) return {};

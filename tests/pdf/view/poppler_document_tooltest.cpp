@@ -155,9 +155,6 @@ TEST_F(PopplerTool, RefusesPagesOutOfRange) {
     EXPECT_EQ(image.width, 0);
     EXPECT_TRUE(image.pixels.empty());
   }
-  std::string error;
-  EXPECT_FALSE(document->ExportPageJpeg(0, 100, 90, Path("out.jpg"), error));
-  EXPECT_EQ(error, "Este motor no exporta JPG.");
 }
 
 // A stand-in pdftoppm logs its arguments, leaves a broken JPEG behind and
