@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/shell.h"
+#include "base/version.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/local_tsa.h"
 
@@ -111,7 +112,7 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
   CliRun run = Run("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Uso: sellora-cli ORDEN"), std::string::npos);
-  EXPECT_EQ(Run("--version").out, "sellora-cli 0.1.0\n");
+  EXPECT_EQ(Run("--version").out, std::string("sellora-cli ") + SELLORA_VERSION + "\n");
   const char* usage[] = {
       "",
       "volar",
