@@ -55,12 +55,6 @@ bool StringBytes(std::string_view value, std::string& out) {
   return true;
 }
 
-bool Integer(std::string_view body, std::string_view key, int64_t& value) {
-  const std::string_view text = DictValue(body, key);
-  size_t pos = 0;
-  return ScanInteger(text, pos, value);
-}
-
 const uint8_t* Data(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::string Md5(const std::string& data) {
@@ -84,8 +78,8 @@ std::string Rc4(const std::string& key, const std::string& data) {
 bool EmptyPasswordOpensRc4(std::string_view encrypt, int64_t revision, const std::string& o,
                            const std::string& u, const std::string& id) {
   int64_t permissions = 0, bits = 40;
-  if (!Integer(encrypt, "P", permissions) || o.size() < 32 || u.size() < 32) return false;
-  if (revision >= 3 && Integer(encrypt, "Length", bits) && (bits < 40 || bits > 128 || bits % 8 != 0))
+  if (!DictInteger(encrypt, "P", permissions) || o.size() < 32 || u.size() < 32) return false;
+  if (revision >= 3 && DictInteger(encrypt, "Length", bits) && (bits < 40 || bits > 128 || bits % 8 != 0))
     return false;
   const size_t keyLength = revision == 2 ? 5 : static_cast<size_t>(bits / 8);
   std::string input(reinterpret_cast<const char*>(kPadding), sizeof kPadding);
@@ -159,7 +153,7 @@ std::string Hash2B(const std::string& salt) {
 Protection ClassifyProtection(std::string_view encrypt, std::string_view trailer) {
   int64_t revision = 0;
   std::string o, u;
-  if (DictValue(encrypt, "Filter") != "/Standard" || !Integer(encrypt, "R", revision) ||
+  if (DictValue(encrypt, "Filter") != "/Standard" || !DictInteger(encrypt, "R", revision) ||
       !StringBytes(DictValue(encrypt, "O"), o) || !StringBytes(DictValue(encrypt, "U"), u))
     return Protection::Password;
   if (revision >= 2 && revision <= 4) {

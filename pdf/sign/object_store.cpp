@@ -14,12 +14,6 @@ using namespace reader_text;
 // Decoded object streams kept at once.
 constexpr uint64_t kCacheBytes = uint64_t{64} << 20;
 
-bool IntegerValue(std::string_view body, std::string_view key, int64_t& value) {
-  const std::string_view text = DictValue(body, key);
-  size_t pos = 0;
-  return ScanInteger(text, pos, value) && SkipSpace(text, pos) == text.size();
-}
-
 // The "N1 off1 N2 off2 ..." header of an object stream (7.5.7).
 bool ReadStreamHeader(std::string_view header, int64_t count, uint64_t first, uint64_t dataSize,
                       std::vector<std::pair<int64_t, uint64_t>>& objects) {
@@ -69,10 +63,10 @@ std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
       DictValue(dict, "Type") != "/ObjStm")
     return nullptr;
   int64_t count = 0, first = 0, length = -1;
-  if (!IntegerValue(dict, "N", count) || !IntegerValue(dict, "First", first) || count < 0 ||
+  if (!DictInteger(dict, "N", count) || !DictInteger(dict, "First", first) || count < 0 ||
       first < 0)
     return nullptr;
-  if (!IntegerValue(dict, "Length", length)) {
+  if (!DictInteger(dict, "Length", length)) {
     // An indirect /Length must be a plain number object, so that reading it
     // never needs another object stream.
     int64_t lengthObject = 0;

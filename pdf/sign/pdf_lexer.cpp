@@ -211,6 +211,12 @@ bool FindKey(std::string_view body, std::string_view key, size_t& start, size_t&
   }
 }
 
+bool DictInteger(std::string_view body, std::string_view key, int64_t& value) {
+  const std::string_view text = DictValue(body, key);
+  size_t pos = 0;
+  return ScanInteger(text, pos, value) && SkipSpace(text, pos) == text.size();
+}
+
 bool GetReference(std::string_view body, std::string_view key, int64_t& number) {
   size_t start = 0, end = 0;
   if (!FindKey(body, key, start, end)) return false;

@@ -35,6 +35,8 @@ size_t SkipValueChecked(std::string_view text, size_t pos, bool& closed);
 bool FindKey(std::string_view body, std::string_view key, size_t& start, size_t& end);
 // The value of `key`, trimmed; empty when absent.
 std::string_view DictValue(std::string_view body, std::string_view key);
+// The value of `key` when it is exactly one integer.
+bool DictInteger(std::string_view body, std::string_view key, int64_t& value);
 // The value of `key` as "N 0 R" with N >= 1.
 bool GetReference(std::string_view body, std::string_view key, int64_t& number);
 std::string_view TrimSpace(std::string_view text);

@@ -25,6 +25,7 @@
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/source_file.h"
 #include "pdf/sign/reader_messages.h"
 #include "pdf/sign/update_writer.h"
 
@@ -49,22 +50,10 @@ std::string SizeLimitMessage() {
          "grandes.";
 }
 
-bool ReadAt(int fd, uint8_t* data, size_t length, uint64_t offset) {
-  while (length > 0) {
-    const ssize_t got = pread(fd, data, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    length -= static_cast<size_t>(got);
-    offset += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
 bool HashFileRange(int fd, uint64_t offset, uint64_t length, Sha256Context& context, Bytes& buffer) {
   while (length > 0) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
-    if (!ReadAt(fd, buffer.data(), piece, offset)) return false;
+    if (!PreadAll(fd, buffer.data(), piece, offset)) return false;
     Sha256Update(context, buffer.data(), piece);
     offset += piece;
     length -= piece;
@@ -193,7 +182,7 @@ bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   const uint64_t tailStart = size - std::min(size, tailLength);
   std::string tail(static_cast<size_t>(size - tailStart), '\0');
-  if (!ReadAt(fd, reinterpret_cast<uint8_t*>(tail.data()), tail.size(), tailStart)) return false;
+  if (!PreadAll(fd, reinterpret_cast<uint8_t*>(tail.data()), tail.size(), tailStart)) return false;
   int64_t r[4] = {};
   if (!ReadByteRange(tail, r)) return false;
   const bool shapeOk = r[0] == 0 && r[1] > 0 && r[2] > 0 && r[3] > 0 &&
@@ -435,7 +424,7 @@ bool EmbedCms(SignRun& run, const Bytes& signature) {
 bool CheckContentsWritten(const SignRun& run, int fd) {
   const size_t length = static_cast<size_t>(run.contentsClose + 1 - run.contentsOpen);
   std::string written(length, '\0');
-  if (!ReadAt(fd, reinterpret_cast<uint8_t*>(written.data()), length, run.contentsOpen)) return false;
+  if (!PreadAll(fd, reinterpret_cast<uint8_t*>(written.data()), length, run.contentsOpen)) return false;
   return run.writer.text.compare(run.InUpdate(run.contentsOpen), length, written) == 0;
 }
 

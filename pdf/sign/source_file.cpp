@@ -19,18 +19,6 @@ namespace {
 constexpr size_t kBlockSize = 64u << 10;
 constexpr size_t kBlockCount = 16;
 
-bool PreadAll(int fd, uint8_t* data, size_t length, uint64_t offset) {
-  while (length > 0) {
-    const ssize_t got = ::pread(fd, data, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    length -= static_cast<size_t>(got);
-    offset += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
 class DescriptorFile final : public SourceFile {
  public:
   DescriptorFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -107,6 +95,18 @@ class MemoryFile final : public SourceFile {
 };
 
 }  // namespace
+
+bool PreadAll(int fd, uint8_t* data, size_t length, uint64_t offset) {
+  while (length > 0) {
+    const ssize_t got = ::pread(fd, data, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    length -= static_cast<size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
 
 std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

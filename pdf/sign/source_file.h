@@ -30,6 +30,10 @@ std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path);
 // Bytes already in memory, taken over.
 std::shared_ptr<const SourceFile> MemorySourceFile(Bytes bytes);
 
+// Reads exactly `length` bytes at `offset` of an open descriptor, retrying
+// short reads and EINTR. False at the end of the file or on an error.
+bool PreadAll(int fd, uint8_t* data, size_t length, uint64_t offset);
+
 // Up to `length` bytes from `offset`, clipped at the end of the file; empty
 // when `offset` is at or past the end or the read fails.
 std::string ReadSourceText(const SourceFile& file, uint64_t offset, size_t length);

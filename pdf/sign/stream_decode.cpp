@@ -66,10 +66,8 @@ std::string_view Unwrapped(std::string_view body, std::string_view key) {
 }
 
 int64_t IntegerOr(std::string_view body, std::string_view key, int64_t fallback) {
-  const std::string_view value = DictValue(body, key);
-  size_t pos = 0;
   int64_t number = 0;
-  return ScanInteger(value, pos, number) ? number : fallback;
+  return DictInteger(body, key, number) ? number : fallback;
 }
 
 }  // namespace

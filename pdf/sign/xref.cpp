@@ -31,10 +31,6 @@ constexpr int64_t kMaxGeneration = 65535;
 
 enum class Parse { Done, Failed, More };
 
-bool ReadInteger(std::string_view text, size_t& pos, int64_t& value) {
-  return ScanInteger(text, pos, value);
-}
-
 // Integers of a direct array value "[a b c ...]".
 bool ReadIntegerArray(std::string_view value, std::vector<int64_t>& out) {
   if (value.size() < 2 || value.front() != '[' || value.back() != ']') return false;
@@ -42,16 +38,10 @@ bool ReadIntegerArray(std::string_view value, std::vector<int64_t>& out) {
   size_t pos = 0;
   while (SkipSpace(inner, pos) < inner.size()) {
     int64_t number = 0;
-    if (!ReadInteger(inner, pos, number)) return false;
+    if (!ScanInteger(inner, pos, number)) return false;
     out.push_back(number);
   }
   return true;
-}
-
-bool IntegerValue(std::string_view body, std::string_view key, int64_t& value) {
-  const std::string_view text = DictValue(body, key);
-  size_t pos = 0;
-  return ReadInteger(text, pos, value) && SkipSpace(text, pos) == text.size();
 }
 
 // The entries of a classic table and its trailer body, from the text at the
@@ -69,7 +59,7 @@ Parse ParseTable(std::string_view text, bool wholeRest, uint64_t fileSize, Entri
   p += 4;
   while ((p = SkipSpace(table, p)) < table.size()) {
     int64_t first = 0, count = 0;
-    if (!ReadInteger(table, p, first) || !ReadInteger(table, p, count) || first < 0 || count < 0)
+    if (!ScanInteger(table, p, first) || !ScanInteger(table, p, count) || first < 0 || count < 0)
       return Parse::Failed;
     if (first > kMaxObjectNumber || count > kMaxObjectNumber + 1 - first) {
       error = kTooManyObjects;
@@ -77,7 +67,7 @@ Parse ParseTable(std::string_view text, bool wholeRest, uint64_t fileSize, Entri
     }
     for (int64_t i = 0; i < count; ++i) {
       int64_t offset = 0, generation = 0;
-      if (!ReadInteger(table, p, offset) || !ReadInteger(table, p, generation)) return Parse::Failed;
+      if (!ScanInteger(table, p, offset) || !ScanInteger(table, p, generation)) return Parse::Failed;
       p = SkipPdfSpaceOnly(table, p);
       if (p >= table.size() || (table[p] != 'n' && table[p] != 'f')) return Parse::Failed;
       Entry entry;
@@ -121,7 +111,7 @@ uint64_t BigEndian(const uint8_t* data, int64_t width) {
 bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_t fileSize,
                    Entries& entries, std::string& error) {
   int64_t size = 0;
-  if (!IntegerValue(dict, "Size", size) || size < 0) return false;
+  if (!DictInteger(dict, "Size", size) || size < 0) return false;
   if (size > kMaxObjectNumber + 1) {
     error = kTooManyObjects;
     return false;
@@ -186,7 +176,7 @@ bool ReadStreamSection(const SourceFile& file, uint64_t offset, std::string& dic
     return false;
   isStream = true;
   int64_t length = -1;
-  if (!IntegerValue(dict, "Length", length)) length = -1;
+  if (!DictInteger(dict, "Length", length)) length = -1;
   Bytes raw, data;
   if (!ReadStreamData(file, object, length, raw)) return false;
   std::string filter;
@@ -218,7 +208,7 @@ void MergeHybrid(Entries& table, const Entries& stream) {
 bool OffsetValue(std::string_view trailer, std::string_view key, uint64_t fileSize,
                  uint64_t& offset, std::string& error) {
   int64_t value = 0;
-  if (!IntegerValue(trailer, key, value)) return error = Damaged(kXrefUnreadable), false;
+  if (!DictInteger(trailer, key, value)) return error = Damaged(kXrefUnreadable), false;
   if (value <= 0 || static_cast<uint64_t>(value) >= fileSize)
     return error = Damaged(kXrefOutside), false;
   offset = static_cast<uint64_t>(value);

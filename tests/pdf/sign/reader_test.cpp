@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pdf/sign/pdf_reader.h"
+#include "tests/pdf/sign/loaded.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/support/require.h"
 
@@ -19,17 +20,8 @@ using testpdf::MakePdf;
 using testpdf::PdfOptions;
 using testpdf::PdfPageObject;
 
-struct Loaded {
-  bool ok = false;
-  std::string error;
-  SourcePdf pdf;
-};
-
-Loaded Load(const Bytes& bytes) {
-  Loaded loaded;
-  loaded.ok = LoadSourcePdfBytes(bytes, "doc.pdf", loaded.pdf, loaded.error);
-  return loaded;
-}
+using testpdf::Load;
+using testpdf::Loaded;
 
 Loaded Load(const std::string& text) { return Load(AsBytes(text)); }
 

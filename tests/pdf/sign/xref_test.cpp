@@ -8,6 +8,7 @@
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/stream_decode.h"
 #include "pdf/sign/update_writer.h"
+#include "tests/pdf/sign/loaded.h"
 #include "tests/pdf/sign/pdf_builder.h"
 
 namespace {
@@ -15,17 +16,8 @@ namespace {
 using testpdf::AsBytes;
 using testpdf::AsText;
 
-struct Loaded {
-  bool ok = false;
-  std::string error;
-  SourcePdf pdf;
-};
-
-Loaded Load(const Bytes& bytes) {
-  Loaded loaded;
-  loaded.ok = LoadSourcePdfBytes(bytes, "doc.pdf", loaded.pdf, loaded.error);
-  return loaded;
-}
+using testpdf::Load;
+using testpdf::Loaded;
 
 // Catalog 1, pages 2, pages 3 and 4 with contents 5 and 6, info 7.
 testpdf::PdfBuilder TwoPages(const std::string& firstText = "Importe a pagar: 100 EUR") {
