@@ -21,7 +21,7 @@ namespace {
 
 // The field rows under the list, top to bottom. A new field takes a row
 // here: the rows below it, the buttons and the dialog's height follow.
-enum class Row : int32_t { Stamp, Reason, Place, Pkcs12, Password, Count };
+enum class Row : int32_t { Stamp, Reason, Place, Pkcs12, Password, TimeStamp, Count };
 constexpr int32_t kFirstRowTop = 358;
 constexpr int32_t kRowPitch = 36;
 constexpr int32_t RowTop(Row row) { return kFirstRowTop + static_cast<int32_t>(row) * kRowPitch; }
@@ -31,6 +31,13 @@ constexpr Lx::Rect kDialogRect{0, 0, 660, kButtonsTop + 34 + 16};
 constexpr Lx::Rect kMessageArea{144, 302, 500, 48};
 constexpr Lx::Color kWhite{255, 255, 255, 255};
 constexpr int32_t kButtonFontSize = 12;
+
+// A pasted URL often brings spaces or a line end around it.
+std::string TrimmedUrl(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
 
 // Issuer names longer than this many characters are cut to one less and end
 // with a period (the card shortens further when needed).
@@ -184,6 +191,9 @@ void CDlgFirmar::CreateTextControls() {
   CreateTextLabel("Lugar:", {16, RowTop(Row::Place) + 4, 120, 20}, kPalDialogLabel, 12);
   placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 504, 28});
   placeEdit_->placeholder = "vacío: la firma no indica lugar";
+  CreateTextLabel("Sello de tiempo:", {16, RowTop(Row::TimeStamp) + 4, 120, 20}, kPalDialogLabel, 12);
+  tsaEdit_ = CreateEdit(choices_.tsaUrl, {140, RowTop(Row::TimeStamp), 504, 28});
+  tsaEdit_->placeholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
 }
 
 void CDlgFirmar::CreatePkcs12Controls() {
@@ -337,6 +347,7 @@ SignFormChoices CDlgFirmar::Choices() const {
   out.stampMode = stampMode_;
   if (reasonEdit_ != nullptr) out.reason = reasonEdit_->Text();
   if (placeEdit_ != nullptr) out.place = placeEdit_->Text();
+  if (tsaEdit_ != nullptr) out.tsaUrl = TrimmedUrl(tsaEdit_->Text());
   return out;
 }
 

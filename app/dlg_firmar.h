@@ -87,6 +87,7 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* PasswordEdit() const { return passwordEdit_; }
   Lx::CEdit* ReasonEdit() const { return reasonEdit_; }
   Lx::CEdit* PlaceEdit() const { return placeEdit_; }
+  Lx::CEdit* TimeStampEdit() const { return tsaEdit_; }
   Lx::CButton* SaveAsButton() const { return saveAs_; }
 
   // Handlers bound to the controls.
@@ -145,5 +146,6 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* passwordEdit_ = nullptr;
   Lx::CEdit* reasonEdit_ = nullptr;
   Lx::CEdit* placeEdit_ = nullptr;
+  Lx::CEdit* tsaEdit_ = nullptr;
   Lx::CButton* saveAs_ = nullptr;
 };

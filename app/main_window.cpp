@@ -50,6 +50,7 @@ std::string ZoomItem(int32_t percent) { return Decimal(percent) + " %"; }
 // Settings file keys.
 constexpr const char* kKeyFolder = "carpeta";
 constexpr const char* kKeyStamp = "sello";
+constexpr const char* kKeyTimeStampServer = "tsa.url";  // only the URL, never a password
 constexpr const char* kKeyZoom = "zoom";
 constexpr const char* kKeyWidth = "ventana.ancho";
 constexpr const char* kKeyHeight = "ventana.alto";
@@ -430,6 +431,7 @@ void CMainWindow::LoadSettings() {
   file.Load();
   settingsNote_ = file.Note();
   lastFolder_ = file.Get(kKeyFolder);
+  formChoices_.tsaUrl = file.Get(kKeyTimeStampServer);
   savedZoom_ = file.Get(kKeyZoom);
   const std::string stamp = file.Get(kKeyStamp);
   for (size_t i = 0; i < std::size(kStampNames); ++i) {
@@ -448,6 +450,8 @@ void CMainWindow::SaveSettings() {
   file.Load();
   if (!lastFolder_.empty()) file.Set(kKeyFolder, lastFolder_);
   file.Set(kKeyStamp, kStampNames[IndexForStampMode(formChoices_.stampMode)]);
+  if (formChoices_.tsaUrl.empty()) file.Remove(kKeyTimeStampServer);
+  else file.Set(kKeyTimeStampServer, formChoices_.tsaUrl);
   if (view_ != nullptr) {
     const Lx::ZoomMode mode = view_->GetZoomMode();
     file.Set(kKeyZoom, mode == Lx::ZoomMode::FitWidth  ? std::string("ancho")

@@ -13,6 +13,7 @@
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
 #include "pdf/sign/sign_pdf.h"
+#include "tsp/tsa_client.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choic
   options.reason = choices.reason;
   options.location = choices.place;
   options.statesLocation = !choices.place.empty();
+  if (!choices.tsaUrl.empty()) {
+    TsaSettings tsa;
+    tsa.url = choices.tsaUrl;
+    options.timestamp = [tsa](const Bytes& signature, Bytes& token, std::string& text) {
+      return TimeStampSignature(tsa, signature, token, text);
+    };
+  }
   return options;
 }
 

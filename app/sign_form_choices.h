@@ -9,4 +9,5 @@ struct SignFormChoices {
   StampMode stampMode = StampMode::FirstPage;
   std::string reason = "Firma de documento";
   std::string place;  // empty: the signature states no place
+  std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
 };

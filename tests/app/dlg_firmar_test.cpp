@@ -58,8 +58,8 @@ constexpr Lx::Point kPageEdit{500, 372};
 constexpr Lx::Point kP12Edit{300, 480};
 constexpr Lx::Point kBrowse{594, 480};
 constexpr Lx::Point kPassword{250, 516};
-constexpr Lx::Point kSign{490, 563};
-constexpr Lx::Point kCancel{597, 563};
+constexpr Lx::Point kSign{490, 599};
+constexpr Lx::Point kCancel{597, 599};
 // Item `i` of the open stamp list, which opens below the box (374 + 130 < 585).
 Lx::Point StampItem(int i) { return {150, 386 + i * 26 + 10}; }
 
@@ -84,7 +84,7 @@ TEST_F(DlgFirmarTest, WindowSettings) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
   EXPECT_EQ(impl.title, "Selecciona el certificado digital");
-  EXPECT_EQ(impl.createSize, (Lx::Size{660, 596}));
+  EXPECT_EQ(impl.createSize, (Lx::Size{660, 632}));
   EXPECT_FALSE(impl.resizable);
   EXPECT_EQ(dlg->BackgroundColor(), DefaultPalette()[kPalWindowBackground]);
   EXPECT_EQ(dlg->GetStampMode(), StampMode::FirstPage);

@@ -133,6 +133,7 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   EXPECT_EQ(again.PdfView()->ZoomPercent(), 150);
   EXPECT_EQ(ZoomText(again), "150 %");
   EXPECT_EQ(again.FormChoices().stampMode, StampMode::LastPage);
+  EXPECT_EQ(again.FormChoices().tsaUrl, "http://127.0.0.1:9/tsa");
   // Without a document the chooser opens in the last folder.
   std::string initial;
   Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& request) {

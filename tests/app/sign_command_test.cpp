@@ -57,8 +57,8 @@ constexpr const char* kHolder = "LUCIA FERNANDEZ GARCIA";
 constexpr const char* kCardReader = "Lector de pruebas 00";
 
 // The certificate dialog's buttons and stamp box, the PIN dialog's buttons.
-constexpr Lx::Point kDlgSign{490, 563};
-constexpr Lx::Point kDlgCancel{597, 563};
+constexpr Lx::Point kDlgSign{490, 599};
+constexpr Lx::Point kDlgCancel{597, 599};
 constexpr Lx::Point kStampBox{220, 372};
 Lx::Point StampItem(int i) { return {150, 386 + i * 26 + 10}; }
 constexpr Lx::Point kPinAccept{244, 205};
@@ -238,6 +238,34 @@ TEST_F(SignCommandTest, ReasonAndPlaceAreSignedAndRemembered) {
   EXPECT_EQ(Backend().runModalCount, 2);
 }
 
+// The dialog's time-stamp server is asked after the signature: one that does
+// not answer leaves nothing written and says so; the URL (trimmed) is what the
+// next run's dialog shows.
+TEST_F(SignCommandTest, TimeStampServerFromTheDialog) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  window_.SetSignCommandServices(services_.Make());
+  EXPECT_FALSE(WindowSignOptions(services_.records[0].cert, SignFormChoices{}).timestamp);
+  const std::string url = "http://127.0.0.1:9/tsa";  // the discard port: nothing answers
+  Backend().QueueModal([&](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_EQ(dialog.TimeStampEdit()->Text(), "");
+    dialog.TimeStampEdit()->SetText("  " + url + "\n");
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Firmar();
+  EXPECT_FALSE(fs::exists(Output("contrato_firmao.pdf")));
+  EXPECT_EQ(window_.StatusLabel()->Text().rfind("sello de tiempo: no se pudo conectar con http://127.0.0.1:9 (", 0),
+            0u) << window_.StatusLabel()->Text();
+  EXPECT_TRUE(StatusIsError());
+  ASSERT_EQ(services_.signings.size(), 1u);  // signed once, then the server was asked
+  EXPECT_EQ(window_.FormChoices().tsaUrl, url);
+  Backend().QueueModal([&](Lx::CDialog& d) {
+    EXPECT_EQ(dynamic_cast<CDlgFirmar&>(d).TimeStampEdit()->Text(), url);
+    Lx::FakeWindowImpl::Of(d).Click(kDlgCancel);
+  });
+  Firmar();
+}
+
 // A folder that takes no new files: the save chooser asks where the copy
 // goes (proposing the usual name), and cancelling it writes nothing.
 TEST_F(SignCommandTest, UnwritableFolderAsksWhereToSave) {
@@ -289,7 +317,7 @@ TEST_F(SignCommandTest, SaveAsReplacesOnlyWhatTheChooserConfirmed) {
     Backend().QueueModal([](Lx::CDialog& d) {
       auto& dialog = dynamic_cast<CDlgFirmar&>(d);
       auto& impl = Lx::FakeWindowImpl::Of(d);
-      impl.Click({81, 563});  // "Guardar en…"
+      impl.Click({81, 599});  // "Guardar en…"
       EXPECT_NE(dialog.StatusLabel()->Text().find("se guardará en"), std::string::npos);
       impl.Click(kDlgSign);
     });

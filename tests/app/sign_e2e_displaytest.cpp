@@ -59,8 +59,8 @@ constexpr At kDlgP12Path{339, 480};
 constexpr At kDlgPassword{260, 516};
 constexpr At kDlgStampBox{220, 372};
 constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
-constexpr At kDlgFirmar{491, 563};
-constexpr At kDlgCancelar{597, 563};
+constexpr At kDlgFirmar{491, 599};
+constexpr At kDlgCancelar{597, 599};
 constexpr At kPinEdit{210, 105};
 constexpr At kPinCancelar{350, 205};
 
