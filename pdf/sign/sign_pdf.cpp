@@ -221,6 +221,7 @@ struct SignRun {
   SignOptions options;
   std::string utc;
   std::time_t signingTime;
+  StampPosition position;
   SourcePdf source;
   PageSelection selection;
   std::string referenceBody;
@@ -292,6 +293,7 @@ bool SelectPages(SignRun& run, const StampPlacement& placement) {
   }
   run.selection = SelectStampPages(placement, run.source.pages.size());
   run.result.warning = run.selection.warning;
+  run.position = placement.position;
   const size_t reference =
       run.selection.pages.empty() ? run.source.pages.size() - 1 : run.selection.pages.front();
   if (!ReadObjectDict(run.source, run.source.pages[reference], run.referenceBody)) {
@@ -309,11 +311,18 @@ void NoteEarlierSignatures(SignRun& run) {
 
 void AppendFields(SignRun& run) {
   const size_t k = run.selection.pages.size();
-  run.numbers = AllocateObjectNumbers(run.source, k, k > 0);
+  StampDetails details;
+  if (run.options.stampReasonAndLocation) details = {run.options.reason, run.options.location};
+  // Fonts are looked up and shaped only for a visible stamp.
+  const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
+  const StampPlan plan =
+      PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody);
+  if (!plan.warning.empty())
+    run.result.warning += (run.result.warning.empty() ? "" : " ") + plan.warning;
+  run.numbers = AllocateObjectNumbers(run.source, k, k > 0, plan.extraObjects);
   run.writer = BeginUpdate(run.source);
-  const StampText text = BuildStampText(run.options.name, run.utc);
   AppendFieldObjects(run.writer, run.source, run.numbers, run.selection.pages,
-                     SignatureFieldName(FieldFullNames(run.source)), text, run.referenceBody);
+                     SignatureFieldName(FieldFullNames(run.source)), text, run.referenceBody, plan);
 }
 
 // Whether this certificate can sign, and how much room its CMS needs.

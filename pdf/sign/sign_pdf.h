@@ -34,6 +34,8 @@ struct SignOptions {
   // When set, the signature is time-stamped (PAdES B-T): the token goes into
   // the SignerInfo's unsigned attributes. Empty: no time-stamp (B-B).
   TimestampCallback timestamp = nullptr;
+  // The visible stamp also shows the reason and location (those the user gave).
+  bool stampReasonAndLocation = false;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";
@@ -52,7 +54,7 @@ struct SignResult {
   uint64_t size = 0;       // bytes of the output file
   std::string info;        // note on earlier signatures, then the callback's text
   std::string error;       // the first failure; empty on success
-  std::string warning;     // a page list that selected nothing
+  std::string warning;     // a page list that selected nothing; a stamp left out or made smaller
   std::string outputPath;  // the name the signed copy was given
   std::string timestamp;   // the time-stamp callback's note; empty without a time-stamp
 };

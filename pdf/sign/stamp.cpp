@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "pdf/sign/pdf_strings.h"
 
@@ -81,11 +82,14 @@ bool IsSignatureWidget(const SourcePdf& source, std::string_view body) {
 // Visible signature widgets of the source by page, read in one pass over the
 // objects so that stamping many pages does not re-read the file per page.
 struct StampTally {
-  int everyPage = 0;                  // widgets without a /P
-  std::map<int64_t, int> byPage;      // widgets with a /P
-  int On(int64_t page) const {
-    const auto found = byPage.find(page);
-    return everyPage + (found == byPage.end() ? 0 : found->second);
+  std::vector<PageBox> everyPage;                // widgets without a /P
+  std::map<int64_t, std::vector<PageBox>> byPage;  // widgets with a /P
+  int On(int64_t page) const { return static_cast<int>(RectsOn(page).size()); }
+  std::vector<PageBox> RectsOn(int64_t page) const {
+    std::vector<PageBox> rects = everyPage;
+    if (const auto found = byPage.find(page); found != byPage.end())
+      rects.insert(rects.end(), found->second.begin(), found->second.end());
+    return rects;
   }
 };
 
@@ -97,13 +101,96 @@ StampTally TallySignatureStamps(const SourcePdf& source) {
     if (!IsSignatureWidget(source, body)) continue;
     double rect[4];
     if (!ReadBox(Value(body, "Rect"), rect) || rect[2] <= rect[0] || rect[3] <= rect[1]) continue;
+    const PageBox box{rect[0], rect[1], rect[2], rect[3]};
     int64_t page = 0;
     if (GetReference(body, "P", page))
-      ++tally.byPage[page];
+      tally.byPage[page].push_back(box);
     else
-      ++tally.everyPage;
+      tally.everyPage.push_back(box);
   }
   return tally;
+}
+
+PageBox Normalised(const double b[4]) {
+  return {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]), std::max(b[1], b[3])};
+}
+
+// A box value, direct or through a reference to an array object.
+bool ReadBoxValue(const SourcePdf& source, std::string_view body, std::string_view key,
+                  PageBox& box) {
+  const std::string_view value = Value(body, key);
+  if (value.empty()) return false;
+  double numbers[4];
+  std::string array;
+  int64_t number = 0;
+  if (!value.starts_with("[")) {
+    if (!GetReference(body, key, number) ||
+        !ReadObjectArray(source.text(), source.index, number, array) ||
+        !ReadBox(array, numbers))
+      return false;
+  } else if (!ReadBox(value, numbers)) {
+    return false;
+  }
+  for (double n : numbers)
+    if (!std::isfinite(n)) return false;
+  box = Normalised(numbers);
+  return box.width() > 0 && box.height() > 0;
+}
+
+bool Overlaps(const PageBox& a, const PageBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// Displayed coordinates (u right, v up, from the displayed lower-left corner)
+// to user space, for a page shown turned clockwise by `rotate` degrees.
+void ToUser(const PageBox& v, int rotate, double u, double w, double& x, double& y) {
+  switch (rotate) {
+    case 90: x = v.x1 - w, y = v.y0 + u; break;
+    case 180: x = v.x1 - u, y = v.y1 - w; break;
+    case 270: x = v.x0 + w, y = v.y1 - u; break;
+    default: x = v.x0 + u, y = v.y0 + w; break;
+  }
+}
+
+PageBox DisplayedToUser(const PageBox& visible, int rotate, const PageBox& d) {
+  double ax, ay, bx, by;
+  ToUser(visible, rotate, d.x0, d.y0, ax, ay);
+  ToUser(visible, rotate, d.x1, d.y1, bx, by);
+  const double corners[4] = {ax, ay, bx, by};
+  return Normalised(corners);
+}
+
+PageBox UserToDisplayed(const PageBox& visible, int rotate, const PageBox& r) {
+  double corners[4];
+  switch (rotate) {
+    case 90: corners[0] = r.y0 - visible.y0, corners[1] = visible.x1 - r.x0,
+             corners[2] = r.y1 - visible.y0, corners[3] = visible.x1 - r.x1; break;
+    case 180: corners[0] = visible.x1 - r.x0, corners[1] = visible.y1 - r.y0,
+              corners[2] = visible.x1 - r.x1, corners[3] = visible.y1 - r.y1; break;
+    case 270: corners[0] = visible.y1 - r.y0, corners[1] = r.x0 - visible.x0,
+              corners[2] = visible.y1 - r.y1, corners[3] = r.x1 - visible.x0; break;
+    default: corners[0] = r.x0 - visible.x0, corners[1] = r.y0 - visible.y0,
+             corners[2] = r.x1 - visible.x0, corners[3] = r.y1 - visible.y0; break;
+  }
+  return Normalised(corners);
+}
+
+// The appearance /Matrix that turns upright stamp text with the page, so that
+// it reads upright once the page is shown turned (ISO 32000-1 12.5.5).
+std::string RotationMatrix(int rotate) {
+  switch (rotate) {
+    case 90: return " /Matrix [0 1 -1 0 0 0]";
+    case 180: return " /Matrix [-1 0 0 -1 0 0]";
+    case 270: return " /Matrix [0 -1 1 0 0 0]";
+    default: return "";
+  }
+}
+
+std::string Number(double value) { return FormatReal(std::round(value * 100) / 100); }
+
+std::string RectText(const PageBox& box) {
+  return "[" + Number(box.x0) + " " + Number(box.y0) + " " + Number(box.x1) + " " +
+         Number(box.y1) + "]";
 }
 
 std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view fallback) {
@@ -112,8 +199,96 @@ std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view f
   return body;
 }
 
-std::string AppearanceRef(const ObjectNumbers& numbers) {
-  return " /AP << /N " + Ref(numbers.appearance) + " >>";
+// Width of a row at its size, in points.
+double RowWidth(const StampText& text, size_t row) {
+  if (text.fonts) return text.fonts->lines().at(row).width * text.rows[row].size / 1000;
+  return EstimateTextWidth(Utf8ToWinAnsi(text.rows[row].text)) * text.rows[row].size /
+         kStampTextSize;
+}
+
+double RowHeight(double size) { return size * 1.25; }  // empirical: line gap of sans fonts
+
+void JoinWarning(std::string& into, const std::string& warning) {
+  if (warning.empty() || into.find(warning) != std::string::npos) return;
+  into += (into.empty() ? "" : " ") + warning;
+}
+
+// Object numbers of the stamp beyond ObjectNumbers::font and ::appearance, in
+// the order PlanStamps counts them: the first font's four other objects, five
+// per further font, then the further appearances.
+struct StampNumbers {
+  std::vector<pdffont::FontObjectNumbers> fonts;
+  std::vector<int64_t> appearances;
+};
+
+StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& text,
+                                size_t appearanceCount) {
+  StampNumbers out;
+  size_t next = 0;
+  auto take = [&]() -> int64_t {
+    const int64_t number = numbers.appearance + 1 + static_cast<int64_t>(next++);
+    return number < numbers.signature ? number : -1;
+  };
+  const size_t fontCount = text.fonts ? text.fonts->fontCount() : 0;
+  for (size_t i = 0; i < fontCount; ++i) {
+    pdffont::FontObjectNumbers f;
+    f.type0 = i == 0 ? numbers.font : take();
+    f.cidFont = take(), f.descriptor = take(), f.fontFile = take(), f.toUnicode = take();
+    out.fonts.push_back(f);
+  }
+  out.appearances.push_back(numbers.appearance);
+  for (size_t i = 1; i < appearanceCount; ++i) out.appearances.push_back(take());
+  return out;
+}
+
+std::string FontResources(const StampText& text, const StampNumbers& n, int64_t fontNumber) {
+  if (!text.fonts) return "/Ft0 " + Ref(fontNumber);
+  std::string out;
+  for (size_t i = 0; i < n.fonts.size(); ++i)
+    out += (i ? " /F" : "/F") + FormatInteger(static_cast<int64_t>(i)) + " " + Ref(n.fonts[i].type0);
+  return out;
+}
+
+std::string AppearanceBody(const StampText& text, const StampLayout& layout,
+                           const std::string& resources) {
+  const std::string content = StampContentStream(text, layout.boxWidth, layout.boxHeight);
+  return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 " + Number(layout.boxWidth) +
+         " " + Number(layout.boxHeight) + "]" + RotationMatrix(layout.rotate) +
+         " /Resources << /Font << " + resources + " >> >> /Length " +
+         FormatInteger(static_cast<int64_t>(content.size())) + " >>\nstream\n" + content +
+         "endstream";
+}
+
+// The fonts and appearances of the stamp, fonts first.
+void AppendStampObjects(UpdateWriter& writer, const ObjectNumbers& numbers, const StampText& text,
+                        const StampPlan& plan) {
+  const StampNumbers n = AssignStampNumbers(numbers, text, plan.appearances.size());
+  if (text.fonts) {
+    for (size_t i = 0; i < n.fonts.size(); ++i) {
+      pdffont::FontObjects objects;
+      text.fonts->Objects(i, n.fonts[i], objects);
+      AppendObject(writer, n.fonts[i].type0, objects.type0);
+      AppendObject(writer, n.fonts[i].cidFont, objects.cidFont);
+      AppendObject(writer, n.fonts[i].descriptor, objects.descriptor);
+      AppendObject(writer, n.fonts[i].fontFile, objects.fontFile);
+      AppendObject(writer, n.fonts[i].toUnicode, objects.toUnicode);
+    }
+  } else {
+    AppendObject(writer, numbers.font, StampFontBody());
+  }
+  const std::string resources = FontResources(text, n, numbers.font);
+  for (size_t i = 0; i < plan.appearances.size(); ++i)
+    AppendObject(writer, n.appearances[i], AppearanceBody(text, plan.appearances[i], resources));
+}
+
+std::string AppearanceRefFor(const ObjectNumbers& numbers, const StampText& text,
+                             const StampPlan& plan, size_t page) {
+  const StampNumbers n = AssignStampNumbers(numbers, text, plan.appearances.size());
+  return " /AP << /N " + Ref(n.appearances.at(plan.appearanceOf.at(page))) + " >>";
+}
+
+std::string WidgetRect(const StampLayout& layout) {
+  return layout.fits ? RectText(layout.rect) : "[0 0 0 0]";
 }
 
 void AppendInvisibleLayout(UpdateWriter& writer, const SourcePdf& source,
@@ -130,42 +305,37 @@ void AppendInvisibleLayout(UpdateWriter& writer, const SourcePdf& source,
 
 void AppendOnePageLayout(UpdateWriter& writer, const SourcePdf& source,
                          const ObjectNumbers& numbers, int64_t page, std::string_view fieldName,
-                         const StampText& text, std::string_view referenceBody) {
-  const std::string body = PageBodyOr(source, page, referenceBody);
-  const StampPlacementResult placement = PlaceStamp(body, CountSignatureStamps(source, page));
+                         const StampText& text, std::string_view referenceBody,
+                         const StampPlan& plan) {
+  const StampLayout& layout = plan.pages.at(0);
   AddPageAnnotation(writer, source, page, numbers.field, referenceBody);
   UpdateAcroForm(writer, source, numbers);
   std::string field = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (" + std::string(fieldName) +
-                      ") /Rect " + StampRect(placement, text.width) + " /F 4 /P " + Ref(page) +
-                      " /V " + Ref(numbers.signature);
-  if (placement.fits) field += AppearanceRef(numbers);
+                      ") /Rect " + WidgetRect(layout) + " /F 4 /P " + Ref(page) + " /V " +
+                      Ref(numbers.signature);
+  if (layout.fits) field += AppearanceRefFor(numbers, text, plan, 0);
   field += " >>";
   AppendObject(writer, numbers.field, field);
-  if (!placement.fits) return;
-  AppendObject(writer, numbers.font, StampFontBody());
-  AppendObject(writer, numbers.appearance, StampAppearanceBody(text, numbers.font));
+  if (layout.fits) AppendStampObjects(writer, numbers, text, plan);
 }
 
 void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
                              const ObjectNumbers& numbers, const std::vector<int64_t>& pages,
                              std::string_view fieldName, const StampText& text,
-                             int64_t referencePage, std::string_view referenceBody) {
-  AppendObject(writer, numbers.font, StampFontBody());
-  AppendObject(writer, numbers.appearance, StampAppearanceBody(text, numbers.font));
-  const StampTally tally = TallySignatureStamps(source);
+                             int64_t referencePage, std::string_view referenceBody,
+                             const StampPlan& plan) {
+  AppendStampObjects(writer, numbers, text, plan);
   std::string kids;
-  for (size_t i = 0; i < pages.size() && i < numbers.widgets.size(); ++i) {
+  for (size_t i = 0; i < pages.size() && i < numbers.widgets.size() && i < plan.pages.size(); ++i) {
     const int64_t page = pages[i], widget = numbers.widgets[i];
     const std::string_view fallback = page == referencePage ? referenceBody : std::string_view();
-    const std::string body = PageBodyOr(source, page, fallback);
-    const StampPlacementResult placement = PlaceStamp(body, tally.On(page));
     AddPageAnnotation(writer, source, page, widget, fallback);
     // Each widget repeats the field's /V: poppler-based readers take a kid that
     // has a /Parent for a field of its own and would call it unsigned.
     std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) +
-                        " /P " + Ref(page) + " /F 4 /Rect " + StampRect(placement, text.width) +
+                        " /P " + Ref(page) + " /F 4 /Rect " + WidgetRect(plan.pages[i]) +
                         " /V " + Ref(numbers.signature);
-    if (placement.fits) annot += AppearanceRef(numbers);
+    if (plan.pages[i].fits) annot += AppearanceRefFor(numbers, text, plan, i);
     annot += " >>";
     AppendObject(writer, widget, annot);
     kids += (kids.empty() ? "" : " ") + Ref(widget);
@@ -228,72 +398,302 @@ int CountSignatureStamps(const SourcePdf& source, int64_t page) {
   return TallySignatureStamps(source).On(page);
 }
 
-StampPlacementResult PlaceStamp(std::string_view pageBody, int slot) {
-  double top = kStampDefaultTop;
-  double box[4];
-  size_t start = 0, end = 0;
-  if (FindKey(pageBody, "MediaBox", start, end) &&
-      ReadBox(TrimSpace(pageBody.substr(start, end - start)), box))
-    top = std::max(box[1], box[3]) - kStampTopClearance;
-  StampPlacementResult result;
-  result.y0 = kStampFirstBottom + kStampStep * slot;
-  result.y1 = result.y0 + kStampHeight;
-  result.fits = top >= result.y1;
-  return result;
-}
-
 double EstimateTextWidth(std::string_view bytes) {
   double width = 0;
   for (char c : bytes) width += CharWidth(static_cast<uint8_t>(c));
   return width;
 }
 
-std::string StampDate(std::string_view utc) {
-  if (utc.size() < 12) return std::string(utc);
-  const auto two = [&](size_t at) { return std::string(utc.substr(at, 2)); };
-  return "20" + two(0) + "-" + two(2) + "-" + two(4) + " " + two(6) + ":" + two(8) + ":" +
-         two(10) + " UTC";
-}
-
-StampText BuildStampText(std::string_view signerNameUtf8, std::string_view utc) {
-  StampText text;
-  text.lines[0] = kStampFirstLine;
-  text.lines[1] = Utf8ToWinAnsi(signerNameUtf8);
-  text.lines[2] = kStampDatePrefix + Utf8ToWinAnsi(StampDate(utc));
-  double widest = 0;
-  for (const std::string& line : text.lines) widest = std::max(widest, EstimateTextWidth(line));
-  text.width = std::clamp(std::ceil(widest + kStampPadding), kStampMinWidth, kStampMaxWidth);
-  return text;
-}
-
-std::string StampRect(const StampPlacementResult& placement, double width) {
-  if (!placement.fits) return "[0 0 0 0]";
-  return "[" + FormatReal(kStampLeft) + " " + FormatReal(placement.y0) + " " +
-         FormatReal(kStampLeft + width) + " " + FormatReal(placement.y1) + "]";
-}
-
-std::string StampContentStream(const StampText& text) {
-  return "BT /Ft0 7.5 Tf 0 0 0 rg 4 22 Td (" + PdfEscapeLiteral(text.lines[0]) + ") Tj 0 -9 Td (" +
-         PdfEscapeLiteral(text.lines[1]) + ") Tj 0 -9 Td (" + PdfEscapeLiteral(text.lines[2]) +
-         ") Tj ET\n";
-}
-
 std::string StampFontBody() {
   return "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
 }
 
-std::string StampAppearanceBody(const StampText& text, int64_t fontNumber) {
-  const std::string content = StampContentStream(text);
-  return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 " + FormatReal(text.width) +
-         " " + FormatReal(kStampHeight) + "] /Resources << /Font << /Ft0 " + Ref(fontNumber) +
-         " >> >> /Length " + FormatInteger(static_cast<int64_t>(content.size())) +
-         " >>\nstream\n" + content + "endstream";
+bool ParseStampPosition(std::string_view text, StampPosition& position) {
+  static constexpr std::pair<std::string_view, StampCorner> kCorners[] = {
+      {"abajo-izquierda", StampCorner::LowerLeft},
+      {"abajo-derecha", StampCorner::LowerRight},
+      {"arriba-izquierda", StampCorner::UpperLeft},
+      {"arriba-derecha", StampCorner::UpperRight},
+  };
+  for (const auto& [name, corner] : kCorners)
+    if (text == name) {
+      position = StampPosition{};
+      position.corner = corner;
+      return true;
+    }
+  double values[4] = {0, 0, 0, 0};
+  int count = 0;
+  size_t pos = 0;
+  while (count < 4) {
+    // Plain decimals only: no sign, exponent or spaces, so "1e9" and "-5" fail.
+    const size_t start = pos;
+    while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.')) ++pos;
+    if (pos == start) return false;
+    size_t at = 0;
+    const std::string_view piece = text.substr(start, pos - start);
+    if (!ScanReal(piece, at, values[count]) || at != piece.size() || !std::isfinite(values[count]))
+      return false;
+    ++count;
+    if (pos == text.size()) break;
+    if (text[pos] != ',') return false;
+    ++pos;
+  }
+  if (pos != text.size() || (count != 2 && count != 4)) return false;
+  if (count == 4 && (values[2] <= 0 || values[3] <= 0)) return false;
+  position = StampPosition{StampCorner::Custom, values[0], values[1], values[2], values[3]};
+  return true;
+}
+
+PageAttributes ReadPageAttributes(const SourcePdf& source, int64_t page,
+                                  std::string_view fallbackBody) {
+  PageAttributes attributes;
+  bool haveMedia = false, haveCrop = false, haveRotate = false;
+  std::string body = PageBodyOr(source, page, fallbackBody);
+  std::set<int64_t> visited{page};
+  // The page tree is at most a few levels deep; the cap guards against cycles
+  // the visited set cannot see (unreadable parents).
+  for (int depth = 0; depth < 64; ++depth) {
+    if (!haveMedia) haveMedia = ReadBoxValue(source, body, "MediaBox", attributes.mediaBox);
+    if (!haveCrop) haveCrop = ReadBoxValue(source, body, "CropBox", attributes.cropBox);
+    if (!haveRotate) {
+      const std::string_view value = Value(body, "Rotate");
+      int64_t rotate = 0;
+      size_t at = 0;
+      if (!value.empty() && ScanInteger(value, at, rotate)) {
+        haveRotate = true;
+        attributes.rotate = static_cast<int>(((rotate % 360) + 360) % 360);
+        if (attributes.rotate % 90 != 0) attributes.rotate = 0;  // not a valid /Rotate
+      }
+    }
+    int64_t parent = 0;
+    if (haveMedia && haveCrop && haveRotate) break;
+    if (!GetReference(body, "Parent", parent) || !visited.insert(parent).second ||
+        !ReadObjectDict(source.text(), source.index, parent, body))
+      break;
+  }
+  if (!haveCrop) attributes.cropBox = attributes.mediaBox;
+  return attributes;
+}
+
+PageBox VisibleBox(const PageAttributes& page) {
+  const PageBox& m = page.mediaBox;
+  const PageBox& c = page.cropBox;
+  const PageBox both{std::max(m.x0, c.x0), std::max(m.y0, c.y0), std::min(m.x1, c.x1),
+                     std::min(m.y1, c.y1)};
+  if (both.width() <= 0 || both.height() <= 0) return m;
+  return both;
+}
+
+std::string LocalStampDate(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  const auto two = [](long value) {
+    value = std::abs(value) % 100;
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  };
+  const long offset = local.tm_gmtoff / 60;
+  return FormatInteger(local.tm_year + 1900) + "-" + two(local.tm_mon + 1) + "-" +
+         two(local.tm_mday) + " " + two(local.tm_hour) + ":" + two(local.tm_min) + ":" +
+         two(local.tm_sec) + " " + (offset < 0 ? "-" : "+") + two(std::abs(offset) / 60) + ":" +
+         two(std::abs(offset) % 60);
+}
+
+StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
+                         const StampDetails& details) {
+  StampText text;
+  text.rows.push_back({kStampFirstLine, kStampTextSize});
+  // Each line of the name on its own row; CR LF and CR count as line breaks.
+  std::string name(signerNameUtf8);
+  for (size_t at = 0; (at = name.find('\r', at)) != std::string::npos;)
+    name.replace(at, name.compare(at, 2, "\r\n") == 0 ? 2 : 1, "\n");
+  size_t start = 0;
+  do {
+    const size_t end = std::min(name.find('\n', start), name.size());
+    const std::string line(TrimSpace(std::string_view(name).substr(start, end - start)));
+    if (!line.empty() || name.empty()) text.rows.push_back({line, kStampNameSize});
+    start = end + 1;
+  } while (start <= name.size());
+  text.rows.push_back({kStampDatePrefix + LocalStampDate(time), kStampTextSize});
+  if (!details.reason.empty()) text.rows.push_back({"Razón: " + details.reason, kStampTextSize});
+  if (!details.location.empty())
+    text.rows.push_back({"Lugar: " + details.location, kStampTextSize});
+
+  std::vector<std::string> lines;
+  for (const StampRow& row : text.rows) lines.push_back(row.text);
+  auto fonts = std::make_shared<pdffont::FontSet>(pdffont::FontSet::Shape(lines));
+  if (!fonts->empty()) {
+    text.fonts = std::move(fonts);
+    if (!text.fonts->missing().empty())
+      text.warning = "ninguna fuente instalada tiene " + text.fonts->missing() +
+                     "; en el sello se ve \"?\".";
+  } else {
+    for (const StampRow& row : text.rows)
+      if (Utf8ToWinAnsi(row.text).find('?') != std::string::npos &&
+          row.text.find('?') == std::string::npos) {
+        text.warning =
+            "no hay fuentes TrueType instaladas; el sello usa Helvetica y los caracteres "
+            "que no tiene se ven \"?\".";
+        break;
+      }
+  }
+  double widest = 0, height = 2 * kStampPadY;
+  for (size_t i = 0; i < text.rows.size(); ++i) {
+    widest = std::max(widest, RowWidth(text, i));
+    height += RowHeight(text.rows[i].size);
+  }
+  text.width = std::clamp(std::ceil(widest + 2 * kStampPadX), kStampMinWidth, kStampMaxWidth);
+  text.height = std::ceil(height);
+  return text;
+}
+
+std::string StampContentStream(const StampText& text, double boxWidth, double boxHeight) {
+  // A thin frame inside the box, then the rows clipped to it.
+  std::string out = "q 0.5 w 0 0 0 RG 0.25 0.25 " + Number(boxWidth - 0.5) + " " +
+                    Number(boxHeight - 0.5) + " re S Q\nq 0.5 0.5 " + Number(boxWidth - 1) +
+                    " " + Number(boxHeight - 1) + " re W n\nBT 0 0 0 rg\n";
+  double top = boxHeight - kStampPadY;
+  const double room = boxWidth - 2 * kStampPadX;
+  for (size_t i = 0; i < text.rows.size(); ++i) {
+    double size = text.rows[i].size;
+    const double width = RowWidth(text, i);
+    // A row wider than the box is set smaller, down to the least readable size.
+    if (width > room && width > 0) size = std::max(kStampMinTextSize, size * room / width);
+    const double baseline = top - size * 0.95;  // empirical: ascent of sans fonts
+    top -= RowHeight(text.rows[i].size);
+    out += "1 0 0 1 " + Number(kStampPadX) + " " + Number(baseline) + " Tm\n";
+    if (text.fonts) {
+      out += text.fonts->ShowLine(i, size, "F");
+    } else {
+      out += "/Ft0 " + Number(size) + " Tf (" + PdfEscapeLiteral(Utf8ToWinAnsi(text.rows[i].text)) +
+             ") Tj\n";
+    }
+  }
+  out += "ET Q\n";
+  return out;
+}
+
+StampLayout LayOutStamp(const PageAttributes& page, const StampText& text,
+                        const StampPosition& position, const std::vector<PageBox>& taken) {
+  StampLayout layout;
+  layout.rotate = page.rotate;
+  const PageBox visible = VisibleBox(page);
+  const bool turned = page.rotate == 90 || page.rotate == 270;
+  const double dw = turned ? visible.height() : visible.width();
+  const double dh = turned ? visible.width() : visible.height();
+  const double w = text.width, h = text.height;
+  const double minScale = kStampMinTextSize / kStampTextSize;
+  PageBox d;  // the stamp in displayed coordinates
+
+  if (position.corner == StampCorner::Custom) {
+    double rw = position.width > 0 ? position.width : w;
+    double rh = position.height > 0 ? position.height : h;
+    rw = std::min(rw, dw), rh = std::min(rh, dh);
+    const double x = std::clamp(position.x, 0.0, dw - rw);
+    const double y = std::clamp(position.y, 0.0, dh - rh);
+    if (rw < 1 || rh < 1) {
+      layout.warning = "el rectangulo del sello no cabe en la pagina visible; firma sin sello.";
+      return layout;
+    }
+    if (x != position.x || y != position.y || rw < (position.width > 0 ? position.width : w) ||
+        rh < (position.height > 0 ? position.height : h))
+      layout.warning = "el sello se ajusto a la pagina visible.";
+    layout.scale = std::min(rw / w, rh / h);
+    if (layout.scale < minScale)
+      JoinWarning(layout.warning, "el sello queda con letra de menos de " +
+                                      FormatReal(kStampMinTextSize) + " pt.");
+    d = {x, y, x + rw, y + rh};
+    layout.boxWidth = rw / layout.scale;
+    layout.boxHeight = rh / layout.scale;
+  } else {
+    // Margins shrink on small pages, then the stamp itself.
+    double mx = kStampLeft, my = kStampFirstBottom;
+    double scale = 1;
+    if (w + 2 * mx > dw) mx = std::max(kStampEdge, (dw - w) / 2);
+    if (h + 2 * my > dh) my = std::max(kStampEdge, (dh - h) / 2);
+    if (w * scale + 2 * mx > dw) scale = (dw - 2 * mx) / w;
+    if (h * scale + 2 * my > dh) scale = std::min(scale, (dh - 2 * my) / h);
+    if (scale < minScale) {
+      layout.warning = "la pagina es demasiado pequena para el sello; firma sin sello visible.";
+      return layout;
+    }
+    if (scale < 1) layout.warning = "el sello se redujo para caber en la pagina.";
+    const double sw = w * scale, sh = h * scale;
+    const bool right = position.corner == StampCorner::LowerRight ||
+                       position.corner == StampCorner::UpperRight;
+    const bool upper = position.corner == StampCorner::UpperLeft ||
+                       position.corner == StampCorner::UpperRight;
+    const double u0 = right ? dw - mx - sw : mx;
+    std::vector<PageBox> takenShown;
+    for (const PageBox& r : taken) takenShown.push_back(UserToDisplayed(visible, page.rotate, r));
+    bool found = false;
+    // Stacked stamps go up from the bottom (down from the top) while they fit.
+    for (int slot = 0; slot < 10000 && !found; ++slot) {
+      const double v0 = upper ? dh - my - sh - slot * (sh + kStampGap) : my + slot * (sh + kStampGap);
+      if (v0 < my - 1e-9 || v0 + sh > dh - my + 1e-9) break;
+      d = {u0, v0, u0 + sw, v0 + sh};
+      found = std::none_of(takenShown.begin(), takenShown.end(),
+                           [&](const PageBox& t) { return Overlaps(t, d); });
+    }
+    if (!found) {
+      layout.warning = "no queda sitio en la pagina para otro sello; firma sin sello visible.";
+      return layout;
+    }
+    layout.scale = scale;
+    layout.boxWidth = w;
+    layout.boxHeight = h;
+  }
+  layout.rect = DisplayedToUser(visible, page.rotate, d);
+  layout.fits = true;
+  return layout;
+}
+
+StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices,
+                     const StampText& text, const StampPosition& position,
+                     std::string_view referenceBody) {
+  StampPlan plan;
+  std::vector<int64_t> pages;
+  for (size_t index : pageIndices)
+    if (index < source.pages.size()) pages.push_back(source.pages[index]);
+  if (pages.empty()) return plan;
+  const StampTally tally = TallySignatureStamps(source);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string_view fallback = i == 0 ? referenceBody : std::string_view();
+    const PageAttributes attributes = ReadPageAttributes(source, pages[i], fallback);
+    StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]));
+    if (!layout.warning.empty()) {
+      const std::string where = pages.size() > 1 || pageIndices.size() > 1
+                                    ? "pagina " + FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)) + ": "
+                                    : "";
+      JoinWarning(plan.warning, where + layout.warning);
+    }
+    size_t shared = plan.appearances.size();
+    for (size_t a = 0; a < plan.appearances.size(); ++a) {
+      const StampLayout& other = plan.appearances[a];
+      if (other.rotate == layout.rotate && std::fabs(other.boxWidth - layout.boxWidth) < 0.01 &&
+          std::fabs(other.boxHeight - layout.boxHeight) < 0.01)
+        shared = a;
+    }
+    if (layout.fits && shared == plan.appearances.size()) plan.appearances.push_back(layout);
+    plan.appearanceOf.push_back(layout.fits ? shared : 0);
+    plan.pages.push_back(std::move(layout));
+  }
+  JoinWarning(plan.warning, text.warning);
+  if (plan.appearances.empty()) {
+    // Several pages share the appearance objects even when none fits.
+    StampLayout natural = plan.pages.front();
+    natural.boxWidth = text.width, natural.boxHeight = text.height;
+    plan.appearances.push_back(natural);
+  }
+  const size_t fonts = text.fonts ? text.fonts->fontCount() : 0;
+  plan.extraObjects = (fonts > 0 ? pdffont::kObjectsPerFont * fonts - 1 : 0) +
+                      (plan.appearances.size() - 1);
+  return plan;
 }
 
 void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source,
                         const ObjectNumbers& numbers, const std::vector<size_t>& pageIndices,
                         std::string_view fieldName, const StampText& text,
-                        std::string_view referenceBody) {
+                        std::string_view referenceBody, const StampPlan& plan) {
   if (source.pages.empty()) return;
   std::vector<int64_t> pages;
   for (size_t index : pageIndices)
@@ -301,9 +701,9 @@ void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source,
   if (pages.empty()) {
     AppendInvisibleLayout(writer, source, numbers, fieldName, referenceBody);
   } else if (pages.size() == 1) {
-    AppendOnePageLayout(writer, source, numbers, pages[0], fieldName, text, referenceBody);
+    AppendOnePageLayout(writer, source, numbers, pages[0], fieldName, text, referenceBody, plan);
   } else {
     AppendSeveralPageLayout(writer, source, numbers, pages, fieldName, text, pages[0],
-                            referenceBody);
+                            referenceBody, plan);
   }
 }

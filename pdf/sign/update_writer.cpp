@@ -149,7 +149,8 @@ std::span<const uint8_t> UpdateWriter::bytes() const {
   return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages, bool visible) {
+ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages, bool visible,
+                                    size_t extraStampObjects) {
   ObjectNumbers numbers;
   int64_t next = std::max(source.declaredSize, source.maxObject + 1);
   switch (source.acroKind) {
@@ -163,6 +164,7 @@ ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages
   if (visible) {
     numbers.font = next++;
     numbers.appearance = next++;
+    next += static_cast<int64_t>(extraStampObjects);
   }
   numbers.signature = next++;
   if (source.newestForm() == XrefForm::Stream) numbers.xrefStream = next;
@@ -240,6 +242,11 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectN
   std::string form = source.acroKind == AcroFormKind::None ? std::string() : source.acroForm;
   form = AddReference(form, "Fields", numbers.field, source);
   form = SetKey(form, "SigFlags", kSigFlags);
+  size_t start = 0, end = 0;
+  if (FindKey(form, "NeedAppearances", start, end) &&
+      TrimSpace(std::string_view(form).substr(start, end - start)) == "true" &&
+      EveryWidgetHasAppearance(source))
+    form = SetKey(form, "NeedAppearances", "false");
   if (!HasKey(form, "DA")) form += kDefaultDa;
   if (!HasKey(form, "DR")) form += kDefaultDr;
   const int64_t catalogGeneration = GenerationOf(source, source.rootObject);
@@ -259,6 +266,28 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectN
       AppendObject(writer, numbers.acroForm, WrapDict(form), GenerationOf(source, numbers.acroForm));
       break;
   }
+}
+
+bool EveryWidgetHasAppearance(const SourcePdf& source) {
+  std::string body, appearance;
+  for (const auto& [number, offset] : source.index) {
+    if (!ReadObjectDict(source.text(), source.index, number, body)) continue;
+    size_t start = 0, end = 0;
+    if (!FindKey(body, "Subtype", start, end) ||
+        TrimSpace(std::string_view(body).substr(start, end - start)) != "/Widget")
+      continue;
+    if (!FindKey(body, "AP", start, end)) return false;
+    const std::string_view value = TrimSpace(std::string_view(body).substr(start, end - start));
+    int64_t apObject = 0;
+    if (value.starts_with("<<") && value.ends_with(">>") && value.size() >= 4) {
+      appearance = std::string(value.substr(2, value.size() - 4));
+    } else if (!GetReference(body, "AP", apObject) ||
+               !ReadObjectDict(source.text(), source.index, apObject, appearance)) {
+      return false;
+    }
+    if (!FindKey(appearance, "N", start, end)) return false;
+  }
+  return true;
 }
 
 std::string FirstIdElement(std::string_view trailer) {

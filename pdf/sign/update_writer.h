@@ -37,6 +37,8 @@ struct ObjectNumbers {
   std::vector<int64_t> widgets;  // one per stamped page when two or more are stamped
   int64_t font = -1;             // stamp font, -1 without a visible stamp
   int64_t appearance = -1;       // stamp appearance XObject, -1 without a visible stamp
+  // Further stamp objects (embedded fonts, more appearances) take the numbers
+  // between `appearance` and `signature`.
   int64_t signature = -1;        // signature dictionary
   // The update's own cross-reference stream when the source's newest section
   // is one (then the highest number allocated), -1 for a classic section.
@@ -44,7 +46,7 @@ struct ObjectNumbers {
 };
 
 ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages,
-                                    bool visible);
+                                    bool visible, size_t extraStampObjects = 0);
 
 UpdateWriter BeginUpdate(const SourcePdf& source);
 
@@ -71,9 +73,14 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
 void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
                        int64_t annotation, std::string_view fallbackBody);
 // Appends the new revision of the catalog and/or the form dictionary with the
-// field in /Fields, /SigFlags 3 and default /DA and /DR.
+// field in /Fields, /SigFlags 3 and default /DA and /DR. A /NeedAppearances
+// true becomes false when every widget of the source has a normal appearance,
+// since readers that honour the flag would otherwise redraw the fields.
 void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source,
                     const ObjectNumbers& numbers);
+
+// Whether every widget annotation of the source has an /AP with /N.
+bool EveryWidgetHasAppearance(const SourcePdf& source);
 
 // The first /ID element for the new trailer: the source's first element (hex
 // text copied; a literal string's decoded bytes as upper-case hex), or empty.

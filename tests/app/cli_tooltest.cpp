@@ -316,8 +316,15 @@ TEST_F(Cli, ASpanishLocaleGivesTheSameValidSignature) {
   const std::string pdfsig = Pdfsig("a_firmao.pdf");
   EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
   const std::string signedPdf = Slurp(dir_ + "/a_firmao.pdf");
-  EXPECT_NE(signedPdf.find("/Ft0 7.5 Tf"), std::string::npos);
-  EXPECT_NE(signedPdf.find("(\xCD\xF1igo Pe\xF1""a)"), std::string::npos);  // WinAnsi bytes
+  // Stamp numbers keep their dot; the name reads back from the embedded font.
+  EXPECT_NE(signedPdf.find("/F0 7.5 Tf"), std::string::npos);
+  EXPECT_NE(signedPdf.find("/FontFile2"), std::string::npos);
+  const std::string flatten = "cd " + ShellQuote(dir_) +
+                              " && qpdf --flatten-annotations=all a_firmao.pdf flat.pdf && "
+                              "pdftotext -enc UTF-8 flat.pdf text.txt";
+  EXPECT_EQ(std::system(flatten.c_str()), 0);
+  const std::string text = Slurp(dir_ + "/text.txt");
+  EXPECT_NE(text.find("Íñigo Peña"), std::string::npos) << text;
 }
 
 }  // namespace

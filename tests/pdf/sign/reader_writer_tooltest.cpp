@@ -30,13 +30,15 @@ Bytes WithUpdate(const Bytes& source, StampMode mode, const std::string& name = 
   EXPECT_TRUE(LoadSourcePdfBytes(source, "src.pdf", pdf, error)) << error;
   if (pdf.pages.empty()) return {};
   const PageSelection selection = SelectStampPages({mode, ""}, pdf.pages.size());
-  const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), !selection.pages.empty());
-  UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
   const int64_t referencePage = selection.pages.empty() ? pdf.pages.back() : pdf.pages[selection.pages[0]];
   EXPECT_TRUE(ReadObjectDict(pdf, referencePage, reference));
-  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
-                     BuildStampText(name, "250314093015Z"), reference);
+  const StampText text = BuildStampText(name, 1741944615);
+  const StampPlan plan = PlanStamps(pdf, selection.pages, text, {}, reference);
+  const ObjectNumbers numbers =
+      AllocateObjectNumbers(pdf, selection.pages.size(), !selection.pages.empty(), plan.extraObjects);
+  UpdateWriter writer = BeginUpdate(pdf);
+  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1", text, reference, plan);
   AppendObject(writer, numbers.signature,
                "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached "
                "/ByteRange [0 0 0 0] /Contents <00> >>");
@@ -134,7 +136,7 @@ TEST_F(ToolTest, RefusesEncryptedFilesSayingWhatToDo) {
   }
 }
 
-// The stamp is drawn through the font's WinAnsi encoding, so accented names
+// The stamp's embedded font maps its glyphs back to text, so accented names
 // read back as the same letters. Flattening makes the appearance page content
 // that pdftotext can read.
 TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
@@ -155,7 +157,7 @@ TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
     const ShellRun text = Shell("pdftotext -enc UTF-8 " + Quote(flat) + " -");
     EXPECT_NE(text.output.find("Firmado digitalmente por:"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("Fecha: 2025-03-14 09:30:15 UTC"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Fecha: " + LocalStampDate(1741944615)), std::string::npos) << text.output;
   }
 }
 

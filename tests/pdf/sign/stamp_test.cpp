@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "pdf/sign/pdf_reader.h"
@@ -90,32 +92,144 @@ TEST(SelectStampPages, ModesAndTheWarningForAnEmptyList) {
   }
 }
 
-TEST(PlaceStamp, StacksUpwardAndGivesUpBelowTheTop) {
+// A stamp of fixed size without fonts, so that the geometry is exact.
+StampText FixedStamp() {
+  StampText text;
+  text.width = 160;
+  text.height = 37;
+  return text;
+}
+
+PageAttributes Page(PageBox media, int rotate = 0, PageBox crop = {}) {
+  PageAttributes page;
+  page.mediaBox = media;
+  page.cropBox = crop.width() > 0 ? crop : media;
+  page.rotate = rotate;
+  return page;
+}
+
+TEST(LayOutStamp, StaysInsideTheVisiblePageAsShown) {
   // Numbers go through the locale-free formatter; a Spanish locale changes nothing.
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
   std::setlocale(LC_ALL, "es_ES.UTF-8");
+  const PageBox a4{0, 0, 595, 842};
+  const StampPosition lowerLeft{};
   struct Case {
-    const char* page;
-    int slot;
-    const char* rect;
+    const char* what;
+    PageAttributes page;
+    StampPosition position;
+    std::vector<PageBox> taken;
+    bool fits;
+    PageBox rect;
+    bool warns;
   } cases[] = {
-      {" /MediaBox [0 0 595 842]", 0, "[50 40 210 72]"},
-      {" /MediaBox [0 0 595 842]", 2, "[50 112 210 144]"},
-      {" /MediaBox [0 0 200 100]", 0, "[50 40 210 72]"},
-      {" /MediaBox [0 0 200 100]", 1, "[0 0 0 0]"},
-      {" /MediaBox [0 0 200 91.5]", 0, "[0 0 0 0]"},
-      {" /MediaBox [0 0 200 92.5]", 0, "[50 40 210 72]"},
-      {" /MediaBox [0 100 200 0]", 0, "[50 40 210 72]"},
-      {"", 21, "[0 0 0 0]"},  // no box: 822
-      {"", 20, "[50 760 210 792]"},
-      {" /MediaBox [0 0 a b]", 20, "[50 760 210 792]"},
-      {" /MediaBox 9 0 R", 21, "[0 0 0 0]"},
+      {"A4", Page(a4), lowerLeft, {}, true, {50, 40, 210, 77}, false},
+      {"two earlier stamps", Page(a4), lowerLeft, {{50, 40, 210, 72}, {50, 76, 210, 108}}, true,
+       {50, 122, 210, 159}, false},
+      {"media box at 100,150", Page({100, 150, 695, 992}), lowerLeft, {}, true, {150, 190, 310, 227}, false},
+      {"inset crop box", Page(a4, 0, {30, 30, 565, 812}), lowerLeft, {}, true, {80, 70, 240, 107}, false},
+      {"crop box beyond the media box", Page(a4, 0, {-100, -100, 300, 900}), lowerLeft, {}, true,
+       {50, 40, 210, 77}, false},
+      {"rotate 90", Page(a4, 90), lowerLeft, {}, true, {518, 50, 555, 210}, false},
+      {"rotate 180", Page(a4, 180), lowerLeft, {}, true, {385, 765, 545, 802}, false},
+      {"rotate 270", Page(a4, 270), lowerLeft, {}, true, {40, 632, 77, 792}, false},
+      {"80 x 30 mm label", Page({0, 0, 226.77, 85.04}), lowerLeft, {}, true,
+       {33.385, 24.02, 193.385, 61.02}, false},
+      {"200 pt wide", Page({0, 0, 200, 400}), lowerLeft, {}, true, {20, 40, 180, 77}, false},
+      {"ticket too small", Page({0, 0, 100, 30}), lowerLeft, {}, false, {}, true},
+      {"stack full", Page({0, 0, 200, 100}), lowerLeft, {{20, 40, 180, 77}}, false, {}, true},
+      {"upper right", Page(a4), {StampCorner::UpperRight}, {}, true, {385, 765, 545, 802}, false},
+      {"lower right, rotate 90", Page(a4, 90), {StampCorner::LowerRight}, {}, true,
+       {518, 632, 555, 792}, false},
+      {"upper left stacks down", Page(a4), {StampCorner::UpperLeft}, {{50, 765, 210, 802}}, true,
+       {50, 724, 210, 761}, false},
+      {"own rectangle, scaled", Page(a4), {StampCorner::Custom, 300, 500, 200, 50}, {}, true,
+       {300, 500, 500, 550}, false},
+      {"own rectangle past the edge", Page(a4), {StampCorner::Custom, 500, 820}, {}, true,
+       {435, 805, 595, 842}, true},
+      {"own point, rotate 90", Page(a4, 90), {StampCorner::Custom, 100, 100}, {}, true,
+       {458, 100, 495, 260}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(StampRect(PlaceStamp(c.page, c.slot), 160), c.rect) << c.page << " slot " << c.slot;
-  EXPECT_EQ(StampRect(PlaceStamp("", 0), 171.5), "[50 40 221.5 72]");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StampLayout layout = LayOutStamp(c.page, FixedStamp(), c.position, c.taken);
+    EXPECT_EQ(layout.fits, c.fits);
+    EXPECT_EQ(!layout.warning.empty(), c.warns) << layout.warning;
+    if (!c.fits) continue;
+    EXPECT_NEAR(layout.rect.x0, c.rect.x0, 0.01);
+    EXPECT_NEAR(layout.rect.y0, c.rect.y0, 0.01);
+    EXPECT_NEAR(layout.rect.x1, c.rect.x1, 0.01);
+    EXPECT_NEAR(layout.rect.y1, c.rect.y1, 0.01);
+    // The box keeps the text's proportions: upright size times the scale.
+    const bool turned = c.page.rotate % 180 != 0;
+    EXPECT_NEAR((turned ? layout.rect.height() : layout.rect.width()), layout.boxWidth * layout.scale, 0.01);
+    EXPECT_NEAR((turned ? layout.rect.width() : layout.rect.height()), layout.boxHeight * layout.scale, 0.01);
+  }
+  const StampLayout scaled =
+      LayOutStamp(Page(a4), FixedStamp(), {StampCorner::Custom, 300, 500, 200, 50}, {});
+  EXPECT_NEAR(scaled.scale, 200.0 / 160, 1e-9);
+  EXPECT_NEAR(scaled.boxWidth, 200 / scaled.scale, 1e-9);
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(ParseStampPosition, CornersAndRectangles) {
+  struct Case {
+    const char* text;
+    bool ok;
+    StampCorner corner;
+    double x, y, w, h;
+  } cases[] = {
+      {"abajo-izquierda", true, StampCorner::LowerLeft, 0, 0, 0, 0},
+      {"abajo-derecha", true, StampCorner::LowerRight, 0, 0, 0, 0},
+      {"arriba-izquierda", true, StampCorner::UpperLeft, 0, 0, 0, 0},
+      {"arriba-derecha", true, StampCorner::UpperRight, 0, 0, 0, 0},
+      {"100,200", true, StampCorner::Custom, 100, 200, 0, 0},
+      {"10.5,20,180,40", true, StampCorner::Custom, 10.5, 20, 180, 40},
+      {"10,20,180", false, {}, 0, 0, 0, 0},
+      {"10,20,0,40", false, {}, 0, 0, 0, 0},
+      {"-10,20", false, {}, 0, 0, 0, 0},
+      {"1e3,20", false, {}, 0, 0, 0, 0},
+      {"10,", false, {}, 0, 0, 0, 0},
+      {"10, 20", false, {}, 0, 0, 0, 0},
+      {"1,2,3,4,5", false, {}, 0, 0, 0, 0},
+      {"arriba", false, {}, 0, 0, 0, 0},
+      {"", false, {}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StampPosition position;
+    position.x = -1;
+    EXPECT_EQ(ParseStampPosition(c.text, position), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(position.corner, c.corner) << c.text;
+    EXPECT_EQ(position.x, c.x) << c.text;
+    EXPECT_EQ(position.y, c.y) << c.text;
+    EXPECT_EQ(position.width, c.w) << c.text;
+    EXPECT_EQ(position.height, c.h) << c.text;
+  }
+}
+
+TEST(ReadPageAttributes, InheritsThroughThePageTree) {
+  testpdf::PdfBuilder builder;
+  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 2 /MediaBox [0 0 612 792] /Rotate 90 >>");
+  builder.Add(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /CropBox 6 0 R >>");
+  builder.Add(4, "<< /Type /Page /Parent 3 0 R >>");
+  builder.Add(5, "<< /Type /Page /Parent 3 0 R /MediaBox [100 150 300 50] /Rotate -270 /CropBox [0 0 0 0] >>");
+  builder.Add(6, "[10 20 600 780]");
+  const SourcePdf pdf = LoadOrDie(builder.Build(1, testpdf::Xref::Classic));
+  const PageAttributes inherited = ReadPageAttributes(pdf, 4);
+  EXPECT_EQ(inherited.mediaBox, (PageBox{0, 0, 612, 792}));
+  EXPECT_EQ(inherited.cropBox, (PageBox{10, 20, 600, 780}));
+  EXPECT_EQ(inherited.rotate, 90);
+  EXPECT_EQ(VisibleBox(inherited), (PageBox{10, 20, 600, 780}));
+  const PageAttributes own = ReadPageAttributes(pdf, 5);
+  EXPECT_EQ(own.mediaBox, (PageBox{100, 50, 300, 150}));  // normalised
+  EXPECT_EQ(own.rotate, 90);
+  EXPECT_EQ(own.cropBox, (PageBox{10, 20, 600, 780}));  // an empty box is no box
+  EXPECT_EQ(VisibleBox(own), (PageBox{100, 50, 300, 150}));
+  // No box anywhere: A4.
+  EXPECT_EQ(ReadPageAttributes(pdf, 99, "/Type /Page").mediaBox, (PageBox{0, 0, 595, 842}));
 }
 
 TEST(CountSignatureStamps, CountsVisibleSignatureWidgetsOfThePage) {
@@ -138,33 +252,75 @@ TEST(CountSignatureStamps, CountsVisibleSignatureWidgetsOfThePage) {
   EXPECT_EQ(CountSignatureStamps(pdf, PdfPageObject(1)), 3);
 }
 
-TEST(StampText, WidthsDatesAndTheWinAnsiName) {
-  EXPECT_NEAR(EstimateTextWidth("Firmado digitalmente por:"), 84.9, 1e-9);
-  EXPECT_NEAR(EstimateTextWidth("Fecha: 2025-03-14 09:30:15 UTC"), 111.6, 1e-9);
-  EXPECT_NEAR(EstimateTextWidth("\xE9\x01~"), 12.0, 1e-9);
-  EXPECT_EQ(StampDate("250314093015Z"), "2025-03-14 09:30:15 UTC");
-  EXPECT_EQ(StampDate("25031409301"), "25031409301");
+// Runs with the time zone set to a fixed offset, restored afterwards.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneGuard() {
+    if (had_) setenv("TZ", old_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
 
-  const StampText shortName = BuildStampText("JUAN", "250314093015Z");
-  EXPECT_EQ(shortName.lines[0], "Firmado digitalmente por:");
-  EXPECT_EQ(shortName.lines[1], "JUAN");
-  EXPECT_EQ(shortName.lines[2], "Fecha: 2025-03-14 09:30:15 UTC");
-  EXPECT_EQ(shortName.width, 160);
-  EXPECT_EQ(BuildStampText(std::string(100, 'M'), "").width, 420);
+ private:
+  bool had_ = false;
+  std::string old_;
+};
 
-  const StampText accented = BuildStampText("Jos\xC3\xA9 Pe\xC3\xB1" "a \xE2\x9C\x93", "");
-  EXPECT_EQ(accented.lines[1], "Jos\xE9 Pe\xF1" "a ?");
-  EXPECT_EQ(StampContentStream(shortName),
-            "BT /Ft0 7.5 Tf 0 0 0 rg 4 22 Td (Firmado digitalmente por:) Tj 0 -9 Td (JUAN) Tj "
-            "0 -9 Td (Fecha: 2025-03-14 09:30:15 UTC) Tj ET\n");
-  EXPECT_NE(StampContentStream(BuildStampText("A (B) \\", "")).find("(A \\(B\\) \\\\) Tj"),
-            std::string::npos);
-  const std::string content = StampContentStream(shortName);
-  EXPECT_EQ(StampAppearanceBody(shortName, 33),
-            "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 160 32] /Resources << /Font << "
-            "/Ft0 33 0 R >> >> /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                "endstream");
-  EXPECT_NE(StampFontBody().find("/Encoding /WinAnsiEncoding"), std::string::npos);
+TEST(StampText, RowsDateWithOffsetAndSizes) {
+  constexpr std::time_t kTime = 1797642903;  // 2026-12-19 01:15:03 UTC
+  {
+    ZoneGuard zone("XST5");
+    EXPECT_EQ(LocalStampDate(kTime), "2026-12-18 20:15:03 -05:00");
+  }
+  {
+    ZoneGuard zone("YST-5:30");
+    EXPECT_EQ(LocalStampDate(kTime), "2026-12-19 06:45:03 +05:30");
+  }
+  ZoneGuard zone("UTC0");
+  const StampText plain = BuildStampText("JUAN", kTime);
+  ASSERT_EQ(plain.rows.size(), 3u);
+  EXPECT_EQ(plain.rows[0].text, "Firmado digitalmente por:");
+  EXPECT_EQ(plain.rows[1].text, "JUAN");
+  EXPECT_GT(plain.rows[1].size, plain.rows[0].size);
+  EXPECT_EQ(plain.rows[2].text, "Fecha: 2026-12-19 01:15:03 +00:00");
+  EXPECT_EQ(plain.width, 160);
+  for (const StampRow& row : plain.rows) EXPECT_GE(row.size, 7);
+
+  const StampText full = BuildStampText("ANA\r\nGARC\xC3\x8d" "A\n", kTime, {"Aprobado", "Lima"});
+  std::vector<std::string> rows;
+  for (const StampRow& row : full.rows) rows.push_back(row.text);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Firmado digitalmente por:", "ANA", "GARC\xC3\x8D" "A",
+                                            "Fecha: 2026-12-19 01:15:03 +00:00",
+                                            "Raz\xC3\xB3n: Aprobado", "Lugar: Lima"}));
+  EXPECT_GT(full.height, plain.height);
+  EXPECT_EQ(BuildStampText(std::string(200, 'M'), kTime).width, 420);
+}
+
+TEST(StampContentStream, FrameClipAndEmbeddedGlyphs) {
+  const StampText text = BuildStampText("JUAN (P)", 0);
+  const std::string content = StampContentStream(text, 200, 40);
+  EXPECT_EQ(content.rfind("q 0.5 w 0 0 0 RG 0.25 0.25 199.5 39.5 re S Q\nq 0.5 0.5 199 39 re W n\n", 0), 0u)
+      << content;
+  if (text.fonts) {
+    // Glyph ids as hexadecimal strings, never the raw text.
+    EXPECT_EQ(content.find("JUAN"), std::string::npos);
+    EXPECT_NE(content.find("/F0 10 Tf ["), std::string::npos) << content;
+  } else {
+    EXPECT_NE(content.find("(JUAN \\(P\\)) Tj"), std::string::npos) << content;
+  }
+  // A row wider than the box is set smaller, never below the least size.
+  const StampText wide = BuildStampText(std::string(60, 'W'), 0);
+  const std::string narrow = StampContentStream(wide, 100, wide.height);
+  const size_t tf = narrow.find(" Tf", narrow.find("Tm", narrow.find("Tm") + 2));
+  const size_t start = narrow.rfind(' ', tf - 1) + 1;
+  EXPECT_NEAR(std::stod(narrow.substr(start, tf - start)), kStampMinTextSize, 1e-9) << narrow;
 }
 
 struct Layout {
@@ -176,13 +332,15 @@ struct Layout {
 Layout Lay(const PdfOptions& options, const std::vector<size_t>& pages) {
   Layout layout;
   layout.pdf = LoadOrDie(MakePdf(options));
-  layout.numbers = AllocateObjectNumbers(layout.pdf, pages.size(), !pages.empty());
-  layout.writer = BeginUpdate(layout.pdf);
   std::string reference;
   const int64_t referencePage = pages.empty() ? layout.pdf.pages.back() : layout.pdf.pages[pages[0]];
   ReadObjectDict(layout.pdf, referencePage, reference);
-  AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1",
-                     BuildStampText("JUAN", "250314093015Z"), reference);
+  const StampText text = FixedStamp();
+  const StampPlan plan = PlanStamps(layout.pdf, pages, text, {}, reference);
+  layout.numbers = AllocateObjectNumbers(layout.pdf, pages.size(), !pages.empty(), plan.extraObjects);
+  layout.writer = BeginUpdate(layout.pdf);
+  AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1", text, reference,
+                     plan);
   return layout;
 }
 
@@ -195,7 +353,7 @@ TEST(AppendFieldObjects, SeveralPagesShareOneAppearance) {
   EXPECT_EQ(ObjectOrder(l.writer.text),
             (std::vector<int64_t>{n.font, n.appearance, 4, 12, 6, 13, 8, 14, 1, n.acroForm, n.field}));
   EXPECT_EQ(UpdatedBody(l.writer.text, 12),
-            "<< /Type /Annot /Subtype /Widget /Parent 11 0 R /P 4 0 R /F 4 /Rect [50 40 210 72] "
+            "<< /Type /Annot /Subtype /Widget /Parent 11 0 R /P 4 0 R /F 4 /Rect [50 40 210 77] "
             "/V 17 0 R /AP << /N 16 0 R >> >>");
   EXPECT_EQ(UpdatedBody(l.writer.text, n.field),
             "<< /FT /Sig /T (Signature1) /V 17 0 R /Kids [12 0 R 13 0 R 14 0 R] >>");
@@ -208,7 +366,7 @@ TEST(AppendFieldObjects, OnePageIsItsOwnWidgetAndDropsAStampThatDoesNotFit) {
   const Layout fits = Lay(options, {1});
   EXPECT_EQ(ObjectOrder(fits.writer.text), (std::vector<int64_t>{6, 1, 8, 9, 10, 11}));
   EXPECT_EQ(UpdatedBody(fits.writer.text, 9),
-            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [50 40 210 72] /F 4 "
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [50 40 210 77] /F 4 "
             "/P 6 0 R /V 12 0 R /AP << /N 11 0 R >> >>");
 
   options.mediaBox = "[0 0 200 100]";
@@ -231,6 +389,33 @@ TEST(AppendFieldObjects, InvisibleSignatureGoesOnTheLastPage) {
   EXPECT_EQ(UpdatedBody(l.writer.text, 8),
             "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [0 0 0 0] /F 4 /P 6 0 R "
             "/V 9 0 R >>");
+}
+
+TEST(AppendFieldObjects, NeedAppearancesIsClearedOnlyWhenEveryWidgetHasItsAppearance) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, std::string>> objects;
+    const char* flag;
+  } cases[] = {
+      {"all drawn", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
+                     {9, "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >>\nstream\n\nendstream"},
+                     {10, "<< /Subtype /Widget /FT /Btn /AP 11 0 R >>"},
+                     {11, "<< /N << /Yes 9 0 R >> /D 9 0 R >>"}}, "/NeedAppearances false"},
+      {"one without /AP", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
+                           {9, "<< /Length 0 >>\nstream\n\nendstream"},
+                           {10, "<< /Subtype /Widget /FT /Tx >>"}}, "/NeedAppearances true"},
+      {"one with only /D", {{8, "<< /Subtype /Widget /FT /Tx /AP << /D 9 0 R >> >>"},
+                            {9, "<< /Length 0 >>\nstream\n\nendstream"}}, "/NeedAppearances true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfOptions options;
+    options.catalogExtra = " /AcroForm << /Fields [8 0 R] /NeedAppearances true >>";
+    options.extraObjects = c.objects;
+    const Layout l = Lay(options, {0});
+    const std::string catalog = UpdatedBody(l.writer.text, 1);
+    EXPECT_NE(catalog.find(c.flag), std::string::npos) << catalog;
+  }
 }
 
 }  // namespace

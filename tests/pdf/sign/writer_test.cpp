@@ -320,7 +320,7 @@ TEST(UpdateWriter, ItsOutputLoadsAsTheNextRevision) {
   UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
   ASSERT_TRUE(ReadObjectDict(pdf, pdf.pages.back(), reference));
-  AppendFieldObjects(writer, pdf, numbers, {}, "Signature2", BuildStampText("X", ""), reference);
+  AppendFieldObjects(writer, pdf, numbers, {}, "Signature2", StampText{}, reference, StampPlan{});
   AppendObject(writer, numbers.signature, "<< /Type /Sig /Contents <00> >>");
   FinishUpdate(writer, pdf, numbers);
 
