@@ -170,6 +170,8 @@ SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values, cons
       return TimeStampSignature(*settings, signature, token, text);
     };
   }
+  // Reason and location typed by the user also appear on the stamp.
+  options.stampReasonAndLocation = values.count("--razon") != 0 || values.count("--lugar") != 0;
   return options;
 }
 
@@ -211,6 +213,10 @@ const CliOptions& FirmarOptions() {
       {"--sello", "MODO",
        "dónde va el sello visible: primera (defecto) | ultima | todas | "
        "invisible | paginas:LISTA (p. ej. paginas:1,3,5-8)"},
+      {"--posicion", "SITIO",
+       "dónde va el sello en la página: abajo-izquierda (defecto) | abajo-derecha | "
+       "arriba-izquierda | arriba-derecha | X,Y[,ANCHO,ALTO] (puntos desde la esquina "
+       "inferior izquierda de la página tal como se ve)"},
       {"--nombre", "TEXTO", "nombre del firmante (defecto: el del certificado)"},
       {"--razon", "TEXTO", "razón de la firma (defecto \"Firma de documento\")"},
       {"--lugar", "TEXTO", "lugar de la firma (defecto \"Trazel\")"},
@@ -243,6 +249,11 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   if (placement.mode == StampMode::ListedPages &&
       !CheckPageListAgainstInputs(placement.pages, line.inputs, problem)) {
     return UsageError(io, problem);
+  }
+  if (auto it = line.values.find("--posicion");
+      it != line.values.end() && !ParseStampPosition(it->second, placement.position)) {
+    return UsageError(io, "--posicion no es abajo-izquierda, abajo-derecha, arriba-izquierda, "
+                          "arriba-derecha ni X,Y[,ANCHO,ALTO]");
   }
   const CliSignerKind* kind = nullptr;
   if (!ChooseSigner(line.values, kind, problem) ||

@@ -352,3 +352,233 @@ TEST_F(SignPdfTool, EllipticCurveCertificatesAreRefusedBeforeSigning) {
 }
 
 }  // namespace
+
+// --- The visible stamp as renderers show it ---------------------------------
+
+namespace stamp {
+
+struct Gray {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+// A binary PGM ("P5 W H 255\n" + bytes) as the renderers write it.
+Gray ReadPgm(const std::string& path) {
+  Gray image;
+  const std::string text = testpdf::AsText(ReadFile(path));
+  int max = 0;
+  int consumed = 0;
+  if (std::sscanf(text.c_str(), "P5 %d %d %d%n", &image.width, &image.height, &max, &consumed) != 3)
+    return {};
+  image.pixels = text.substr(static_cast<size_t>(consumed) + 1);
+  if (image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return {};
+  return image;
+}
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+// The new widget's /Rect: the last one written.
+Box LastRect(const std::string& text) {
+  Box box{};
+  const size_t at = text.rfind("/Rect [");
+  if (at != std::string::npos)
+    std::sscanf(text.c_str() + at, "/Rect [%lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1);
+  return box;
+}
+
+// A user-space rectangle in the pixels of the page as shown (rotated
+// clockwise by `rotate`, the visible box filling the image, y downward).
+Box ToPixels(const Box& r, const Box& v, int rotate, double scale) {
+  double x0, y0, x1, y1;  // shown coordinates from the upper-left corner, in points
+  switch (rotate) {
+    case 90: x0 = r.y0 - v.y0, x1 = r.y1 - v.y0, y0 = r.x0 - v.x0, y1 = r.x1 - v.x0; break;
+    case 180: x0 = v.x1 - r.x1, x1 = v.x1 - r.x0, y0 = r.y0 - v.y0, y1 = r.y1 - v.y0; break;
+    case 270: x0 = v.y1 - r.y1, x1 = v.y1 - r.y0, y0 = v.x1 - r.x1, y1 = v.x1 - r.x0; break;
+    default: x0 = r.x0 - v.x0, x1 = r.x1 - v.x0, y0 = v.y1 - r.y1, y1 = v.y1 - r.y0; break;
+  }
+  return {x0 * scale, y0 * scale, x1 * scale, y1 * scale};
+}
+
+// Changed pixels of two renders of one page all lie in `allowed` (with a pixel
+// of slack for anti-aliasing); some pixels changed.
+void ExpectChangesOnlyIn(const Gray& before, const Gray& after, const Box& allowed,
+                         const std::string& what) {
+  ASSERT_EQ(before.width, after.width) << what;
+  ASSERT_EQ(before.height, after.height) << what;
+  ASSERT_GT(before.width, 0) << what;
+  int changed = 0, outside = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(before.width) + static_cast<size_t>(x);
+      if (before.pixels[i] == after.pixels[i]) continue;
+      ++changed;
+      if (x + 1 < allowed.x0 - 1.5 || x > allowed.x1 + 1.5 || y + 1 < allowed.y0 - 1.5 || y > allowed.y1 + 1.5)
+        ++outside;
+    }
+  EXPECT_GT(changed, 50) << what << ": the stamp is not drawn";
+  EXPECT_EQ(outside, 0) << what << ": pixels changed outside the stamp";
+}
+
+struct Word {
+  std::string text;
+  double x0, y0, x1, y1;
+};
+
+// Words of `pdftotext -bbox` (page as shown, y downward).
+std::vector<Word> Words(const std::string& path) {
+  const ShellRun run = Shell("pdftotext -bbox " + Q(path) + " -");
+  std::vector<Word> words;
+  for (size_t at = run.output.find("<word "); at != std::string::npos;
+       at = run.output.find("<word ", at + 1)) {
+    Word w{};
+    if (std::sscanf(run.output.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                    &w.x0, &w.y0, &w.x1, &w.y1) != 4)
+      continue;
+    const size_t open = run.output.find('>', at) + 1;
+    w.text = run.output.substr(open, run.output.find('<', open) - open);
+    words.push_back(w);
+  }
+  return words;
+}
+
+const Word* Find(const std::vector<Word>& words, const std::string& text) {
+  for (const Word& w : words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+}  // namespace stamp
+
+class StampTool : public SignPdfTool {
+ protected:
+  SignResult SignAt(const std::string& source, const std::string& output, StampPosition position,
+                    const SignOptions& options = {}) {
+    SignResult result;
+    SignPdfAt(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
+              {StampMode::FirstPage, "", position}, 1797621303);
+    return result;
+  }
+
+  std::string Write(const std::string& name, const Bytes& pdf) {
+    const std::string path = dir_ + "/" + name;
+    WriteFile(path, pdf);
+    return path;
+  }
+};
+
+TEST_F(StampTool, EveryPageShowsAnUprightStampInsideItsVisibleBoxAndNothingElseChanges) {
+  if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
+  struct Case {
+    const char* name;
+    std::string mediaBox, pageExtra;
+    stamp::Box visible;
+    int rotate;
+    StampPosition position;
+  } cases[] = {
+      {"inset-crop", "[0 0 595 842]", " /CropBox [60 80 535 780]", {60, 80, 535, 780}, 0, {}},
+      {"media-at-100-150", "[100 150 695 992]", "", {100, 150, 695, 992}, 0, {}},
+      {"rotate-90", "[0 0 595 842]", " /Rotate 90", {0, 0, 595, 842}, 90, {}},
+      {"rotate-180", "[0 0 595 842]", " /Rotate 180", {0, 0, 595, 842}, 180, {}},
+      {"rotate-270", "[0 0 595 842]", " /Rotate 270", {0, 0, 595, 842}, 270, {}},
+      {"label-80x30mm", "[0 0 226.77 85.04]", "", {0, 0, 226.77, 85.04}, 0, {}},
+      {"200pt-wide", "[0 0 200 600]", "", {0, 0, 200, 600}, 0, {}},
+      {"upper-right", "[0 0 595 842]", "", {0, 0, 595, 842}, 0, {StampCorner::UpperRight}},
+      {"own-rect-rotated", "[0 0 612 792]", " /Rotate 90", {0, 0, 612, 792}, 90,
+       {StampCorner::Custom, 400, 300, 240, 60}},
+  };
+  constexpr double kScale = 1;  // 72 dpi: one pixel per point
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testpdf::PdfOptions options;
+    options.mediaBox = c.mediaBox;
+    options.pageExtra = c.pageExtra;
+    const std::string source = Write(std::string(c.name) + ".pdf", MakePdf(options));
+    const std::string output = dir_ + "/" + c.name + "-signed.pdf";
+    const SignResult result = SignAt(source, output, c.position);
+    ASSERT_TRUE(result.isSigned) << result.error;
+    EXPECT_EQ(result.warning, "") << result.warning;
+    ExpectValidSignatures(output, 1);
+
+    const stamp::Box rect = stamp::LastRect(testpdf::AsText(ReadFile(output)));
+    EXPECT_GE(rect.x0, c.visible.x0);
+    EXPECT_GE(rect.y0, c.visible.y0);
+    EXPECT_LE(rect.x1, c.visible.x1 + 0.01);
+    EXPECT_LE(rect.y1, c.visible.y1 + 0.01);
+    EXPECT_GT(rect.x1 - rect.x0, 20);
+    EXPECT_GT(rect.y1 - rect.y0, 20);
+    const stamp::Box pixels = stamp::ToPixels(rect, c.visible, c.rotate, kScale);
+    for (const auto& [tool, command] :
+         {std::pair{"pdftoppm", std::string("pdftoppm -cropbox -r 72 -gray -singlefile ")},
+          std::pair{"mutool", std::string("mutool draw -q -r 72 -c gray -o ")}}) {
+      for (const std::string& file : {source, output}) {
+        const std::string image = file + "." + tool;
+        const ShellRun run = std::string(tool) == "pdftoppm"
+                                 ? Shell(command + Q(file) + " " + Q(image))
+                                 : Shell(command + Q(image + ".pgm") + " " + Q(file) + " 1");
+        ASSERT_EQ(run.status, 0) << run.output;
+      }
+      stamp::ExpectChangesOnlyIn(stamp::ReadPgm(source + "." + tool + ".pgm"),
+                                 stamp::ReadPgm(output + "." + tool + ".pgm"), pixels, tool);
+    }
+    // Upright: the words run across the page as shown, first line above the date.
+    const std::string flat = output + ".flat.pdf";
+    ASSERT_EQ(Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat)).status, 0);
+    const std::vector<stamp::Word> words = stamp::Words(flat);
+    const stamp::Word* first = stamp::Find(words, "Firmado");
+    const stamp::Word* date = stamp::Find(words, "Fecha:");
+    ASSERT_TRUE(first && date);
+    EXPECT_GT(first->x1 - first->x0, 1.5 * (first->y1 - first->y0));
+    EXPECT_LT(first->y1, date->y0 + 0.5);
+    EXPECT_NEAR(first->x0, date->x0, 1);
+  }
+}
+
+TEST_F(StampTool, PagesWithoutRoomSignWithAWarningInsteadOfAnEmptyStamp) {
+  testpdf::PdfOptions ticket;
+  ticket.mediaBox = "[0 0 120 30]";
+  testpdf::PdfOptions crowded;
+  for (int i = 0; i < 50; ++i)
+    crowded.extraObjects.push_back(
+        {100 + i, "<< /FT /Sig /P 4 0 R /Rect [40 " + std::to_string(30 + 16 * i) + " 560 " +
+                      std::to_string(44 + 16 * i) + "] >>"});
+  for (const auto& [name, options] : {std::pair{"ticket", ticket}, std::pair{"crowded", crowded}}) {
+    SCOPED_TRACE(name);
+    const std::string output = dir_ + "/" + name + "-signed.pdf";
+    const SignResult result = SignAt(Write(std::string(name) + ".pdf", MakePdf(options)), output, {});
+    ASSERT_TRUE(result.isSigned) << result.error;
+    EXPECT_NE(result.warning.find("sin sello"), std::string::npos) << result.warning;
+    ExpectValidSignatures(output, 1);
+  }
+}
+
+TEST_F(StampTool, NamesInEveryScriptReadBackFromEmbeddedFonts) {
+  const std::string names[] = {
+      "José Núñez Ibáñez", "Ελένη Παπαδοπούλου", "Иван Петрович Смирнов", "山田太郎", "محمد علي",
+  };
+  const std::string source = Source(1);
+  int n = 0;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    SignOptions options;
+    options.name = name;
+    const std::string output = dir_ + "/name" + std::to_string(++n) + ".pdf";
+    const SignResult result = SignAt(source, output, {}, options);
+    ASSERT_TRUE(result.isSigned) << result.error;
+    EXPECT_EQ(result.warning, "");
+    ExpectValidSignatures(output, 1);
+    const std::string flat = output + ".flat.pdf";
+    ASSERT_EQ(Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat)).status, 0);
+    const ShellRun text = Shell("pdftotext -enc UTF-8 " + Q(flat) + " -");
+    EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
+    // Every font the stamp added is an embedded subset with a ToUnicode map.
+    const ShellRun fonts = Shell("pdffonts " + Q(output));
+    const std::string embedded = "CID TrueType      Identity-H       yes yes yes";
+    EXPECT_NE(fonts.output.find(embedded), std::string::npos) << fonts.output;
+    for (size_t at = fonts.output.find("CID TrueType"); at != std::string::npos;
+         at = fonts.output.find("CID TrueType", at + 1))
+      EXPECT_EQ(fonts.output.compare(at, embedded.size(), embedded), 0) << fonts.output;
+  }
+}
