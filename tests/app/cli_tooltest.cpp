@@ -121,6 +121,8 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
       "firmar --p12 firma.pfx --salida x.pdf a.pdf b.pdf",
       "firmar --p12 firma.pfx --sello lateral a.pdf",
       "firmar --p12 firma.pfx --sello paginas: a.pdf",
+      "firmar --p12 firma.pfx --posicion centro a.pdf",
+      "firmar --p12 firma.pfx --posicion 10,20,30 a.pdf",
       "firmar a.pdf",
       "firmar --p12 firma.pfx --p12 firma.pfx a.pdf",
       "firmar --p12",
@@ -325,6 +327,23 @@ TEST_F(Cli, ASpanishLocaleGivesTheSameValidSignature) {
   EXPECT_EQ(std::system(flatten.c_str()), 0);
   const std::string text = Slurp(dir_ + "/text.txt");
   EXPECT_NE(text.find("Íñigo Peña"), std::string::npos) << text;
+  // Given a reason and a place, the stamp shows them too.
+  EXPECT_NE(text.find("Razón: Conforme"), std::string::npos) << text;
+  EXPECT_NE(text.find("Lugar: Cusco"), std::string::npos) << text;
+}
+
+TEST_F(Cli, PositionPutsTheStampInTheChosenCorner) {
+  const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --posicion arriba-derecha a.pdf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string signedPdf = Slurp(dir_ + "/a_firmao.pdf");
+  const size_t at = signedPdf.rfind("/Rect [");
+  ASSERT_NE(at, std::string::npos);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(signedPdf.c_str() + at, "/Rect [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  // The sample page is A4: 50 pt in from the right, 40 pt down from the top.
+  EXPECT_NEAR(x1, 595 - 50, 0.5);
+  EXPECT_NEAR(y1, 842 - 40, 0.5);
+  EXPECT_GT(x1 - x0, 100);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "crypto/x509.h"
+#include "pdf/font/stamp_fonts.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/support/require.h"
@@ -581,4 +582,120 @@ TEST_F(StampTool, NamesInEveryScriptReadBackFromEmbeddedFonts) {
          at = fonts.output.find("CID TrueType", at + 1))
       EXPECT_EQ(fonts.output.compare(at, embedded.size(), embedded), 0) << fonts.output;
   }
+}
+
+namespace stamp {
+
+// Dark pixels (below mid grey) inside a box of the image.
+int DarkPixelsIn(const Gray& image, const Box& box) {
+  int dark = 0;
+  for (int y = std::max(0, static_cast<int>(box.y0)); y < std::min(image.height, static_cast<int>(box.y1)); ++y)
+    for (int x = std::max(0, static_cast<int>(box.x0)); x < std::min(image.width, static_cast<int>(box.x1)); ++x)
+      if (static_cast<uint8_t>(image.pixels[static_cast<size_t>(y * image.width + x)]) < 128) ++dark;
+  return dark;
+}
+
+Gray Render(const std::string& tool, const std::string& pdf) {
+  const std::string image = pdf + "." + tool;
+  const ShellRun run = tool == "pdftoppm"
+                           ? Shell("pdftoppm -cropbox -r 72 -gray -singlefile " + Q(pdf) + " " + Q(image))
+                           : Shell("mutool draw -q -r 72 -c gray -o " + Q(image + ".pgm") + " " + Q(pdf) + " 1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  return ReadPgm(image + ".pgm");
+}
+
+}  // namespace stamp
+
+// Forms as office suites export them: /NeedAppearances true, text fields with
+// or without their own appearance. The flag is cleared only when nothing needs
+// drawing; then the stamp and the fields show in both renderers.
+TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
+  if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
+  const std::string drawn = "0 g 0 0 200 20 re f";
+  const std::string field = "<< /FT /Tx /Subtype /Widget /T (nombre) /P 4 0 R /Rect [300 600 500 620] /F 4 "
+                            "/V (Texto) /DA (/Helv 12 Tf 0 g) /AP << /N 21 0 R >> >>";
+  const std::string appearance = "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length " +
+                                 std::to_string(drawn.size()) + " >>\nstream\n" + drawn + "\nendstream";
+  const std::string bare = "<< /FT /Tx /Subtype /Widget /T (otro) /P 4 0 R /Rect [300 500 500 520] /F 4 "
+                           "/V (XXXXXXXXXXXX) /DA (/Helv 14 Tf 0 g) >>";
+  const std::string form = " /AcroForm << /Fields [20 0 R%s] /NeedAppearances true /DA (/Helv 0 Tf 0 g) "
+                           "/DR << /Font << /Helv 3 0 R >> >> >>";
+  struct Case {
+    const char* name;
+    bool withBare;
+    const char* flag;
+  } cases[] = {{"all-drawn", false, "/NeedAppearances false"}, {"one-bare", true, "/NeedAppearances true"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testpdf::PdfOptions options;
+    char catalog[512];
+    std::snprintf(catalog, sizeof catalog, form.c_str(), c.withBare ? " 22 0 R" : "");
+    options.catalogExtra = catalog;
+    options.pageExtra = c.withBare ? " /Annots [20 0 R 22 0 R]" : " /Annots [20 0 R]";
+    options.extraObjects = {{20, field}, {21, appearance}};
+    if (c.withBare) options.extraObjects.push_back({22, bare});
+    const std::string source = Write(std::string(c.name) + ".pdf", MakePdf(options));
+    const std::string output = dir_ + "/" + c.name + "-signed.pdf";
+    const SignResult result = SignAt(source, output, {});
+    ASSERT_TRUE(result.isSigned) << result.error;
+    ExpectValidSignatures(output, 1);
+    const std::string text = testpdf::AsText(ReadFile(output));
+    const std::string update = text.substr(ReadFile(source).size());
+    EXPECT_NE(update.find(c.flag), std::string::npos) << update.substr(0, 2000);
+    if (c.withBare) continue;  // the flag stays, so readers redraw every field themselves
+    const stamp::Box page{0, 0, 595, 842};
+    const stamp::Box rect = stamp::ToPixels(stamp::LastRect(text), page, 0, 1);
+    for (const std::string tool : {"pdftoppm", "mutool"}) {
+      const stamp::Gray image = stamp::Render(tool, output);
+      EXPECT_GT(stamp::DarkPixelsIn(image, rect), 100) << tool << ": no stamp";
+      EXPECT_GT(stamp::DarkPixelsIn(image, {300, 222, 500, 242}), 2000) << tool << ": field lost";
+    }
+  }
+}
+
+// An archival (PDF/A-2b style) source: embedded fonts only, XMP metadata
+// declaring the part. Signing adds only embedded fonts, no transparency, and
+// keeps the declaration.
+TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
+  const pdffont::FontSet fonts = pdffont::FontSet::Shape({"Documento archivado"});
+  if (fonts.empty()) GTEST_SKIP() << "no TrueType font installed";
+  pdffont::FontObjects objects;
+  ASSERT_TRUE(fonts.Objects(0, {30, 31, 32, 33, 34}, objects));
+  const std::string xmp =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+      "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
+      "<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>"
+      "<?xpacket end=\"w\"?>";
+  const std::string content = "BT 72 700 Td " + fonts.ShowLine(0, 24, "E") + "ET";
+  testpdf::PdfBuilder builder;
+  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 40 0 R >>");
+  builder.Add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+  builder.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /E0 30 0 R >> >> "
+                 "/Contents 5 0 R >>");
+  builder.Add(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  builder.Add(30, objects.type0);
+  builder.Add(31, objects.cidFont);
+  builder.Add(32, objects.descriptor);
+  builder.Add(33, objects.fontFile);
+  builder.Add(34, objects.toUnicode);
+  builder.Add(40, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
+                      xmp + "\nendstream");
+  const std::string source = Write("archival.pdf", builder.Build(1, testpdf::Xref::Classic));
+  const std::string output = dir_ + "/archival-signed.pdf";
+  SignOptions options;
+  options.name = "山田 José";
+  const SignResult result = SignAt(source, output, {}, options);
+  ASSERT_TRUE(result.isSigned) << result.error;
+  ExpectValidSignatures(output, 1);
+  const ShellRun list = Shell("pdffonts " + Q(output));
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(CountOf(list.output, " no  "), 0u) << list.output;  // no font without "emb yes"
+  EXPECT_GE(CountOf(list.output, "CID TrueType"), 3u) << list.output;
+  const std::string update = testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size());
+  for (const char* transparency : {"/Transparency", "/SMask", "/CA ", "/ca ", "/BM "})
+    EXPECT_EQ(update.find(transparency), std::string::npos) << transparency;
+  EXPECT_NE(update.find("/Metadata 40 0 R"), std::string::npos);  // the new catalog keeps the XMP
+  const ShellRun info = Shell("pdfinfo -meta " + Q(output));
+  EXPECT_NE(info.output.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << info.output;
 }
