@@ -219,10 +219,12 @@ void JoinWarning(std::string& into, const std::string& warning) {
 struct StampNumbers {
   std::vector<pdffont::FontObjectNumbers> fonts;
   std::vector<int64_t> appearances;
+  std::vector<int64_t> annotations;  // per page of the plan; -1 where none
 };
 
 StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& text,
-                                size_t appearanceCount) {
+                                const StampPlan& plan) {
+  const size_t appearanceCount = plan.appearances.size();
   StampNumbers out;
   size_t next = 0;
   auto take = [&]() -> int64_t {
@@ -238,6 +240,8 @@ StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& t
   }
   out.appearances.push_back(numbers.appearance);
   for (size_t i = 1; i < appearanceCount; ++i) out.appearances.push_back(take());
+  for (const StampLayout& page : plan.pages)
+    out.annotations.push_back(plan.separateStamps && page.fits ? take() : -1);
   return out;
 }
 
@@ -262,7 +266,7 @@ std::string AppearanceBody(const StampText& text, const StampLayout& layout,
 // The fonts and appearances of the stamp, fonts first.
 void AppendStampObjects(UpdateWriter& writer, const ObjectNumbers& numbers, const StampText& text,
                         const StampPlan& plan) {
-  const StampNumbers n = AssignStampNumbers(numbers, text, plan.appearances.size());
+  const StampNumbers n = AssignStampNumbers(numbers, text, plan);
   if (text.fonts) {
     for (size_t i = 0; i < n.fonts.size(); ++i) {
       pdffont::FontObjects objects;
@@ -283,8 +287,40 @@ void AppendStampObjects(UpdateWriter& writer, const ObjectNumbers& numbers, cons
 
 std::string AppearanceRefFor(const ObjectNumbers& numbers, const StampText& text,
                              const StampPlan& plan, size_t page) {
-  const StampNumbers n = AssignStampNumbers(numbers, text, plan.appearances.size());
+  const StampNumbers n = AssignStampNumbers(numbers, text, plan);
   return " /AP << /N " + Ref(n.appearances.at(plan.appearanceOf.at(page))) + " >>";
+}
+
+// The annotations a page gets: the widget, and the separate stamp if any.
+std::vector<int64_t> PageAnnotations(const ObjectNumbers& numbers, const StampText& text,
+                                     const StampPlan& plan, size_t page, int64_t widget) {
+  const int64_t separate = AssignStampNumbers(numbers, text, plan).annotations.at(page);
+  if (separate < 0) return {widget};
+  return {widget, separate};
+}
+
+// The widget's appearance entry, or nothing when a separate stamp shows it.
+std::string WidgetAppearance(const ObjectNumbers& numbers, const StampText& text,
+                             const StampPlan& plan, size_t page) {
+  if (!plan.pages.at(page).fits || plan.separateStamps) return "";
+  return AppearanceRefFor(numbers, text, plan, page);
+}
+
+// Print (4) and Locked (128), ISO 32000-1 12.5.3: shown, printed, not movable.
+constexpr const char* kSeparateStampFlags = "132";
+
+void AppendSeparateStamp(UpdateWriter& writer, const ObjectNumbers& numbers,
+                         const StampText& text, const StampPlan& plan, size_t page,
+                         int64_t pageObject) {
+  const int64_t number = AssignStampNumbers(numbers, text, plan).annotations.at(page);
+  if (number < 0) return;
+  std::string contents;
+  for (const StampRow& row : text.rows) contents += (contents.empty() ? "" : "\n") + row.text;
+  AppendObject(writer, number,
+               "<< /Type /Annot /Subtype /Stamp /P " + Ref(pageObject) + " /Rect " +
+                   RectText(plan.pages[page].rect) + " /F " + kSeparateStampFlags +
+                   " /Contents " + PdfTextString(contents) + AppearanceRefFor(numbers, text, plan, page) +
+                   " >>");
 }
 
 std::string WidgetRect(const StampLayout& layout) {
@@ -308,15 +344,18 @@ void AppendOnePageLayout(UpdateWriter& writer, const SourcePdf& source,
                          const StampText& text, std::string_view referenceBody,
                          const StampPlan& plan) {
   const StampLayout& layout = plan.pages.at(0);
-  AddPageAnnotation(writer, source, page, numbers.field, referenceBody);
+  AddPageAnnotations(writer, source, page, PageAnnotations(numbers, text, plan, 0, numbers.field),
+                     referenceBody);
   UpdateAcroForm(writer, source, numbers);
   std::string field = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (" + std::string(fieldName) +
                       ") /Rect " + WidgetRect(layout) + " /F 4 /P " + Ref(page) + " /V " +
                       Ref(numbers.signature);
-  if (layout.fits) field += AppearanceRefFor(numbers, text, plan, 0);
+  field += WidgetAppearance(numbers, text, plan, 0);
   field += " >>";
   AppendObject(writer, numbers.field, field);
-  if (layout.fits) AppendStampObjects(writer, numbers, text, plan);
+  if (!layout.fits) return;
+  AppendSeparateStamp(writer, numbers, text, plan, 0, page);
+  AppendStampObjects(writer, numbers, text, plan);
 }
 
 void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
@@ -329,15 +368,17 @@ void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
   for (size_t i = 0; i < pages.size() && i < numbers.widgets.size() && i < plan.pages.size(); ++i) {
     const int64_t page = pages[i], widget = numbers.widgets[i];
     const std::string_view fallback = page == referencePage ? referenceBody : std::string_view();
-    AddPageAnnotation(writer, source, page, widget, fallback);
+    AddPageAnnotations(writer, source, page, PageAnnotations(numbers, text, plan, i, widget),
+                       fallback);
     // Each widget repeats the field's /V: poppler-based readers take a kid that
     // has a /Parent for a field of its own and would call it unsigned.
     std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) +
                         " /P " + Ref(page) + " /F 4 /Rect " + WidgetRect(plan.pages[i]) +
                         " /V " + Ref(numbers.signature);
-    if (plan.pages[i].fits) annot += AppearanceRefFor(numbers, text, plan, i);
+    annot += WidgetAppearance(numbers, text, plan, i);
     annot += " >>";
     AppendObject(writer, widget, annot);
+    AppendSeparateStamp(writer, numbers, text, plan, i, page);
     kids += (kids.empty() ? "" : " ") + Ref(widget);
   }
   UpdateAcroForm(writer, source, numbers);
@@ -687,6 +728,12 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
   const size_t fonts = text.fonts ? text.fonts->fontCount() : 0;
   plan.extraObjects = (fonts > 0 ? pdffont::kObjectsPerFont * fonts - 1 : 0) +
                       (plan.appearances.size() - 1);
+  plan.separateStamps = source.acroKind != AcroFormKind::None &&
+                        Value(source.acroForm, "NeedAppearances") == "true" &&
+                        !EveryWidgetHasAppearance(source);
+  if (plan.separateStamps)
+    plan.extraObjects += static_cast<size_t>(std::count_if(
+        plan.pages.begin(), plan.pages.end(), [](const StampLayout& l) { return l.fits; }));
   return plan;
 }
 

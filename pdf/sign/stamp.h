@@ -165,6 +165,10 @@ struct StampPlan {
   std::vector<size_t> appearanceOf;   // per page: index into `appearances`
   std::vector<StampLayout> appearances;
   size_t extraObjects = 0;            // numbers needed beyond ObjectNumbers' font and appearance
+  // The source's form keeps /NeedAppearances true, so readers that honour it
+  // redraw every widget (poppler draws a signature widget empty): the stamp
+  // then goes into a locked stamp annotation of its own beside the widget.
+  bool separateStamps = false;
   std::string warning;                // every page's warning, joined
 };
 

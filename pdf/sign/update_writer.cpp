@@ -232,10 +232,15 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
 
 void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
                        int64_t annotation, std::string_view fallbackBody) {
+  AddPageAnnotations(writer, source, page, {annotation}, fallbackBody);
+}
+
+void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t page,
+                        const std::vector<int64_t>& annotations, std::string_view fallbackBody) {
   std::string body;
   if (!ReadObjectDict(source, page, body)) body = fallbackBody;
-  body = WrapDict(AddReference(body, "Annots", annotation, source));
-  AppendObject(writer, page, body, GenerationOf(source, page));
+  for (int64_t annotation : annotations) body = AddReference(body, "Annots", annotation, source);
+  AppendObject(writer, page, WrapDict(body), GenerationOf(source, page));
 }
 
 void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers) {

@@ -72,6 +72,9 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
 // page body is read from the source; `fallbackBody` serves when it cannot be.
 void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
                        int64_t annotation, std::string_view fallbackBody);
+// The same with several annotations added in one revision of the page.
+void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t page,
+                        const std::vector<int64_t>& annotations, std::string_view fallbackBody);
 // Appends the new revision of the catalog and/or the form dictionary with the
 // field in /Fields, /SigFlags 3 and default /DA and /DR. A /NeedAppearances
 // true becomes false when every widget of the source has a normal appearance,

@@ -608,7 +608,8 @@ Gray Render(const std::string& tool, const std::string& pdf) {
 
 // Forms as office suites export them: /NeedAppearances true, text fields with
 // or without their own appearance. The flag is cleared only when nothing needs
-// drawing; then the stamp and the fields show in both renderers.
+// drawing; either way the stamp shows in both renderers and the fields look as
+// before.
 TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
   if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
   const std::string drawn = "0 g 0 0 200 20 re f";
@@ -642,14 +643,24 @@ TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
     const std::string text = testpdf::AsText(ReadFile(output));
     const std::string update = text.substr(ReadFile(source).size());
     EXPECT_NE(update.find(c.flag), std::string::npos) << update.substr(0, 2000);
-    if (c.withBare) continue;  // the flag stays, so readers redraw every field themselves
     const stamp::Box page{0, 0, 595, 842};
     const stamp::Box rect = stamp::ToPixels(stamp::LastRect(text), page, 0, 1);
     for (const std::string tool : {"pdftoppm", "mutool"}) {
+      const stamp::Gray before = stamp::Render(tool, source);
       const stamp::Gray image = stamp::Render(tool, output);
       EXPECT_GT(stamp::DarkPixelsIn(image, rect), 100) << tool << ": no stamp";
-      EXPECT_GT(stamp::DarkPixelsIn(image, {300, 222, 500, 242}), 2000) << tool << ": field lost";
+      if (c.withBare) {
+        // The flag stays: the fields look as the reader drew them before signing.
+        for (const stamp::Box& box : {stamp::Box{300, 222, 500, 242}, stamp::Box{300, 322, 500, 342}}) {
+          EXPECT_EQ(stamp::DarkPixelsIn(image, box), stamp::DarkPixelsIn(before, box)) << tool;
+        }
+      } else {
+        // The flag is cleared: the field shows its own appearance, a filled bar.
+        EXPECT_GT(stamp::DarkPixelsIn(image, {300, 222, 500, 242}), 2000) << tool;
+      }
     }
+    // With the flag kept, the stamp is drawn once, by its own annotation.
+    EXPECT_EQ(update.find("/Subtype /Stamp") != std::string::npos, c.withBare);
   }
 }
 
