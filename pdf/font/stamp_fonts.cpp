@@ -224,7 +224,38 @@ namespace {
 struct Item {
   size_t font;
   size_t start, length;  // in code points of the line
+  bool rtl;
 };
+
+bool IsDigit(char32_t c) {
+  return hb_unicode_general_category(hb_unicode_funcs_get_default(), c) ==
+         HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+}
+
+// Runs from logical to visual order, a reduced form of the Unicode
+// bidirectional algorithm (UAX #9, rule L2) for lines of one paragraph:
+// right-to-left runs take level 1; left-to-right runs 0, or 2 inside a
+// right-to-left line; then every stretch at each level or above, from the
+// highest level down to 1, is reversed.
+template <typename Run>
+void ToVisualOrder(std::vector<Run>& runs, const std::vector<int>& levels) {
+  std::vector<std::pair<int, Run>> tagged;
+  for (size_t i = 0; i < runs.size(); ++i) tagged.emplace_back(levels[i], std::move(runs[i]));
+  for (int level = 2; level >= 1; --level) {
+    for (size_t i = 0; i < tagged.size();) {
+      if (tagged[i].first < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < tagged.size() && tagged[j].first >= level) ++j;
+      std::reverse(tagged.begin() + static_cast<long>(i), tagged.begin() + static_cast<long>(j));
+      i = j;
+    }
+  }
+  runs.clear();
+  for (auto& [level, run] : tagged) runs.push_back(std::move(run));
+}
 
 }  // namespace
 
@@ -277,12 +308,16 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       if (c < 0x20 || c == 0x7F) c = U' ';
     // Items of one font each; marks and joiners stay with the character before.
     std::vector<Item> items;
-    bool rtl = false, seenStrong = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (!seenStrong && IsStrong(text[i])) {
-        seenStrong = true;
-        rtl = IsRightToLeft(text[i]);
+    bool rtl = false;  // the line's direction: that of its first strong character
+    for (char32_t c : text)
+      if (IsStrong(c)) {
+        rtl = IsRightToLeft(c);
+        break;
       }
+    bool direction = rtl;  // of the current character; neutrals follow the one before
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (IsStrong(text[i])) direction = IsRightToLeft(text[i]);
+      else if (IsDigit(text[i])) direction = false;
       long font = -1;
       if (!items.empty() && IsJoiner(text[i]) && set.faces_[items.back().font]->Has(text[i]))
         font = static_cast<long>(items.back().font);
@@ -294,19 +329,22 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
         font = 0;
       }
       const size_t f = static_cast<size_t>(font);
-      if (!items.empty() && items.back().font == f)
+      if (!items.empty() && items.back().font == f && items.back().rtl == direction)
         ++items.back().length;
       else
-        items.push_back({f, i, 1});
+        items.push_back({f, i, 1, direction});
     }
     SetLine line;
     line.text = utf8;
+    std::vector<int> levels;
     for (const Item& item : items) {
+      levels.push_back(item.rtl ? 1 : (rtl ? 2 : 0));
       Face& face = *set.faces_[item.font];
       hb_buffer_t* buffer = hb_buffer_create();
       hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.data()),
                                static_cast<int>(text.size()), static_cast<unsigned>(item.start),
                                static_cast<int>(item.length));
+      hb_buffer_set_direction(buffer, item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       hb_buffer_guess_segment_properties(buffer);
       hb_shape(face.font, buffer, nullptr, 0);
       unsigned count = 0;
@@ -336,7 +374,7 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       hb_buffer_destroy(buffer);
       line.runs.push_back(std::move(run));
     }
-    if (rtl) std::reverse(line.runs.begin(), line.runs.end());
+    ToVisualOrder(line.runs, levels);
     set.lines_.push_back(std::move(line));
   }
   return set;

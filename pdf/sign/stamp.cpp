@@ -588,8 +588,10 @@ StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
 }
 
 std::string StampContentStream(const StampText& text, double boxWidth, double boxHeight) {
-  // A thin frame inside the box, then the rows clipped to it.
-  std::string out = "q 0.5 w 0 0 0 RG 0.25 0.25 " + Number(boxWidth - 0.5) + " " +
+  // A white ground (readable over any page), a thin frame inside the box, then
+  // the rows clipped to it.
+  std::string out = "q 1 g 0 0 " + Number(boxWidth) + " " + Number(boxHeight) + " re f Q\n" +
+                    "q 0.5 w 0 0 0 RG 0.25 0.25 " + Number(boxWidth - 0.5) + " " +
                     Number(boxHeight - 0.5) + " re S Q\nq 0.5 0.5 " + Number(boxWidth - 1) +
                     " " + Number(boxHeight - 1) + " re W n\nBT 0 0 0 rg\n";
   double top = boxHeight - kStampPadY;

@@ -306,7 +306,8 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
 TEST(StampContentStream, FrameClipAndEmbeddedGlyphs) {
   const StampText text = BuildStampText("JUAN (P)", 0);
   const std::string content = StampContentStream(text, 200, 40);
-  EXPECT_EQ(content.rfind("q 0.5 w 0 0 0 RG 0.25 0.25 199.5 39.5 re S Q\nq 0.5 0.5 199 39 re W n\n", 0), 0u)
+  EXPECT_EQ(content.rfind("q 1 g 0 0 200 40 re f Q\nq 0.5 w 0 0 0 RG 0.25 0.25 199.5 39.5 re S Q\n"
+                          "q 0.5 0.5 199 39 re W n\n", 0), 0u)
       << content;
   if (text.fonts) {
     // Glyph ids as hexadecimal strings, never the raw text.
