@@ -62,6 +62,8 @@ SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choic
       return TimeStampSignature(tsa, signature, token, text);
     };
   }
+  // What the user typed also appears on the stamp.
+  options.stampReasonAndLocation = !choices.reason.empty() || !choices.place.empty();
   return options;
 }
 

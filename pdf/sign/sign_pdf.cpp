@@ -312,7 +312,8 @@ void NoteEarlierSignatures(SignRun& run) {
 void AppendFields(SignRun& run) {
   const size_t k = run.selection.pages.size();
   StampDetails details;
-  if (run.options.stampReasonAndLocation) details = {run.options.reason, run.options.location};
+  if (run.options.stampReasonAndLocation)
+    details = {run.options.reason, run.options.statesLocation ? run.options.location : ""};
   // Fonts are looked up and shaped only for a visible stamp.
   const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
   const StampPlan plan =
