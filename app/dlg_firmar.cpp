@@ -59,6 +59,17 @@ constexpr std::array<StampChoice, 5> kStampChoices{{
     {"Invisible (sin sello)", StampMode::Invisible},
 }};
 
+struct CornerChoice {
+  const char* item;
+  StampCorner corner;
+};
+constexpr std::array<CornerChoice, 4> kCornerChoices{{
+    {"Abajo a la izquierda", StampCorner::LowerLeft},
+    {"Abajo a la derecha", StampCorner::LowerRight},
+    {"Arriba a la izquierda", StampCorner::UpperLeft},
+    {"Arriba a la derecha", StampCorner::UpperRight},
+}};
+
 std::string CardTitle(const CertInfo& cert) {
   if (!cert.subjectName.empty()) return cert.subjectName;
   if (!cert.subjectDn.empty()) return cert.subjectDn;
@@ -100,6 +111,18 @@ int32_t IndexForStampMode(StampMode mode) {
     if (kStampChoices[i].mode == mode) return static_cast<int32_t>(i);
   }
   return 0;
+}
+
+int32_t IndexForStampCorner(StampCorner corner) {
+  for (size_t i = 0; i < kCornerChoices.size(); ++i) {
+    if (kCornerChoices[i].corner == corner) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
+StampCorner StampCornerForIndex(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(kCornerChoices.size())) return StampCorner::LowerLeft;
+  return kCornerChoices[static_cast<size_t>(index)].corner;
 }
 
 StampMode StampModeForIndex(int32_t index) {
@@ -189,11 +212,18 @@ void CDlgFirmar::CreateTextControls() {
   reasonEdit_ = CreateEdit(choices_.reason, {140, RowTop(Row::Reason), 504, 28});
   reasonEdit_->placeholder = "motivo de la firma";
   CreateTextLabel("Lugar:", {16, RowTop(Row::Place) + 4, 120, 20}, kPalDialogLabel, 12);
-  placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 504, 28});
+  placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 250, 28});
   placeEdit_->placeholder = "vacío: la firma no indica lugar";
   CreateTextLabel("Sello de tiempo:", {16, RowTop(Row::TimeStamp) + 4, 120, 20}, kPalDialogLabel, 12);
   tsaEdit_ = CreateEdit(choices_.tsaUrl, {140, RowTop(Row::TimeStamp), 504, 28});
   tsaEdit_->placeholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
+  CreateTextLabel("Posición:", {400, RowTop(Row::Place) + 4, 66, 20}, kPalDialogLabel, 12);
+  std::vector<std::string> corners;
+  for (const CornerChoice& c : kCornerChoices) corners.emplace_back(c.item);
+  positionCombo_ = CreateComboBox(corners, {470, RowTop(Row::Place), 174, 28});
+  positionCombo_->SetSelection(IndexForStampCorner(corner_));
+  positionCombo_->OnSelectionChanged(this, &CDlgFirmar::OnPosition);
+  positionCombo_->SetEnabled(stampMode_ != StampMode::Invisible);
 }
 
 void CDlgFirmar::CreatePkcs12Controls() {
@@ -284,9 +314,13 @@ void CDlgFirmar::OnStamp(int32_t index) {
   pageEdit_->SetEnabled(listed);
   if (listed) SetFocus(pageEdit_);
   pagesLabel_->SetTextColor(palette_[listed ? kPalDialogLabel : kPalDialogSecondary]);
+  // An invisible signature has no stamp to place.
+  if (positionCombo_ != nullptr) positionCombo_->SetEnabled(stampMode_ != StampMode::Invisible);
   UpdatePageList();
   Invalidate();
 }
+
+void CDlgFirmar::OnPosition(int32_t index) { corner_ = StampCornerForIndex(index); }
 
 // The typed text is passed on unchecked; the stamp code interprets it.
 void CDlgFirmar::UpdatePageList() {
@@ -345,6 +379,7 @@ void CDlgFirmar::ShowMessage(const std::string& text) {
 SignFormChoices CDlgFirmar::Choices() const {
   SignFormChoices out = choices_;
   out.stampMode = stampMode_;
+  out.corner = corner_;
   if (reasonEdit_ != nullptr) out.reason = reasonEdit_->Text();
   if (placeEdit_ != nullptr) out.place = placeEdit_->Text();
   if (tsaEdit_ != nullptr) out.tsaUrl = TrimmedUrl(tsaEdit_->Text());

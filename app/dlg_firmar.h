@@ -35,6 +35,10 @@ using DiscoverFunction =
 StampMode StampModeForIndex(int32_t index);
 // The item of `mode` (0 for an unknown one).
 int32_t IndexForStampMode(StampMode mode);
+// The position combo box's items, in order: the four corners; any other
+// index selects the lower left.
+StampCorner StampCornerForIndex(int32_t index);
+int32_t IndexForStampCorner(StampCorner corner);
 
 
 class CDlgFirmar : public Lx::CDialog {
@@ -55,9 +59,17 @@ class CDlgFirmar : public Lx::CDialog {
   const SignerSettings& Settings() const { return settings_; }
   StampMode GetStampMode() const { return stampMode_; }
   const std::string& PageList() const { return pageList_; }
-  StampPlacement Placement() const { return {stampMode_, pageList_}; }
+  StampPlacement Placement() const {
+    StampPosition position;
+    position.corner = corner_;
+    return {stampMode_, pageList_, position};
+  }
   // Before DoModal: the fields' first values.
-  void SetChoices(const SignFormChoices& choices) { choices_ = choices; stampMode_ = choices.stampMode; }
+  void SetChoices(const SignFormChoices& choices) {
+    choices_ = choices;
+    stampMode_ = choices.stampMode;
+    corner_ = choices.corner;
+  }
   // After DoModal: the fields as the user left them.
   SignFormChoices Choices() const;
   // Before DoModal: the signed copy's path "Guardar en…" proposes.
@@ -88,12 +100,14 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* ReasonEdit() const { return reasonEdit_; }
   Lx::CEdit* PlaceEdit() const { return placeEdit_; }
   Lx::CEdit* TimeStampEdit() const { return tsaEdit_; }
+  Lx::CComboBox* PositionCombo() const { return positionCombo_; }
   Lx::CButton* SaveAsButton() const { return saveAs_; }
 
   // Handlers bound to the controls.
   void OnRefresh();
   void OnSelection(int32_t index);
   void OnStamp(int32_t index);
+  void OnPosition(int32_t index);
   void OnPageListEnter(const std::string& text);
   void OnPkcs12Enter(const std::string& text);
   void OnBrowse();
@@ -122,6 +136,7 @@ class CDlgFirmar : public Lx::CDialog {
   std::string discoveryStatus_;
   bool hasSelection_ = false;
   StampMode stampMode_ = StampMode::FirstPage;
+  StampCorner corner_ = StampCorner::LowerLeft;
   std::string pageList_;
   SignFormChoices choices_;
   std::string proposedOutput_;
@@ -147,5 +162,6 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* reasonEdit_ = nullptr;
   Lx::CEdit* placeEdit_ = nullptr;
   Lx::CEdit* tsaEdit_ = nullptr;
+  Lx::CComboBox* positionCombo_ = nullptr;
   Lx::CButton* saveAs_ = nullptr;
 };

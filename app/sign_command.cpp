@@ -63,7 +63,8 @@ SignOptions WindowSignOptions(const CertInfo& cert, const SignFormChoices& choic
     };
   }
   // What the user typed also appears on the stamp.
-  options.stampReasonAndLocation = !choices.reason.empty() || !choices.place.empty();
+  options.stampReasonAndLocation =
+      (!choices.reason.empty() && choices.reason != kDefaultSignReason) || !choices.place.empty();
   return options;
 }
 

@@ -10,4 +10,6 @@ struct SignFormChoices {
   std::string reason = "Firma de documento";
   std::string place;  // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
+  // Where on the page the stamp goes; kept in memory only, until Sellora closes.
+  StampCorner corner = StampCorner::LowerLeft;
 };

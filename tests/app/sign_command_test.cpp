@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "crypto/x509.h"
 #include "lx/app.h"
 #include "lx/button.h"
+#include "lx/combo_box.h"
 #include "lx/label.h"
 #include "lx/edit.h"
 #include "lx/file_dialog.h"
@@ -210,6 +213,39 @@ TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
   EXPECT_EQ(Count(signedText, "/Location"), 0u);  // the user stated no place
   EXPECT_EQ(Count(signedText, "/Reason <FEFF004600690072006D0061"), 1u);          // "Firma ..."
   EXPECT_EQ(Count(signedText, "/Subtype /Widget"), 1u);  // first page only
+}
+
+// The corner chosen in the dialog places the stamp, and the next run's
+// dialog starts from it.
+TEST_F(SignCommandTest, ChosenCornerPlacesTheStampAndIsOfferedAgain) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    ASSERT_NE(dialog.PositionCombo(), nullptr);
+    EXPECT_EQ(dialog.PositionCombo()->Selected(), IndexForStampCorner(StampCorner::LowerLeft));
+    const int32_t upperRight = IndexForStampCorner(StampCorner::UpperRight);
+    dialog.PositionCombo()->SetSelection(upperRight);
+    dialog.OnPosition(upperRight);
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Firmar();
+  const std::string signedText = ReadText(Output("contrato_firmao.pdf"));
+  const size_t at = signedText.rfind("/Rect [");
+  ASSERT_NE(at, std::string::npos);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(signedText.c_str() + at, "/Rect [%lf %lf %lf %lf", &x0, &y0, &x1, &y1), 4);
+  // 50 pt in from the right edge and 40 pt down from the top of the A4 page.
+  EXPECT_NEAR(x1, 595 - 50, 0.5);
+  EXPECT_NEAR(y1, 842 - 40, 0.5);
+  EXPECT_GT(x1 - x0, 100);
+  EXPECT_GT(y1 - y0, 20);
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_EQ(dialog.PositionCombo()->Selected(), IndexForStampCorner(StampCorner::UpperRight));
+    Lx::FakeWindowImpl::Of(d).Click(kDlgCancel);
+  });
+  Firmar();
 }
 
 // Reason and place reach the signature and the next run's dialog.
