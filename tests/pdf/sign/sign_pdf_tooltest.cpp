@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -459,7 +460,7 @@ class StampTool : public SignPdfTool {
                     const SignOptions& options = {}) {
     SignResult result;
     SignPdfAt(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
-              {StampMode::FirstPage, "", position}, 1797621303);
+              {StampMode::FirstPage, "", position}, std::time(nullptr));
     return result;
   }
 
