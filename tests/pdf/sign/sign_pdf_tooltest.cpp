@@ -459,8 +459,10 @@ class StampTool : public SignPdfTool {
   SignResult SignAt(const std::string& source, const std::string& output, StampPosition position,
                     const SignOptions& options = {}) {
     SignResult result;
+    // A little after now: the test keys are made in this very second, and a
+    // step of the clock must not make them not yet valid.
     SignPdfAt(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
-              {StampMode::FirstPage, "", position}, std::time(nullptr));
+              {StampMode::FirstPage, "", position}, std::time(nullptr) + 120);
     return result;
   }
 
