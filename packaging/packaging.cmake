@@ -96,11 +96,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # What the programs run (shell tools) or open at run time (dlopen) is not seen
-# by dpkg-shlibdeps: the tools are Depends, the card service Recommends.
+# by dpkg-shlibdeps: the tools are Depends, the card service Recommends. The
+# stamp's fonts are found through fontconfig: DejaVu Sans is needed, a CJK
+# font recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libgtk-3-0 and the other linked libraries come from dpkg-shlibdeps, with versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "poppler-utils, openssl")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd, libccid, libpcsclite1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "poppler-utils, openssl, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd, libccid, libpcsclite1, fonts-droid-fallback")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "PDF viewer and signer (PAdES) - visor y firma de documentos PDF
 Sellora shows PDF documents and signs them with an advanced electronic

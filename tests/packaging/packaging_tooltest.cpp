@@ -161,10 +161,11 @@ TEST_F(Packaging, DebianPackageFieldsAndFiles) {
   EXPECT_EQ(field("Version"), kVersion);
   EXPECT_EQ(field("Architecture"), "amd64");
   const std::string depends = field("Depends");
-  for (const char* needed : {"poppler-utils", "openssl", "libgtk-3-0 (", "libc6 ("}) {
+  for (const char* needed : {"poppler-utils", "openssl", "fonts-dejavu-core", "libgtk-3-0 (",
+                             "libharfbuzz-subset0 (", "libc6 ("}) {
     EXPECT_NE(depends.find(needed), std::string::npos) << needed << " in " << depends;
   }
-  EXPECT_EQ(field("Recommends"), "pcscd, libccid, libpcsclite1");
+  EXPECT_EQ(field("Recommends"), "pcscd, libccid, libpcsclite1, fonts-droid-fallback");
   const std::string description = field("Description");
   EXPECT_NE(description.find("signs"), std::string::npos) << description;  // English
   EXPECT_NE(description.find("firma"), std::string::npos) << description;  // and Spanish
