@@ -115,22 +115,10 @@ PageBox Normalised(const double b[4]) {
   return {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]), std::max(b[1], b[3])};
 }
 
-// A box value, direct or through a reference to an array object.
-bool ReadBoxValue(const SourcePdf& source, std::string_view body, std::string_view key,
-                  PageBox& box) {
-  const std::string_view value = Value(body, key);
-  if (value.empty()) return false;
+// A box written as "[a b c d]" (the reader has followed a reference already).
+bool ReadBoxText(std::string_view value, PageBox& box) {
   double numbers[4];
-  std::string array;
-  int64_t number = 0;
-  if (!value.starts_with("[")) {
-    if (!GetReference(body, key, number) ||
-        !ReadObjectArray(source.text(), source.index, number, array) ||
-        !ReadBox(array, numbers))
-      return false;
-  } else if (!ReadBox(value, numbers)) {
-    return false;
-  }
+  if (!TrimSpace(value).starts_with("[") || !ReadBox(TrimSpace(value), numbers)) return false;
   for (double n : numbers)
     if (!std::isfinite(n)) return false;
   box = Normalised(numbers);
@@ -485,38 +473,32 @@ bool ParseStampPosition(std::string_view text, StampPosition& position) {
   return true;
 }
 
-PageAttributes ReadPageAttributes(const SourcePdf& source, int64_t page,
-                                  std::string_view fallbackBody) {
-  PageAttributes attributes;
-  bool haveMedia = false, haveCrop = false, haveRotate = false;
-  std::string body = PageBodyOr(source, page, fallbackBody);
-  std::set<int64_t> visited{page};
-  // The page tree is at most a few levels deep; the cap guards against cycles
-  // the visited set cannot see (unreadable parents).
-  for (int depth = 0; depth < 64; ++depth) {
-    if (!haveMedia) haveMedia = ReadBoxValue(source, body, "MediaBox", attributes.mediaBox);
-    if (!haveCrop) haveCrop = ReadBoxValue(source, body, "CropBox", attributes.cropBox);
-    if (!haveRotate) {
-      const std::string_view value = Value(body, "Rotate");
-      int64_t rotate = 0;
-      size_t at = 0;
-      if (!value.empty() && ScanInteger(value, at, rotate)) {
-        haveRotate = true;
-        attributes.rotate = static_cast<int>(((rotate % 360) + 360) % 360);
-        if (attributes.rotate % 90 != 0) attributes.rotate = 0;  // not a valid /Rotate
-      }
-    }
-    int64_t parent = 0;
-    if (haveMedia && haveCrop && haveRotate) break;
-    if (!GetReference(body, "Parent", parent) || !visited.insert(parent).second ||
-        !ReadObjectDict(source.text(), source.index, parent, body))
-      break;
+PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
+                              std::string_view fallbackBody) {
+  PageAttributes values;
+  const auto listed = std::find(source.pages.begin(), source.pages.end(), page);
+  const size_t index = static_cast<size_t>(listed - source.pages.begin());
+  if (listed != source.pages.end() && index < source.pageAttributes.size()) {
+    values = source.pageAttributes[index];
+  } else {
+    const std::string body = PageBodyOr(source, page, fallbackBody);
+    values = {std::string(Value(body, "MediaBox")), std::string(Value(body, "CropBox")),
+              std::string(Value(body, "Rotate"))};
   }
-  if (!haveCrop) attributes.cropBox = attributes.mediaBox;
-  return attributes;
+  PageGeometry geometry;
+  const bool haveMedia = ReadBoxText(values.mediaBox, geometry.mediaBox);
+  if (!ReadBoxText(values.cropBox, geometry.cropBox) || !haveMedia)
+    geometry.cropBox = geometry.mediaBox;
+  int64_t rotate = 0;
+  size_t at = 0;
+  if (ScanInteger(values.rotate, at, rotate)) {
+    geometry.rotate = static_cast<int>(((rotate % 360) + 360) % 360);
+    if (geometry.rotate % 90 != 0) geometry.rotate = 0;  // not a valid /Rotate
+  }
+  return geometry;
 }
 
-PageBox VisibleBox(const PageAttributes& page) {
+PageBox VisibleBox(const PageGeometry& page) {
   const PageBox& m = page.mediaBox;
   const PageBox& c = page.cropBox;
   const PageBox both{std::max(m.x0, c.x0), std::max(m.y0, c.y0), std::min(m.x1, c.x1),
@@ -615,7 +597,7 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
   return out;
 }
 
-StampLayout LayOutStamp(const PageAttributes& page, const StampText& text,
+StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
                         const StampPosition& position, const std::vector<PageBox>& taken) {
   StampLayout layout;
   layout.rotate = page.rotate;
@@ -701,7 +683,7 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
   const StampTally tally = TallySignatureStamps(source);
   for (size_t i = 0; i < pages.size(); ++i) {
     const std::string_view fallback = i == 0 ? referenceBody : std::string_view();
-    const PageAttributes attributes = ReadPageAttributes(source, pages[i], fallback);
+    const PageGeometry attributes = ReadPageGeometry(source, pages[i], fallback);
     StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]));
     if (!layout.warning.empty()) {
       const std::string where = pages.size() > 1 || pageIndices.size() > 1

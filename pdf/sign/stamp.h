@@ -75,20 +75,20 @@ struct PageBox {
   bool operator==(const PageBox&) const = default;
 };
 
-// The page attributes that decide what is shown, inherited through the page
-// tree (ISO 32000-1 7.7.3.4).
-struct PageAttributes {
+// The page attributes that decide what is shown, as numbers.
+struct PageGeometry {
   PageBox mediaBox{0, 0, 595, 842};  // A4 when the page has none
   PageBox cropBox{0, 0, 595, 842};   // the media box when absent
   int rotate = 0;                    // 0, 90, 180 or 270
 };
 
-// Reads /MediaBox, /CropBox and /Rotate of the page or its nearest ancestor
-// that has them; `fallbackBody` serves when the page cannot be read.
-PageAttributes ReadPageAttributes(const SourcePdf& source, int64_t page,
+// /MediaBox, /CropBox and /Rotate of the page as the reader found them,
+// inherited through the page tree (ISO 32000-1 7.7.3.4); for a page the reader
+// did not list, the keys of `fallbackBody` (or of the page's own body).
+PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
                                   std::string_view fallbackBody = {});
 // CropBox ∩ MediaBox; the media box when they do not meet.
-PageBox VisibleBox(const PageAttributes& page);
+PageBox VisibleBox(const PageGeometry& page);
 
 // One line of the stamp: UTF-8 text and its size in points.
 struct StampRow {
@@ -149,7 +149,7 @@ struct StampLayout {
 // Places a stamp of the text's natural size on a page whose visible box and
 // rotation are given, clear of the `taken` rectangles (earlier stamps, user
 // space) for corner positions.
-StampLayout LayOutStamp(const PageAttributes& page, const StampText& text,
+StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
                         const StampPosition& position, const std::vector<PageBox>& taken);
 
 // The standard font of the fallback: Helvetica with WinAnsi text.

@@ -276,7 +276,7 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectN
 bool EveryWidgetHasAppearance(const SourcePdf& source) {
   std::string body, appearance;
   for (const auto& [number, offset] : source.index) {
-    if (!ReadObjectDict(source.text(), source.index, number, body)) continue;
+    if (!ReadObjectDict(source, number, body)) continue;
     size_t start = 0, end = 0;
     if (!FindKey(body, "Subtype", start, end) ||
         TrimSpace(std::string_view(body).substr(start, end - start)) != "/Widget")
@@ -287,7 +287,7 @@ bool EveryWidgetHasAppearance(const SourcePdf& source) {
     if (value.starts_with("<<") && value.ends_with(">>") && value.size() >= 4) {
       appearance = std::string(value.substr(2, value.size() - 4));
     } else if (!GetReference(body, "AP", apObject) ||
-               !ReadObjectDict(source.text(), source.index, apObject, appearance)) {
+               !ReadObjectDict(source, apObject, appearance)) {
       return false;
     }
     if (!FindKey(appearance, "N", start, end)) return false;

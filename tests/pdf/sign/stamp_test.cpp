@@ -100,8 +100,8 @@ StampText FixedStamp() {
   return text;
 }
 
-PageAttributes Page(PageBox media, int rotate = 0, PageBox crop = {}) {
-  PageAttributes page;
+PageGeometry Page(PageBox media, int rotate = 0, PageBox crop = {}) {
+  PageGeometry page;
   page.mediaBox = media;
   page.cropBox = crop.width() > 0 ? crop : media;
   page.rotate = rotate;
@@ -117,7 +117,7 @@ TEST(LayOutStamp, StaysInsideTheVisiblePageAsShown) {
   const StampPosition lowerLeft{};
   struct Case {
     const char* what;
-    PageAttributes page;
+    PageGeometry page;
     StampPosition position;
     std::vector<PageBox> taken;
     bool fits;
@@ -209,7 +209,7 @@ TEST(ParseStampPosition, CornersAndRectangles) {
   }
 }
 
-TEST(ReadPageAttributes, InheritsThroughThePageTree) {
+TEST(ReadPageGeometry, InheritsThroughThePageTree) {
   testpdf::PdfBuilder builder;
   builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 2 /MediaBox [0 0 612 792] /Rotate 90 >>");
@@ -218,18 +218,18 @@ TEST(ReadPageAttributes, InheritsThroughThePageTree) {
   builder.Add(5, "<< /Type /Page /Parent 3 0 R /MediaBox [100 150 300 50] /Rotate -270 /CropBox [0 0 0 0] >>");
   builder.Add(6, "[10 20 600 780]");
   const SourcePdf pdf = LoadOrDie(builder.Build(1, testpdf::Xref::Classic));
-  const PageAttributes inherited = ReadPageAttributes(pdf, 4);
+  const PageGeometry inherited = ReadPageGeometry(pdf, 4);
   EXPECT_EQ(inherited.mediaBox, (PageBox{0, 0, 612, 792}));
   EXPECT_EQ(inherited.cropBox, (PageBox{10, 20, 600, 780}));
   EXPECT_EQ(inherited.rotate, 90);
   EXPECT_EQ(VisibleBox(inherited), (PageBox{10, 20, 600, 780}));
-  const PageAttributes own = ReadPageAttributes(pdf, 5);
+  const PageGeometry own = ReadPageGeometry(pdf, 5);
   EXPECT_EQ(own.mediaBox, (PageBox{100, 50, 300, 150}));  // normalised
   EXPECT_EQ(own.rotate, 90);
-  EXPECT_EQ(own.cropBox, (PageBox{10, 20, 600, 780}));  // an empty box is no box
+  EXPECT_EQ(own.cropBox, own.mediaBox);  // an empty crop box shows the media box
   EXPECT_EQ(VisibleBox(own), (PageBox{100, 50, 300, 150}));
   // No box anywhere: A4.
-  EXPECT_EQ(ReadPageAttributes(pdf, 99, "/Type /Page").mediaBox, (PageBox{0, 0, 595, 842}));
+  EXPECT_EQ(ReadPageGeometry(pdf, 99, "/Type /Page").mediaBox, (PageBox{0, 0, 595, 842}));
 }
 
 TEST(CountSignatureStamps, CountsVisibleSignatureWidgetsOfThePage) {
