@@ -219,7 +219,7 @@ TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
 // dialog starts from it.
 TEST_F(SignCommandTest, ChosenCornerPlacesTheStampAndIsOfferedAgain) {
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   Backend().QueueModal([](Lx::CDialog& d) {
     auto& dialog = dynamic_cast<CDlgFirmar&>(d);
     ASSERT_NE(dialog.PositionCombo(), nullptr);
