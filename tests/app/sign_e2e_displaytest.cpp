@@ -59,6 +59,8 @@ constexpr At kDlgP12Path{339, 480};
 constexpr At kDlgPassword{260, 516};
 constexpr At kDlgStampBox{220, 372};
 constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
+constexpr At kDlgStampListed{150, 474};    // item 3: "Páginas específicas..."
+constexpr At kDlgPageEdit{500, 372};
 constexpr At kDlgFirmar{491, 599};
 constexpr At kDlgCancelar{597, 599};
 constexpr At kPinEdit{210, 105};
@@ -83,6 +85,21 @@ std::string VisibleWindow(const std::string& title) {
   std::string id;
   ids >> id;
   return id;
+}
+
+// How many visible windows carry exactly this title.
+int VisibleWindows(const std::string& title) {
+  std::istringstream ids(Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
+  int count = 0;
+  for (std::string id; ids >> id;) ++count;
+  return count;
+}
+
+// Gives the control the focus without clicking it: pressed, then released
+// away from it.
+void FocusWithoutClick(const std::string& window, At at) {
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
+        " mousedown 1 mousemove --window " + window + " 5 5 mouseup 1");
 }
 
 void Click(const std::string& window, At at) {
@@ -464,6 +481,60 @@ class ReadOnlyFolder {
   bool ok_ = false;
   bool immutable_ = false;
 };
+
+// Only what the user chose is signed: Enter on a focused Cancelar cancels, a
+// double click on Firmar opens one dialog, a page the document lacks keeps
+// the dialog open, and the one signature made gives one copy.
+TEST_F(SignFromWindow, SignsOnlyWhatTheUserChose) {
+  auto nothingSigned = [this](const char* how) {
+    return Step{std::string("nothing signed after ") + how, nullptr, [this, how] {
+                  EXPECT_FALSE(fs::exists(Signed())) << how;
+                  EXPECT_EQ(window_->DocumentPath(), document_) << how;
+                }};
+  };
+  std::vector<Step> steps = {
+      PressFirmar(),
+      TypeP12(),
+      InDialog(kCertificateTitle, [](const std::string& w) {
+        FocusWithoutClick(w, kDlgCancelar);
+        Key(w, "Return");
+      }),
+      DialogsClosed(),
+      nothingSigned("Enter on Cancelar"),
+      {"the main window", [this] { return !MainX().empty(); },
+       [this] {
+         Shell("xdotool mousemove --window " + MainX() + " " + std::to_string(kMainFirmar.x) + " " +
+               std::to_string(kMainFirmar.y) + " click --repeat 2 --delay 60 1");
+       }},
+      {"the dialog", [] { return VisibleWindows(kCertificateTitle) > 0; }, nullptr},
+      Pause(800ms),
+      {"one dialog", nullptr, [] { EXPECT_EQ(VisibleWindows(kCertificateTitle), 1); }},
+      TypeP12(),
+      InDialog(kCertificateTitle, [](const std::string& w) {
+        Click(w, kDlgStampBox);
+        Click(w, kDlgStampListed);
+        Click(w, kDlgPageEdit);
+        Type(w, "999");
+        Click(w, kDlgFirmar);
+      }),
+      Pause(800ms),
+      {"the dialog still open", nullptr, [] { EXPECT_EQ(VisibleWindows(kCertificateTitle), 1); }},
+      nothingSigned("page 999"),
+      InDialog(kCertificateTitle, [](const std::string& w) {
+        Key(w, "BackSpace BackSpace BackSpace");
+        Type(w, "2");
+        Click(w, kDlgFirmar);
+      }),
+      Outcome("signed", [this] { return document_; }, nullptr),
+      Pause(800ms),
+      {"one copy", nullptr, [this] {
+         EXPECT_TRUE(fs::exists(Signed())) << Status();
+         EXPECT_FALSE(fs::exists(Signed("_firmao2.pdf")));
+         EXPECT_EQ(VisibleWindows(kCertificateTitle), 0);
+       }},
+  };
+  RunWindow(document_, std::move(steps));
+}
 
 // The document's folder takes no new files (as the sample of an installed
 // Sellora): after the certificate dialog the save chooser asks where the copy
