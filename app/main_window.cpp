@@ -286,6 +286,9 @@ void CMainWindow::SetStatus(const std::string& text, bool error) {
 }
 
 void CMainWindow::OnFirmar() {
+  // A second Firmar (a double click, a click queued behind the dialog) while
+  // one runs would open a second dialog and sign twice.
+  if (signing_) return;
   // Files dropped meanwhile must not change the document being signed.
   signing_ = true;
   struct EndSigning {
@@ -301,7 +304,11 @@ void CMainWindow::OnFirmar() {
   const SignOutcome outcome =
       command.Run(*this, open ? DocumentPath() : std::string(), open ? PdfView()->PageCount() : 0,
                   {settings_, formChoices_});
-  if (!outcome.signedPath.empty()) LoadDocument(outcome.signedPath);
+  if (!outcome.signedPath.empty()) {
+    LoadDocument(outcome.signedPath);
+    // The user sees the stamp just made.
+    if (outcome.stampedPage >= 0 && PdfView() != nullptr) PdfView()->GoToPage(outcome.stampedPage);
+  }
   if (!outcome.status.empty()) SetStatus(outcome.status, outcome.error);
   Invalidate();
 }

@@ -165,17 +165,16 @@ bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert
 
 // The engine with a signer callback over the services' signer, under the
 // watch pointer.
+// The engine with a signer callback over the services' signer, under the
+// watch pointer. `outputs`: the names to claim, first free one wins.
 SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
-                    const SignerSettings& settings, const std::string& source, const std::string& output) {
+                    const SignerSettings& settings, const std::string& source,
+                    std::vector<std::string> outputs) {
   // The engine never replaces a file: a copy meant to replace one (the save
   // chooser confirmed it) is made under a free name and renamed over it.
-  const bool replaces = access(output.c_str(), F_OK) == 0;
-  const std::string written = replaces ? OutputPathFor(output) : output;
-  if (written.empty()) {
-    SignResult refused;
-    refused.error = NoFreeOutputNameMessage(output);
-    return refused;
-  }
+  const std::string replaced =
+      outputs.size() == 1 && access(outputs.front().c_str(), F_OK) == 0 ? outputs.front() : "";
+  if (!replaced.empty()) outputs = OutputCandidatesFor(replaced);
   const CertRecord& record = choice.record;
   const SignCallback signer = [&sign, &record, &settings](const Bytes& data, std::string& error) {
     Bytes signature;
@@ -184,12 +183,16 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   };
   SignResult result;
   BusyCursor busy(window);
-  SignPdf(result, source, written, record.cert, kSignCommandCmsLimit, signer,
+  SignPdf(result, source, outputs, record.cert, kSignCommandCmsLimit, signer,
           WindowSignOptions(record.cert, choice.form), choice.placement);
-  if (replaces && result.isWritten && std::rename(written.c_str(), output.c_str()) != 0) {
-    std::remove(written.c_str());
-    result = {};
-    result.error = "No se pudo reemplazar " + output + ".";
+  if (!replaced.empty() && result.isWritten) {
+    if (std::rename(result.outputPath.c_str(), replaced.c_str()) != 0) {
+      std::remove(result.outputPath.c_str());
+      result = {};
+      result.error = "No se pudo reemplazar " + replaced + ".";
+    } else {
+      result.outputPath = replaced;
+    }
   }
   return result;
 }
@@ -239,7 +242,18 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   }
   Progress(SigningStatusText(choice.record.cert), false);
 
-  const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, output);
+  // Beside the source the first free name is claimed only once the copy is
+  // complete, so two runs on one document each get their own.
+  std::vector<std::string> outputs{output};
+  if (choice.outputPath.empty() && output == OutputPathFor(source)) outputs = OutputCandidatesFor(source);
+  const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, outputs);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
-  return {SignedStatusText(output, result), false, output};
+  return {SignedStatusText(result.outputPath, result), false, result.outputPath,
+          FirstStampedPage(choice.placement, pageCount)};
+}
+
+int32_t FirstStampedPage(const StampPlacement& placement, int32_t pageCount) {
+  if (pageCount <= 0) return -1;
+  const std::vector<size_t> pages = SelectStampPages(placement, static_cast<size_t>(pageCount)).pages;
+  return pages.empty() ? -1 : static_cast<int32_t>(pages.front());
 }

@@ -43,7 +43,12 @@ struct SignOutcome {
   std::string status;
   bool error = false;
   std::string signedPath;
+  int32_t stampedPage = -1;  // 0-based first page with the stamp; -1 for none
 };
+
+// The first page the stamp goes on (0-based) for `placement` in a document of
+// `pageCount` pages; -1 for an invisible signature.
+int32_t FirstStampedPage(const StampPlacement& placement, int32_t pageCount);
 
 class SignCommand {
  public:

@@ -551,3 +551,17 @@ TEST(SignCommandHelpers, PinHolderNameFallsBackToTheDn) {
 }
 
 }  // namespace
+
+namespace {
+
+// After signing the window shows the first page that carries the stamp.
+TEST(FirstStampedPage, FollowsTheStampMode) {
+  EXPECT_EQ(FirstStampedPage({StampMode::FirstPage, ""}, 5), 0);
+  EXPECT_EQ(FirstStampedPage({StampMode::LastPage, ""}, 5), 4);
+  EXPECT_EQ(FirstStampedPage({StampMode::AllPages, ""}, 5), 0);
+  EXPECT_EQ(FirstStampedPage({StampMode::ListedPages, "4, 2-3"}, 5), 1);
+  EXPECT_EQ(FirstStampedPage({StampMode::Invisible, ""}, 5), -1);
+  EXPECT_EQ(FirstStampedPage({StampMode::FirstPage, ""}, 0), -1);
+}
+
+}  // namespace

@@ -521,7 +521,8 @@ TEST_F(SignFromWindow, SignsOnlyWhatTheUserChose) {
       {"the dialog still open", nullptr, [] { EXPECT_EQ(VisibleWindows(kCertificateTitle), 1); }},
       nothingSigned("page 999"),
       InDialog(kCertificateTitle, [](const std::string& w) {
-        Key(w, "BackSpace BackSpace BackSpace");
+        Click(w, kDlgPageEdit);
+        Key(w, "End BackSpace BackSpace BackSpace");
         Type(w, "2");
         Click(w, kDlgFirmar);
       }),
