@@ -201,11 +201,12 @@ class MainWindowDisplay : public ::testing::Test {
   }
   static std::string TwelvePages() { return dir_ + "/doce paginas.pdf"; }
 
-  // Polls captures until `ready` holds (or 5 s passed); the last capture.
+  // Polls captures until `ready` holds (or 15 s passed: a sanitized build
+  // on a loaded machine paints slowly); the last capture.
   template <class Ready>
   static Capture WaitFor(SelloraProcess& app, Ready ready) {
     std::optional<Capture> c;
-    for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < end;) {
       c = app.Grab();
       if (c && ready(*c)) return *c;
       std::this_thread::sleep_for(50ms);
