@@ -44,18 +44,18 @@ std::string TrimmedUrl(const std::string& text) {
 constexpr int32_t kIssuerMaxChars = 44;
 
 constexpr const char* kStatusSeparator = "  |  ";
-constexpr const char* kNoCertificates = "No hay ningun certificado disponible.";
-constexpr const char* kChooseCertificate = "Elige un certificado de la lista.";
+constexpr const char* kNoCertificates = "No hay ningún certificado disponible.";
+constexpr const char* kChooseCertificate = "Elija un certificado de la lista.";
 
 struct StampChoice {
   const char* item;
   StampMode mode;
 };
 constexpr std::array<StampChoice, 5> kStampChoices{{
-    {"Primera pagina (defecto)", StampMode::FirstPage},
-    {"Todas las paginas", StampMode::AllPages},
-    {"Ultima pagina", StampMode::LastPage},
-    {"Paginas especificas...", StampMode::ListedPages},
+    {"Primera página (defecto)", StampMode::FirstPage},
+    {"Todas las páginas", StampMode::AllPages},
+    {"Última página", StampMode::LastPage},
+    {"Páginas específicas...", StampMode::ListedPages},
     {"Invisible (sin sello)", StampMode::Invisible},
 }};
 
@@ -133,7 +133,7 @@ StampMode StampModeForIndex(int32_t index) {
 CDlgFirmar::CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerSettings& settings,
                        DiscoverFunction discover)
     : Lx::CDialog(owner), palette_(palette), settings_(settings), discover_(std::move(discover)) {
-  SetTitle("Selecciona el certificado digital");
+  SetTitle("Seleccione el certificado digital");
   SetRect(kDialogRect);
   SetBackgroundColor(palette_[kPalWindowBackground]);
 }
@@ -173,7 +173,7 @@ Lx::CLabel* CDlgFirmar::CreateTextLabel(const std::string& text, const Lx::Rect&
 }
 
 void CDlgFirmar::CreateListControls() {
-  CreateTextLabel("Elige el certificado digital con el que deseas firmar el PDF:",
+  CreateTextLabel("Elija el certificado digital con el que desea firmar el PDF:",
                   {16, 16, 628, 16}, kPalDialogSecondary, 12);
   list_ = CreateListView({16, 40, 628, 255});
   list_->SetViewMode(Lx::ListViewMode::Cards);
@@ -197,7 +197,7 @@ void CDlgFirmar::CreateStampControls() {
   std::vector<std::string> items;
   for (const StampChoice& c : kStampChoices) items.emplace_back(c.item);
   stampCombo_ = CreateComboBox(items, {105, y, 230, 28});
-  pagesLabel_ = CreateTextLabel("Paginas:", {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
+  pagesLabel_ = CreateTextLabel("Páginas:", {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
   pageEdit_ = CreateEdit("", {410, y, 234, 28});
   pageEdit_->placeholder = "ej. 1, 3, 5-8";
   pageEdit_->SetEnabled(false);

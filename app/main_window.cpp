@@ -30,7 +30,7 @@ constexpr Lx::Size kMinimumSize{760, 520};
 constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
 constexpr int32_t kStatusFontSize = 11;
-constexpr const char* kNoDocumentHint = "Pulsa 'Abrir PDF' para cargar un documento.";
+constexpr const char* kNoDocumentHint = "Pulse 'Abrir PDF' para cargar un documento.";
 
 // Right-anchored page controls: x offsets from the window's width.
 constexpr int32_t kFirstButtonFromRight = 308;

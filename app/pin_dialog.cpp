@@ -44,13 +44,13 @@ bool CPinDialog::OnCreate() {
   holder_ = CreateTextLabel(
       "Titular: " + (holderName_.empty() ? std::string("(DNIe detectado)") : holderName_),
       {24, 38, 372, 18}, kPalDialogLabel, 11);
-  CreateTextLabel("Introduce el PIN de tu tarjeta para autorizar la firma digital:",
+  CreateTextLabel("Introduzca el PIN de su tarjeta para autorizar la firma digital:",
                   {24, 62, 372, 18}, kPalDialogSecondary, 11);
 
   pinEdit_ = CreateEdit("", {24, 90, 372, 30});
   pinEdit_->password = true;
   pinEdit_->maxLength = kMaxPinLength;
-  pinEdit_->placeholder = "Escribe el PIN aquí";
+  pinEdit_->placeholder = "Escriba el PIN aquí";
   pinEdit_->OnEnter(this, &CPinDialog::OnPinEnter);
 
   message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorText, 11);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kNoDocument = "No hay ningun documento abierto.";
+constexpr const char* kNoDocument = "No hay ningún documento abierto.";
 constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
 constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
 constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";

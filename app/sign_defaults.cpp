@@ -36,7 +36,7 @@ std::string OutputPathFor(const std::string& documentPath) {
 }
 
 std::string NoFreeOutputNameMessage(const std::string& documentPath) {
-  return "No queda ningun nombre libre para la copia firmada (" + OutputBaseFor(documentPath) +
+  return "No queda ningún nombre libre para la copia firmada (" + OutputBaseFor(documentPath) +
          "_firmao" + std::to_string(kLastOutputNumber) + ".pdf).";
 }
 

@@ -32,7 +32,7 @@ std::vector<std::string> OutputCandidatesFor(const std::string& documentPath);
 // The same against the file system (FileExists).
 std::string OutputPathFor(const std::string& documentPath);
 
-// "No queda ningun nombre libre para la copia firmada (" + base + "_firmao999.pdf).".
+// "No queda ningún nombre libre para la copia firmada (" + base + "_firmao999.pdf).".
 std::string NoFreeOutputNameMessage(const std::string& documentPath);
 
 // name = the certificate's subjectName, location "Trazel", reason

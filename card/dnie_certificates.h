@@ -13,7 +13,7 @@
 
 // Role labels of the certificate files.
 inline constexpr const char* kRoleSignature = "Firma Digital (DNIe)";
-inline constexpr const char* kRoleAuthentication = "Autenticacion (DNIe)";
+inline constexpr const char* kRoleAuthentication = "Autenticación (DNIe)";
 inline constexpr const char* kRoleEncryption = "Cifrado (DNIe)";
 
 struct CardCertEntry {

@@ -27,7 +27,7 @@ std::string PcscErrorText(int32_t code) {
 std::string CardErrorText(int32_t code) {
   switch (code) {
     case kScardEReaderUnsupported:
-      return "El lector no completo la operacion con la tarjeta. Reinsertela y pulse Actualizar.";
+      return "El lector no completó la operación con la tarjeta. Reinsértela y pulse Actualizar.";
     case kScardWUnresponsiveCard:
     case kScardWUnpoweredCard:
       return "El lector no detecta la tarjeta (apagada/muda). Reinserte el DNIe bien en la ranura y "
@@ -36,7 +36,7 @@ std::string CardErrorText(int32_t code) {
     case kScardENoSmartcard:
       return "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.";
     case kScardESharingViolation:
-      return "Lector ocupado por otra aplicacion.";
+      return "Lector ocupado por otra aplicación.";
     default:
       return PcscErrorText(code);
   }

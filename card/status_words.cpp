@@ -36,10 +36,10 @@ std::string StatusWordText(int32_t sw) {
     return "63Cx: quedan " + Decimal(RetryCount(sw)) + " intento(s) (SW=" + Sw4(sw) + ")";
   }
   switch (sw) {
-    case kSwSecurityNotSatisfied: return "seguridad no satisficha, hace falta PIN o CAN (6982)";
+    case kSwSecurityNotSatisfied: return "seguridad no satisfecha, hace falta PIN o CAN (6982)";
     case kSwPinBlocked: return "PIN bloqueado (6983)";
     case kSwConditionsNotSatisfied: return "condiciones de uso no satisfechas (6985)";
-    case kSwFunctionNotSupported: return "funcion no soportada / referencia inexistente (6A81)";
+    case kSwFunctionNotSupported: return "función no soportada / referencia inexistente (6A81)";
     case kSwFileNotFound: return "applet/DF no encontrado (6A82)";
     case kSwWrongP1P2: return "P1/P2 incorrecto (6A86)";
     case kSwReferenceNotFound: return "referencia de datos no encontrada (6A88)";
@@ -57,7 +57,7 @@ std::string VerifyResultText(int32_t sw) {
   switch (sw) {
     case kSwPinBlocked:
     case kSwReferenceBlocked:
-      return "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo.";
+      return "PIN bloqueado: hay que desbloquearlo con el código PUK/clave de desbloqueo.";
     case kSwSecurityNotSatisfied:
       return "La tarjeta exige canal seguro (CAN) antes de usar la clave (SW=6982).";
     case kSwConditionsNotSatisfied:
@@ -68,7 +68,7 @@ std::string VerifyResultText(int32_t sw) {
     case kNoStatusWord:
       return "La tarjeta dejo de responder (timeout).";
     default:
-      return "Verificacion de PIN rechazada: " + StatusWordText(sw);
+      return "Verificación de PIN rechazada: " + StatusWordText(sw);
   }
 }
 

@@ -21,7 +21,7 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
         return {};
       }
       signature = SignWithDnie(record.readerName, record.cert, data, settings.pin, signerError);
-      fallback = "El DNIe no firmo.";
+      fallback = "El DNIe no firmó.";
       break;
     case CertOrigin::Pkcs12:
       signature = SignWithPkcs12(settings.p12Path, settings.p12Password, data, signerError);
@@ -51,7 +51,7 @@ bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, co
     return false;
   }
   if (!IsUsableRecord(record)) {
-    error = "El certificado elegido no es valido.";
+    error = "El certificado elegido no es válido.";
     return false;
   }
   signature = SignByOrigin(record, settings, data, error);

@@ -143,7 +143,7 @@ std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std:
   }
   pass.Remove();
   if (blocks.empty()) {
-    error = "openssl no extrajo ningun certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
+    error = "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
   }
   return blocks;
 }

@@ -18,7 +18,7 @@ std::string CertDisplayName(const CertInfo& cert) {
 }
 
 std::string KeyMismatchMessage(const CertInfo& cert) {
-  return "La clave que firmo no corresponde al certificado elegido (" + CertDisplayName(cert) +
+  return "La clave que firmó no corresponde al certificado elegido (" + CertDisplayName(cert) +
          ").";
 }
 

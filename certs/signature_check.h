@@ -19,7 +19,7 @@ SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Byt
 // "(sin nombre)".
 std::string CertDisplayName(const CertInfo& cert);
 
-// "La clave que firmo no corresponde al certificado elegido (" + name + ").".
+// "La clave que firmó no corresponde al certificado elegido (" + name + ").".
 std::string KeyMismatchMessage(const CertInfo& cert);
 
 // The acceptance rule of the signing dispatch: a valid signature is accepted,

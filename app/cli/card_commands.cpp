@@ -110,7 +110,7 @@ class CardSigner : public CliSigner {
       return {};
     }
     Bytes signature = RunSignerCallback(record_, settings_, data, error);
-    if (signature.empty()) firstError_ = error.empty() ? "El DNIe no firmo." : error;
+    if (signature.empty()) firstError_ = error.empty() ? "El DNIe no firmó." : error;
     return signature;
   }
 
@@ -127,14 +127,14 @@ bool ChooseCardRecord(const std::vector<CertRecord>& records, const std::string&
     for (index = 0; index < records.size(); ++index) {
       if (records[index].origin == CertOrigin::Dnie) return true;
     }
-    error = "no hay ningun certificado de firma del DNIe (" + status + ")";
+    error = "no hay ningún certificado de firma del DNIe (" + status + ")";
     return false;
   }
   size_t n = 0;
   const auto parsed = std::from_chars(number.data(), number.data() + number.size(), n);
   if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size() || n == 0 ||
       n > records.size()) {
-    error = "--certificado " + number + " no esta en la lista (sellora-cli certificados)";
+    error = "--certificado " + number + " no está en la lista (sellora-cli certificados)";
     return false;
   }
   index = n - 1;

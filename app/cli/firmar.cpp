@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr std::string_view kListedPagesPrefix = "paginas:";
+// The values may be typed with or without their accents.
+constexpr std::string_view kListedPagesPrefixes[] = {"páginas:", "paginas:"};
 
 struct FirmarLine {
   CliOptionValues values;
@@ -46,13 +47,17 @@ bool ParseStamp(const CliOptionValues& values, StampPlacement& placement) {
   const std::string mode = found == values.end() ? "primera" : found->second;
   placement = StampPlacement{};
   if (mode == "primera") placement.mode = StampMode::FirstPage;
-  else if (mode == "ultima") placement.mode = StampMode::LastPage;
+  else if (mode == "última" || mode == "ultima") placement.mode = StampMode::LastPage;
   else if (mode == "todas") placement.mode = StampMode::AllPages;
   else if (mode == "invisible") placement.mode = StampMode::Invisible;
-  else if (mode.starts_with(kListedPagesPrefix) && mode.size() > kListedPagesPrefix.size()) {
-    placement.mode = StampMode::ListedPages;
-    placement.pages = mode.substr(kListedPagesPrefix.size());
-  } else {
+  else {
+    for (std::string_view prefix : kListedPagesPrefixes) {
+      if (mode.starts_with(prefix) && mode.size() > prefix.size()) {
+        placement.mode = StampMode::ListedPages;
+        placement.pages = mode.substr(prefix.size());
+        return true;
+      }
+    }
     return false;
   }
   return true;
@@ -211,8 +216,8 @@ bool SignOne(const std::string& input, const CliOptionValues& values,
 const CliOptions& FirmarOptions() {
   static const CliOptions options = {
       {"--sello", "MODO",
-       "dónde va el sello visible: primera (defecto) | ultima | todas | "
-       "invisible | paginas:LISTA (p. ej. paginas:1,3,5-8)"},
+       "dónde va el sello visible: primera (defecto) | última | todas | "
+       "invisible | páginas:LISTA (p. ej. páginas:1,3,5-8); también sin tilde"},
       {"--posicion", "SITIO",
        "dónde va el sello en la página: abajo-izquierda (defecto) | abajo-derecha | "
        "arriba-izquierda | arriba-derecha | X,Y[,ANCHO,ALTO] (puntos desde la esquina "
@@ -244,7 +249,7 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   }
   StampPlacement placement;
   if (!ParseStamp(line.values, placement)) {
-    return UsageError(io, "--sello no es primera, ultima, todas, invisible ni paginas:LISTA");
+    return UsageError(io, "--sello no es primera, última, todas, invisible ni páginas:LISTA");
   }
   if (placement.mode == StampMode::ListedPages &&
       !CheckPageListAgainstInputs(placement.pages, line.inputs, problem)) {

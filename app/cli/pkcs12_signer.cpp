@@ -46,7 +46,7 @@ class Pkcs12Signer : public CliSigner {
     }
     SortCertRecords(records);
     if (records.empty()) {
-      error = "el PKCS#12 no contiene ningun certificado legible.";
+      error = "el PKCS#12 no contiene ningún certificado legible.";
       return false;
     }
     cert_ = records.front().cert;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kDefaultTitle = "Abrir archivo";
 constexpr const char* kDefaultSaveTitle = "Guardar archivo";
-constexpr const char* kNoChooser = "No se pudo crear el dialogo de archivos (GTK).";
+constexpr const char* kNoChooser = "No se pudo crear el diálogo de archivos (GTK).";
 constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
 
 // An open chooser refuses gtk_file_chooser_set_current_name (it is for

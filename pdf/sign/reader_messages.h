@@ -5,18 +5,18 @@
 
 namespace reader_text {
 
-inline constexpr const char* kNoStartxref = "el PDF no tiene 'startxref': no es un PDF valido.";
+inline constexpr const char* kNoStartxref = "el PDF no tiene 'startxref': no es un PDF válido.";
 inline constexpr const char* kBadStartxref = "el 'startxref' del PDF apunta fuera del fichero.";
 inline constexpr const char* kNoTrailer = "no se pudo leer el trailer del PDF (xref ilegible).";
 inline constexpr const char* kNoRoot = "el trailer del PDF no tiene /Root.";
-inline constexpr const char* kBadCatalog = "el catalogo del PDF no es un diccionario legible.";
-inline constexpr const char* kNoPagesRef = "el catalogo no apunta a /Pages por referencia.";
-inline constexpr const char* kNoPages = "no se localizo ninguna pagina en el arbol del PDF.";
+inline constexpr const char* kBadCatalog = "el catálogo del PDF no es un diccionario legible.";
+inline constexpr const char* kNoPagesRef = "el catálogo no apunta a /Pages por referencia.";
+inline constexpr const char* kNoPages = "no se localizó ninguna página en el árbol del PDF.";
 inline constexpr const char* kEncrypted =
-    "el PDF esta cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
+    "el PDF está cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
     "guárdelo sin cifrar y firme esa copia.";
 inline constexpr const char* kEncryptedOwnerOnly =
-    "el PDF esta cifrado; este motor no firma documentos cifrados. Este solo tiene contraseña de "
+    "el PDF está cifrado; este motor no firma documentos cifrados. Este solo tiene contraseña de "
     "propietario (se abre sin contraseña, pero limita lo que se puede hacer con él): guarde una "
     "copia sin cifrar, por ejemplo con «qpdf --decrypt», y firme esa copia.";
 inline constexpr const char* kTooManyObjects =

@@ -46,7 +46,7 @@ std::string TwoDigits(int value) {
 }
 
 std::string SizeLimitMessage() {
-  return "el PDF firmado tendria 10 000 000 000 bytes o mas; este motor no firma ficheros tan "
+  return "el PDF firmado tendría 10 000 000 000 bytes o más; este motor no firma ficheros tan "
          "grandes.";
 }
 
@@ -297,7 +297,7 @@ bool SelectPages(SignRun& run, const StampPlacement& placement) {
   const size_t reference =
       run.selection.pages.empty() ? run.source.pages.size() - 1 : run.selection.pages.front();
   if (!ReadObjectDict(run.source, run.source.pages[reference], run.referenceBody)) {
-    return run.Fail("la pagina de referencia del PDF no es un diccionario legible.");
+    return run.Fail("la página de referencia del PDF no es un diccionario legible.");
   }
   return true;
 }
@@ -394,7 +394,7 @@ bool CallSigner(SignRun& run, Bytes& signature) {
   run.signedAttributes = BuildSignedAttributes(run.digest.data(), run.cert.der, run.identity);
   signature = run.signer(run.signedAttributes, run.signerText);
   if (signature.empty()) {
-    return run.Fail(run.signerText.empty() ? "la tarjeta no firmo." : run.signerText);
+    return run.Fail(run.signerText.empty() ? "la tarjeta no firmó." : run.signerText);
   }
   return true;
 }
@@ -472,7 +472,7 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (std::max(run.numbers.signature, run.numbers.xrefStream) > kMaxObjectNumber)
     return run.Fail(reader_text::kTooManyObjects);
   if (!GateSigner(run, cmsLimit)) return false;
-  if (!run.canSign) return run.Fail("no hay certificado valido para firmar.");
+  if (!run.canSign) return run.Fail("no hay certificado válido para firmar.");
   AppendSignatureDictionary(run);
   return true;
 }

@@ -392,7 +392,7 @@ PageSelection SelectStampPages(const StampPlacement& placement, size_t pageCount
         selection.warning = "stampList \"" + placement.pages +
                             "\" no contiene indices validos para este documento (" +
                             FormatInteger(static_cast<int64_t>(pageCount)) +
-                            " paginas); se usa firma invisible.";
+                            " páginas); se usa firma invisible.";
       break;
     default: break;  // Invisible, and any value outside the enumeration
   }

@@ -204,7 +204,7 @@ bool CPdfView::EnsureRendered(std::string& reason) {
   std::string error;
   const bool ok = document_->RenderPage(currentPage_, width, *page, error);
   if (!ok || page->pixels.empty() || page->width < 1 || page->height < 1) {
-    reason = ok ? "El motor devolvio una hoja vacia." : error;
+    reason = ok ? "El motor devolvió una hoja vacía." : error;
     failedPage_ = currentPage_;
     failedWidth_ = width;
     failedReason_ = reason;

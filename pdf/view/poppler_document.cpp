@@ -201,7 +201,7 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
     }
   }
   if (page < 0 || page >= pageCount_) {
-    error = "Pagina fuera de rango (" + Decimal(page + 1) + ").";
+    error = "Página fuera de rango (" + Decimal(page + 1) + ").";
     return false;
   }
   if (const std::optional<bool> ahead = TakeAhead(page, width, image, error)) return *ahead;

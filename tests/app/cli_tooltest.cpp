@@ -298,7 +298,7 @@ TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
   CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde - a.pdf", "otra\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "openssl no extrajo ningun certificado del PKCS#12 (contraseña incorrecta o "
+  EXPECT_EQ(run.err, "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
                      "fichero dañado).\n");
   run = Run("firmar --p12 ec.pfx --contrasena-desde pass a.pdf");
   EXPECT_EQ(run.status, 1);

@@ -83,7 +83,7 @@ struct DlgFirmarTest : ::testing::Test {
 TEST_F(DlgFirmarTest, WindowSettings) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
-  EXPECT_EQ(impl.title, "Selecciona el certificado digital");
+  EXPECT_EQ(impl.title, "Seleccione el certificado digital");
   EXPECT_EQ(impl.createSize, (Lx::Size{660, 632}));
   EXPECT_FALSE(impl.resizable);
   EXPECT_EQ(dlg->BackgroundColor(), DefaultPalette()[kPalWindowBackground]);
@@ -99,12 +99,12 @@ TEST_F(DlgFirmarTest, EmptyListKeepsFirmarDisabledAndEnterAsksForACertificate) {
   ASSERT_EQ(discovery.calls.size(), 1u);
   EXPECT_TRUE(dlg->List()->Rows().empty());
   EXPECT_EQ(dlg->StatusLabel()->Text(),
-            std::string(kNoReaderStatus) + "  |  No hay ningun certificado disponible.");
+            std::string(kNoReaderStatus) + "  |  No hay ningún certificado disponible.");
   EXPECT_FALSE(dlg->SignButton()->IsEnabled());
   EXPECT_EQ(dlg->Focus(), nullptr);
 
   Lx::FakeWindowImpl::Of(*dlg).PressKey(Lx::Key::Enter);
-  EXPECT_EQ(dlg->StatusLabel()->Text(), "Elige un certificado de la lista.");
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "Elija un certificado de la lista.");
   EXPECT_FALSE(dlg->Done());
   EXPECT_FALSE(dlg->HasSelection());
 }

@@ -46,7 +46,7 @@ TEST_F(PinDialogTest, WindowAndTexts) {
   EXPECT_EQ(impl.timers.at(CPinDialog::kCaretTimer), 530u);
   EXPECT_EQ(dlg->Focus(), dlg->PinEdit());
   EXPECT_TRUE(dlg->PinEdit()->password);
-  EXPECT_EQ(dlg->PinEdit()->placeholder, "Escribe el PIN aquí");
+  EXPECT_EQ(dlg->PinEdit()->placeholder, "Escriba el PIN aquí");
   EXPECT_EQ(dlg->HolderLabel()->Text(), "Titular: ANA QUISPE");
   const auto texts = impl.Paint().Texts();
   EXPECT_THAT(texts, Contains("Autenticación con DNI electrónico"));

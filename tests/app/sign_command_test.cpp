@@ -393,7 +393,7 @@ TEST_F(SignCommandTest, DropsWaitForTheSignatureToEnd) {
 TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
   services_.records = {Record(CertOrigin::Dnie)};
   window_.SetSignCommandServices(services_.Make());
-  QueueCertificateChoice(1);  // "Todas las paginas"
+  QueueCertificateChoice(1);  // "Todas las páginas"
   QueuePin("123456");
   Firmar();
 
@@ -470,7 +470,7 @@ TEST_F(SignCommandTest, WithoutADocumentNoDialogOpens) {
   ASSERT_TRUE(empty.Create());
   Backend().runModalCount = 0;
   Lx::FakeWindowImpl::Of(empty).Click({174, 68});
-  EXPECT_EQ(empty.StatusLabel()->Text(), "No hay ningun documento abierto.");
+  EXPECT_EQ(empty.StatusLabel()->Text(), "No hay ningún documento abierto.");
   EXPECT_EQ(Backend().runModalCount, 0);
   EXPECT_TRUE(services_.discoveries.empty());
 }
@@ -499,7 +499,7 @@ TEST_F(SignCommandTest, EveryOutputNameTakenWritesNothing) {
   QueueCertificateChoice();
   Firmar();
   EXPECT_EQ(window_.StatusLabel()->Text(),
-            "No queda ningun nombre libre para la copia firmada (" + (dir_ / "contrato").string() +
+            "No queda ningún nombre libre para la copia firmada (" + (dir_ / "contrato").string() +
                 "_firmao999.pdf).");
   EXPECT_TRUE(StatusIsError());
   EXPECT_TRUE(services_.signings.empty());

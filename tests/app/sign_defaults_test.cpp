@@ -42,7 +42,7 @@ TEST(OutputPathFor, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
   EXPECT_EQ(OutputPathFor("c.pdf", recording), "");
   EXPECT_EQ(asked.size(), 999u);  // never base_firmao1000.pdf
   EXPECT_EQ(NoFreeOutputNameMessage("c.pdf"),
-            "No queda ningun nombre libre para la copia firmada (c_firmao999.pdf).");
+            "No queda ningún nombre libre para la copia firmada (c_firmao999.pdf).");
 }
 
 TEST(SignDefaults, OptionsAndStatusTexts) {

@@ -46,7 +46,7 @@ constexpr const char* kP12Password = "Clave2026prueba";
 constexpr const char* kP12Holder = "Laura Prueba Ventana";
 
 constexpr const char* kMainTitle = ".*Sellora";  // "<file> — Sellora", or "Sellora" without a document
-constexpr const char* kCertificateTitle = "Selecciona el certificado digital";
+constexpr const char* kCertificateTitle = "Seleccione el certificado digital";
 constexpr const char* kPinTitle = "PIN del DNI electrónico";
 
 // Window coordinates of the controls the user touches.
@@ -387,7 +387,7 @@ TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
              Pause(600ms),
              {"the status", nullptr, [&] {
                 dialogSeen = !VisibleWindow(kCertificateTitle).empty();
-                EXPECT_EQ(Status(), "No hay ningun documento abierto.");
+                EXPECT_EQ(Status(), "No hay ningún documento abierto.");
               }}});
   EXPECT_FALSE(dialogSeen);
 }

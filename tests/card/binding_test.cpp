@@ -114,7 +114,7 @@ TEST(PcscErrorTextTest, MapsTheKnownCodesAndShowsOthersInHex) {
   EXPECT_EQ(PcscErrorText(kScardEUnknownReader), "Lector no disponible.");
   EXPECT_EQ(PcscErrorText(static_cast<int32_t>(0x80100017U)), "Error PC/SC 0x80100017");
   EXPECT_EQ(PcscErrorText(0x2A), "Error PC/SC 0x0000002A");
-  EXPECT_EQ(CardErrorText(kScardESharingViolation), "Lector ocupado por otra aplicacion.");
+  EXPECT_EQ(CardErrorText(kScardESharingViolation), "Lector ocupado por otra aplicación.");
   EXPECT_EQ(CardErrorText(kScardWUnpoweredCard), CardErrorText(kScardWUnresponsiveCard));
   EXPECT_EQ(CardErrorText(kScardEUnknownReader), "Lector no disponible.");
 }

@@ -80,7 +80,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
   ReadDnieCertificates(card.Reader(), entries, status, message);
   ASSERT_EQ(entries.size(), 3u) << message;  // Gen 3's signature file twice, listed once
   EXPECT_EQ(entries[0].roleLabel, "Firma Digital (DNIe)");
-  EXPECT_EQ(entries[1].roleLabel, "Autenticacion (DNIe)");
+  EXPECT_EQ(entries[1].roleLabel, "Autenticación (DNIe)");
   EXPECT_EQ(entries[2].roleLabel, "Certificado CA emisor");
   EXPECT_EQ(entries[0].subject, "PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)");
   EXPECT_EQ(entries[0].issuer, "AC RAÍZ DNIE PRUEBAS");
@@ -167,7 +167,7 @@ TEST_F(FailingCardTest, AKnownCardDemandingPaceNamesItsProfile) {
 
 TEST_F(FailingCardTest, ABlockedPinIsReportedWithoutSpendingAnything) {
   ASSERT_EQ(card.Start({2, false, kGen2ContactAtr, {"--retries", "0"}}), "");
-  EXPECT_EQ(Sign(), "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo.");
+  EXPECT_EQ(Sign(), "PIN bloqueado: hay que desbloquearlo con el código PUK/clave de desbloqueo.");
 }
 
 TEST_F(FailingCardTest, AKeyThatDoesNotMatchTheCertificateGivesNoSignature) {

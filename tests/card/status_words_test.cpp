@@ -19,11 +19,11 @@ TEST(StatusWordTextTest, Table) {
 TEST(VerifyResultTextTest, Table) {
   const std::pair<int32_t, const char*> cases[] = {
       {0x63C3, "PIN incorrecto: quedan 3 intento(s)."},
-      {0x6984, "PIN bloqueado: hay que desbloquearlo con el codigo PUK/clave de desbloqueo."},
+      {0x6984, "PIN bloqueado: hay que desbloquearlo con el código PUK/clave de desbloqueo."},
       {0x6982, "La tarjeta exige canal seguro (CAN) antes de usar la clave (SW=6982)."},
       {0x6A80, "La tarjeta no admite ese PIN (longitud o formato). SW=6A80"},
       {-1, "La tarjeta dejo de responder (timeout)."},
-      {0x6A88, "Verificacion de PIN rechazada: referencia de datos no encontrada (6A88)"},
+      {0x6A88, "Verificación de PIN rechazada: referencia de datos no encontrada (6A88)"},
   };
   for (const auto& [sw, text] : cases) EXPECT_EQ(VerifyResultText(sw), text);
 }

@@ -34,10 +34,10 @@ TEST(DispatchTest, RefusesBeforeAnySignerIsAsked) {
   EXPECT_EQ(noData.error, "No hay datos que firmar.");
   CertRecord unparsed = UsableRecord(CertOrigin::Pkcs12);
   unparsed.cert.valid = false;
-  EXPECT_EQ(Sign(unparsed, settings).error, "El certificado elegido no es valido.");
+  EXPECT_EQ(Sign(unparsed, settings).error, "El certificado elegido no es válido.");
   CertRecord noDer = UsableRecord(CertOrigin::Pkcs12);
   noDer.cert.der.clear();
-  EXPECT_EQ(Sign(noDer, settings).error, "El certificado elegido no es valido.");
+  EXPECT_EQ(Sign(noDer, settings).error, "El certificado elegido no es válido.");
   settings.pin.clear();
   EXPECT_EQ(Sign(UsableRecord(CertOrigin::Dnie), settings).error, "Se necesita el PIN de firma del DNIe.");
   for (const Outcome& out : {noData, Sign(unparsed, settings)}) {

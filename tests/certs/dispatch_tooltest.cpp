@@ -76,7 +76,7 @@ TEST(DispatchToolTest, AKeyOfAnotherCertificateIsCaughtAndNamed) {
   std::string error;
   EXPECT_FALSE(SignWithRecord(Pkcs12Record(CardCertificate("sign")), settings, kData, signature, error));
   EXPECT_TRUE(signature.empty());
-  EXPECT_EQ(error, "La clave que firmo no corresponde al certificado elegido (PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)).");
+  EXPECT_EQ(error, "La clave que firmó no corresponde al certificado elegido (PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)).");
   std::string callbackError;
   EXPECT_TRUE(MakeSignerCallback(Pkcs12Record(CardCertificate("sign")), settings)(kData, callbackError).empty());
   EXPECT_EQ(callbackError, error);

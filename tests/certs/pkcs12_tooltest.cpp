@@ -108,7 +108,7 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
   std::string error;
   for (const std::string& path : {f.p12, f.legacy}) {
     EXPECT_TRUE(ReadPkcs12Certificates(path, "wrong", error).empty());
-    EXPECT_EQ(error, "openssl no extrajo ningun certificado del PKCS#12 (contraseña incorrecta o "
+    EXPECT_EQ(error, "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
                      "fichero dañado).");
     Pkcs12KeyFile key;
     EXPECT_FALSE(ExtractPkcs12Key(path, "wrong", key));
@@ -153,7 +153,7 @@ TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
     EXPECT_EQ(signature.size(), 256u);
     EXPECT_FALSE(AcceptSignature(f.other, kMessage, signature, error));
     EXPECT_TRUE(signature.empty());
-    EXPECT_EQ(error, "La clave que firmo no corresponde al certificado elegido (Otra Persona).");
+    EXPECT_EQ(error, "La clave que firmó no corresponde al certificado elegido (Otra Persona).");
   }
 }
 

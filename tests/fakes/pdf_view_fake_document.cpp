@@ -8,7 +8,7 @@ bool FakeDocument::RenderPage(int32_t page, int32_t width, PageImage& image, std
     renders.emplace_back(page, width);
     image = {};
     if (page < 0 || page >= pageCount_) {
-        error = "Pagina fuera de rango (" + std::to_string(page + 1) + ").";
+        error = "Página fuera de rango (" + std::to_string(page + 1) + ").";
         return false;
     }
     if (auto failure = failures_.find(page); failure != failures_.end()) {

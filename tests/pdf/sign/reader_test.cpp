@@ -65,7 +65,7 @@ struct RefusalCase {
 };
 
 TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
-  const std::string catalog = "el catalogo del PDF no es un diccionario legible.";
+  const std::string catalog = "el catálogo del PDF no es un diccionario legible.";
   const std::string outside = "el 'startxref' del PDF apunta fuera del fichero.";
   const std::string sized = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\nstartxref\n";
   const RefusalCase cases[] = {
@@ -74,7 +74,7 @@ TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
       {"startxref = file size - 1 (an offset inside, not a trailer)",
        sized + std::to_string(sized.size() + 7) + "\n%%EOF",
        "no se pudo leer el trailer del PDF (xref ilegible)."},
-      {"8 bytes, no startxref", "%PDF-1.4", "el PDF no tiene 'startxref': no es un PDF valido."},
+      {"8 bytes, no startxref", "%PDF-1.4", "el PDF no tiene 'startxref': no es un PDF válido."},
       {"startxref 0", sized + "0\n%%EOF", outside},
       {"startxref negative", sized + "-5\n%%EOF", outside},
       {"startxref missing number", sized + "x\n%%EOF", outside},
@@ -84,23 +84,23 @@ TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
       {"xref without trailer", "%PDF-1.4\nxref\n0 1\nstartxref\n9\n%%EOF\n",
        "no se pudo leer el trailer del PDF (xref ilegible)."},
       {"encrypted", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
-       "el PDF esta cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
+       "el PDF está cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
        "guárdelo sin cifrar y firme esa copia."},
       {"no /Root", Wrap(kGoodObjects, " /Size 4"), "el trailer del PDF no tiene /Root."},
       {"/Root generation 1", Wrap(kGoodObjects, " /Root 1 1 R"), "el trailer del PDF no tiene /Root."},
       {"no object at all", Wrap("", " /Root 1 0 R"), catalog},
       {"catalog is an array", Wrap("1 0 obj\n[1 2]\nendobj\n", " /Root 1 0 R"),
-       "el catalogo del PDF no es un diccionario legible."},
+       "el catálogo del PDF no es un diccionario legible."},
       {"catalog missing, an object stream present",
        Wrap("5 0 obj\n<< /Type /ObjStm /N 3 /First 10 /Length 0 >>\nstream\n\nendstream\nendobj\n",
             " /Root 1 0 R"),
        catalog},
       {"no /Pages reference", Wrap("1 0 obj\n<< /Type /Catalog /Pages [2 0 R] >>\nendobj\n", " /Root 1 0 R"),
-       "el catalogo no apunta a /Pages por referencia."},
+       "el catálogo no apunta a /Pages por referencia."},
       {"empty page tree",
        Wrap("1 0 obj\n<< /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] >>\nendobj\n",
             " /Root 1 0 R"),
-       "no se localizo ninguna pagina en el arbol del PDF."},
+       "no se localizó ninguna página en el árbol del PDF."},
   };
   for (const RefusalCase& c : cases) {
     const Loaded loaded = Load(c.file);

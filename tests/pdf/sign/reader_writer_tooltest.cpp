@@ -131,7 +131,7 @@ TEST_F(ToolTest, RefusesEncryptedFilesSayingWhatToDo) {
     SourcePdf pdf;
     std::string error;
     EXPECT_FALSE(LoadSourcePdf(Path(c.file), pdf, error)) << c.file;
-    EXPECT_TRUE(error.starts_with("el PDF esta cifrado; este motor no firma documentos cifrados.")) << error;
+    EXPECT_TRUE(error.starts_with("el PDF está cifrado; este motor no firma documentos cifrados.")) << error;
     EXPECT_EQ(error.find("contraseña de propietario") != std::string::npos, c.ownerOnly) << c.file << ": " << error;
   }
 }

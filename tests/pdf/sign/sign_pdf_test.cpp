@@ -348,7 +348,7 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
   const std::string rsaOnly =
       "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
       "SHA-256).";
-  const std::string noCert = "no hay certificado valido para firmar.";
+  const std::string noCert = "no hay certificado válido para firmar.";
   const std::vector<FailureCase> cases = {
       {"EC key", [&](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c = FakeCert(ec); }, rsaOnly, 0},
       {"empty DER", [](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c.der.clear(); }, noCert, 0},
@@ -362,7 +362,7 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
          s.failure = "PIN incorrecto";
        }, "PIN incorrecto", 1},
       {"signer silent", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) { s.reply.clear(); },
-       "la tarjeta no firmo.", 1},
+       "la tarjeta no firmó.", 1},
       {"signature too long", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
          s.reply.assign(17000, 0x01);
        }, "", 1},

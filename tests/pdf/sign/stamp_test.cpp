@@ -80,7 +80,7 @@ TEST(SelectStampPages, ModesAndTheWarningForAnEmptyList) {
       {{StampMode::AllPages, ""}, 3, {0, 1, 2}, ""},
       {{StampMode::ListedPages, "2-3"}, 3, {1, 2}, ""},
       {{StampMode::ListedPages, "11"}, 10, {},
-       "stampList \"11\" no contiene indices validos para este documento (10 paginas); se usa firma invisible."},
+       "stampList \"11\" no contiene indices validos para este documento (10 páginas); se usa firma invisible."},
       {{StampMode::ListedPages, ""}, 10, {}, ""},
       {{StampMode::Invisible, "1"}, 10, {}, ""},
       {{static_cast<StampMode>(9), "1"}, 10, {}, ""},

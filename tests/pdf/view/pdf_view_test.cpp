@@ -174,7 +174,7 @@ TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
   struct Case {
     int32_t page;
     const char* message;
-  } cases[] = {{1, "pdftoppm no pudo rasterizar la hoja 2."}, {2, "El motor devolvio una hoja vacia."}};
+  } cases[] = {{1, "pdftoppm no pudo rasterizar la hoja 2."}, {2, "El motor devolvió una hoja vacía."}};
   for (const Case& c : cases) {
     view.GoToPage(c.page);
     ExpectCentredMessage(Paint(), c.message, paper);

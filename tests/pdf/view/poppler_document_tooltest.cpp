@@ -145,8 +145,8 @@ TEST_F(PopplerTool, RendersOnePageAsOpaqueRgba) {
 TEST_F(PopplerTool, RefusesPagesOutOfRange) {
   auto document = Open(Path("plain.pdf"));
   ASSERT_NE(document, nullptr);
-  const std::pair<int32_t, std::string> cases[] = {{3, "Pagina fuera de rango (4)."},
-                                                   {-1, "Pagina fuera de rango (0)."}};
+  const std::pair<int32_t, std::string> cases[] = {{3, "Página fuera de rango (4)."},
+                                                   {-1, "Página fuera de rango (0)."}};
   for (const auto& [page, message] : cases) {
     Lx::Pdf::PageImage image{5, 5, Bytes(100)};
     std::string error;
