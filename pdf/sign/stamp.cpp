@@ -616,12 +616,12 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
     const double x = std::clamp(position.x, 0.0, dw - rw);
     const double y = std::clamp(position.y, 0.0, dh - rh);
     if (rw < 1 || rh < 1) {
-      layout.warning = "el rectangulo del sello no cabe en la pagina visible; firma sin sello.";
+      layout.warning = "el rectángulo del sello no cabe en la página visible; firma sin sello.";
       return layout;
     }
     if (x != position.x || y != position.y || rw < (position.width > 0 ? position.width : w) ||
         rh < (position.height > 0 ? position.height : h))
-      layout.warning = "el sello se ajusto a la pagina visible.";
+      layout.warning = "el sello se ajustó a la página visible.";
     layout.scale = std::min(rw / w, rh / h);
     if (layout.scale < minScale)
       JoinWarning(layout.warning, "el sello queda con letra de menos de " +
@@ -638,10 +638,10 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
     if (w * scale + 2 * mx > dw) scale = (dw - 2 * mx) / w;
     if (h * scale + 2 * my > dh) scale = std::min(scale, (dh - 2 * my) / h);
     if (scale < minScale) {
-      layout.warning = "la pagina es demasiado pequena para el sello; firma sin sello visible.";
+      layout.warning = "la página es demasiado pequeña para el sello; firma sin sello visible.";
       return layout;
     }
-    if (scale < 1) layout.warning = "el sello se redujo para caber en la pagina.";
+    if (scale < 1) layout.warning = "el sello se redujo para caber en la página.";
     const double sw = w * scale, sh = h * scale;
     const bool right = position.corner == StampCorner::LowerRight ||
                        position.corner == StampCorner::UpperRight;
@@ -660,7 +660,7 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
                            [&](const PageBox& t) { return Overlaps(t, d); });
     }
     if (!found) {
-      layout.warning = "no queda sitio en la pagina para otro sello; firma sin sello visible.";
+      layout.warning = "no queda sitio en la página para otro sello; firma sin sello visible.";
       return layout;
     }
     layout.scale = scale;
@@ -687,7 +687,7 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
     StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]));
     if (!layout.warning.empty()) {
       const std::string where = pages.size() > 1 || pageIndices.size() > 1
-                                    ? "pagina " + FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)) + ": "
+                                    ? "página " + FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)) + ": "
                                     : "";
       JoinWarning(plan.warning, where + layout.warning);
     }
