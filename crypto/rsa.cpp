@@ -54,3 +54,22 @@ bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& s
   return RsaVerifySha256(modulus, exponent, signature, data.empty() ? &kNothing : data.data(),
                          data.size());
 }
+
+bool RsaVerifyDigestInfo(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
+                         const Bytes& digestInfo) {
+  if (modulus.empty() || exponent.empty() || digestInfo.empty()) return false;
+  const size_t k = modulus.size();
+  if (signature.size() != k || k < digestInfo.size() + kMinPaddingBytes) return false;
+  Bytes expected;
+  expected.reserve(k);
+  expected.push_back(0x00);
+  expected.push_back(0x01);
+  expected.insert(expected.end(), k - digestInfo.size() - 3, 0xFF);
+  expected.push_back(0x00);
+  expected.insert(expected.end(), digestInfo.begin(), digestInfo.end());
+  const BigUint n = BigFromBytes(modulus.data(), modulus.size());
+  const BigUint e = BigFromBytes(exponent.data(), exponent.size());
+  const BigUint s = BigFromBytes(signature.data(), signature.size());
+  if (BigCompare(s, n) >= 0) return false;
+  return BigToBytes(BigModPow(s, e, n), k) == expected;
+}

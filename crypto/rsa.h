@@ -16,3 +16,10 @@ bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& s
                      const uint8_t* data, size_t length);
 bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
                      const Bytes& data);
+
+// The same comparison for a digest made elsewhere: true exactly when the
+// signature, raised to the exponent, equals 00 01 FF..FF 00 || `digestInfo`
+// (the DER DigestInfo of any hash, RFC 8017 9.2) of the modulus' length.
+// Used to check signatures that other programs made with SHA-1/384/512.
+bool RsaVerifyDigestInfo(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
+                         const Bytes& digestInfo);

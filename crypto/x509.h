@@ -29,6 +29,8 @@ struct CertInfo {
   // extendedKeyUsage is critical and holds id-kp-timeStamping: what RFC 3161
   // 2.3 asks of a time-stamp server's certificate.
   bool timeStamping = false;
+  bool hasKeyUsage = false;     // the keyUsage extension is present
+  bool digitalSignature = false; // keyUsage bit 0
   bool valid = false;          // the whole parse succeeded
 };
 

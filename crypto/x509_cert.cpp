@@ -20,6 +20,7 @@ constexpr uint8_t kOidExtKeyUsage[3] = {0x55, 0x1D, 0x25};  // 4.2.1.12
 constexpr uint8_t kNonRepudiationBit = 0x40;  // KeyUsage named bit 1
 // id-kp-timeStamping 1.3.6.1.5.5.7.3.8 (RFC 5280 4.2.1.12).
 constexpr uint8_t kOidTimeStamping[8] = {0x2B, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03, 0x08};
+constexpr uint8_t kDigitalSignatureBit = 0x80;  // KeyUsage named bit 0
 
 struct Reader {
   const uint8_t* data;
@@ -50,6 +51,8 @@ void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
   DerTlv bits;
   if (!r.Read(pos, bits, kTagBitString) || bits.length < 2) return;
   const int64_t bitCount = static_cast<int64_t>(bits.length - 1) * 8 - bits.content[0];
+  out.hasKeyUsage = true;
+  if (bitCount >= 1) out.digitalSignature = (bits.content[1] & kDigitalSignatureBit) != 0;
   if (bitCount >= 2) out.nonRepudiation = (bits.content[1] & kNonRepudiationBit) != 0;
 }
 

@@ -119,5 +119,6 @@ const std::vector<CliSignerKind>& CliSignerKinds();
 int RunFirmar(const CliArgs& args, CliIo& io);
 // The options of "firmar" that every signer kind shares.
 const CliOptions& FirmarOptions();
+int RunVerificar(const CliArgs& args, CliIo& io);
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
                                             std::string& error);

@@ -20,6 +20,16 @@ std::string FirmarSynopsis() {
   return text;
 }
 
+// "verificar" reads its own line: --confianza may repeat and --json takes no value.
+CliOptions VerificarOptions() {
+  return {
+      {"--confianza", "RUTA",
+       "certificados de confianza además de los del sistema y de\n"
+       "~/.config/sellora/confianza (PEM o DER; un archivo o una carpeta; repetible)"},
+      {"--json", "", "un objeto JSON por documento y línea, con las claves del README"},
+  };
+}
+
 CliOptions FirmarAllOptions() {
   CliOptions options;
   for (const CliSignerKind& kind : CliSignerKinds()) {
@@ -41,6 +51,13 @@ const std::vector<CliCommand>& CliCommands() {
        RunFirmar},
       kLectoresCommand,
       kCertificadosCommand,
+      {"verificar",
+       "comprueba las firmas de documentos PDF (integridad, certificado, cambios posteriores)",
+       "sellora-cli verificar [--confianza DIR|ARCHIVO]... [--json] DOCUMENTO.pdf ...\n",
+       VerificarOptions(),
+       "sellora-cli verificar contrato_firmao.pdf\n"
+       "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf",
+       RunVerificar},
   };
   return commands;
 }

@@ -1,0 +1,357 @@
+#include "pdf/verify/cms_reader.h"
+
+#include <cstring>
+
+#include "crypto/der.h"
+#include "crypto/x509.h"
+#include "pdf/sign/pdf_strings.h"
+
+namespace {
+
+constexpr uint8_t kTagInteger = 0x02;
+constexpr uint8_t kTagOctetString = 0x04;
+constexpr uint8_t kTagOid = 0x06;
+constexpr uint8_t kTagSequence = 0x30;
+constexpr uint8_t kTagSet = 0x31;
+constexpr uint8_t kTagContext0 = 0xA0;       // [0] constructed
+constexpr uint8_t kTagContext1 = 0xA1;       // [1] constructed
+constexpr uint8_t kTagKeyIdentifier = 0x80;  // [0] primitive (SignerIdentifier)
+constexpr uint8_t kTagDirectoryName = 0xA4;  // GeneralName [4]
+constexpr uint8_t kTagGeneralizedTime = 0x18;
+
+// RFC 5652 and RFC 5035 object identifiers (content bytes).
+constexpr uint8_t kIdSignedData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
+constexpr uint8_t kIdData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x01};
+constexpr uint8_t kIdTstInfo[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x10, 0x01, 0x04};
+constexpr uint8_t kIdContentType[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x03};
+constexpr uint8_t kIdMessageDigest[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x04};
+constexpr uint8_t kIdSigningTime[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
+constexpr uint8_t kIdSigningCertificate[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+                                             0x01, 0x09, 0x10, 0x02, 0x0C};
+constexpr uint8_t kIdSigningCertificateV2[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+                                               0x01, 0x09, 0x10, 0x02, 0x2F};
+constexpr uint8_t kIdTimeStampToken[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+                                         0x01, 0x09, 0x10, 0x02, 0x0E};
+constexpr uint8_t kRsaEncryption[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
+constexpr uint8_t kRsaPss[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0A};
+constexpr uint8_t kEcdsaPrefix[] = {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04};  // ecdsa-with-*
+
+// Children of one element, each read inside the parent's content only.
+class Children {
+ public:
+  Children(const uint8_t* data, size_t length) : data_(data), length_(length) {}
+  explicit Children(const DerTlv& parent)
+      : data_(parent.content), length_(static_cast<size_t>(parent.length)) {}
+  bool Next(DerTlv& out) { return position_ < length_ && ReadTlv(data_, length_, position_, out); }
+  bool Next(DerTlv& out, uint8_t tag) { return Next(out) && out.tag == tag; }
+  bool AtEnd() const { return position_ >= length_; }
+
+ private:
+  const uint8_t* data_;
+  size_t length_;
+  size_t position_ = 0;
+};
+
+Bytes Whole(const DerTlv& element, const uint8_t* base) {
+  return Bytes(base + element.start, base + element.end);
+}
+
+Bytes ContentOf(const DerTlv& element) {
+  if (element.length == 0) return {};
+  return Bytes(element.content, element.content + element.length);
+}
+
+template <size_t N>
+bool IsOid(const DerTlv& oid, const uint8_t (&expected)[N]) {
+  return oid.tag == kTagOid && oid.length == N && std::memcmp(oid.content, expected, N) == 0;
+}
+
+template <size_t N>
+bool IsOid(const Bytes& oid, const uint8_t (&expected)[N]) {
+  return oid.size() == N && std::memcmp(oid.data(), expected, N) == 0;
+}
+
+// AlgorithmIdentifier ::= SEQUENCE { algorithm OID, parameters ANY OPTIONAL }
+bool ReadAlgorithm(const DerTlv& sequence, Bytes& oid) {
+  if (sequence.tag != kTagSequence) return false;
+  Children inner(sequence);
+  DerTlv id;
+  if (!inner.Next(id, kTagOid)) return false;
+  oid = ContentOf(id);
+  return true;
+}
+
+// ESSCertID(v2) ::= SEQUENCE { [hashAlgorithm,] certHash OCTET STRING,
+//                              issuerSerial IssuerSerial OPTIONAL }
+// IssuerSerial ::= SEQUENCE { issuer GeneralNames, serialNumber INTEGER }
+void ReadEssCertId(const DerTlv& value, bool v2, EssCertId& out) {
+  DerTlv certs, first, element;
+  Children outer(value);
+  if (value.tag != kTagSequence || !outer.Next(certs, kTagSequence)) return;
+  Children list(certs);
+  if (!list.Next(first, kTagSequence)) return;
+  Children id(first);
+  if (!id.Next(element)) return;
+  out.hash = v2 ? HashKind::Sha256 : HashKind::Sha1;
+  if (v2 && element.tag == kTagSequence) {
+    Bytes oid;
+    if (!ReadAlgorithm(element, oid)) return;
+    out.hash = HashFromOid(oid.data(), oid.size());
+    if (!id.Next(element)) return;
+  }
+  if (element.tag != kTagOctetString) return;
+  out.present = true;
+  out.certHash = ContentOf(element);
+  DerTlv issuerSerial, names, name, serial;
+  if (!id.Next(issuerSerial, kTagSequence)) return;
+  Children parts(issuerSerial);
+  if (!parts.Next(names, kTagSequence) || !parts.Next(serial, kTagInteger)) return;
+  Children generalNames(names);
+  while (generalNames.Next(name)) {
+    if (name.tag != kTagDirectoryName) continue;
+    Children directory(name);
+    DerTlv inner;
+    if (directory.Next(inner, kTagSequence)) out.issuerName = Whole(inner, name.content);
+    break;
+  }
+  out.serial = ContentOf(serial);
+}
+
+// Attribute ::= SEQUENCE { attrType OID, attrValues SET OF value } (first value)
+void ReadSignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
+  Children parts(attribute);
+  DerTlv type, values, value;
+  if (!parts.Next(type, kTagOid) || !parts.Next(values, kTagSet)) return;
+  Children list(values);
+  if (!list.Next(value)) return;
+  if (IsOid(type, kIdMessageDigest) && value.tag == kTagOctetString) {
+    out.hasMessageDigest = true;
+    out.messageDigest = ContentOf(value);
+  } else if (IsOid(type, kIdContentType) && value.tag == kTagOid) {
+    out.contentTypeAttribute = ContentOf(value);
+  } else if (IsOid(type, kIdSigningTime)) {
+    out.signingTime = ParseTime(value);
+  } else if (IsOid(type, kIdSigningCertificateV2)) {
+    ReadEssCertId(value, true, out.essCertId);
+  } else if (IsOid(type, kIdSigningCertificate) && !out.essCertId.present) {
+    ReadEssCertId(value, false, out.essCertId);
+  }
+}
+
+void ReadUnsignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
+  Children parts(attribute);
+  DerTlv type, values, value;
+  if (!parts.Next(type, kTagOid) || !parts.Next(values, kTagSet)) return;
+  Children list(values);
+  if (IsOid(type, kIdTimeStampToken) && list.Next(value, kTagSequence))
+    out.timeStampToken = Whole(value, values.content);
+}
+
+// SignerInfo ::= SEQUENCE { version, sid, digestAlgorithm, [0] signedAttrs,
+//     signatureAlgorithm, signature OCTET STRING, [1] unsignedAttrs }
+bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error) {
+  Children parts(info);
+  DerTlv version, sid, algorithm, element;
+  if (!parts.Next(version, kTagInteger) || !parts.Next(sid)) {
+    error = "el SignerInfo del CMS es ilegible.";
+    return false;
+  }
+  if (sid.tag == kTagSequence) {
+    Children issuerSerial(sid);
+    DerTlv issuer, serial;
+    if (!issuerSerial.Next(issuer, kTagSequence) || !issuerSerial.Next(serial, kTagInteger)) {
+      error = "el CMS no identifica al firmante.";
+      return false;
+    }
+    out.signerIssuer = Whole(issuer, sid.content);
+    out.signerSerial = ContentOf(serial);
+  } else if (sid.tag == kTagKeyIdentifier) {
+    out.signerKeyId = ContentOf(sid);
+  } else {
+    error = "el CMS no identifica al firmante.";
+    return false;
+  }
+  if (!parts.Next(algorithm) || !ReadAlgorithm(algorithm, out.digestOid)) {
+    error = "el CMS no dice el algoritmo de resumen.";
+    return false;
+  }
+  out.digest = HashFromOid(out.digestOid.data(), out.digestOid.size());
+  if (!parts.Next(element)) {
+    error = "el SignerInfo del CMS está incompleto.";
+    return false;
+  }
+  if (element.tag == kTagContext0) {
+    // RFC 5652 5.4: the signed message is the attributes' DER with the SET OF tag.
+    out.hasSignedAttributes = true;
+    out.signedAttributes.assign(element.content - (DerContentOffset(element) - element.start),
+                                element.content + element.length);
+    out.signedAttributes[0] = kTagSet;
+    Children attributes(element);
+    DerTlv attribute;
+    while (attributes.Next(attribute)) {
+      if (attribute.tag == kTagSequence) ReadSignedAttribute(attribute, out);
+    }
+    if (!parts.Next(element)) {
+      error = "el SignerInfo del CMS está incompleto.";
+      return false;
+    }
+  }
+  DerTlv signature;
+  if (!ReadAlgorithm(element, out.signatureAlgorithm) || !parts.Next(signature, kTagOctetString)) {
+    error = "el CMS no trae la firma del firmante.";
+    return false;
+  }
+  out.signature = ContentOf(signature);
+  if (parts.Next(element) && element.tag == kTagContext1) {
+    Children attributes(element);
+    DerTlv attribute;
+    while (attributes.Next(attribute)) {
+      if (attribute.tag == kTagSequence) ReadUnsignedAttribute(attribute, out);
+    }
+  }
+  return true;
+}
+
+// EncapsulatedContentInfo ::= SEQUENCE { eContentType OID, [0] EXPLICIT OCTET STRING OPTIONAL }
+bool ReadEncapsulated(const DerTlv& encap, SignedDataInfo& out) {
+  Children parts(encap);
+  DerTlv type, wrapper, octets;
+  if (encap.tag != kTagSequence || !parts.Next(type, kTagOid)) return false;
+  out.contentType = ContentOf(type);
+  if (parts.Next(wrapper) && wrapper.tag == kTagContext0) {
+    Children inner(wrapper);
+    if (!inner.Next(octets, kTagOctetString)) return false;
+    out.hasContent = true;
+    out.content = ContentOf(octets);
+  }
+  return true;
+}
+
+// SignedData ::= SEQUENCE { version, digestAlgorithms SET, encapContentInfo,
+//     [0] certificates OPTIONAL, [1] crls OPTIONAL, signerInfos SET }
+bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& error) {
+  Children parts(body);
+  DerTlv version, algorithms, encap, element;
+  if (!parts.Next(version, kTagInteger) || !parts.Next(algorithms, kTagSet) ||
+      !parts.Next(encap) || !ReadEncapsulated(encap, out) || !parts.Next(element)) {
+    error = "el contenido SignedData del CMS es ilegible.";
+    return false;
+  }
+  if (element.tag == kTagContext0) {
+    Children certificates(element);
+    DerTlv certificate;
+    while (certificates.Next(certificate)) {
+      // CertificateChoices: only plain certificates; attribute and other forms are tagged.
+      if (certificate.tag == kTagSequence) out.certificates.push_back(Whole(certificate, element.content));
+    }
+    if (!parts.Next(element)) element = DerTlv{};
+  }
+  if (element.tag == kTagContext1 && !parts.Next(element)) element = DerTlv{};
+  if (element.tag != kTagSet) {
+    error = "el CMS no tiene firmantes.";
+    return false;
+  }
+  Children signers(element);
+  DerTlv info;
+  bool first = true;
+  while (signers.Next(info)) {
+    if (info.tag != kTagSequence) continue;
+    ++out.signerCount;
+    if (first && !ReadSignerInfo(info, out, error)) return false;
+    first = false;
+  }
+  if (out.signerCount == 0) {
+    error = "el CMS no tiene firmantes.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std::string& error) {
+  out = SignedDataInfo{};
+  DerTlv contentInfo, type, wrapper, body;
+  size_t position = 0;
+  if (data == nullptr || !ReadTlv(data, length, position, contentInfo) ||
+      contentInfo.tag != kTagSequence) {
+    error = "el contenido de la firma no es un CMS legible.";
+    return false;
+  }
+  Children parts(contentInfo);
+  if (!parts.Next(type, kTagOid) || !IsOid(type, kIdSignedData)) {
+    error = "el contenido de la firma no es un SignedData de CMS.";
+    return false;
+  }
+  if (!parts.Next(wrapper, kTagContext0)) {
+    error = "el SignedData del CMS está vacío.";
+    return false;
+  }
+  Children inner(wrapper);
+  if (!inner.Next(body, kTagSequence)) {
+    error = "el contenido SignedData del CMS es ilegible.";
+    return false;
+  }
+  return ReadSignedDataBody(body, out, error);
+}
+
+bool IsIdData(const Bytes& oid) { return IsOid(oid, kIdData); }
+bool IsTstInfo(const Bytes& oid) { return IsOid(oid, kIdTstInfo); }
+
+// TSTInfo ::= SEQUENCE { version, policy, messageImprint SEQUENCE { hashAlgorithm,
+//     hashedMessage OCTET STRING }, serialNumber, genTime GeneralizedTime, ... }
+bool ReadTstInfo(const Bytes& content, TstInfo& out) {
+  out = TstInfo{};
+  DerTlv info, version, policy, imprint, algorithm, hashed, serial, time;
+  size_t position = 0;
+  if (content.empty() || !ReadTlv(content.data(), content.size(), position, info) ||
+      info.tag != kTagSequence)
+    return false;
+  Children parts(info);
+  if (!parts.Next(version, kTagInteger) || !parts.Next(policy, kTagOid) ||
+      !parts.Next(imprint, kTagSequence) || !parts.Next(serial, kTagInteger) ||
+      !parts.Next(time, kTagGeneralizedTime))
+    return false;
+  Children imprintParts(imprint);
+  Bytes oid;
+  if (!imprintParts.Next(algorithm) || !ReadAlgorithm(algorithm, oid) ||
+      !imprintParts.Next(hashed, kTagOctetString))
+    return false;
+  out.imprintHash = HashFromOid(oid.data(), oid.size());
+  out.imprint = ContentOf(hashed);
+  out.genTime = ParseTime(time);
+  return out.genTime != 0;
+}
+
+SignatureScheme SchemeFromOid(const Bytes& oid) {
+  if (IsOid(oid, kRsaEncryption)) return SignatureScheme::RsaPkcs1;
+  if (IsOid(oid, kRsaPss)) return SignatureScheme::RsaPss;
+  if (oid.size() > sizeof kEcdsaPrefix &&
+      std::memcmp(oid.data(), kEcdsaPrefix, sizeof kEcdsaPrefix) == 0)
+    return SignatureScheme::Ecdsa;
+  if (oid.size() == 9 && HashFromOid(oid.data(), oid.size()) != HashKind::Unknown &&
+      oid[0] == 0x2A)
+    return SignatureScheme::RsaPkcs1;
+  return SignatureScheme::Unknown;
+}
+
+std::string OidText(const Bytes& oid) {
+  std::string text;
+  uint64_t value = 0;
+  bool first = true;
+  for (uint8_t byte : oid) {
+    if (value > (uint64_t{1} << 56)) return text + "...";
+    value = (value << 7) | (byte & 0x7F);
+    if (byte & 0x80) continue;
+    if (first) {
+      const uint64_t top = value < 80 ? value / 40 : 2;
+      text = FormatInteger(static_cast<int64_t>(top)) + "." +
+             FormatInteger(static_cast<int64_t>(value - top * 40));
+      first = false;
+    } else {
+      text += "." + FormatInteger(static_cast<int64_t>(value));
+    }
+    value = 0;
+  }
+  return text;
+}

@@ -1,0 +1,290 @@
+#include "pdf/verify/pdf_signatures.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+
+#include "pdf/sign/pdf_strings.h"
+
+namespace {
+
+// A dictionary located in the file: its body as a view, and where it starts.
+struct Located {
+  std::string_view body;
+  size_t bodyStart = 0;
+};
+
+// The dictionary of the object whose header starts at `offset` ("N G obj <<").
+bool LocateDictionary(std::string_view text, uint64_t offset, Located& out) {
+  size_t pos = static_cast<size_t>(offset);
+  int64_t number = 0, generation = 0;
+  if (!ScanInteger(text, pos, number) || !ScanInteger(text, pos, generation)) return false;
+  pos = SkipSpace(text, pos);
+  if (text.compare(pos, 3, "obj") != 0) return false;
+  pos = SkipSpace(text, pos + 3);
+  if (text.compare(pos, 2, "<<") != 0) return false;
+  const size_t end = SkipValue(text, pos);
+  if (end < pos + 4 || end > text.size()) return false;
+  out.bodyStart = pos + 2;
+  out.body = text.substr(out.bodyStart, end - 2 - out.bodyStart);
+  return true;
+}
+
+bool LocateObject(const SourcePdf& pdf, const ObjectIndex& index, int64_t number, Located& out) {
+  const auto found = index.find(number);
+  return found != index.end() && LocateDictionary(pdf.text(), found->second, out);
+}
+
+std::string_view Value(std::string_view body, std::string_view key) {
+  size_t start = 0, end = 0;
+  if (!FindKey(body, key, start, end)) return {};
+  return TrimSpace(body.substr(start, end - start));
+}
+
+// "/Name" -> "Name"; anything else -> "".
+std::string NameOf(std::string_view value) {
+  if (value.size() < 2 || value[0] != '/') return "";
+  return std::string(value.substr(1));
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A hexadecimal string's content (ISO 32000-1 7.3.4.3): white space ignored,
+// a final odd digit counts as followed by 0. False for other bytes.
+bool DecodeHexString(std::string_view content, Bytes& out) {
+  out.clear();
+  out.reserve(content.size() / 2);
+  int high = -1;
+  for (char c : content) {
+    if (IsPdfSpace(static_cast<uint8_t>(c))) continue;
+    const int digit = HexDigit(c);
+    if (digit < 0) return false;
+    if (high < 0) {
+      high = digit;
+    } else {
+      out.push_back(static_cast<uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.push_back(static_cast<uint8_t>(high * 16));
+  return true;
+}
+
+// The bytes of a literal or hexadecimal string value.
+bool StringBytes(std::string_view value, std::string& out) {
+  out.clear();
+  if (value.size() >= 2 && value.front() == '(' && value.back() == ')') {
+    out = PdfDecodeLiteral(value.substr(1, value.size() - 2));
+    return true;
+  }
+  if (value.size() >= 2 && value.front() == '<' && value.back() == '>') {
+    Bytes bytes;
+    if (!DecodeHexString(value.substr(1, value.size() - 2), bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+  }
+  return false;
+}
+
+std::string TextValue(std::string_view body, std::string_view key) {
+  std::string bytes;
+  return StringBytes(Value(body, key), bytes) ? PdfTextToUtf8(bytes) : "";
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool ReadByteRange(std::string_view value, std::vector<int64_t>& out) {
+  out.clear();
+  if (value.size() < 2 || value.front() != '[' || value.back() != ']') return false;
+  const std::string_view inside = value.substr(1, value.size() - 2);
+  size_t pos = 0;
+  int64_t number = 0;
+  while (ScanInteger(inside, pos, number)) out.push_back(number);
+  return SkipSpace(inside, pos) == inside.size();
+}
+
+// ISO 32000-1 12.8.2.2: /Reference [ << /TransformMethod /DocMDP
+// /TransformParams << /P n >> >> ]; P defaults to 2.
+int DocMdpPermission(const SourcePdf& pdf, std::string_view signature) {
+  const std::string_view references = Value(signature, "Reference");
+  if (references.size() < 2 || references.front() != '[') return 0;
+  const std::string_view inside = references.substr(1, references.size() - 2);
+  for (size_t pos = SkipSpace(inside, 0); pos < inside.size();) {
+    const size_t end = SkipValue(inside, pos);
+    if (end <= pos) break;
+    std::string_view item = inside.substr(pos, end - pos);
+    Located referenced;
+    int64_t number = 0, generation = 0;
+    char letter = 0;
+    if (ScanReference(item, 0, number, generation, letter) == 3 && letter == 'R' &&
+        LocateObject(pdf, pdf.index, number, referenced)) {
+      item = referenced.body;
+    } else if (item.size() >= 4 && item.substr(0, 2) == "<<") {
+      item = item.substr(2, item.size() - 4);
+    } else {
+      item = {};
+    }
+    if (Value(item, "TransformMethod") == "/DocMDP") {
+      std::string_view params = Value(item, "TransformParams");
+      if (params.size() >= 4 && params.substr(0, 2) == "<<") params = params.substr(2, params.size() - 4);
+      size_t at = 0;
+      int64_t p = 2;
+      const std::string_view pValue = Value(params, "P");
+      if (!pValue.empty() && !ScanInteger(pValue, at, p)) p = 2;
+      return p >= 1 && p <= 3 ? static_cast<int>(p) : 2;
+    }
+    pos = SkipSpace(inside, end);
+  }
+  return 0;
+}
+
+void ReadSignatureDictionary(const SourcePdf& pdf, const Located& dict, PdfSignatureField& out) {
+  const std::string_view body = dict.body;
+  out.type = NameOf(Value(body, "Type"));
+  out.filter = NameOf(Value(body, "Filter"));
+  out.subFilter = NameOf(Value(body, "SubFilter"));
+  out.name = TextValue(body, "Name");
+  out.reason = TextValue(body, "Reason");
+  out.location = TextValue(body, "Location");
+  out.contactInfo = TextValue(body, "ContactInfo");
+  std::string date;
+  if (StringBytes(Value(body, "M"), date)) {
+    out.dateText = date;
+    out.signingTime = ParsePdfDate(date);
+  }
+  out.byteRangeRead = ReadByteRange(Value(body, "ByteRange"), out.byteRange);
+  size_t start = 0, end = 0;
+  if (FindKey(body, "Contents", start, end)) {
+    const size_t open = SkipSpace(body, start);
+    if (open < end && body[open] == '<' && body[end - 1] == '>' && end - open >= 2) {
+      out.contentsStart = dict.bodyStart + open;
+      out.contentsEnd = dict.bodyStart + end;
+      out.contentsRead = DecodeHexString(body.substr(open + 1, end - open - 2), out.contents);
+    }
+  }
+  out.docMdpPermission = DocMdpPermission(pdf, body);
+}
+
+int TwoDigits(std::string_view text, size_t at, int fallback) {
+  if (at + 2 > text.size()) return fallback;
+  int value = 0;
+  const auto result = std::from_chars(text.data() + at, text.data() + at + 2, value);
+  return result.ec == std::errc() && result.ptr == text.data() + at + 2 ? value : fallback;
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+int64_t ParsePdfDate(std::string_view text) {
+  if (text.substr(0, 2) == "D:") text.remove_prefix(2);
+  int year = 0;
+  if (text.size() < 4) return 0;
+  const auto parsed = std::from_chars(text.data(), text.data() + 4, year);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + 4) return 0;
+  const int month = TwoDigits(text, 4, 1), day = TwoDigits(text, 6, 1);
+  const int hour = TwoDigits(text, 8, 0), minute = TwoDigits(text, 10, 0);
+  const int second = TwoDigits(text, 12, 0);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return 0;
+  int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
+    const int offset = TwoDigits(text, 15, 0) * 3600 + TwoDigits(text, 18, 0) * 60;
+    seconds += text[14] == '+' ? -offset : offset;
+  }
+  return seconds;
+}
+
+std::string PdfTextToUtf8(std::string_view bytes) {
+  std::string out;
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE &&
+      static_cast<uint8_t>(bytes[1]) == 0xFF) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      uint32_t unit = (static_cast<uint8_t>(bytes[i]) << 8) | static_cast<uint8_t>(bytes[i + 1]);
+      if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+        const uint32_t low =
+            (static_cast<uint8_t>(bytes[i + 2]) << 8) | static_cast<uint8_t>(bytes[i + 3]);
+        if (low >= 0xDC00 && low < 0xE000) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          i += 2;
+        }
+      }
+      AppendUtf8(out, unit);
+    }
+    return out;
+  }
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  for (char c : bytes) AppendUtf8(out, static_cast<uint8_t>(c));
+  return out;
+}
+
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf) {
+  std::vector<PdfSignatureField> fields;
+  std::set<int64_t> seen;
+  for (const auto& [number, offset] : pdf.index) {
+    Located field;
+    if (!LocateDictionary(pdf.text(), offset, field) || Value(field.body, "FT") != "/Sig") continue;
+    int64_t value = 0;
+    Located dict;
+    if (!GetReference(field.body, "V", value) || !seen.insert(value).second ||
+        !LocateObject(pdf, pdf.index, value, dict))
+      continue;
+    PdfSignatureField out;
+    out.fieldName = TextValue(field.body, "T");
+    out.dictionaryObject = value;
+    out.dictionaryOffset = pdf.index.at(value);
+    ReadSignatureDictionary(pdf, dict, out);
+    fields.push_back(std::move(out));
+  }
+  std::sort(fields.begin(), fields.end(), [](const PdfSignatureField& a, const PdfSignatureField& b) {
+    return a.dictionaryOffset < b.dictionaryOffset;
+  });
+  return fields;
+}
+
+int RevisionsUpTo(const SourcePdf& pdf, uint64_t end) {
+  const std::string_view text = pdf.text();
+  int count = 0;
+  for (size_t at = text.find("%%EOF"); at != std::string_view::npos && at + 5 <= end;
+       at = text.find("%%EOF", at + 5))
+    ++count;
+  return count;
+}
+
+bool EndsRevision(const SourcePdf& pdf, uint64_t end) {
+  const std::string_view text = pdf.text();
+  if (end > text.size()) return false;
+  size_t stop = static_cast<size_t>(end);
+  while (stop > 0 && (text[stop - 1] == '\n' || text[stop - 1] == '\r')) --stop;
+  return stop >= 5 && text.substr(stop - 5, 5) == "%%EOF";
+}

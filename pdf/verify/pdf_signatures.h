@@ -1,0 +1,66 @@
+#pragma once
+// The PDF side of verification: the signature fields with a value, their
+// signature dictionaries as written, where each signed byte range ends, and
+// what later incremental updates changed. Built on the signing engine's
+// reader (object index, dictionary bodies, lexical operations).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crypto/bytes.h"
+#include "pdf/sign/pdf_reader.h"
+
+struct PdfSignatureField {
+  std::string fieldName;     // /T of the field, decoded to UTF-8
+  int64_t dictionaryObject = 0;
+  uint64_t dictionaryOffset = 0;  // of the signature dictionary's header
+  std::string type;          // /Type without the slash ("Sig", "DocTimeStamp")
+  std::string filter, subFilter;
+  std::string name, reason, location, contactInfo;  // decoded to UTF-8
+  std::string dateText;      // /M as written
+  int64_t signingTime = 0;   // /M in seconds since the epoch, UTC; 0 when unreadable
+  bool byteRangeRead = false;
+  std::vector<int64_t> byteRange;
+  bool contentsRead = false;
+  Bytes contents;            // the /Contents string's bytes (padding included)
+  uint64_t contentsStart = 0, contentsEnd = 0;  // the string's "<" and just after ">"
+  int docMdpPermission = 0;  // 1..3 for a certification signature, else 0
+};
+
+// Fields in the order of their signature dictionaries in the file.
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf);
+
+// What a group of later objects did, as flags.
+enum ChangeFlag : unsigned {
+  kChangeSignature = 1u << 0,    // a signature field filled or added
+  kChangeValidation = 1u << 1,   // DSS, VRI or a document time-stamp
+  kChangeForm = 1u << 2,         // form fields filled or added
+  kChangeAnnotation = 1u << 3,   // annotations added or changed
+  kChangeOther = 1u << 4,        // pages, content, catalog and the rest
+};
+
+struct LaterChanges {
+  unsigned flags = 0;
+  int revisions = 0;               // incremental updates after the range's end
+  std::vector<std::string> names;  // what changed, in Spanish, each once
+};
+
+// The objects written at or after `end` compared with those before it.
+LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, uint64_t end);
+
+// Number of revisions (ends of "%%EOF" lines) up to and including `end`, and in
+// the whole file.
+int RevisionsUpTo(const SourcePdf& pdf, uint64_t end);
+
+// True when the bytes before `end` finish a revision: "%%EOF" followed only
+// by end-of-line bytes.
+bool EndsRevision(const SourcePdf& pdf, uint64_t end);
+
+// "D:YYYYMMDDHHmmSSOHH'mm'" (parts after the year optional) as UTC seconds; 0
+// when unreadable.
+int64_t ParsePdfDate(std::string_view text);
+
+// A PDF text string's bytes (UTF-16BE with BOM, UTF-8 with BOM, or
+// PDFDocEncoding taken as Latin-1) as UTF-8.
+std::string PdfTextToUtf8(std::string_view bytes);

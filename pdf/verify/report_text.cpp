@@ -1,0 +1,289 @@
+// The texts of a verification report: the command line's blocks and JSON, and
+// the window's bar and dialog use the same words.
+#include <ctime>
+
+#include "pdf/sign/pdf_strings.h"
+#include "pdf/verify/pdf_signatures.h"
+#include "pdf/verify/verify_pdf.h"
+
+namespace {
+
+struct CivilTime {
+  int64_t year;
+  int month, day, hour, minute, second;
+};
+
+CivilTime ToCivil(int64_t seconds) {
+  int64_t days = seconds / 86400;
+  int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  // Inverse of the civil-days formula (proleptic Gregorian).
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int64_t year = yoe + era * 400 + (month <= 2);
+  return {year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60),
+          static_cast<int>(rest % 60)};
+}
+
+std::string Two(int value) { return FormatPadded(static_cast<uint64_t>(value), 2); }
+
+std::string Join(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : separator) + item;
+  return out;
+}
+
+std::string YesNo(bool value, const char* yes, const char* no) { return value ? yes : no; }
+
+const char* DocMdpText(int level) {
+  switch (level) {
+    case 1: return "no se permite ningún cambio";
+    case 2: return "se permite rellenar formularios y firmar";
+    case 3: return "se permite rellenar formularios, firmar y anotar";
+  }
+  return "";
+}
+
+std::string IsoUtc(int64_t seconds) {
+  if (seconds == 0) return "";
+  const CivilTime t = ToCivil(seconds);
+  return FormatPadded(static_cast<uint64_t>(t.year), 4) + "-" + Two(t.month) + "-" + Two(t.day) +
+         "T" + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
+}
+
+// --- JSON -------------------------------------------------------------------
+
+std::string JsonString(const std::string& text) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Keeps the JSON valid when a PDF's text is not UTF-8: stray bytes become U+FFFD.
+std::string ValidUtf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    if (ok) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string J(const std::string& text) { return JsonString(ValidUtf8(text)); }
+std::string J(bool value) { return value ? "true" : "false"; }
+std::string J(int64_t value) { return FormatInteger(value); }
+
+std::string JList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + J(items[i]);
+  return out + "]";
+}
+
+std::string SignatureJson(const SignatureReport& s) {
+  std::string o = "{";
+  auto add = [&o](const char* key, const std::string& value) {
+    if (o.size() > 1) o += ", ";
+    o += "\"" + std::string(key) + "\": " + value;
+  };
+  add("numero", J(int64_t{s.number}));
+  add("campo", J(s.fieldName));
+  add("subfiltro", J(s.subFilter));
+  add("sello_de_tiempo_del_documento", J(s.documentTimeStamp));
+  add("veredicto", J(std::string(VerdictKey(s.verdict))));
+  add("veredicto_texto", J(std::string(VerdictText(s.verdict))));
+  add("motivo", J(s.verdictReason));
+  add("firmante", "{\"nombre\": " + J(s.signerName) + ", \"dn\": " + J(s.signerDn) +
+                      ", \"numero_de_serie\": " + J(s.signerSerial) + ", \"emisor\": " +
+                      J(s.issuerName) + ", \"emisor_dn\": " + J(s.issuerDn) + "}");
+  add("fecha", J(s.dateText));
+  add("fecha_utc", J(IsoUtc(s.signingTime)));
+  add("sello_de_tiempo_utc", J(IsoUtc(s.timeStampTime)));
+  add("razon", J(s.reason));
+  add("lugar", J(s.location));
+  add("integridad", "{\"rango_de_bytes\": " + J(s.byteRangeOk) + ", \"resumen\": " +
+                        J(s.digestOk) + ", \"firma\": " + J(s.signatureOk) +
+                        ", \"atributo_certificado\": " + J(s.certificateAttributeOk) +
+                        ", \"algoritmo_resumen\": " + J(s.digestAlgorithm) +
+                        ", \"resumen_debil\": " + J(s.weakDigest) + ", \"problema\": " +
+                        J(s.integrityProblem) + "}");
+  add("cobertura", "{\"documento_completo\": " + J(s.coversWholeFile) + ", \"revision\": " +
+                       J(int64_t{s.revision}) + ", \"revisiones\": " + J(int64_t{s.revisions}) +
+                       ", \"cambios_posteriores\": " + JList(s.laterChanges) +
+                       ", \"cambios_permitidos\": " + J(s.laterChangesAllowed) + "}");
+  add("certificado", "{\"encontrado\": " + J(s.certificateFound) + ", \"valido_al_firmar\": " +
+                         J(s.validAtSigningTime) + ", \"valido_hoy\": " + J(s.validNow) +
+                         ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " +
+                         J(s.trusted) + ", \"problema\": " + J(s.trustProblem) +
+                         ", \"cadena\": " + JList(s.chain) +
+                         ", \"revocacion\": \"no comprobada\"}");
+  add("docmdp", "{\"nivel\": " + J(int64_t{s.docMdpPermission}) + ", \"roto\": " +
+                    J(s.docMdpBroken) + "}");
+  return o + "}";
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return FormatInteger(static_cast<int64_t>(n)) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string FormatUtc(int64_t seconds) {
+  if (seconds == 0) return "fecha desconocida";
+  const CivilTime t = ToCivil(seconds);
+  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4) +
+         " " + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + " UTC";
+}
+
+std::string FormatDay(int64_t seconds) {
+  const CivilTime t = ToCivil(seconds);
+  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4);
+}
+
+std::string SignatureText(const SignatureReport& s) {
+  std::string out = "Firma " + FormatInteger(s.number);
+  if (!s.fieldName.empty()) out += " (" + s.fieldName + ")";
+  out += ": " + std::string(VerdictText(s.verdict)) + "\n";
+  out += "  Motivo: " + s.verdictReason + "\n";
+  if (s.certificateFound) {
+    out += "  Firmante: " + s.signerName + " (número de serie " + s.signerSerial + "; emisor: " +
+           (s.issuerName.empty() ? s.issuerDn : s.issuerName) + ")\n";
+  }
+  out += "  Fecha: " + FormatUtc(s.signingTime);
+  if (s.timeStampTime != 0) out += "; sello de tiempo: " + FormatUtc(s.timeStampTime);
+  out += "\n";
+  if (!s.reason.empty()) out += "  Razón: " + s.reason + "\n";
+  if (!s.location.empty()) out += "  Lugar: " + s.location + "\n";
+  out += "  Tipo: " + (s.subFilter.empty() ? std::string("desconocido") : s.subFilter);
+  if (!s.digestAlgorithm.empty()) out += ", resumen " + s.digestAlgorithm;
+  if (s.weakDigest) out += " (débil)";
+  out += "\n";
+  if (s.byteRangeOk) {
+    out += "  Cobertura: ";
+    if (s.coversWholeFile) {
+      out += "todo el documento";
+    } else {
+      out += "la revisión " + FormatInteger(s.revision) + " de " + FormatInteger(s.revisions) +
+             "; después: " + Join(s.laterChanges, ", ") +
+             (s.laterChangesAllowed ? " (permitido)" : " (no permitido)");
+    }
+    out += "\n";
+  }
+  if (s.certificateFound && s.signatureOk) {
+    out += "  Certificado: " +
+           YesNo(s.validAtSigningTime, "válido en la fecha de firma", "no válido en la fecha de firma") +
+           "; " + YesNo(s.validNow, "válido hoy", "no válido hoy") + "; " +
+           YesNo(s.keyUsageOk, "uso de clave correcto", "uso de clave sin firma") + "; " +
+           (s.trusted ? "de confianza" : "no es de confianza") + "; cadena: " + Join(s.chain, " ← ") +
+           "; revocación no comprobada\n";
+  }
+  if (s.docMdpPermission != 0) {
+    out += "  Certificación: " + std::string(DocMdpText(s.docMdpPermission)) + "; " +
+           (s.docMdpBroken ? "los cambios posteriores la incumplen" : "respetada") + "\n";
+  }
+  return out;
+}
+
+std::string SummaryLine(const FileReport& report) {
+  if (!report.readable) return report.path + ": no se pudo verificar: " + report.error;
+  if (report.signatures.empty()) return report.path + ": el documento no tiene firmas.";
+  size_t valid = 0;
+  for (const SignatureReport& s : report.signatures) valid += s.verdict == Verdict::Valid;
+  const size_t n = report.signatures.size();
+  std::string line = report.path + ": " + Plural(n, "firma", "firmas") + ", ";
+  if (valid == n) return line + (n == 1 ? "válida." : "todas válidas.");
+  return line + Plural(valid, "válida", "válidas") + ", " +
+         Plural(n - valid, "con problemas", "con problemas") + ".";
+}
+
+std::string ReportJson(const FileReport& report) {
+  std::string out = "{\"fichero\": " + J(report.path) + ", \"legible\": " + J(report.readable) +
+                    ", \"error\": " + J(report.error) + ", \"todas_validas\": " +
+                    J(AllValid(report)) + ", \"firmas\": [";
+  for (size_t i = 0; i < report.signatures.size(); ++i)
+    out += (i ? ", " : "") + SignatureJson(report.signatures[i]);
+  return out + "], \"resumen\": " + J(SummaryLine(report)) + "}";
+}
+
+BarState SignatureBar(const FileReport& report) {
+  BarState bar;
+  if (!report.readable || report.signatures.empty()) return bar;
+  const SignatureReport& first = report.signatures.front();
+  const SignatureReport* worst = &first;
+  auto rank = [](Verdict v) {
+    switch (v) {
+      case Verdict::Valid: return 0;
+      case Verdict::Untrusted: return 1;
+      case Verdict::Unverifiable: return 2;
+      case Verdict::Altered: return 3;
+      case Verdict::Broken: return 4;
+    }
+    return 4;
+  };
+  for (const SignatureReport& s : report.signatures) {
+    if (rank(s.verdict) > rank(worst->verdict)) worst = &s;
+  }
+  const size_t n = report.signatures.size();
+  bar.text = "Firmado por " + (first.signerName.empty() ? std::string("un firmante desconocido")
+                                                        : first.signerName);
+  if (n > 1) bar.text += " y " + FormatInteger(static_cast<int64_t>(n - 1)) + " más";
+  if (first.signingTime != 0) bar.text += " el " + FormatDay(first.signingTime);
+  const std::string which = n > 1 ? " (firma " + FormatInteger(worst->number) + ")" : "";
+  switch (worst->verdict) {
+    case Verdict::Valid:
+      bar.level = BarLevel::Good;
+      bar.text += n > 1 ? " — firmas válidas" : " — firma válida";
+      break;
+    case Verdict::Untrusted:
+      bar.level = BarLevel::Warning;
+      bar.text += " — el certificado no es de confianza" + which;
+      break;
+    case Verdict::Unverifiable:
+      bar.level = BarLevel::Warning;
+      bar.text += " — no se pudo verificar" + which;
+      break;
+    case Verdict::Altered:
+      bar.level = BarLevel::Bad;
+      bar.text += " — alterado después de firmar" + which;
+      break;
+    case Verdict::Broken:
+      bar.level = BarLevel::Bad;
+      bar.text += " — firma rota" + which;
+      break;
+  }
+  return bar;
+}

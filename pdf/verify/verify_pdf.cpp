@@ -1,0 +1,372 @@
+#include "pdf/verify/verify_pdf.h"
+
+#include <span>
+
+#include "crypto/rsa.h"
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/verify/cms_reader.h"
+#include "pdf/verify/digest.h"
+#include "pdf/verify/pdf_signatures.h"
+
+namespace {
+
+constexpr const char* kUnsupportedAlgorithm = "algoritmo no soportado para verificar";
+
+// Checks the /ByteRange against the file and the /Contents string: it starts
+// at 0 and the gap is exactly the string, inside the file.
+bool CheckByteRange(const PdfSignatureField& field, uint64_t fileSize, std::string& problem) {
+  if (!field.byteRangeRead || field.byteRange.size() != 4) {
+    problem = "el /ByteRange no son cuatro números.";
+    return false;
+  }
+  const int64_t a = field.byteRange[0], b = field.byteRange[1], c = field.byteRange[2],
+                d = field.byteRange[3];
+  if (a != 0) {
+    problem = "el /ByteRange no empieza en el byte 0.";
+    return false;
+  }
+  if (b <= 0 || c < b || d < 0 || static_cast<uint64_t>(c) > fileSize ||
+      static_cast<uint64_t>(d) > fileSize - static_cast<uint64_t>(c)) {
+    problem = "el /ByteRange sale del fichero o está desordenado.";
+    return false;
+  }
+  if (!field.contentsRead || static_cast<uint64_t>(b) != field.contentsStart ||
+      static_cast<uint64_t>(c) != field.contentsEnd) {
+    problem = "el hueco del /ByteRange no es exactamente la cadena /Contents de la firma.";
+    return false;
+  }
+  return true;
+}
+
+const CertInfo* FindSigner(const SignedDataInfo& cms, const std::vector<CertInfo>& certificates,
+                           const std::vector<CertificateParts>& parts) {
+  for (size_t i = 0; i < certificates.size(); ++i) {
+    if (!cms.signerKeyId.empty() ? parts[i].subjectKeyId == cms.signerKeyId
+                                 : parts[i].issuer == cms.signerIssuer &&
+                                       parts[i].serial == cms.signerSerial)
+      return &certificates[i];
+  }
+  return nullptr;
+}
+
+// The message the signer's key signed, and the digest it binds.
+struct SignedMessage {
+  HashKind hash = HashKind::Unknown;
+  Bytes digestInfo;  // of the signed attributes (or of the content when there are none)
+};
+
+class SignatureVerifier {
+ public:
+  SignatureVerifier(const SourcePdf& pdf, const TrustStore& store, int64_t now)
+      : pdf_(pdf), store_(store), now_(now) {}
+
+  SignatureReport Run(const PdfSignatureField& field, int number) {
+    SignatureReport& r = report_;
+    r.number = number;
+    r.fieldName = field.fieldName;
+    r.subFilter = field.subFilter;
+    r.documentTimeStamp = field.subFilter == "ETSI.RFC3161" || field.type == "DocTimeStamp";
+    r.reason = field.reason;
+    r.location = field.location;
+    r.dateText = field.dateText;
+    r.signingTime = field.signingTime;
+    r.docMdpPermission = field.docMdpPermission;
+    if (!CheckByteRange(field, pdf_.size(), r.integrityProblem)) return Finish();
+    r.byteRangeOk = true;
+    Coverage(field);
+    std::string error;
+    if (!ReadSignedData(field.contents.data(), field.contents.size(), cms_, error)) {
+      r.integrityProblem = error;
+      return Finish();
+    }
+    if (!Integrity(field)) return Finish();
+    Certificate();
+    return Finish();
+  }
+
+ private:
+  void Coverage(const PdfSignatureField& field) {
+    SignatureReport& r = report_;
+    const uint64_t end = static_cast<uint64_t>(field.byteRange[2] + field.byteRange[3]);
+    r.coversWholeFile = end == pdf_.size();
+    r.revisions = RevisionsUpTo(pdf_, pdf_.size());
+    r.revision = RevisionsUpTo(pdf_, end);
+    if (r.coversWholeFile) return;
+    const LaterChanges changes = ClassifyChangesAfter(pdf_, end);
+    r.laterChangeFlags = changes.flags;
+    r.laterChanges = changes.names;
+    if (!EndsRevision(pdf_, end)) {
+      r.laterChangeFlags |= kChangeOther;
+      r.laterChanges.insert(r.laterChanges.begin(), "el rango firmado no acaba en una revisión");
+    }
+    unsigned allowed = kChangeSignature | kChangeValidation | kChangeForm | kChangeAnnotation;
+    // ISO 32000-1 12.8.2.2 table 254; the validation data and document
+    // time-stamps of ETSI EN 319 142-1 5.4 are allowed at every level.
+    if (field.docMdpPermission == 1) allowed = kChangeValidation;
+    if (field.docMdpPermission == 2) allowed = kChangeSignature | kChangeValidation | kChangeForm;
+    r.laterChangesAllowed = (r.laterChangeFlags & ~allowed) == 0;
+    r.docMdpBroken = field.docMdpPermission != 0 &&
+                     (r.laterChangeFlags & ~allowed & ~kChangeOther) != 0;
+    if (r.laterChangeFlags == 0 && r.laterChanges.empty()) r.laterChanges.push_back("nada relevante");
+  }
+
+  std::span<const uint8_t> Range(int64_t from, int64_t length) const {
+    return pdf_.bytes().subspan(static_cast<size_t>(from), static_cast<size_t>(length));
+  }
+
+  Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) const {
+    const std::span<const uint8_t> parts[2] = {Range(field.byteRange[0], field.byteRange[1]),
+                                               Range(field.byteRange[2], field.byteRange[3])};
+    return DigestOf(hash, parts);
+  }
+
+  bool Integrity(const PdfSignatureField& field) {
+    SignatureReport& r = report_;
+    r.digestAlgorithm = HashName(cms_.digest);
+    r.weakDigest = cms_.digest == HashKind::Sha1;
+    if (cms_.digest == HashKind::Unknown) {
+      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (resumen " + OidText(cms_.digestOid) + ").";
+      unsupported_ = true;
+      return false;
+    }
+    // What the signed attributes' messageDigest (or the RSA block) must bind.
+    Bytes content;
+    if (r.documentTimeStamp) {
+      TstInfo tst;
+      if (!cms_.hasContent || !IsTstInfo(cms_.contentType) || !ReadTstInfo(cms_.content, tst)) {
+        r.integrityProblem = "el sello de tiempo del documento no trae un TSTInfo legible.";
+        return false;
+      }
+      if (tst.imprintHash == HashKind::Unknown || RangeDigest(field, tst.imprintHash) != tst.imprint) {
+        r.integrityProblem = "el resumen del sello de tiempo no coincide con el documento.";
+        return false;
+      }
+      r.timeStampTime = tst.genTime;
+      content = DigestOf(cms_.digest, cms_.content.data(), cms_.content.size());
+    } else if (field.subFilter == "adbe.pkcs7.sha1") {
+      if (!cms_.hasContent || Sha1Of(field) != cms_.content) {
+        r.integrityProblem = "el resumen SHA-1 del CMS no coincide con el documento.";
+        return false;
+      }
+      r.weakDigest = true;
+      content = DigestOf(cms_.digest, cms_.content.data(), cms_.content.size());
+    } else {
+      content = RangeDigest(field, cms_.digest);
+    }
+    if (cms_.hasSignedAttributes) {
+      if (!cms_.hasMessageDigest || cms_.messageDigest != content) {
+        r.integrityProblem = cms_.hasMessageDigest
+                                 ? "el resumen firmado no coincide con el documento (alterado)."
+                                 : "el CMS no trae el atributo messageDigest.";
+        return false;
+      }
+    }
+    r.digestOk = true;
+    return SignatureValue(content);
+  }
+
+  Bytes Sha1Of(const PdfSignatureField& field) const { return RangeDigest(field, HashKind::Sha1); }
+
+  bool SignatureValue(const Bytes& contentDigest) {
+    SignatureReport& r = report_;
+    for (const Bytes& der : cms_.certificates) {
+      CertInfo info;
+      CertificateParts parts;
+      if (ParseCertificate(der, info) && ReadCertificateParts(info.der, parts)) {
+        certificates_.push_back(std::move(info));
+        parts_.push_back(std::move(parts));
+      }
+    }
+    signer_ = FindSigner(cms_, certificates_, parts_);
+    if (signer_ == nullptr) {
+      r.integrityProblem = "el certificado del firmante no está en el CMS.";
+      return false;
+    }
+    r.certificateFound = true;
+    r.signerName = signer_->subjectName;
+    r.signerDn = signer_->subjectDn;
+    r.signerSerial = signer_->serialHex;
+    r.issuerName = signer_->issuerName;
+    r.issuerDn = signer_->issuerDn;
+    const SignatureScheme scheme = SchemeFromOid(cms_.signatureAlgorithm);
+    if (scheme != SignatureScheme::RsaPkcs1) {
+      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (" +
+                           (scheme == SignatureScheme::RsaPss ? "RSA-PSS"
+                            : scheme == SignatureScheme::Ecdsa ? "ECDSA"
+                                                               : OidText(cms_.signatureAlgorithm)) +
+                           ").";
+      unsupported_ = true;
+      return false;
+    }
+    Bytes modulus, exponent;
+    if (!ExtractRsaPublicKey(signer_->der, modulus, exponent)) {
+      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (la clave no es RSA).";
+      unsupported_ = true;
+      return false;
+    }
+    const Bytes signed_ =
+        cms_.hasSignedAttributes
+            ? DigestOf(cms_.digest, cms_.signedAttributes.data(), cms_.signedAttributes.size())
+            : contentDigest;
+    if (!RsaVerifyDigestInfo(modulus, exponent, cms_.signature, DigestInfoFor(cms_.digest, signed_))) {
+      r.integrityProblem = "la firma RSA no corresponde a la clave del certificado.";
+      return false;
+    }
+    r.signatureOk = true;
+    return CertificateAttribute();
+  }
+
+  bool CertificateAttribute() {
+    SignatureReport& r = report_;
+    const EssCertId& ess = cms_.essCertId;
+    r.hasCertificateAttribute = ess.present;
+    if (!ess.present) {
+      r.certificateAttributeOk = true;
+      return true;
+    }
+    const bool hashOk = ess.hash != HashKind::Unknown &&
+                        DigestOf(ess.hash, signer_->der.data(), signer_->der.size()) == ess.certHash;
+    const bool serialOk = ess.serial.empty() ||
+                          ess.serial == parts_[static_cast<size_t>(signer_ - certificates_.data())].serial;
+    if (!hashOk || !serialOk) {
+      r.integrityProblem = "el atributo signing-certificate no corresponde al certificado del CMS.";
+      return false;
+    }
+    r.certificateAttributeOk = true;
+    return true;
+  }
+
+  // The signature time-stamp (unsigned attribute): its genTime when its
+  // imprint is the digest of this signature's value.
+  void TimeStamp() {
+    if (cms_.timeStampToken.empty()) return;
+    SignedDataInfo token;
+    std::string error;
+    TstInfo tst;
+    if (!ReadSignedData(cms_.timeStampToken.data(), cms_.timeStampToken.size(), token, error) ||
+        !token.hasContent || !ReadTstInfo(token.content, tst))
+      return;
+    if (DigestOf(tst.imprintHash, cms_.signature.data(), cms_.signature.size()) == tst.imprint)
+      report_.timeStampTime = tst.genTime;
+  }
+
+  void Certificate() {
+    SignatureReport& r = report_;
+    if (!r.documentTimeStamp) TimeStamp();
+    const int64_t at = r.timeStampTime != 0  ? r.timeStampTime
+                       : r.signingTime != 0 ? r.signingTime
+                                            : cms_.signingTime;
+    if (r.signingTime == 0) r.signingTime = cms_.signingTime;
+    r.validAtSigningTime = at != 0 && ValidAt(*signer_, at);
+    r.validNow = ValidAt(*signer_, now_);
+    r.keyUsageOk = !signer_->hasKeyUsage || signer_->digitalSignature || signer_->nonRepudiation;
+    const ChainResult chain = BuildChain(*signer_, cms_.certificates, store_, at != 0 ? at : now_);
+    r.trusted = chain.trusted;
+    r.trustProblem = chain.problem;
+    for (const CertInfo& info : chain.path) r.chain.push_back(info.subjectName);
+    if (chain.trusted && !chain.issuersValidAt) {
+      r.trusted = false;
+      r.trustProblem = "un certificado de la cadena no era válido en la fecha de firma.";
+    }
+  }
+
+  SignatureReport Finish() {
+    SignatureReport& r = report_;
+    if (!r.integrityProblem.empty()) {
+      r.verdict = unsupported_ ? Verdict::Unverifiable : Verdict::Broken;
+      r.verdictReason = r.integrityProblem;
+    } else if (!r.laterChangesAllowed) {
+      r.verdict = Verdict::Altered;
+      std::string what;
+      for (const std::string& name : r.laterChanges) what += (what.empty() ? "" : ", ") + name;
+      r.verdictReason = (r.docMdpBroken ? "los cambios posteriores no los permite la certificación: "
+                                        : "cambios posteriores no permitidos: ") + what + ".";
+    } else if (!r.validAtSigningTime) {
+      r.verdict = Verdict::Untrusted;
+      r.verdictReason = r.signingTime == 0 && r.timeStampTime == 0
+                            ? "no consta la fecha de firma para comprobar el certificado."
+                            : "el certificado no era válido en la fecha de firma.";
+    } else if (!r.keyUsageOk) {
+      r.verdict = Verdict::Untrusted;
+      r.verdictReason = "el uso de clave del certificado no permite firmar.";
+    } else if (!r.trusted) {
+      r.verdict = Verdict::Untrusted;
+      r.verdictReason = r.trustProblem;
+    } else {
+      r.verdict = Verdict::Valid;
+      r.verdictReason = r.coversWholeFile ? "la integridad es correcta y el certificado es de confianza."
+                                          : "la integridad es correcta, el certificado es de confianza y "
+                                            "los cambios posteriores están permitidos.";
+    }
+    return r;
+  }
+
+  const SourcePdf& pdf_;
+  const TrustStore& store_;
+  int64_t now_;
+  SignatureReport report_;
+  SignedDataInfo cms_;
+  std::vector<CertInfo> certificates_;
+  std::vector<CertificateParts> parts_;
+  const CertInfo* signer_ = nullptr;
+  bool unsupported_ = false;
+};
+
+FileReport VerifyLoaded(const SourcePdf& pdf, FileReport report, const TrustStore& store,
+                        int64_t now) {
+  report.readable = true;
+  int number = 0;
+  for (const PdfSignatureField& field : FindSignatureFields(pdf)) {
+    report.signatures.push_back(SignatureVerifier(pdf, store, now).Run(field, ++number));
+  }
+  return report;
+}
+
+}  // namespace
+
+const char* VerdictText(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Valid: return "válida";
+    case Verdict::Untrusted: return "válida, pero el certificado no es de confianza";
+    case Verdict::Altered: return "alterado después de firmar";
+    case Verdict::Broken: return "firma rota";
+    case Verdict::Unverifiable: return "no verificable";
+  }
+  return "";
+}
+
+const char* VerdictKey(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Valid: return "valida";
+    case Verdict::Untrusted: return "no_confiable";
+    case Verdict::Altered: return "alterada";
+    case Verdict::Broken: return "rota";
+    case Verdict::Unverifiable: return "no_verificable";
+  }
+  return "";
+}
+
+bool AllValid(const FileReport& report) {
+  if (!report.readable || report.signatures.empty()) return false;
+  for (const SignatureReport& signature : report.signatures) {
+    if (signature.verdict != Verdict::Valid) return false;
+  }
+  return true;
+}
+
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now) {
+  FileReport report;
+  report.path = path;
+  SourcePdf pdf;
+  if (!LoadSourcePdf(path, pdf, report.error)) return report;
+  return VerifyLoaded(pdf, std::move(report), store, now);
+}
+
+FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
+                          int64_t now) {
+  FileReport report;
+  report.path = path;
+  SourcePdf pdf;
+  if (!LoadSourcePdfBytes(std::move(bytes), path, pdf, report.error)) return report;
+  return VerifyLoaded(pdf, std::move(report), store, now);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Verification of every signature in a PDF: integrity of the signed bytes,
+// the signer's certificate and its chain to a trust anchor, what changed after
+// each signature, and one verdict with its reason per signature.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/verify/certificate_check.h"
+
+enum class Verdict {
+  Valid,         // "válida"
+  Untrusted,     // "válida, pero el certificado no es de confianza"
+  Altered,       // "alterado después de firmar"
+  Broken,        // "firma rota"
+  Unverifiable,  // "no verificable": an algorithm we do not check
+};
+
+const char* VerdictText(Verdict verdict);
+// Stable identifiers for JSON: "valida", "no_confiable", "alterada", "rota",
+// "no_verificable".
+const char* VerdictKey(Verdict verdict);
+
+struct SignatureReport {
+  int number = 0;  // 1-based, in file order
+  std::string fieldName;
+  std::string subFilter;
+  bool documentTimeStamp = false;
+  Verdict verdict = Verdict::Broken;
+  std::string verdictReason;  // one line
+  // Signer and the dictionary's texts.
+  std::string signerName, signerDn, signerSerial, issuerName, issuerDn;
+  std::string reason, location;
+  std::string dateText;        // /M as written
+  int64_t signingTime = 0;     // /M (or signingTime) as UTC seconds, 0 unknown
+  int64_t timeStampTime = 0;   // the signature time-stamp's genTime, 0 when none
+  // Integrity.
+  bool byteRangeOk = false;
+  bool digestOk = false;
+  bool signatureOk = false;
+  bool certificateAttributeOk = false;  // signing-certificate(-v2) matches, or absent
+  bool hasCertificateAttribute = false;
+  std::string digestAlgorithm;          // "SHA-256"
+  bool weakDigest = false;              // SHA-1
+  std::string integrityProblem;
+  // Coverage.
+  bool coversWholeFile = false;
+  int revision = 0, revisions = 0;  // the revision the range ends at, of how many
+  unsigned laterChangeFlags = 0;    // ChangeFlag bits
+  std::vector<std::string> laterChanges;
+  bool laterChangesAllowed = true;
+  // Certificate.
+  bool certificateFound = false;
+  bool validAtSigningTime = false;
+  bool validNow = false;
+  bool keyUsageOk = false;
+  bool trusted = false;
+  std::string trustProblem;
+  std::vector<std::string> chain;  // subject names, the signer first
+  // DocMDP of a certification signature (0 when this is not one).
+  int docMdpPermission = 0;
+  bool docMdpBroken = false;
+};
+
+struct FileReport {
+  std::string path;
+  bool readable = false;
+  std::string error;  // why the file could not be read
+  std::vector<SignatureReport> signatures;
+};
+
+// True when every signature is valid and trusted (and there is at least one).
+bool AllValid(const FileReport& report);
+
+// Verifies `path` against `store`, judging "now" at `now` (seconds since the
+// epoch). Never throws; damaged files give readable = false and a message.
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now);
+// The same over bytes held in memory (fuzzing, tests).
+FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
+                          int64_t now);
+
+// --- Presentation (the same texts in the command line and the window) ------
+
+// "dd/mm/aaaa hh:mm:ss UTC"; "fecha desconocida" for 0.
+std::string FormatUtc(int64_t seconds);
+// "dd/mm/aaaa" in UTC.
+std::string FormatDay(int64_t seconds);
+// The block of one signature: verdict line first, then signer, date,
+// coverage, certificate, each line ending in "\n".
+std::string SignatureText(const SignatureReport& signature);
+// "documento.pdf: 2 firmas, todas válidas" and the like, without "\n".
+std::string SummaryLine(const FileReport& report);
+// One JSON object for the file (keys documented in the README).
+std::string ReportJson(const FileReport& report);
+
+// The window's bar: which colour and what text.
+enum class BarLevel { None, Good, Warning, Bad };
+struct BarState {
+  BarLevel level = BarLevel::None;
+  std::string text;
+};
+BarState SignatureBar(const FileReport& report);
