@@ -4,6 +4,7 @@
 
 #include "crypto/rsa.h"
 #include "pdf/sign/pdf_reader.h"
+#include "pdf/verify/ber_definite.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/digest.h"
 #include "pdf/verify/pdf_signatures.h"
@@ -75,7 +76,10 @@ class SignatureVerifier {
     r.byteRangeOk = true;
     Coverage(field);
     std::string error;
-    if (!ReadSignedData(field.contents.data(), field.contents.size(), cms_, error)) {
+    Bytes cms;
+    if (!BerToDefinite(field.contents.data(), field.contents.size(), cms) ||
+        !ReadSignedData(cms.data(), cms.size(), cms_, error)) {
+      if (error.empty()) error = "el contenido de la firma no es un CMS legible.";
       r.integrityProblem = error;
       return Finish();
     }
@@ -243,7 +247,9 @@ class SignatureVerifier {
     SignedDataInfo token;
     std::string error;
     TstInfo tst;
-    if (!ReadSignedData(cms_.timeStampToken.data(), cms_.timeStampToken.size(), token, error) ||
+    Bytes der;
+    if (!BerToDefinite(cms_.timeStampToken.data(), cms_.timeStampToken.size(), der) ||
+        !ReadSignedData(der.data(), der.size(), token, error) ||
         !token.hasContent || !ReadTstInfo(token.content, tst))
       return;
     if (DigestOf(tst.imprintHash, cms_.signature.data(), cms_.signature.size()) == tst.imprint)

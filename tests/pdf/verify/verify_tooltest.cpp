@@ -1,0 +1,493 @@
+// Verification against independent tools and real keys made by openssl:
+// files signed by Sellora, podofosign, pdfsig and mutool agree with pdfsig
+// and mutool on integrity and coverage; every kind of tampering gets its
+// verdict; the command line's JSON and exit statuses.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "crypto/hex.h"
+#include "crypto/x509.h"
+#include "pdf/sign/cms.h"
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/sign_pdf.h"
+#include "pdf/verify/cms_reader.h"
+#include "pdf/verify/verify_pdf.h"
+#include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/shell_run.h"
+
+namespace {
+
+using testpdf::AsBytes;
+using testpdf::AsText;
+using testpdf::ReadFile;
+using testpdf::WriteFile;
+
+std::string Q(const std::string& path) { return "'" + path + "'"; }
+
+constexpr int64_t kDay = 86400;
+
+// A CA, a signer it issued (30 days), and a self-signed stranger with a
+// PKCS#12 file and an NSS database for the other programs.
+struct Keys {
+  std::string dir;
+  std::string caCert, signerKey, signerCert, otherKey, otherCert, otherP12, nssDir;
+  CertInfo signer, other;
+  std::string nssNick = "Otra Persona";
+};
+
+const Keys& TestKeys() {
+  static const Keys keys = [] {
+    Keys k;
+    k.dir = testpdf::TempDir();
+    const std::string d = k.dir + "/";
+    k.caCert = d + "ca.pem";
+    k.signerKey = d + "signer.key";
+    k.signerCert = d + "signer.pem";
+    k.otherKey = d + "other.key";
+    k.otherCert = d + "other.pem";
+    k.otherP12 = d + "other.p12";
+    k.nssDir = d + "nss";
+    const std::string script =
+        "(cd " + Q(k.dir) + " && set -e\n"
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -keyout ca.key -out ca.pem "
+        "-subj '/CN=Autoridad de Pruebas/O=Pruebas' -addext basicConstraints=critical,CA:TRUE "
+        "-addext keyUsage=critical,keyCertSign,cRLSign\n"
+        "openssl req -newkey rsa:2048 -nodes -utf8 -keyout signer.key -out signer.csr "
+        "-subj '/CN=Ana Pérez/O=Pruebas'\n"
+        "printf 'basicConstraints=CA:FALSE\\nkeyUsage=critical,digitalSignature,nonRepudiation\\n' > ext\n"
+        "openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 "
+        "-extfile ext -out signer.pem\n"
+        "openssl x509 -in signer.pem -outform DER -out signer.der\n"
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout other.key -out other.pem "
+        "-subj '/CN=Otra Persona'\n"
+        "openssl x509 -in other.pem -outform DER -out other.der\n"
+        "echo clave > pw\n"
+        "openssl pkcs12 -export -inkey other.key -in other.pem -name 'Otra Persona' -out other.p12 "
+        "-passout file:pw\n"
+        "mkdir nss && certutil -N -d sql:nss --empty-password\n"
+        "pk12util -i other.p12 -d sql:nss -w pw >/dev/null)";
+    const ShellRun run = RunShell(script);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ParseCertificate(ReadFile(d + "signer.der"), k.signer));
+    EXPECT_TRUE(ParseCertificate(ReadFile(d + "other.der"), k.other));
+    return k;
+  }();
+  return keys;
+}
+
+SignCallback OpensslSigner(const std::string& key) {
+  return [key](const Bytes& data, std::string& text) {
+    const std::string dir = testpdf::TempDir();
+    WriteFile(dir + "/msg", data);
+    const ShellRun run = RunShell("openssl dgst -sha256 -sign " + Q(key) + " -out " +
+                                  Q(dir + "/sig") + " " + Q(dir + "/msg"));
+    if (run.status != 0) {
+      text = run.output;
+      return Bytes{};
+    }
+    return ReadFile(dir + "/sig");
+  };
+}
+
+// The signatures as pdfsig and mutool see them, in their order.
+struct ToolView {
+  bool integrityOk;
+  bool total;
+};
+
+std::vector<ToolView> SplitSignatures(const std::string& output, const std::string& marker,
+                                      const std::function<ToolView(const std::string&)>& read) {
+  std::vector<ToolView> views;
+  for (size_t at = output.find(marker); at != std::string::npos;) {
+    const size_t next = output.find(marker, at + marker.size());
+    views.push_back(read(output.substr(at, next == std::string::npos ? std::string::npos : next - at)));
+    at = next;
+  }
+  return views;
+}
+
+std::vector<ToolView> Pdfsig(const std::string& path) {
+  return SplitSignatures(RunShell("pdfsig " + Q(path)).output, "Signature #",
+                         [](const std::string& block) {
+                           return ToolView{block.find("Signature is Valid.") != std::string::npos,
+                                           block.find("Total document signed") != std::string::npos};
+                         });
+}
+
+std::vector<ToolView> Mutool(const std::string& path) {
+  return SplitSignatures(RunShell("mutool sign -v " + Q(path)).output, "Verifying signature",
+                         [](const std::string& block) {
+                           const bool unchanged =
+                               block.find("unchanged since signing") != std::string::npos;
+                           return ToolView{unchanged || block.find("signature is valid") != std::string::npos,
+                                           block.find("unchanged since signing") != std::string::npos};
+                         });
+}
+
+TrustStore StoreOf(const std::vector<std::string>& paths) { return LoadTrustStore(paths, false); }
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+class VerifyTool : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testpdf::TempDir(); }
+
+  std::string Source(testpdf::Xref xref = testpdf::Xref::Classic, int pages = 1,
+                     const std::string& name = "source.pdf") {
+    testpdf::PdfOptions options;
+    options.pages = pages;
+    options.xref = xref;
+    const std::string path = dir_ + "/" + name;
+    WriteFile(path, MakePdf(options));
+    return path;
+  }
+
+  // Signs with the CA-issued key; `when` is /M (0: now).
+  std::string Sign(const std::string& source, const std::string& name, int64_t when = 0) {
+    const std::string output = dir_ + "/" + name;
+    SignResult result;
+    SignPdfAt(result, source, output, TestKeys().signer, 8192, OpensslSigner(TestKeys().signerKey),
+              SignOptions{}, {StampMode::FirstPage, ""},
+              static_cast<std::time_t>(when != 0 ? when : Now()));
+    EXPECT_TRUE(result.isSigned) << result.error;
+    return output;
+  }
+
+  std::string Podofo(const std::string& source, const std::string& name) {
+    const std::string output = dir_ + "/" + name;
+    const ShellRun run = RunShell("podofosign -in " + Q(source) + " -out " + Q(output) + " -cert " +
+                                  Q(TestKeys().otherCert) + " -pkey " + Q(TestKeys().otherKey));
+    EXPECT_EQ(run.status, 0) << run.output;
+    return output;
+  }
+
+  std::string PdfsigSigned(const std::string& source, const std::string& name) {
+    const std::string output = dir_ + "/" + name;
+    const ShellRun run = RunShell("pdfsig -add-signature -nssdir sql:" + Q(TestKeys().nssDir) +
+                                  " -nick " + Q(TestKeys().nssNick) + " " + Q(source) + " " +
+                                  Q(output));
+    EXPECT_EQ(RunShell("test -s " + Q(output)).status, 0) << run.output;
+    return output;
+  }
+
+  // A document with one empty signature field (object 21), signed by mutool.
+  std::string MutoolSigned(const std::string& name) {
+    testpdf::PdfOptions options;
+    options.catalogExtra = " /AcroForm 20 0 R";
+    options.pageExtra = " /Annots [21 0 R]";
+    options.extraObjects = {
+        {20, "<< /Fields [21 0 R] /SigFlags 3 >>"},
+        {21, "<< /FT /Sig /T (Firma1) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 4 0 R /F 132 >>"}};
+    const std::string source = dir_ + "/field.pdf";
+    WriteFile(source, MakePdf(options));
+    const std::string output = dir_ + "/" + name;
+    const ShellRun run = RunShell("mutool sign -s " + Q(TestKeys().otherP12) + " -P clave -o " +
+                                  Q(output) + " " + Q(source) + " 21");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return output;
+  }
+
+  std::string dir_;
+};
+
+// --- Agreement ---------------------------------------------------------------
+
+TEST_F(VerifyTool, IntegrityAndCoverageAgreeWithPdfsigAndMutool) {
+  struct Case {
+    std::string name;
+    std::function<std::string()> make;
+    size_t signatures;
+  };
+  const std::vector<Case> cases = {
+      {"sellora", [&] { return Sign(Source(), "sellora.pdf"); }, 1},
+      {"sellora over an xref stream", [&] { return Sign(Source(testpdf::Xref::Stream), "xs.pdf"); }, 1},
+      {"sellora twice", [&] { return Sign(Sign(Source(), "once.pdf"), "twice.pdf"); }, 2},
+      {"podofosign (SHA-512)", [&] { return Podofo(Source(), "podofo.pdf"); }, 1},
+      {"podofosign then sellora", [&] { return Sign(Podofo(Source(), "p1.pdf"), "p2.pdf"); }, 2},
+      {"pdfsig (BER from NSS)", [&] { return PdfsigSigned(Source(), "nss.pdf"); }, 1},
+      {"mutool (SHA-1)", [&] { return MutoolSigned("mutool.pdf"); }, 1},
+      {"mutool then sellora", [&] { return Sign(MutoolSigned("m1.pdf"), "m2.pdf"); }, 2},
+      {"one byte changed",
+       [&] {
+         Bytes bytes = ReadFile(Sign(Source(), "good.pdf"));
+         bytes[bytes.size() / 3 == 0 ? 0 : 200] ^= 0x01;
+         WriteFile(dir_ + "/changed.pdf", bytes);
+         return dir_ + "/changed.pdf";
+       },
+       1},
+  };
+  const TrustStore store = StoreOf({TestKeys().caCert, TestKeys().otherCert});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make();
+    const FileReport ours = VerifyPdfFile(path, store, Now());
+    ASSERT_TRUE(ours.readable) << ours.error;
+    ASSERT_EQ(ours.signatures.size(), c.signatures);
+    const std::vector<ToolView> pdfsig = Pdfsig(path), mutool = Mutool(path);
+    ASSERT_EQ(pdfsig.size(), c.signatures);
+    ASSERT_EQ(mutool.size(), c.signatures);
+    for (size_t i = 0; i < c.signatures; ++i) {
+      const SignatureReport& s = ours.signatures[i];
+      const bool integrityOk = s.verdict != Verdict::Broken && s.verdict != Verdict::Unverifiable;
+      EXPECT_EQ(integrityOk, pdfsig[i].integrityOk) << i << ": " << s.verdictReason;
+      EXPECT_EQ(integrityOk, mutool[i].integrityOk) << i << ": " << s.verdictReason;
+      EXPECT_EQ(s.coversWholeFile, pdfsig[i].total) << i;
+      // mutool speaks of edits only for signatures whose digest holds.
+      if (integrityOk) {
+        EXPECT_EQ(s.coversWholeFile, mutool[i].total) << i;
+      }
+      if (integrityOk) {
+        EXPECT_EQ(s.verdict, Verdict::Valid) << i << ": " << s.verdictReason;
+      }
+    }
+  }
+}
+
+// --- Tampering ---------------------------------------------------------------
+
+// Offsets of the last /ByteRange's numbers, which Sellora writes in ten digits.
+struct RangeText {
+  size_t at[4];
+  int64_t value[4];
+};
+
+RangeText LastByteRange(const std::string& text) {
+  RangeText r{};
+  size_t pos = text.find('[', text.rfind("/ByteRange")) + 1;
+  for (int i = 0; i < 4; ++i) {
+    pos = SkipSpace(text, pos);
+    r.at[i] = pos;
+    EXPECT_TRUE(ScanInteger(text, pos, r.value[i]));
+  }
+  return r;
+}
+
+void SetRangeNumber(std::string& text, const RangeText& r, int i, int64_t value) {
+  text.replace(r.at[i], 10, FormatPadded(static_cast<uint64_t>(value), 10));
+}
+
+// The first page's dictionary and its number, as the signed file has them.
+std::pair<int64_t, std::string> FirstPage(const std::string& path) {
+  SourcePdf pdf;
+  std::string error, body;
+  EXPECT_TRUE(LoadSourcePdf(path, pdf, error)) << error;
+  EXPECT_TRUE(ReadObjectDict(pdf.text(), pdf.index, pdf.pages.at(0), body));
+  return {pdf.pages.at(0), body};
+}
+
+TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
+  const std::string good = Sign(Source(testpdf::Xref::Classic, 2), "good.pdf");
+  const std::string other = Sign(Source(testpdf::Xref::Classic, 3, "other-source.pdf"), "other.pdf");
+  const std::string text = AsText(ReadFile(good));
+  const RangeText range = LastByteRange(text);
+  SourcePdf loaded;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePdf(good, loaded, error)) << error;
+  const auto [pageNumber, pageBody] = FirstPage(good);
+  const int64_t fresh = loaded.maxObject + 1;
+
+  struct Case {
+    std::string name;
+    std::function<std::string()> make;
+    std::vector<Verdict> verdicts;
+    std::string reasonPart;  // in the last signature's reason or later changes
+  };
+  auto save = [&](const std::string& name, const std::string& bytes) {
+    WriteFile(dir_ + "/" + name, AsBytes(bytes));
+    return dir_ + "/" + name;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [&] { return good; }, {Verdict::Valid}, "integridad es correcta"},
+      {"one byte inside the range",
+       [&] {
+         std::string t = text;
+         t[t.find("endobj") - 2] ^= 0x20;
+         return save("byte.pdf", t);
+       },
+       {Verdict::Broken}, "no coincide"},
+      {"range widened over the signature",
+       [&] {
+         std::string t = text;
+         SetRangeNumber(t, range, 1, range.value[1] + 10);
+         return save("wide.pdf", t);
+       },
+       {Verdict::Broken}, "/Contents"},
+      {"range shifted off byte 0",
+       [&] {
+         std::string t = text;
+         SetRangeNumber(t, range, 0, 1);
+         return save("shift.pdf", t);
+       },
+       {Verdict::Broken}, "byte 0"},
+      {"page content replaced later",
+       [&] {
+         int64_t contents = 0;
+         EXPECT_TRUE(GetReference(pageBody, "Contents", contents));
+         const std::string stream = "BT /F1 30 Tf 72 700 Td (Pague a otra cuenta) Tj ET";
+         return save("content.pdf",
+                     AsText(testpdf::AppendUpdate(
+                         ReadFile(good),
+                         {{contents, "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" +
+                                         stream + "\nendstream"}},
+                         loaded.rootObject)));
+       },
+       {Verdict::Altered}, "contenido modificado"},
+      {"annotation added later",
+       [&] {
+         std::string page = pageBody;
+         const size_t annots = page.find("/Annots [");
+         if (annots == std::string::npos) {
+           page += " /Annots [" + std::to_string(fresh) + " 0 R]";
+         } else {
+           page.insert(annots + 9, std::to_string(fresh) + " 0 R ");
+         }
+         return save("annot.pdf",
+                     AsText(testpdf::AppendUpdate(
+                         ReadFile(good),
+                         {{fresh, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] "
+                                  "/Contents (Revisado) >>"},
+                          {pageNumber, "<<" + page + ">>"}},
+                         loaded.rootObject)));
+       },
+       {Verdict::Valid}, "anotación añadida"},
+      {"second signature added", [&] { return Sign(good, "second.pdf"); },
+       {Verdict::Valid, Verdict::Valid}, "integridad es correcta"},
+      {"CMS of another document",
+       [&] {
+         const std::string o = AsText(ReadFile(other));
+         const RangeText ro = LastByteRange(o);
+         EXPECT_EQ(ro.value[2] - ro.value[1], range.value[2] - range.value[1]);
+         std::string t = text;
+         t.replace(static_cast<size_t>(range.value[1]),
+                   static_cast<size_t>(range.value[2] - range.value[1]),
+                   o.substr(static_cast<size_t>(ro.value[1]),
+                            static_cast<size_t>(ro.value[2] - ro.value[1])));
+         return save("swapped-cms.pdf", t);
+       },
+       {Verdict::Broken}, "no coincide"},
+      {"certificate swapped",
+       [&] {
+         const size_t b = static_cast<size_t>(range.value[1]), c = static_cast<size_t>(range.value[2]);
+         const Bytes contents = HexDecode(text.substr(b + 1, c - b - 2));
+         SignedDataInfo cms;
+         std::string why;
+         EXPECT_TRUE(ReadSignedData(contents.data(), contents.size(), cms, why)) << why;
+         SignerIdentity identity;
+         EXPECT_TRUE(ExtractSignerIdentity(TestKeys().other.der, identity));
+         std::string hex = HexEncode(
+             BuildSignedData(TestKeys().other.der, identity, cms.signedAttributes, cms.signature));
+         hex.resize(c - b - 2, '0');
+         std::string t = text;
+         t.replace(b + 1, hex.size(), hex);
+         return save("swapped-cert.pdf", t);
+       },
+       {Verdict::Broken}, "no corresponde"},
+      {"certificate expired when signed",
+       [&] { return Sign(Source(), "late.pdf", Now() + 60 * kDay); },
+       {Verdict::Untrusted}, "no era válido en la fecha de firma"},
+  };
+  const TrustStore store = StoreOf({TestKeys().caCert});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileReport report = VerifyPdfFile(c.make(), store, Now());
+    ASSERT_TRUE(report.readable) << report.error;
+    ASSERT_EQ(report.signatures.size(), c.verdicts.size());
+    for (size_t i = 0; i < c.verdicts.size(); ++i)
+      EXPECT_EQ(report.signatures[i].verdict, c.verdicts[i])
+          << i << ": " << report.signatures[i].verdictReason;
+    std::string said = report.signatures.front().verdictReason;
+    for (const std::string& change : report.signatures.front().laterChanges) said += " " + change;
+    EXPECT_NE(said.find(c.reasonPart), std::string::npos) << said;
+  }
+}
+
+TEST_F(VerifyTool, TrustComesFromTheAnchorsGiven) {
+  const std::string signed_ = Sign(Source(), "signed.pdf");
+  const FileReport none = VerifyPdfFile(signed_, StoreOf({}), Now());
+  ASSERT_EQ(none.signatures.size(), 1u);
+  EXPECT_EQ(none.signatures[0].verdict, Verdict::Untrusted);
+  EXPECT_NE(none.signatures[0].verdictReason.find("Autoridad de Pruebas"), std::string::npos)
+      << none.signatures[0].verdictReason;
+  // The signer's own certificate is not an anchor for a certificate a CA issued... but
+  // the CA is, and the chain is checked with its key.
+  const FileReport withCa = VerifyPdfFile(signed_, StoreOf({TestKeys().caCert}), Now());
+  EXPECT_EQ(withCa.signatures[0].verdict, Verdict::Valid) << withCa.signatures[0].verdictReason;
+  EXPECT_EQ(withCa.signatures[0].chain,
+            (std::vector<std::string>{"Ana Pérez", "Autoridad de Pruebas"}));
+  // A stranger's certificate with the CA's name does not verify the chain.
+  const FileReport stranger = VerifyPdfFile(signed_, StoreOf({TestKeys().otherCert}), Now());
+  EXPECT_EQ(stranger.signatures[0].verdict, Verdict::Untrusted);
+  // Expired today but valid when signed: still valid, and said so.
+  const FileReport later = VerifyPdfFile(signed_, StoreOf({TestKeys().caCert}), Now() + 60 * kDay);
+  EXPECT_EQ(later.signatures[0].verdict, Verdict::Valid);
+  EXPECT_FALSE(later.signatures[0].validNow);
+  EXPECT_NE(SignatureText(later.signatures[0]).find("no válido hoy"), std::string::npos);
+}
+
+// --- The command line ---------------------------------------------------------
+
+std::string Cli() { return std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli"; }
+
+TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
+  const std::string signed_ = Sign(Source(), "signed.pdf");
+  const std::string unsigned_ = Source(testpdf::Xref::Classic, 1, "plain.pdf");
+  WriteFile(dir_ + "/damaged.pdf", AsBytes("%PDF-1.7\nnada que ver\n"));
+  const std::string trust = " --confianza " + Q(TestKeys().caCert) + " ";
+  const std::string home = "XDG_CONFIG_HOME=" + Q(dir_ + "/config") + " ";
+
+  const ShellRun valid = RunShell(home + Cli() + " verificar" + trust + Q(signed_));
+  EXPECT_EQ(valid.status, 0) << valid.output;
+  EXPECT_EQ(valid.output.find("Firma 1 (Signature1): válida\n"), 0u) << valid.output;
+  EXPECT_NE(valid.output.find("1 firma, válida."), std::string::npos) << valid.output;
+
+  const ShellRun untrusted = RunShell(home + Cli() + " verificar " + Q(signed_));
+  EXPECT_EQ(untrusted.status, 1) << untrusted.output;
+  EXPECT_NE(untrusted.output.find("no es de confianza"), std::string::npos);
+
+  // The user's trust folder counts like --confianza.
+  RunShell("mkdir -p " + Q(dir_ + "/config/sellora/confianza") + " && openssl x509 -in " +
+           Q(TestKeys().caCert) + " -outform DER -out " + Q(dir_ + "/config/sellora/confianza/ca.der"));
+  EXPECT_EQ(RunShell(home + Cli() + " verificar " + Q(signed_)).status, 0);
+
+  const ShellRun none = RunShell(home + Cli() + " verificar" + trust + Q(unsigned_));
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.output.find("no tiene firmas"), std::string::npos) << none.output;
+
+  const ShellRun damaged = RunShell(home + Cli() + " verificar" + trust + Q(dir_ + "/damaged.pdf"));
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.output.find("no se pudo verificar"), std::string::npos) << damaged.output;
+
+  EXPECT_EQ(RunShell(Cli() + " verificar").status, 2);
+  EXPECT_EQ(RunShell(Cli() + " verificar --desconocida " + Q(signed_)).status, 2);
+  EXPECT_EQ(RunShell(Cli() + " verificar " + Q(signed_) + " --confianza").status, 2);
+
+  // One JSON object per file and line, parsed by Python.
+  const std::string check =
+      "import json,sys\n"
+      "lines=[json.loads(l) for l in sys.stdin if l.strip()]\n"
+      "assert len(lines)==3, lines\n"
+      "a,b,c=lines\n"
+      "s=a['firmas'][0]\n"
+      "assert a['todas_validas'] and s['veredicto']=='valida', s\n"
+      "assert s['firmante']['nombre']=='Ana Pérez', s['firmante']\n"
+      "assert s['integridad']['resumen'] and s['integridad']['firma'], s\n"
+      "assert s['integridad']['algoritmo_resumen']=='SHA-256'\n"
+      "assert s['cobertura']['documento_completo'] and s['certificado']['de_confianza']\n"
+      "assert s['certificado']['cadena']==['Ana Pérez','Autoridad de Pruebas']\n"
+      "assert s['fecha_utc'].endswith('Z') and s['campo']=='Signature1'\n"
+      "assert b['legible'] and b['firmas']==[] and not b['todas_validas']\n"
+      "assert not c['legible'] and c['error']\n"
+      "print('ok')\n";
+  WriteFile(dir_ + "/check.py", AsBytes(check));
+  const ShellRun json = RunShell(home + Cli() + " verificar --json" + trust + Q(signed_) + " " +
+                                 Q(unsigned_) + " " + Q(dir_ + "/damaged.pdf") + " | python3 " +
+                                 Q(dir_ + "/check.py"));
+  EXPECT_EQ(json.output, "ok\n");
+}
+
+}  // namespace
