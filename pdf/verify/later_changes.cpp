@@ -269,3 +269,10 @@ LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, uint64_t end) {
   if (end >= pdf.size()) return {};
   return Classifier(pdf, end).Run();
 }
+
+bool ChangesAllowed(unsigned flags, int docMdp) {
+  unsigned allowed = kChangeSignature | kChangeValidation | kChangeForm | kChangeAnnotation;
+  if (docMdp == 1) allowed = kChangeValidation;
+  if (docMdp == 2) allowed = kChangeSignature | kChangeValidation | kChangeForm;
+  return (flags & ~allowed) == 0;
+}

@@ -46,6 +46,12 @@ struct LaterChanges {
   std::vector<std::string> names;  // what changed, in Spanish, each once
 };
 
+// Whether changes with `flags` keep a signature valid: an approval signature
+// (docMdp 0) allows signatures, validation data, forms and annotations; a
+// certification allows what its level 1, 2 or 3 permits (ISO 32000-1
+// 12.8.2.2), and validation data and document time-stamps at every level.
+bool ChangesAllowed(unsigned flags, int docMdp);
+
 // The objects written at or after `end` compared with those before it.
 LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, uint64_t end);
 

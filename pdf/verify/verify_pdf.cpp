@@ -103,14 +103,9 @@ class SignatureVerifier {
       r.laterChangeFlags |= kChangeOther;
       r.laterChanges.insert(r.laterChanges.begin(), "el rango firmado no acaba en una revisión");
     }
-    unsigned allowed = kChangeSignature | kChangeValidation | kChangeForm | kChangeAnnotation;
-    // ISO 32000-1 12.8.2.2 table 254; the validation data and document
-    // time-stamps of ETSI EN 319 142-1 5.4 are allowed at every level.
-    if (field.docMdpPermission == 1) allowed = kChangeValidation;
-    if (field.docMdpPermission == 2) allowed = kChangeSignature | kChangeValidation | kChangeForm;
-    r.laterChangesAllowed = (r.laterChangeFlags & ~allowed) == 0;
+    r.laterChangesAllowed = ChangesAllowed(r.laterChangeFlags, field.docMdpPermission);
     r.docMdpBroken = field.docMdpPermission != 0 &&
-                     (r.laterChangeFlags & ~allowed & ~kChangeOther) != 0;
+                     !ChangesAllowed(r.laterChangeFlags & ~kChangeOther, field.docMdpPermission);
     if (r.laterChangeFlags == 0 && r.laterChanges.empty()) r.laterChanges.push_back("nada relevante");
   }
 

@@ -1,0 +1,265 @@
+// The verification library's pieces on hand-made inputs: BER lengths, CMS
+// reading, dates and texts of signature dictionaries, what later updates
+// changed and what each level of certification permits, and the bar's texts.
+#include <gtest/gtest.h>
+
+#include "crypto/hex.h"
+#include "pdf/sign/cms.h"
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/verify/ber_definite.h"
+#include "pdf/verify/cms_reader.h"
+#include "pdf/verify/pdf_signatures.h"
+#include "pdf/verify/verify_pdf.h"
+#include "tests/pdf/sign/fake_certificate.h"
+#include "tests/pdf/sign/pdf_builder.h"
+
+namespace {
+
+TEST(BerToDefinite, IndefiniteLengthsBecomeDefiniteAndTheRestStaysByteForByte) {
+  struct Case {
+    const char* name;
+    const char* input;     // hex
+    const char* expected;  // hex; empty: refused
+  };
+  const Case cases[] = {
+      {"indefinite sequence around an indefinite set", "3080020105318004000000000000",
+       "300702010531020400"},
+      // A non-minimal length of a definite element is kept: signed
+      // attributes must stay the bytes their signature covers.
+      {"definite with a long-form length", "308103020105", "308103020105"},
+      {"indefinite sequence holding a long-form element", "3080308103020105" "0000",
+       "3006308103020105"},
+      {"trailing padding ignored", "3003020105000000", "3003020105"},
+      {"unterminated", "30800201", ""},
+      {"indefinite primitive", "0480000000", ""},
+      {"length past the end", "3005020105", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes input = HexDecode(c.input);
+    Bytes out;
+    const bool ok = BerToDefinite(input.data(), input.size(), out);
+    EXPECT_EQ(ok, c.expected[0] != '\0');
+    if (ok) {
+      EXPECT_EQ(HexEncode(out), c.expected);
+    }
+  }
+}
+
+TEST(BerToDefinite, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+  Bytes deep;
+  for (int i = 0; i < 100000; ++i) deep.insert(deep.end(), {0x30, 0x80});
+  Bytes out;
+  EXPECT_FALSE(BerToDefinite(deep.data(), deep.size(), out));
+}
+
+// A SignedData as Sellora builds it, read back.
+TEST(ReadSignedData, ReadsWhatTheBuilderWritesAndRefusesEveryTruncation) {
+  const Bytes certificate = testcert::MakeCertificate();
+  SignerIdentity identity;
+  ASSERT_TRUE(ExtractSignerIdentity(certificate, identity));
+  uint8_t digest[32];
+  for (int i = 0; i < 32; ++i) digest[i] = static_cast<uint8_t>(i);
+  const Bytes attributes = BuildSignedAttributes(digest, certificate, identity);
+  const Bytes signature(256, 0x5A);
+  const Bytes cms = BuildSignedData(certificate, identity, attributes, signature);
+
+  SignedDataInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadSignedData(cms.data(), cms.size(), info, error)) << error;
+  EXPECT_EQ(info.signedAttributes, attributes);  // re-tagged as the signer signed it
+  EXPECT_EQ(info.signature, signature);
+  EXPECT_EQ(info.digest, HashKind::Sha256);
+  EXPECT_EQ(info.messageDigest, Bytes(digest, digest + 32));
+  ASSERT_EQ(info.certificates.size(), 1u);
+  EXPECT_EQ(info.certificates[0], certificate);
+  EXPECT_EQ(Bytes(identity.serial.begin() + 2, identity.serial.end()), info.signerSerial);
+  EXPECT_EQ(identity.issuer, info.signerIssuer);
+  EXPECT_TRUE(info.essCertId.present);
+  EXPECT_EQ(SchemeFromOid(info.signatureAlgorithm), SignatureScheme::RsaPkcs1);
+
+  for (size_t length = 0; length < cms.size(); ++length) {
+    const Bytes cut(cms.begin(), cms.begin() + static_cast<long>(length));
+    SignedDataInfo partial;
+    EXPECT_FALSE(ReadSignedData(cut.data(), cut.size(), partial, error)) << length;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(PdfSignatureTexts, DatesAndTextStrings) {
+  struct DateCase {
+    const char* text;
+    int64_t expected;
+  };
+  const DateCase dates[] = {
+      {"D:20261218103000+00'00'", 1797589800},
+      {"D:20261218113000+01'00'", 1797589800},
+      {"D:20261218053000-05'00", 1797589800},
+      {"D:20261218103000Z", 1797589800},
+      {"20261218103000", 1797589800},
+      {"D:2026", 1798761600 - 365 * 86400},
+      {"D:20261318", 0},
+      {"D:2026121899", 0},
+      {"D:", 0},
+      {"fecha", 0},
+  };
+  for (const DateCase& d : dates) EXPECT_EQ(ParsePdfDate(d.text), d.expected) << d.text;
+  EXPECT_EQ(PdfTextToUtf8(std::string("\xFE\xFF\x00\xD1\x00" "a\xD8\x3D\xDE\x00", 10)), "Ña😀");
+  EXPECT_EQ(PdfTextToUtf8("Jos\xE9"), "José");
+  EXPECT_EQ(PdfTextToUtf8("\xEF\xBB\xBFJosé"), "José");
+  EXPECT_EQ(FormatUtc(1797589800), "18/12/2026 10:30:00 UTC");
+  EXPECT_EQ(FormatUtc(0), "fecha desconocida");
+}
+
+// A one-page document with a form (object 20) and a text field (21), then one
+// update with the given objects.
+struct Update {
+  const char* name;
+  std::vector<std::pair<int64_t, std::string>> objects;
+  unsigned flags;
+  const char* named;  // one of the names, or ""
+};
+
+TEST(ClassifyChangesAfter, NamesWhatEachUpdateChanged) {
+  testpdf::PdfOptions options;
+  options.catalogExtra = " /AcroForm 20 0 R";
+  options.extraObjects = {{20, "<< /Fields [21 0 R] >>"},
+                          {21, "<< /FT /Tx /T (nombre) /V (Ana) >>"}};
+  const Bytes base = MakePdf(options);
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R "
+                           "/Resources << /Font << /F1 3 0 R >> >>";
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R";
+  const Update updates[] = {
+      {"annotation", {{30, "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] >>"},
+                      {4, page + " /Annots [30 0 R] >>"}}, kChangeAnnotation, "anotación añadida"},
+      {"content stream", {{5, "<< /Length 2 >>\nstream\nq Q\nendstream"}}, kChangeOther,
+       "contenido modificado"},
+      {"page box", {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>"}},
+       kChangeOther, "página modificada"},
+      {"catalog action", {{1, catalog + " /OpenAction 4 0 R >>"}}, kChangeOther, "catálogo modificado"},
+      {"form filled", {{21, "<< /FT /Tx /T (nombre) /V (Luis) >>"}}, kChangeForm,
+       "campo de formulario rellenado"},
+      {"signature field", {{31, "<< /Type /Sig /Filter /Adobe.PPKLite >>"},
+                           {32, "<< /FT /Sig /T (Firma2) /V 31 0 R >>"},
+                           {20, "<< /Fields [21 0 R 32 0 R] /SigFlags 3 >>"}},
+       kChangeSignature, "firma añadida"},
+      {"validation data", {{33, "<< /Type /DSS /Certs [] >>"}, {1, catalog + " /DSS 33 0 R >>"}},
+       kChangeValidation, "datos de validación (DSS)"},
+      {"same object rewritten", {{21, "<< /FT /Tx /T (nombre) /V (Ana) >>"}}, 0, ""},
+  };
+  for (const Update& u : updates) {
+    SCOPED_TRACE(u.name);
+    SourcePdf pdf;
+    std::string error;
+    ASSERT_TRUE(LoadSourcePdfBytes(testpdf::AppendUpdate(base, u.objects, 1), "x.pdf", pdf, error))
+        << error;
+    const LaterChanges changes = ClassifyChangesAfter(pdf, base.size());
+    EXPECT_EQ(changes.flags, u.flags);
+    EXPECT_EQ(changes.revisions, 1);
+    if (u.named[0] != '\0') {
+      EXPECT_NE(std::find(changes.names.begin(), changes.names.end(), u.named), changes.names.end())
+          << (changes.names.empty() ? "" : changes.names[0]);
+    }
+    EXPECT_TRUE(EndsRevision(pdf, base.size()));
+  }
+}
+
+TEST(ChangesAllowed, EachCertificationLevelPermitsItsChanges) {
+  struct Case {
+    unsigned flags;
+    bool approval, level1, level2, level3;
+  };
+  const Case cases[] = {
+      {0, true, true, true, true},
+      {kChangeValidation, true, true, true, true},
+      {kChangeSignature, true, false, true, true},
+      {kChangeForm, true, false, true, true},
+      {kChangeAnnotation, true, false, false, true},
+      {kChangeOther, false, false, false, false},
+      {kChangeSignature | kChangeOther, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(ChangesAllowed(c.flags, 0), c.approval);
+    EXPECT_EQ(ChangesAllowed(c.flags, 1), c.level1);
+    EXPECT_EQ(ChangesAllowed(c.flags, 2), c.level2);
+    EXPECT_EQ(ChangesAllowed(c.flags, 3), c.level3);
+  }
+}
+
+TEST(FindSignatureFields, ReadsTheDictionaryAndTheCertificationLevel) {
+  testpdf::PdfOptions options;
+  options.catalogExtra = " /AcroForm 20 0 R /Perms << /DocMDP 22 0 R >>";
+  options.extraObjects = {
+      {20, "<< /Fields [21 0 R] >>"},
+      {21, "<< /FT /Sig /T (Certificaci\\363n) /V 22 0 R >>"},
+      {22, "<< /Type /Sig /SubFilter /ETSI.CAdES.detached /M (D:20261218103000Z) "
+           "/Reason <FEFF00D1> /ByteRange [0 10 20 30] /Contents <3000> "
+           "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+           "<< /Type /TransformParams /P 1 /V /1.2 >> >>] >>"}};
+  SourcePdf pdf;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePdfBytes(MakePdf(options), "x.pdf", pdf, error)) << error;
+  const std::vector<PdfSignatureField> fields = FindSignatureFields(pdf);
+  ASSERT_EQ(fields.size(), 1u);
+  const PdfSignatureField& f = fields[0];
+  EXPECT_EQ(f.fieldName, "Certificación");
+  EXPECT_EQ(f.subFilter, "ETSI.CAdES.detached");
+  EXPECT_EQ(f.reason, "Ñ");
+  EXPECT_EQ(f.signingTime, 1797589800);
+  EXPECT_EQ(f.byteRange, (std::vector<int64_t>{0, 10, 20, 30}));
+  EXPECT_EQ(f.contents, (Bytes{0x30, 0x00}));
+  EXPECT_EQ(f.docMdpPermission, 1);
+  const std::string_view text = pdf.text();
+  EXPECT_EQ(text.substr(f.contentsStart, f.contentsEnd - f.contentsStart), "<3000>");
+}
+
+SignatureReport Report(int number, Verdict verdict, const char* signer = "Ana Pérez") {
+  SignatureReport s;
+  s.number = number;
+  s.verdict = verdict;
+  s.signerName = signer;
+  s.signingTime = 1797589800;
+  return s;
+}
+
+TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
+  struct Case {
+    std::vector<SignatureReport> signatures;
+    BarLevel level;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{}, BarLevel::None, ""},
+      {{Report(1, Verdict::Valid)}, BarLevel::Good, "Firmado por Ana Pérez el 18/12/2026 — firma válida"},
+      {{Report(1, Verdict::Valid), Report(2, Verdict::Valid, "Luis"), Report(3, Verdict::Valid)},
+       BarLevel::Good, "Firmado por Ana Pérez y 2 más el 18/12/2026 — firmas válidas"},
+      {{Report(1, Verdict::Untrusted)}, BarLevel::Warning,
+       "Firmado por Ana Pérez el 18/12/2026 — el certificado no es de confianza"},
+      {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)}, BarLevel::Bad,
+       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma rota (firma 2)"},
+      {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)}, BarLevel::Bad,
+       "Firmado por Ana Pérez y 1 más el 18/12/2026 — alterado después de firmar (firma 1)"},
+  };
+  for (const Case& c : cases) {
+    FileReport report;
+    report.readable = true;
+    report.signatures = c.signatures;
+    const BarState bar = SignatureBar(report);
+    EXPECT_EQ(bar.level, c.level) << c.text;
+    EXPECT_EQ(bar.text, c.text);
+  }
+}
+
+TEST(ReportJson, EscapesControlBytesAndKeepsTheTextUtf8) {
+  FileReport report;
+  report.path = "a\"b\\c\x01\xFF.pdf";
+  report.readable = false;
+  report.error = "línea\n";
+  const std::string json = ReportJson(report);
+  EXPECT_NE(json.find("\"fichero\": \"a\\\"b\\\\c\\u0001\xEF\xBF\xBD.pdf\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"error\": \"línea\\n\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"firmas\": []"), std::string::npos);
+}
+
+}  // namespace
