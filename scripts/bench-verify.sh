@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Verification benchmark: `sellora-cli verificar` against `pdfsig` on a PDF of
+# about 1 MB with one signature and one of about 100 MB with three (classic
+# xref, made and signed by sellora-cli in a temporary directory). Each command
+# runs BENCH_RUNS times (default 5), alternating, and the best wall time
+# counts. Prints one line per file and, last, the ratios (target: <= 1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-bench-verify
+runs=${BENCH_RUNS:-5}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF \
+  -DSELLORA_BENCH=OFF >/dev/null
+cmake --build "$build" --target sellora-cli -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
+cli=$build/bin/sellora-cli
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sellora-bench-verify-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout key.pem -out cert.pem \
+  -subj "/CN=Banco de pruebas" >/dev/null 2>&1
+echo "bench" > pass
+openssl pkcs12 -export -name bench -inkey key.pem -in cert.pem -passout file:pass -out bench.p12
+
+# signed SIZE COUNT FILE: a PDF of about SIZE bytes signed COUNT times.
+signed() {
+  python3 "$root/scripts/lib/make_bench_pdf.py" "$1" src.pdf
+  local input=src.pdf
+  for i in $(seq 1 "$2"); do
+    "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
+      --salida "s$i.pdf" "$input" >/dev/null
+    [ "$input" = src.pdf ] || rm -f "$input"
+    input=s$i.pdf
+  done
+  rm -f src.pdf
+  mv "$input" "$3"
+}
+
+# best SECONDS-VAR COMMAND...: the least wall time of the command over the runs.
+now_ns() { date +%s%N; }
+once() {
+  local start end
+  start=$(now_ns)
+  "$@" >/dev/null 2>&1 || true
+  end=$(now_ns)
+  echo $(( end - start ))
+}
+
+measure() {
+  local file=$1 label=$2
+  local ours=0 theirs=0 t
+  # The first reads warm the page cache for both.
+  "$cli" verificar --confianza cert.pem "$file" >/dev/null 2>&1 || true
+  pdfsig "$file" >/dev/null 2>&1 || true
+  for _ in $(seq 1 "$runs"); do
+    t=$(once "$cli" verificar --confianza cert.pem "$file")
+    if [ "$ours" -eq 0 ] || [ "$t" -lt "$ours" ]; then ours=$t; fi
+    t=$(once pdfsig "$file")
+    if [ "$theirs" -eq 0 ] || [ "$t" -lt "$theirs" ]; then theirs=$t; fi
+  done
+  # The verdicts must agree, or the figure means nothing.
+  local valid
+  valid=$("$cli" verificar --confianza cert.pem --json "$file" | grep -o '"veredicto": "valida"' | wc -l)
+  local pdfsig_valid
+  pdfsig_valid=$(pdfsig "$file" 2>/dev/null | grep -c "Signature is Valid." || true)
+  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-22s sellora %8.1f ms   pdfsig %8.1f ms   ratio %s   (valid: sellora %s, pdfsig %s)\n' \
+    "$label" "$(awk -v n="$ours" 'BEGIN { print n / 1e6 }')" \
+    "$(awk -v n="$theirs" 'BEGIN { print n / 1e6 }')" "$ratio" "$valid" "$pdfsig_valid"
+  eval "$3=$ratio"
+}
+
+signed $((1 << 20)) 1 one.pdf
+signed $((100 << 20)) 3 three.pdf
+measure one.pdf "1 MB, 1 firma" small
+measure three.pdf "100 MB, 3 firmas" large
+echo "ratio sellora/pdfsig: 1 MB ${small}, 100 MB ${large} (objetivo <= 1)"
