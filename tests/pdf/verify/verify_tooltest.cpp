@@ -150,8 +150,9 @@ class VerifyTool : public ::testing::Test {
   // Signs with the CA-issued key; `when` is /M (0: now).
   std::string Sign(const std::string& source, const std::string& name, int64_t when = 0) {
     const std::string output = dir_ + "/" + name;
+    const Keys& keys = TestKeys();  // made before the time of signing is taken
     SignResult result;
-    SignPdfAt(result, source, output, TestKeys().signer, 8192, OpensslSigner(TestKeys().signerKey),
+    SignPdfAt(result, source, output, keys.signer, 8192, OpensslSigner(TestKeys().signerKey),
               SignOptions{}, {StampMode::FirstPage, ""},
               static_cast<std::time_t>(when != 0 ? when : Now()));
     EXPECT_TRUE(result.isSigned) << result.error;
