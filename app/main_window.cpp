@@ -8,6 +8,8 @@
 
 #include "app/dlg_firmar.h"
 #include "app/settings_file.h"
+#include "app/dlg_firmas.h"
+#include "app/signature_bar.h"
 #include "app/startup_files.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
@@ -83,10 +85,14 @@ std::optional<int64_t> LeadingInteger(const std::string& text) {
   return negative ? -value : value;
 }
 
-// The page view's rectangle in a window of the given size.
-Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight) {
-  return {14, 100, windowWidth - 28, windowHeight - 136};
+// The page view's rectangle in a window of the given size; the signatures
+// bar, when shown, takes its height from the top.
+Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight, bool withBar = false) {
+  const int32_t bar = withBar ? CSignatureBar::kHeight : 0;
+  return {14, 100 + bar, windowWidth - 28, windowHeight - 136 - bar};
 }
+
+Lx::Rect BarRect(int32_t windowWidth) { return {0, 90, windowWidth, CSignatureBar::kHeight}; }
 
 std::string ButtonStyle(Lx::Color face, Lx::Color text, bool bold) {
   return Lx::MakeButtonStyle(face.r, face.g, face.b, text.r, text.g, text.b, face.r, face.g, face.b, bold,
@@ -154,6 +160,10 @@ bool CMainWindow::OnCreate() {
   view_ = Lx::AddPdfView(*this, ViewRect(w, h));
   view_->background = kViewBackground;
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
+  signatureBar_ = AddControl(std::make_unique<CSignatureBar>());
+  signatureBar_->SetRect(BarRect(w));
+  signatureBar_->SetVisible(false);
+  signatureBar_->OnClick(this, &CMainWindow::OnSignatureBar);
   if (savedZoom_ == "pagina") {
     view_->SetZoom(Lx::ZoomMode::FitPage);
   } else if (!savedZoom_.empty() && savedZoom_ != "ancho") {
@@ -249,7 +259,9 @@ void CMainWindow::OnSize(const Lx::Size& size) {
   pageBox_->SetRect({w - kPageBoxFromRight, 54, 90, 28});
   nextButton_->SetRect({w - kNextButtonFromRight, 53, 44, 30});
   lastButton_->SetRect({w - kLastButtonFromRight, 53, 44, 30});
-  if (view_ != nullptr) view_->SetRect(ViewRect(w, h));
+  const bool bar = signatureBar_ != nullptr && signatureBar_->IsVisible();
+  if (signatureBar_ != nullptr) signatureBar_->SetRect(BarRect(w));
+  if (view_ != nullptr) view_->SetRect(ViewRect(w, h, bar));
   if (status_ != nullptr) status_->SetRect({14, h - 22, w - 230, 14});
   if (credit_ != nullptr) credit_->SetRect({w - kCreditFromRight, h - 22, 206, 14});
   Invalidate();
@@ -271,11 +283,37 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     UpdateTitle();
     UpdateZoomBox();
     if (!showingSample_ && !FolderOf(path).empty()) lastFolder_ = FolderOf(path);
+    StartSignatureCheck(path);
   } else {
     // The reason names the file; the shown document (if any) stays.
     SetStatus(view_->ErrorText(), true);
   }
   Invalidate();
+}
+
+// The check runs on a worker; the bar stays hidden until it answers, so the
+// first page is never held back by it.
+void CMainWindow::StartSignatureCheck(const std::string& path) {
+  if (signatureBar_ == nullptr) return;
+  signatureBar_->SetState({});
+  OnSize({rect_.width, rect_.height});
+  signatureCheck_.Start(path);
+  SetTimer(kSignatureCheckTimer, kSignatureCheckPollMs);
+}
+
+void CMainWindow::OnTimer(uint32_t id) {
+  if (id != kSignatureCheckTimer) return;
+  FileReport report;
+  if (!signatureCheck_.TakeResult(report)) return;
+  KillTimer(kSignatureCheckTimer);
+  if (report.path != documentPath_) return;  // another document was opened meanwhile
+  signatureBar_->SetState(SignatureBar(report));
+  OnSize({rect_.width, rect_.height});
+}
+
+void CMainWindow::OnSignatureBar() {
+  CDlgFirmas dialog(this, palette_, signatureCheck_.Last());
+  dialog.DoModal();
 }
 
 void CMainWindow::SetStatus(const std::string& text, bool error) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document_check.h"
 #include "app/palette.h"
 #include "app/sign_command.h"
 #include "app/sign_form_choices.h"
@@ -25,6 +26,7 @@ class CEdit;
 class CLabel;
 class CPdfView;
 }  // namespace Lx
+class CSignatureBar;
 
 class CMainWindow : public Lx::CWindow {
  public:
@@ -40,6 +42,11 @@ class CMainWindow : public Lx::CWindow {
   // Opens the first PDF dropped; the status line says how many were left out.
   // Ignored while a signature is being made.
   void OnDropFiles(const std::vector<std::string>& paths) override;
+  void OnTimer(uint32_t id) override;
+
+  // How often the window looks whether the signatures' check has finished.
+  static constexpr uint32_t kSignatureCheckTimer = 41;
+  static constexpr uint32_t kSignatureCheckPollMs = 100;
 
   // Opens a document in the view; the status line shows its path, or the
   // reason in red when it cannot be opened.
@@ -59,6 +66,7 @@ class CMainWindow : public Lx::CWindow {
   void OnZoomOut();
   void OnZoomIn();
   void OnZoomBox(int32_t index);
+  void OnSignatureBar();  // opens the list of signatures
 
   // Set by the entry point from the command line; opened by OnCreate.
   std::string initialDocumentPath;
@@ -100,6 +108,10 @@ class CMainWindow : public Lx::CWindow {
   Lx::CComboBox* ZoomBox() const { return zoomBox_; }
   Lx::CButton* ZoomOutButton() const { return zoomOut_; }
   Lx::CButton* ZoomInButton() const { return zoomIn_; }
+  CSignatureBar* SignatureBarControl() const { return signatureBar_; }
+  // The open document's signatures as last checked, and the check itself
+  // (the sign command waits for it before warning about a broken document).
+  CDocumentCheck& SignatureCheck() { return signatureCheck_; }
 
  private:
   void CreateToolbar();
@@ -112,6 +124,7 @@ class CMainWindow : public Lx::CWindow {
   void UpdatePageControls();
   void UpdateZoomBox();
   void UpdateTitle();
+  void StartSignatureCheck(const std::string& path);
 
   Palette palette_;
   Lx::CPdfView* view_ = nullptr;
@@ -133,6 +146,8 @@ class CMainWindow : public Lx::CWindow {
   std::string lastFolder_;
   bool showingSample_ = false;
   std::string savedZoom_;
+  CSignatureBar* signatureBar_ = nullptr;
+  CDocumentCheck signatureCheck_;
   std::string documentPath_;
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;

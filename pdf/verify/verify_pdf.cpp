@@ -121,6 +121,7 @@ class SignatureVerifier {
 
   bool Integrity(const PdfSignatureField& field) {
     SignatureReport& r = report_;
+    FindSignerCertificate();
     r.digestAlgorithm = HashName(cms_.digest);
     r.weakDigest = cms_.digest == HashKind::Sha1;
     if (cms_.digest == HashKind::Unknown) {
@@ -166,7 +167,8 @@ class SignatureVerifier {
 
   Bytes Sha1Of(const PdfSignatureField& field) const { return RangeDigest(field, HashKind::Sha1); }
 
-  bool SignatureValue(const Bytes& contentDigest) {
+  // The signer's certificate and names, known even when the digest fails.
+  void FindSignerCertificate() {
     SignatureReport& r = report_;
     for (const Bytes& der : cms_.certificates) {
       CertInfo info;
@@ -177,16 +179,21 @@ class SignatureVerifier {
       }
     }
     signer_ = FindSigner(cms_, certificates_, parts_);
-    if (signer_ == nullptr) {
-      r.integrityProblem = "el certificado del firmante no está en el CMS.";
-      return false;
-    }
+    if (signer_ == nullptr) return;
     r.certificateFound = true;
     r.signerName = signer_->subjectName;
     r.signerDn = signer_->subjectDn;
     r.signerSerial = signer_->serialHex;
     r.issuerName = signer_->issuerName;
     r.issuerDn = signer_->issuerDn;
+  }
+
+  bool SignatureValue(const Bytes& contentDigest) {
+    SignatureReport& r = report_;
+    if (signer_ == nullptr) {
+      r.integrityProblem = "el certificado del firmante no está en el CMS.";
+      return false;
+    }
     const SignatureScheme scheme = SchemeFromOid(cms_.signatureAlgorithm);
     if (scheme != SignatureScheme::RsaPkcs1) {
       r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (" +

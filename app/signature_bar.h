@@ -1,0 +1,34 @@
+#pragma once
+// The band under the toolbar that says whether the open document's
+// signatures hold: green, amber or red, one line of text, and a click that
+// opens the list of signatures. Hidden while the document has none.
+#include <cstdint>
+#include <functional>
+
+#include "lx/control.h"
+#include "pdf/verify/verify_pdf.h"
+
+class CSignatureBar : public Lx::CControl {
+ public:
+  static constexpr int32_t kHeight = 26;
+
+  // Shows the state (hidden for BarLevel::None).
+  void SetState(const BarState& state);
+  const BarState& State() const { return state_; }
+
+  void Paint(Lx::CCanvas& canvas) override;
+  void OnEvent(Lx::Event& e) override;
+
+  template <class T>
+  void OnClick(T* object, void (T::*method)()) {
+    onClick_ = [object, method] { (object->*method)(); };
+  }
+
+ private:
+  BarState state_;
+  bool pressed_ = false;
+  std::function<void()> onClick_;
+};
+
+// The band's colour for each level (green, amber, red; no colour for None).
+Lx::Color SignatureBarColor(BarLevel level);
