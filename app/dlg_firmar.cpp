@@ -272,7 +272,8 @@ void CDlgFirmar::CreateButtons() {
 void CDlgFirmar::Refresh(bool fromUser) {
   certificates_ = discover_ ? discover_(settings_, discoveryStatus_) : std::vector<CertRecord>{};
   FillList();
-  std::string text = discoveryStatus_ + kStatusSeparator;
+  std::string text = documentWarning.empty() ? "" : documentWarning + kStatusSeparator;
+  text += discoveryStatus_ + kStatusSeparator;
   if (certificates_.empty()) text += kNoCertificates;
   else text += std::to_string(certificates_.size()) + " certificado(s).";
   status_->SetText(text);
@@ -397,6 +398,13 @@ void CDlgFirmar::OnAccept() {
   CopyPkcs12Fields();
   if (!hasSelection_) {
     status_->SetText(kChooseCertificate);
+    return;
+  }
+  if (!documentQuestion.empty() && !questionAsked_) {
+    questionAsked_ = true;
+    status_->SetText(documentQuestion);
+    sign_->SetText("Sí, firmar");
+    Invalidate();
     return;
   }
   UpdatePageList();

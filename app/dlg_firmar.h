@@ -51,6 +51,12 @@ class CDlgFirmar : public Lx::CDialog {
   bool OnCreate() override;
   void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
 
+  // Set before DoModal when the document's signatures are broken or altered:
+  // the note is shown with the discovery status, and Firmar then asks the
+  // question once before accepting.
+  std::string documentWarning;
+  std::string documentQuestion;
+
   // Results.
   bool HasSelection() const { return hasSelection_; }
   const CertRecord& Selected() const { return selected_; }
@@ -147,6 +153,7 @@ class CDlgFirmar : public Lx::CDialog {
   // in it (or named another file), so a remembered password is not replaced
   // by the field's empty start.
   bool passwordTyped_ = false;
+  bool questionAsked_ = false;
 
   Lx::CListView* list_ = nullptr;
   Lx::CLabel* status_ = nullptr;

@@ -22,6 +22,11 @@ void CDocumentCheck::Start(const std::string& path) {
   });
 }
 
+const FileReport& CDocumentCheck::Wait() {
+  if (pending_.valid()) last_ = pending_.get();
+  return last_;
+}
+
 bool CDocumentCheck::TakeResult(FileReport& report) {
   if (!pending_.valid() ||
       pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)

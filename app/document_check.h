@@ -20,6 +20,8 @@ class CDocumentCheck {
   void Start(const std::string& path);
   // True, once, when the latest check has finished; `report` receives it.
   bool TakeResult(FileReport& report);
+  // Waits for the latest check and returns its result (Last() when none runs).
+  const FileReport& Wait();
   bool Running() const { return pending_.valid(); }
   // The last result taken (empty until then).
   const FileReport& Last() const { return last_; }

@@ -306,9 +306,21 @@ void CMainWindow::OnTimer(uint32_t id) {
   FileReport report;
   if (!signatureCheck_.TakeResult(report)) return;
   KillTimer(kSignatureCheckTimer);
+  ShowSignatureReport(report);
+}
+
+void CMainWindow::ShowSignatureReport(const FileReport& report) {
   if (report.path != documentPath_) return;  // another document was opened meanwhile
   signatureBar_->SetState(SignatureBar(report));
   OnSize({rect_.width, rect_.height});
+}
+
+const FileReport& CMainWindow::FinishSignatureCheck() {
+  if (signatureCheck_.Running()) {
+    KillTimer(kSignatureCheckTimer);
+    ShowSignatureReport(signatureCheck_.Wait());
+  }
+  return signatureCheck_.Last();
 }
 
 void CMainWindow::OnSignatureBar() {
@@ -339,6 +351,10 @@ void CMainWindow::OnFirmar() {
     Invalidate();  // repaints at once: dialogs and the engine block the window
   });
   const bool open = PdfView() != nullptr && PdfView()->Document() != nullptr;
+  // The dialog warns about a broken or altered signature of this document.
+  const FileReport& signatures = FinishSignatureCheck();
+  if (open && signatures.path == DocumentPath())
+    command.SetDocumentWarning({SigningWarning(signatures), SigningQuestion(signatures)});
   const SignOutcome outcome =
       command.Run(*this, open ? DocumentPath() : std::string(), open ? PdfView()->PageCount() : 0,
                   {settings_, formChoices_});

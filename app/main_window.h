@@ -112,6 +112,9 @@ class CMainWindow : public Lx::CWindow {
   // The open document's signatures as last checked, and the check itself
   // (the sign command waits for it before warning about a broken document).
   CDocumentCheck& SignatureCheck() { return signatureCheck_; }
+  // Waits for the check of the open document, shows it in the bar and
+  // returns it.
+  const FileReport& FinishSignatureCheck();
 
  private:
   void CreateToolbar();
@@ -125,6 +128,7 @@ class CMainWindow : public Lx::CWindow {
   void UpdateZoomBox();
   void UpdateTitle();
   void StartSignatureCheck(const std::string& path);
+  void ShowSignatureReport(const FileReport& report);
 
   Palette palette_;
   Lx::CPdfView* view_ = nullptr;

@@ -126,12 +126,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 // without a chosen certificate. The kept settings take the dialog's choices.
 bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const DiscoverFunction& discover,
                        const std::string& documentPath, int32_t pageCount, SignCommandSettings kept,
-                       SignChoice& choice,
+                       const DocumentWarning& warning, SignChoice& choice,
                        SignerSettings& working) {
   CDlgFirmar dialog(&owner, palette, kept.signer, discover);
   dialog.SetChoices(kept.form);
   dialog.SetProposedOutput(OutputPathFor(documentPath));
   dialog.SetPageCount(static_cast<size_t>(std::max(pageCount, 0)));
+  dialog.documentWarning = warning.note;
+  dialog.documentQuestion = warning.question;
   const bool accepted = dialog.DoModal() == Lx::kDialogAccepted && dialog.HasSelection();
   // Reason, place and stamp are kept for the next run even when cancelled.
   kept.form = dialog.Choices();
@@ -211,7 +213,7 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   if (documentPath.empty()) return {kNoDocument, true, {}};
   SignChoice choice;
   WipedSettings working;
-  if (!ChooseCertificate(owner, palette_, services_.discover, documentPath, pageCount, settings, choice,
+  if (!ChooseCertificate(owner, palette_, services_.discover, documentPath, pageCount, settings, warning_, choice,
                          working.value)) {
     return {};
   }

@@ -50,6 +50,14 @@ struct SignOutcome {
 // `pageCount` pages; -1 for an invisible signature.
 int32_t FirstStampedPage(const StampPlacement& placement, int32_t pageCount);
 
+// What the certificate dialog says about the document's own signatures when
+// one is broken or altered, and the question Firmar then asks (both empty
+// otherwise).
+struct DocumentWarning {
+  std::string note;
+  std::string question;
+};
+
 class SignCommand {
  public:
   SignCommand(SignCommandServices services, const Palette& palette);
@@ -66,12 +74,15 @@ class SignCommand {
   SignOutcome Run(Lx::CWindow& owner, const std::string& documentPath, int32_t pageCount,
                   SignCommandSettings settings);
 
+  void SetDocumentWarning(DocumentWarning warning) { warning_ = std::move(warning); }
+
  private:
   void Progress(const std::string& text, bool error) const;
 
   SignCommandServices services_;
   Palette palette_;
   std::function<void(const std::string&, bool)> progress_;
+  DocumentWarning warning_;
 };
 
 // The name the PIN dialog shows: subjectName, else subjectDn.

@@ -287,3 +287,34 @@ BarState SignatureBar(const FileReport& report) {
   }
   return bar;
 }
+
+namespace {
+
+const SignatureReport* FirstBad(const FileReport& report) {
+  for (const SignatureReport& s : report.signatures) {
+    if (s.verdict == Verdict::Broken) return &s;
+  }
+  for (const SignatureReport& s : report.signatures) {
+    if (s.verdict == Verdict::Altered) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string SigningWarning(const FileReport& report) {
+  const SignatureReport* bad = FirstBad(report);
+  if (bad == nullptr) return "";
+  return "Atención: " +
+         std::string(bad->verdict == Verdict::Broken ? "la firma " : "el documento se alteró después de la firma ") +
+         FormatInteger(bad->number) + (bad->verdict == Verdict::Broken ? " está rota: " : ": ") +
+         bad->verdictReason;
+}
+
+std::string SigningQuestion(const FileReport& report) {
+  const SignatureReport* bad = FirstBad(report);
+  if (bad == nullptr) return "";
+  return bad->verdict == Verdict::Broken
+             ? "El documento tiene una firma rota. ¿Firmar de todos modos?"
+             : "El documento se alteró después de firmarse. ¿Firmar de todos modos?";
+}

@@ -93,6 +93,12 @@ std::string SummaryLine(const FileReport& report);
 // One JSON object for the file (keys documented in the README).
 std::string ReportJson(const FileReport& report);
 
+// Before signing a document whose signatures are broken or altered: the note
+// for the certificate dialog and the question its Firmar button then asks
+// (both empty when no signature is broken or altered).
+std::string SigningWarning(const FileReport& report);
+std::string SigningQuestion(const FileReport& report);
+
 // The window's bar: which colour and what text.
 enum class BarLevel { None, Good, Warning, Bad };
 struct BarState {

@@ -388,6 +388,54 @@ TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
   EXPECT_EQ(app.Title(), "doce paginas.pdf — Sellora");
   app.Keys("End");
   EXPECT_EQ(app.WaitPainted(1), 12);
+
+// The signatures bar: green for a valid signature whose certificate the
+// user's trust folder holds, amber without that folder, red once a byte of
+// the signed range changed.
+TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
+  const std::string d = work_ + "/";
+  ASSERT_TRUE(Shell("cd " + ShellQuote(work_) + " && ( openssl req -x509 -newkey rsa:2048 -nodes -days 30 "
+                    "-keyout key.pem -out cert.pem -subj '/CN=Ana Pérez' -utf8 && echo clave > pw && "
+                    "openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12 -passout file:pw && "
+                    "mkdir -p cfg/sellora/confianza && cp cert.pem cfg/sellora/confianza/ && "
+                    "mkdir -p vacio ) >/dev/null 2>&1"));
+  ASSERT_TRUE(Shell(ShellQuote(kBin + "/make_sample_pdf") + " " + ShellQuote(d + "doc.pdf") + " --paginas 1"));
+  ASSERT_TRUE(Shell(ShellQuote(kBin + "/sellora-cli") + " firmar --p12 " + ShellQuote(d + "id.p12") +
+                    " --contrasena-desde " + ShellQuote(d + "pw") + " --salida " + ShellQuote(d + "firmado.pdf") +
+                    " " + ShellQuote(d + "doc.pdf") + " >/dev/null"));
+  std::string bytes;
+  {
+    std::ifstream in(d + "firmado.pdf", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes[bytes.find("/MediaBox")] ^= 0x20;  // inside the signed range
+  std::ofstream(d + "roto.pdf", std::ios::binary) << bytes;
+
+  struct Case {
+    const char* what;
+    std::string file, config;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {"valid", d + "firmado.pdf", d + "cfg", {32, 128, 74}},
+      {"untrusted", d + "firmado.pdf", d + "vacio", {196, 132, 18}},
+      {"broken", d + "roto.pdf", d + "cfg", {184, 40, 40}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    setenv("XDG_CONFIG_HOME", k.config.c_str(), 1);
+    SelloraProcess app(work_, {k.file});
+    ASSERT_FALSE(app.Window().empty());
+    const Capture c = WaitFor(app, [&](const Capture& c) { return c.width > 0 && c.Near(4, 94, k.colour, 6); });
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_GT(c.width, 0);
+    // The band spans the width under the toolbar, with light text on it.
+    EXPECT_TRUE(c.Near(4, 94, k.colour, 6));
+    EXPECT_TRUE(c.Near(c.width - 4, 112, k.colour, 6));
+    EXPECT_GT(c.Count(12, 92, 400, 114, IsLight), 30);
+    // The page view moved down below it.
+    EXPECT_FALSE(c.Near(450, 118, k.colour, 30));
+  }
 }
 
 // "Firmar" clicked the moment the file chooser closes (while the new

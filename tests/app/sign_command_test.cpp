@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/dlg_firmar.h"
+#include "app/dlg_firmas.h"
+#include "app/signature_bar.h"
 #include "app/main_window.h"
 #include "app/pin_dialog.h"
 #include "crypto/base64.h"
@@ -29,6 +31,7 @@
 #include "lx/file_dialog.h"
 #include "lx/list_view.h"
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/view/pdf_view.h"
 #include "tests/fakes/lx_fake_backend.h"
 #include "tests/fakes/lx_recording_canvas.h"
 #include "tests/support/tiny_pdf.h"
@@ -527,7 +530,17 @@ TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
   EXPECT_EQ(window_.Settings().p12Path, "/ruta/firma.p12");
   EXPECT_EQ(window_.Settings().p12Password, "secreto");  // kept in memory for the next run
 
-  QueueCertificateChoice();
+  // The fake signer's fixed bytes make the first signature a broken one:
+  // the dialog says so and Firmar asks once before signing the copy.
+  Backend().QueueModal([](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_THAT(dialog.StatusLabel()->Text(), StartsWith("Atención: la firma 1 está rota: "));
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+    EXPECT_FALSE(dialog.Done());
+    EXPECT_EQ(dialog.StatusLabel()->Text(), "El documento tiene una firma rota. ¿Firmar de todos modos?");
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+    EXPECT_TRUE(dialog.Done());
+  });
   Firmar();
   ASSERT_EQ(services_.discoveries.size(), 2u);
   EXPECT_EQ(services_.discoveries[1].p12Path, "/ruta/firma.p12");
@@ -548,6 +561,53 @@ TEST(SignCommandHelpers, PinHolderNameFallsBackToTheDn) {
   EXPECT_EQ(PinHolderName(cert), "C=ES, CN=");
   cert.subjectName = "ANA";
   EXPECT_EQ(PinHolderName(cert), "ANA");
+}
+
+// The bar under the toolbar: hidden for the unsigned document, red with the
+// signer and the verdict for the signed copy (the fake signer's bytes break
+// its signature), and a click lists the signature with the command line's
+// texts.
+TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
+  CSignatureBar* bar = window_.SignatureBarControl();
+  ASSERT_NE(bar, nullptr);
+  window_.FinishSignatureCheck();
+  EXPECT_FALSE(bar->IsVisible());
+  const Lx::Rect viewBefore = window_.PdfView()->GetRect();
+
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  ScopedSignCommandServices scoped(services_.Make());
+  QueueCertificateChoice();
+  Firmar();
+  ASSERT_EQ(window_.DocumentPath(), Output("contrato_firmao.pdf"));
+  window_.FinishSignatureCheck();
+  ASSERT_TRUE(bar->IsVisible());
+  EXPECT_EQ(bar->State().level, BarLevel::Bad);
+  EXPECT_THAT(bar->State().text, StartsWith(std::string("Firmado por ") + kHolder + " el "));
+  EXPECT_THAT(bar->State().text, ::testing::EndsWith(" — firma rota"));
+  EXPECT_EQ(window_.PdfView()->GetRect().y, viewBefore.y + CSignatureBar::kHeight);
+
+  Lx::RecordingCanvas canvas;
+  bar->Paint(canvas);
+  const auto fills = canvas.OfKind(Lx::OpKind::FillRect);
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills[0].color, SignatureBarColor(BarLevel::Bad));
+  EXPECT_EQ(fills[0].rect.y, bar->GetRect().y);
+  const auto texts = canvas.OfKind(Lx::OpKind::DrawText);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].text, bar->State().text);
+
+  std::vector<std::string> listed;
+  Backend().QueueModal([&listed](Lx::CDialog& d) {
+    auto* list = dynamic_cast<CDlgFirmas*>(&d);
+    ASSERT_NE(list, nullptr);
+    for (const Lx::ListRow& row : list->List()->Rows()) listed.push_back(row.text);
+    Lx::FakeWindowImpl::Of(d).Click({list->CloseButton()->GetRect().x + 5, list->CloseButton()->GetRect().y + 5});
+  });
+  Lx::FakeWindowImpl::Of(window_).Click({bar->GetRect().x + 40, bar->GetRect().y + 10});
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed[0], "Firma 1 (Signature1): firma rota");
+  EXPECT_EQ(listed[1], "  Motivo: la firma RSA no corresponde a la clave del certificado.");
+  EXPECT_THAT(listed.back(), ::testing::EndsWith("contrato_firmao.pdf: 1 firma, 0 válidas, 1 con problemas."));
 }
 
 }  // namespace
