@@ -6,7 +6,8 @@
 
 #include "crypto/hex.h"
 #include "crypto/sha512.h"
-#include "crypto/util.h"
+#include "base/ascii.h"
+#include "base/shell.h"
 #include "tests/crypto/tool_support.h"
 
 namespace {
