@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr Lx::Rect kDialogRect{0, 0, 720, 480};
+constexpr Lx::Rect kDialogRect{0, 0, 940, 520};
 constexpr int32_t kButtonFontSize = 12;
 
 }  // namespace
@@ -41,7 +41,10 @@ bool CDlgFirmas::OnCreate() {
   const int32_t w = rect_.width, h = rect_.height;
   list_ = CreateListView({16, 16, w - 32, h - 76});
   list_->SetViewMode(Lx::ListViewMode::Plain);
+  list_->SetFollowNewRows(false);
+  list_->SetAlternateShading(false);
   for (const std::string& line : Lines(report_)) list_->AddRow({line, "", {}, 0});
+  list_->SetTopRow(0);
   close_ = CreateButton("Cerrar", {w - 116, h - 48, 100, 32});
   const Lx::Color& face = palette_[kPalButtonFace];
   const Lx::Color& text = palette_[kPalButtonText];
