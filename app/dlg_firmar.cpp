@@ -272,7 +272,7 @@ void CDlgFirmar::CreateButtons() {
 void CDlgFirmar::Refresh(bool fromUser) {
   certificates_ = discover_ ? discover_(settings_, discoveryStatus_) : std::vector<CertRecord>{};
   FillList();
-  std::string text = documentWarning.empty() ? "" : documentWarning + kStatusSeparator;
+  std::string text = documentWarning.empty() ? "" : documentWarning + "\n";
   text += discoveryStatus_ + kStatusSeparator;
   if (certificates_.empty()) text += kNoCertificates;
   else text += std::to_string(certificates_.size()) + " certificado(s).";
@@ -402,9 +402,8 @@ void CDlgFirmar::OnAccept() {
   }
   if (!documentQuestion.empty() && !questionAsked_) {
     questionAsked_ = true;
-    status_->SetText(documentQuestion);
+    ShowMessage(documentQuestion);
     sign_->SetText("Sí, firmar");
-    Invalidate();
     return;
   }
   UpdatePageList();

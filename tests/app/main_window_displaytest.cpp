@@ -388,6 +388,7 @@ TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
   EXPECT_EQ(app.Title(), "doce paginas.pdf — Sellora");
   app.Keys("End");
   EXPECT_EQ(app.WaitPainted(1), 12);
+}
 
 // The signatures bar: green for a valid signature whose certificate the
 // user's trust folder holds, amber without that folder, red once a byte of
