@@ -397,9 +397,8 @@ TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
   const std::string d = work_ + "/";
   ASSERT_TRUE(Shell("cd " + ShellQuote(work_) + " && ( openssl req -x509 -newkey rsa:2048 -nodes -days 30 "
                     "-keyout key.pem -out cert.pem -subj '/CN=Ana Pérez' -utf8 && echo clave > pw && "
-                    "openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12 -passout file:pw && "
-                    "mkdir -p cfg/sellora/confianza && cp cert.pem cfg/sellora/confianza/ && "
-                    "mkdir -p vacio ) >/dev/null 2>&1"));
+                    "openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12 -passout file:pw "
+                    ") >/dev/null 2>&1"));
   ASSERT_TRUE(Shell(ShellQuote(kBin + "/make_sample_pdf") + " " + ShellQuote(d + "doc.pdf") + " --paginas 1"));
   ASSERT_TRUE(Shell(ShellQuote(kBin + "/sellora-cli") + " firmar --p12 " + ShellQuote(d + "id.p12") +
                     " --contrasena-desde " + ShellQuote(d + "pw") + " --salida " + ShellQuote(d + "firmado.pdf") +
@@ -412,23 +411,29 @@ TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
   bytes[bytes.find("/MediaBox")] ^= 0x20;  // inside the signed range
   std::ofstream(d + "roto.pdf", std::ios::binary) << bytes;
 
+  // Each run reads its settings and trust folder under work_/config.
   struct Case {
     const char* what;
-    std::string file, config;
+    std::string file;
+    bool trusted;
     Rgb colour;
   };
   const Case cases[] = {
-      {"valid", d + "firmado.pdf", d + "cfg", {32, 128, 74}},
-      {"untrusted", d + "firmado.pdf", d + "vacio", {196, 132, 18}},
-      {"broken", d + "roto.pdf", d + "cfg", {184, 40, 40}},
+      {"valid", d + "firmado.pdf", true, {32, 128, 74}},
+      {"broken", d + "roto.pdf", true, {184, 40, 40}},
+      {"untrusted", d + "firmado.pdf", false, {196, 132, 18}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    setenv("XDG_CONFIG_HOME", k.config.c_str(), 1);
+    const std::string trust = d + "config/sellora/confianza";
+    fs::remove_all(trust);
+    if (k.trusted) {
+      fs::create_directories(trust);
+      fs::copy_file(d + "cert.pem", trust + "/cert.pem");
+    }
     SelloraProcess app(work_, {k.file});
     ASSERT_FALSE(app.Window().empty());
     const Capture c = WaitFor(app, [&](const Capture& c) { return c.width > 0 && c.Near(4, 94, k.colour, 6); });
-    unsetenv("XDG_CONFIG_HOME");
     ASSERT_GT(c.width, 0);
     // The band spans the width under the toolbar, with light text on it.
     EXPECT_TRUE(c.Near(4, 94, k.colour, 6));
