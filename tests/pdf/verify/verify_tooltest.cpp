@@ -36,6 +36,7 @@ constexpr int64_t kDay = 86400;
 struct Keys {
   std::string dir;
   std::string caCert, signerKey, signerCert, otherKey, otherCert, otherP12, nssDir;
+  std::string expiredKey, expiredCert;
   CertInfo signer, other;
   std::string nssNick = "Otra Persona";
 };
@@ -52,6 +53,8 @@ const Keys& TestKeys() {
     k.otherCert = d + "other.pem";
     k.otherP12 = d + "other.p12";
     k.nssDir = d + "nss";
+    k.expiredKey = d + "expired.key";
+    k.expiredCert = d + "expired.pem";
     const std::string script =
         "(cd " + Q(k.dir) + " && set -e\n"
         "openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -keyout ca.key -out ca.pem "
@@ -63,6 +66,10 @@ const Keys& TestKeys() {
         "openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 "
         "-extfile ext -out signer.pem\n"
         "openssl x509 -in signer.pem -outform DER -out signer.der\n"
+        // Expired since yesterday: Sellora refuses to sign with it, podofosign does not.
+        "openssl req -newkey rsa:2048 -nodes -keyout expired.key -out expired.csr -subj '/CN=Caducado'\n"
+        "openssl x509 -req -in expired.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days -1 "
+        "-extfile ext -out expired.pem\n"
         "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout other.key -out other.pem "
         "-subj '/CN=Otra Persona'\n"
         "openssl x509 -in other.pem -outform DER -out other.der\n"
@@ -147,22 +154,24 @@ class VerifyTool : public ::testing::Test {
     return path;
   }
 
-  // Signs with the CA-issued key; `when` is /M (0: now).
-  std::string Sign(const std::string& source, const std::string& name, int64_t when = 0) {
+  // Signs with the CA-issued key, now.
+  std::string Sign(const std::string& source, const std::string& name) {
     const std::string output = dir_ + "/" + name;
     const Keys& keys = TestKeys();  // made before the time of signing is taken
     SignResult result;
     SignPdfAt(result, source, output, keys.signer, 8192, OpensslSigner(TestKeys().signerKey),
               SignOptions{}, {StampMode::FirstPage, ""},
-              static_cast<std::time_t>(when != 0 ? when : Now()));
+              static_cast<std::time_t>(Now()));
     EXPECT_TRUE(result.isSigned) << result.error;
     return output;
   }
 
-  std::string Podofo(const std::string& source, const std::string& name) {
+  std::string Podofo(const std::string& source, const std::string& name, bool expired = false) {
     const std::string output = dir_ + "/" + name;
+    const Keys& k = TestKeys();
     const ShellRun run = RunShell("podofosign -in " + Q(source) + " -out " + Q(output) + " -cert " +
-                                  Q(TestKeys().otherCert) + " -pkey " + Q(TestKeys().otherKey));
+                                  Q(expired ? k.expiredCert : k.otherCert) + " -pkey " +
+                                  Q(expired ? k.expiredKey : k.otherKey));
     EXPECT_EQ(run.status, 0) << run.output;
     return output;
   }
@@ -389,7 +398,7 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
        },
        {Verdict::Broken}, "no corresponde"},
       {"certificate expired when signed",
-       [&] { return Sign(Source(), "late.pdf", Now() + 60 * kDay); },
+       [&] { return Podofo(Source(), "late.pdf", true); },
        {Verdict::Untrusted}, "no era válido en la fecha de firma"},
   };
   const TrustStore store = StoreOf({TestKeys().caCert});
