@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/dlg_firmar.h"
-#include "app/settings_file.h"
 #include "app/dlg_firmas.h"
+#include "app/settings_file.h"
 #include "app/signature_bar.h"
 #include "app/startup_files.h"
 #include "base/ascii.h"
