@@ -24,7 +24,7 @@ std::string FirmarSynopsis() {
 CliOptions VerificarOptions() {
   return {
       {"--confianza", "RUTA",
-       "certificados de confianza además de los del sistema y de\n"
+       "certificados de confianza además de los del sistema y de "
        "~/.config/sellora/confianza (PEM o DER; un archivo o una carpeta; repetible)"},
       {"--json", "", "un objeto JSON por documento y línea, con las claves del README"},
   };
