@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/sign/xref.h"
 #include "pdf/verify/pdf_signatures.h"
 
 namespace {
@@ -60,21 +61,30 @@ bool OnlyAmong(const std::set<std::string>& keys, std::initializer_list<const ch
   return true;
 }
 
-// The dictionary body of the object at `offset`, or empty with `isDict` false.
-bool BodyAt(std::string_view text, uint64_t offset, std::string_view& body, bool& isStream) {
-  size_t pos = static_cast<size_t>(offset);
-  int64_t number = 0, generation = 0;
-  isStream = false;
-  if (!ScanInteger(text, pos, number) || !ScanInteger(text, pos, generation)) return false;
-  pos = SkipSpace(text, pos);
-  if (text.compare(pos, 3, "obj") != 0) return false;
-  pos = SkipSpace(text, pos + 3);
-  if (text.compare(pos, 2, "<<") != 0) return false;
-  const size_t end = SkipValue(text, pos);
-  if (end < pos + 4 || end > text.size()) return false;
-  body = text.substr(pos + 2, end - 2 - (pos + 2));
-  isStream = text.compare(SkipSpace(text, end), 6, "stream") == 0;
-  return true;
+// One revision of an object: its dictionary body (when it is one) and, for an
+// object written as such, its bytes up to "endobj" (a stream's data included).
+struct ObjectVersion {
+  bool isDict = false;
+  bool isStream = false;
+  std::string body;
+  std::string_view raw;
+};
+
+ObjectVersion ReadVersion(const SourcePdf& pdf, std::string_view text, int64_t number) {
+  ObjectVersion v;
+  std::string value;
+  if (!ReadObjectText(pdf, number, value)) return v;
+  v.isDict = DictBodyAt(value, 0, v.body);
+  const ObjectLocation& at = pdf.index.at(number);
+  if (at.kind == ObjectKind::Plain && at.offset < text.size()) {
+    const size_t stop = text.find("endobj", static_cast<size_t>(at.offset));
+    v.raw = text.substr(static_cast<size_t>(at.offset),
+                        stop == std::string_view::npos ? std::string_view::npos
+                                                       : stop - static_cast<size_t>(at.offset));
+    v.isStream = v.isDict && v.raw.find("stream") != std::string_view::npos &&
+                 v.raw.find("endstream") != std::string_view::npos;
+  }
+  return v;
 }
 
 bool IsAnnotation(std::string_view body) {
@@ -82,35 +92,47 @@ bool IsAnnotation(std::string_view body) {
          (!Value(body, "Subtype").empty() && !Value(body, "Rect").empty());
 }
 
+// The startxref of the revision that ends at `end`: the number after the last
+// "startxref" before it.
+bool StartxrefBefore(std::string_view text, uint64_t end, uint64_t& startxref) {
+  const size_t at = text.substr(0, static_cast<size_t>(end)).rfind("startxref");
+  if (at == std::string_view::npos) return false;
+  size_t pos = at + 9;
+  int64_t value = 0;
+  if (!ScanInteger(text, pos, value) || value <= 0) return false;
+  startxref = static_cast<uint64_t>(value);
+  return true;
+}
+
 class Classifier {
  public:
-  Classifier(const SourcePdf& pdf, uint64_t end) : pdf_(pdf), end_(end) {}
+  Classifier(const SourcePdf& pdf, std::string_view text, uint64_t end)
+      : pdf_(pdf), text_(text), end_(end), before_(pdf) {}
 
   LaterChanges Run() {
-    const std::string_view text = pdf_.text();
-    const ObjectIndex before = ScanObjects(text.substr(0, static_cast<size_t>(end_)));
+    XrefChain chain;
+    uint64_t startxref = 0;
+    std::string error;
+    changes_.revisions = RevisionsUpTo(text_, text_.size()) - RevisionsUpTo(text_, end_);
+    if (!StartxrefBefore(text_, end_, startxref) || startxref >= end_ ||
+        !ReadXrefChain(*pdf_.file, startxref, chain, error) || chain.sections.empty()) {
+      Note(kChangeOther, "la revisión firmada no se puede leer");
+      return changes_;
+    }
+    before_.index = chain.index;
+    for (const auto& [number, location] : pdf_.index) {
+      const auto old = chain.index.find(number);
+      if (old == chain.index.end()) {
+        Added(number);
+      } else if (!(old->second == location)) {
+        Modified(number);
+      }
+    }
+    // The catalog the signer saw: the /Root of the revision's trailer.
     int64_t rootBefore = 0;
-    for (const auto& [number, offset] : pdf_.index) {
-      if (offset < end_) continue;
-      const auto old = before.find(number);
-      if (old == before.end()) {
-        Added(offset);
-      } else {
-        Modified(number, old->second, offset);
-      }
-    }
-    // The catalog the signer saw: the /Root of the last trailer before the end.
-    const size_t trailer = text.rfind("trailer", static_cast<size_t>(end_));
-    if (trailer != std::string_view::npos) {
-      const size_t open = text.find("<<", trailer);
-      if (open != std::string_view::npos && open < end_) {
-        const size_t close = SkipValue(text, open);
-        GetReference(text.substr(open + 2, close - open - 2), "Root", rootBefore);
-      }
-    }
+    GetReference(chain.sections[0].trailer, "Root", rootBefore);
     if (rootBefore != 0 && rootBefore != pdf_.rootObject && pdf_.rootObject != 0)
       Note(kChangeOther, "catálogo sustituido");
-    changes_.revisions = RevisionsUpTo(pdf_, pdf_.size()) - RevisionsUpTo(pdf_, end_);
     return changes_;
   }
 
@@ -123,13 +145,13 @@ class Classifier {
     changes_.names.push_back(name);
   }
 
-  void Added(uint64_t offset) {
-    std::string_view body;
-    bool stream = false;
-    if (!BodyAt(pdf_.text(), offset, body, stream)) return;
+  void Added(int64_t number) {
+    const ObjectVersion v = ReadVersion(pdf_, text_, number);
+    if (!v.isDict) return;
+    const std::string_view body = v.body;
     const std::string_view type = Value(body, "Type");
-    if (type == "/ObjStm") {
-      Note(kChangeOther, "objetos comprimidos sin examinar");
+    if (type == "/ObjStm" || type == "/XRef") {
+      // Containers: the objects inside an object stream are examined one by one.
     } else if (type == "/Sig") {
       Note(kChangeSignature, "firma añadida");
     } else if (type == "/DocTimeStamp") {
@@ -148,18 +170,21 @@ class Classifier {
     // until an existing object points at them, and that object is examined.
   }
 
-  void Modified(int64_t number, uint64_t oldOffset, uint64_t newOffset) {
-    const std::string_view text = pdf_.text();
-    std::string_view oldBody, newBody;
-    bool oldStream = false, newStream = false;
-    const bool oldDict = BodyAt(text, oldOffset, oldBody, oldStream);
-    const bool newDict = BodyAt(text, newOffset, newBody, newStream);
-    if (oldDict && newDict && !oldStream && !newStream && oldBody == newBody) return;
-    if (!oldDict || !newDict) {
-      ModifiedNonDictionary(number, oldOffset, newOffset);
+  void Modified(int64_t number) {
+    const ObjectVersion was = ReadVersion(before_, text_, number);
+    const ObjectVersion now = ReadVersion(pdf_, text_, number);
+    if (!was.isDict || !now.isDict) {
+      ModifiedNonDictionary(number);
       return;
     }
+    const bool sameData = !was.isStream && !now.isStream
+                              ? true
+                              : StreamData(was.raw) == StreamData(now.raw);
+    if (was.body == now.body && sameData) return;
+    const std::string_view oldBody = was.body, newBody = now.body;
+    const bool newStream = now.isStream;
     const std::string_view type = Value(newBody, "Type");
+    if (type == "/ObjStm" || type == "/XRef") return;
     const std::set<std::string> changed = ChangedKeys(oldBody, newBody);
     if (number == pdf_.rootObject) {
       if (!OnlyAmong(changed, {"AcroForm", "DSS", "Extensions"})) {
@@ -211,11 +236,10 @@ class Classifier {
   // Arrays kept as objects of their own: an /Annots or /Fields array that
   // changed is what adding annotations, fields or signatures does; the new
   // members are examined as added objects, removed ones are named here.
-  void ModifiedNonDictionary(int64_t number, uint64_t oldOffset, uint64_t newOffset) {
+  void ModifiedNonDictionary(int64_t number) {
     std::string oldArray, newArray;
-    const ObjectIndex oldAt = {{number, oldOffset}}, newAt = {{number, newOffset}};
-    if (ReadObjectArray(pdf_.text(), oldAt, number, oldArray) &&
-        ReadObjectArray(pdf_.text(), newAt, number, newArray) && IsListOfReferences(newArray)) {
+    if (ReadObjectArray(before_, number, oldArray) && ReadObjectArray(pdf_, number, newArray) &&
+        IsListOfReferences(newArray)) {
       const std::set<int64_t> was = References(oldArray), now = References(newArray);
       for (int64_t member : was) {
         if (!now.count(member)) return Note(kChangeAnnotation, "anotación o campo eliminado");
@@ -258,16 +282,26 @@ class Classifier {
     return true;
   }
 
+  // A stream's data: the bytes between "stream" and "endstream".
+  static std::string_view StreamData(std::string_view raw) {
+    const size_t open = raw.find("stream");
+    const size_t close = raw.rfind("endstream");
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return raw;
+    return raw.substr(open + 6, close - open - 6);
+  }
+
   const SourcePdf& pdf_;
+  std::string_view text_;
   uint64_t end_;
+  SourcePdf before_;  // the same file seen through the signed revision's index
   LaterChanges changes_;
 };
 
 }  // namespace
 
-LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, uint64_t end) {
-  if (end >= pdf.size()) return {};
-  return Classifier(pdf, end).Run();
+LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, std::string_view text, uint64_t end) {
+  if (end >= text.size()) return {};
+  return Classifier(pdf, text, end).Run();
 }
 
 bool ChangesAllowed(unsigned flags, int docMdp) {

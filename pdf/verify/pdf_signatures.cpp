@@ -31,9 +31,12 @@ bool LocateDictionary(std::string_view text, uint64_t offset, Located& out) {
   return true;
 }
 
-bool LocateObject(const SourcePdf& pdf, const ObjectIndex& index, int64_t number, Located& out) {
-  const auto found = index.find(number);
-  return found != index.end() && LocateDictionary(pdf.text(), found->second, out);
+// A signature dictionary lies in the file as written (never compressed: its
+// byte range points into it).
+bool LocatePlain(const SourcePdf& pdf, std::string_view text, int64_t number, Located& out) {
+  const auto found = pdf.index.find(number);
+  return found != pdf.index.end() && found->second.kind == ObjectKind::Plain &&
+         LocateDictionary(text, found->second.offset, out);
 }
 
 std::string_view Value(std::string_view body, std::string_view key) {
@@ -135,12 +138,12 @@ int DocMdpPermission(const SourcePdf& pdf, std::string_view signature) {
     const size_t end = SkipValue(inside, pos);
     if (end <= pos) break;
     std::string_view item = inside.substr(pos, end - pos);
-    Located referenced;
+    std::string referenced;
     int64_t number = 0, generation = 0;
     char letter = 0;
     if (ScanReference(item, 0, number, generation, letter) == 3 && letter == 'R' &&
-        LocateObject(pdf, pdf.index, number, referenced)) {
-      item = referenced.body;
+        ReadObjectDict(pdf, number, referenced)) {
+      item = referenced;
     } else if (item.size() >= 4 && item.substr(0, 2) == "<<") {
       item = item.substr(2, item.size() - 4);
     } else {
@@ -248,21 +251,21 @@ std::string PdfTextToUtf8(std::string_view bytes) {
   return out;
 }
 
-std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf) {
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::string_view text) {
   std::vector<PdfSignatureField> fields;
   std::set<int64_t> seen;
-  for (const auto& [number, offset] : pdf.index) {
-    Located field;
-    if (!LocateDictionary(pdf.text(), offset, field) || Value(field.body, "FT") != "/Sig") continue;
+  for (const auto& [number, location] : pdf.index) {
+    std::string field;
+    if (!ReadObjectDict(pdf, number, field) || Value(field, "FT") != "/Sig") continue;
     int64_t value = 0;
     Located dict;
-    if (!GetReference(field.body, "V", value) || !seen.insert(value).second ||
-        !LocateObject(pdf, pdf.index, value, dict))
+    if (!GetReference(field, "V", value) || !seen.insert(value).second ||
+        !LocatePlain(pdf, text, value, dict))
       continue;
     PdfSignatureField out;
-    out.fieldName = TextValue(field.body, "T");
+    out.fieldName = TextValue(field, "T");
     out.dictionaryObject = value;
-    out.dictionaryOffset = pdf.index.at(value);
+    out.dictionaryOffset = pdf.index.at(value).offset;
     ReadSignatureDictionary(pdf, dict, out);
     fields.push_back(std::move(out));
   }
@@ -272,8 +275,7 @@ std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf) {
   return fields;
 }
 
-int RevisionsUpTo(const SourcePdf& pdf, uint64_t end) {
-  const std::string_view text = pdf.text();
+int RevisionsUpTo(std::string_view text, uint64_t end) {
   int count = 0;
   for (size_t at = text.find("%%EOF"); at != std::string_view::npos && at + 5 <= end;
        at = text.find("%%EOF", at + 5))
@@ -281,8 +283,7 @@ int RevisionsUpTo(const SourcePdf& pdf, uint64_t end) {
   return count;
 }
 
-bool EndsRevision(const SourcePdf& pdf, uint64_t end) {
-  const std::string_view text = pdf.text();
+bool EndsRevision(std::string_view text, uint64_t end) {
   if (end > text.size()) return false;
   size_t stop = static_cast<size_t>(end);
   while (stop > 0 && (text[stop - 1] == '\n' || text[stop - 1] == '\r')) --stop;

@@ -28,8 +28,9 @@ struct PdfSignatureField {
   int docMdpPermission = 0;  // 1..3 for a certification signature, else 0
 };
 
-// Fields in the order of their signature dictionaries in the file.
-std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf);
+// Fields in the order of their signature dictionaries in the file. `text` is
+// the whole file (the byte ranges and /Contents are checked against it).
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::string_view text);
 
 // What a group of later objects did, as flags.
 enum ChangeFlag : unsigned {
@@ -53,15 +54,15 @@ struct LaterChanges {
 bool ChangesAllowed(unsigned flags, int docMdp);
 
 // The objects written at or after `end` compared with those before it.
-LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, uint64_t end);
+LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, std::string_view text, uint64_t end);
 
 // Number of revisions (ends of "%%EOF" lines) up to and including `end`, and in
 // the whole file.
-int RevisionsUpTo(const SourcePdf& pdf, uint64_t end);
+int RevisionsUpTo(std::string_view text, uint64_t end);
 
 // True when the bytes before `end` finish a revision: "%%EOF" followed only
 // by end-of-line bytes.
-bool EndsRevision(const SourcePdf& pdf, uint64_t end);
+bool EndsRevision(std::string_view text, uint64_t end);
 
 // "D:YYYYMMDDHHmmSSOHH'mm'" (parts after the year optional) as UTC seconds; 0
 // when unreadable.

@@ -1,9 +1,12 @@
 #include "pdf/verify/verify_pdf.h"
 
+#include <algorithm>
+#include <memory>
 #include <span>
 
 #include "crypto/rsa.h"
 #include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/digest.h"
@@ -58,8 +61,9 @@ struct SignedMessage {
 
 class SignatureVerifier {
  public:
-  SignatureVerifier(const SourcePdf& pdf, const TrustStore& store, int64_t now)
-      : pdf_(pdf), store_(store), now_(now) {}
+  SignatureVerifier(const SourcePdf& pdf, std::string_view text, const TrustStore& store,
+                    int64_t now)
+      : pdf_(pdf), text_(text), store_(store), now_(now) {}
 
   SignatureReport Run(const PdfSignatureField& field, int number) {
     SignatureReport& r = report_;
@@ -93,13 +97,13 @@ class SignatureVerifier {
     SignatureReport& r = report_;
     const uint64_t end = static_cast<uint64_t>(field.byteRange[2] + field.byteRange[3]);
     r.coversWholeFile = end == pdf_.size();
-    r.revisions = RevisionsUpTo(pdf_, pdf_.size());
-    r.revision = RevisionsUpTo(pdf_, end);
+    r.revisions = RevisionsUpTo(text_, text_.size());
+    r.revision = RevisionsUpTo(text_, end);
     if (r.coversWholeFile) return;
-    const LaterChanges changes = ClassifyChangesAfter(pdf_, end);
+    const LaterChanges changes = ClassifyChangesAfter(pdf_, text_, end);
     r.laterChangeFlags = changes.flags;
     r.laterChanges = changes.names;
-    if (!EndsRevision(pdf_, end)) {
+    if (!EndsRevision(text_, end)) {
       r.laterChangeFlags |= kChangeOther;
       r.laterChanges.insert(r.laterChanges.begin(), "el rango firmado no acaba en una revisión");
     }
@@ -110,7 +114,8 @@ class SignatureVerifier {
   }
 
   std::span<const uint8_t> Range(int64_t from, int64_t length) const {
-    return pdf_.bytes().subspan(static_cast<size_t>(from), static_cast<size_t>(length));
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text_.data()), text_.size())
+        .subspan(static_cast<size_t>(from), static_cast<size_t>(length));
   }
 
   Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) const {
@@ -310,6 +315,7 @@ class SignatureVerifier {
   }
 
   const SourcePdf& pdf_;
+  std::string_view text_;
   const TrustStore& store_;
   int64_t now_;
   SignatureReport report_;
@@ -320,12 +326,32 @@ class SignatureVerifier {
   bool unsupported_ = false;
 };
 
-FileReport VerifyLoaded(const SourcePdf& pdf, FileReport report, const TrustStore& store,
-                        int64_t now) {
+// The file held once in memory: the reader resolves objects through it, and
+// the byte ranges are hashed from it.
+class SharedBytesFile : public SourceFile {
+ public:
+  explicit SharedBytesFile(std::shared_ptr<const Bytes> bytes) : bytes_(std::move(bytes)) {}
+  uint64_t Size() const override { return bytes_->size(); }
+  bool Read(uint64_t offset, std::span<uint8_t> out) const override {
+    if (offset > bytes_->size() || out.size() > bytes_->size() - offset) return false;
+    std::copy_n(bytes_->data() + offset, out.size(), out.data());
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const Bytes> bytes_;
+};
+
+FileReport VerifyHeld(std::shared_ptr<const Bytes> bytes, FileReport report,
+                      const TrustStore& store, int64_t now) {
+  SourcePdf pdf;
+  if (!LoadSourcePdfFile(std::make_shared<SharedBytesFile>(bytes), report.path, pdf, report.error))
+    return report;
   report.readable = true;
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   int number = 0;
-  for (const PdfSignatureField& field : FindSignatureFields(pdf)) {
-    report.signatures.push_back(SignatureVerifier(pdf, store, now).Run(field, ++number));
+  for (const PdfSignatureField& field : FindSignatureFields(pdf, text)) {
+    report.signatures.push_back(SignatureVerifier(pdf, text, store, now).Run(field, ++number));
   }
   return report;
 }
@@ -365,16 +391,17 @@ bool AllValid(const FileReport& report) {
 FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now) {
   FileReport report;
   report.path = path;
-  SourcePdf pdf;
-  if (!LoadSourcePdf(path, pdf, report.error)) return report;
-  return VerifyLoaded(pdf, std::move(report), store, now);
+  auto bytes = std::make_shared<Bytes>();
+  if (!ReadWholeFile(path, *bytes)) {
+    report.error = "no se pudo leer " + path + ".";
+    return report;
+  }
+  return VerifyHeld(std::move(bytes), std::move(report), store, now);
 }
 
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
                           int64_t now) {
   FileReport report;
   report.path = path;
-  SourcePdf pdf;
-  if (!LoadSourcePdfBytes(std::move(bytes), path, pdf, report.error)) return report;
-  return VerifyLoaded(pdf, std::move(report), store, now);
+  return VerifyHeld(std::make_shared<const Bytes>(std::move(bytes)), std::move(report), store, now);
 }

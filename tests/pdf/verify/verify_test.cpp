@@ -151,16 +151,17 @@ TEST(ClassifyChangesAfter, NamesWhatEachUpdateChanged) {
     SCOPED_TRACE(u.name);
     SourcePdf pdf;
     std::string error;
-    ASSERT_TRUE(LoadSourcePdfBytes(testpdf::AppendUpdate(base, u.objects, 1), "x.pdf", pdf, error))
-        << error;
-    const LaterChanges changes = ClassifyChangesAfter(pdf, base.size());
+    const Bytes file = testpdf::AppendUpdate(base, u.objects, 1);
+    const std::string text = testpdf::AsText(file);
+    ASSERT_TRUE(LoadSourcePdfBytes(file, "x.pdf", pdf, error)) << error;
+    const LaterChanges changes = ClassifyChangesAfter(pdf, text, base.size());
     EXPECT_EQ(changes.flags, u.flags);
     EXPECT_EQ(changes.revisions, 1);
     if (u.named[0] != '\0') {
       EXPECT_NE(std::find(changes.names.begin(), changes.names.end(), u.named), changes.names.end())
           << (changes.names.empty() ? "" : changes.names[0]);
     }
-    EXPECT_TRUE(EndsRevision(pdf, base.size()));
+    EXPECT_TRUE(EndsRevision(text, base.size()));
   }
 }
 
@@ -199,8 +200,10 @@ TEST(FindSignatureFields, ReadsTheDictionaryAndTheCertificationLevel) {
            "<< /Type /TransformParams /P 1 /V /1.2 >> >>] >>"}};
   SourcePdf pdf;
   std::string error;
-  ASSERT_TRUE(LoadSourcePdfBytes(MakePdf(options), "x.pdf", pdf, error)) << error;
-  const std::vector<PdfSignatureField> fields = FindSignatureFields(pdf);
+  const Bytes file = MakePdf(options);
+  const std::string text = testpdf::AsText(file);
+  ASSERT_TRUE(LoadSourcePdfBytes(file, "x.pdf", pdf, error)) << error;
+  const std::vector<PdfSignatureField> fields = FindSignatureFields(pdf, text);
   ASSERT_EQ(fields.size(), 1u);
   const PdfSignatureField& f = fields[0];
   EXPECT_EQ(f.fieldName, "Certificación");
@@ -210,7 +213,6 @@ TEST(FindSignatureFields, ReadsTheDictionaryAndTheCertificationLevel) {
   EXPECT_EQ(f.byteRange, (std::vector<int64_t>{0, 10, 20, 30}));
   EXPECT_EQ(f.contents, (Bytes{0x30, 0x00}));
   EXPECT_EQ(f.docMdpPermission, 1);
-  const std::string_view text = pdf.text();
   EXPECT_EQ(text.substr(f.contentsStart, f.contentsEnd - f.contentsStart), "<3000>");
 }
 

@@ -286,7 +286,7 @@ std::pair<int64_t, std::string> FirstPage(const std::string& path) {
   SourcePdf pdf;
   std::string error, body;
   EXPECT_TRUE(LoadSourcePdf(path, pdf, error)) << error;
-  EXPECT_TRUE(ReadObjectDict(pdf.text(), pdf.index, pdf.pages.at(0), body));
+  EXPECT_TRUE(ReadObjectDict(pdf, pdf.pages.at(0), body));
   return {pdf.pages.at(0), body};
 }
 
