@@ -575,7 +575,7 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
   const Lx::Rect viewBefore = window_.PdfView()->GetRect();
 
   services_.records = {Record(CertOrigin::Pkcs12)};
-  ScopedSignCommandServices scoped(services_.Make());
+  window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice();
   Firmar();
   ASSERT_EQ(window_.DocumentPath(), Output("contrato_firmao.pdf"));
