@@ -52,7 +52,7 @@ const std::vector<CliCommand>& CliCommands() {
       kLectoresCommand,
       kCertificadosCommand,
       {"verificar",
-       "comprueba las firmas de documentos PDF (integridad, certificado, cambios posteriores)",
+       "verificación de las firmas de documentos PDF (integridad, certificado, cambios posteriores)",
        "sellora-cli verificar [--confianza DIR|ARCHIVO]... [--json] DOCUMENTO.pdf ...\n",
        VerificarOptions(),
        "sellora-cli verificar contrato_firmao.pdf\n"
