@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Signing benchmark: PDFs of about 1 MB, 100 MB and 1 GB (classic xref, no
-# object streams) and the 100 MB one rewritten by qpdf with object streams
-# and a cross-reference stream (made in a temporary directory outside the
-# repository) are
-# signed invisibly by sellora-cli, by podofosign and by pdfsig, with the same
-# RSA 2048 key. Prints one line per size, the fixed cost of the openssl round
-# trip a PKCS#12 signature needs, and as its last line the 1 GB ratios.
+# scripts/bench-sign.sh [ROUNDS]: signing time against the peers, in one run.
+#
+# PDFs of about 1 MB, 100 MB and 1 GB (classic xref table) and a 100 MB file
+# rewritten by qpdf with object streams and a cross-reference stream are
+# signed invisibly by sellora-cli, by podofosign and by pdfsig with one RSA
+# 2048 key. Each round runs every contender once, in turn, plus the floor: one
+# `openssl dgst -sha256` pass over the same input (signing must at least read
+# and hash the file once). ROUNDS (default 5) alternations; each line prints
+# medians with [min-max], ratios as the median of the per-round ratios, and our
+# peak resident memory (the largest of the rounds). Then a batch line: 200
+# copies of a 30 KB PDF signed by one sellora-cli run against a shell loop of
+# podofosign. The machine may be shared: compare figures of one run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+rounds=${1:-5}
 build=$root/build-bench-sign
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF \
@@ -30,8 +36,10 @@ mkdir nss
 certutil -N -d sql:nss --empty-password
 pk12util -i bench.p12 -d sql:nss -w pass >/dev/null
 
-# make_pdf SIZE_BYTES FILE: one page showing one uncompressed image of about
-# that size; classic cross-reference table.
+# make_pdf SIZE_BYTES FILE [objstm]: one page showing one uncompressed image
+# of about that size; classic cross-reference table. With "objstm" the same
+# document rewritten by qpdf with its objects in object streams behind a
+# cross-reference stream (the image stays uncompressed, so the size too).
 make_pdf() {
   python3 - "$1" "$2" <<'PY'
 import sys
@@ -70,18 +78,26 @@ with open(path, "wb") as out:
         out.write(b"%010d 00000 n \n" % offset)
     out.write(b"trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref)
 PY
+  if [ "${3:-}" = objstm ]; then
+    qpdf --object-streams=generate --compress-streams=n "$2" "$2.packed"
+    mv "$2.packed" "$2"
+  fi
 }
 
-# timed OUTFILE COMMAND...: runs the command under /usr/bin/time -v; sets
-# seconds and peak_mib; seconds is "-" when the command failed.
+now_ns() { date +%s%N; }
+elapsed_s() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
+
+# timed OUTFILE COMMAND...: runs the command; sets seconds (wall clock, to the
+# millisecond) and peak_mib (its peak resident memory); both are "-" when the
+# command failed or wrote nothing.
 timed() {
-  local out=$1
+  local out=$1 start
   shift
   rm -f "$out"
-  if /usr/bin/time -v -o time.txt "$@" >/dev/null 2>cmd.err && [ -s "$out" ]; then
-    seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {
-      n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%.3f", s }' time.txt)
-    peak_mib=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' time.txt)
+  start=$(now_ns)
+  if /usr/bin/time -f %M -o time.txt "$@" >/dev/null 2>cmd.err && [ -s "$out" ]; then
+    seconds=$(elapsed_s "$start")
+    peak_mib=$(awk '{ printf "%.0f", $1 / 1024 }' time.txt)
   else
     seconds="-"
     peak_mib="-"
@@ -89,58 +105,87 @@ timed() {
   rm -f "$out"
 }
 
-best_of() {  # the smallest of the numeric arguments, "-" when none is numeric
-  printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -g | head -1 || true
+# stats VALUE...: "median [min-max]" of the numeric values, "-" when none.
+stats() {
+  printf '%s\n' "$@" | grep -E '^-?[0-9.]+$' | LC_ALL=C sort -g | awk '
+    { v[NR] = $1 }
+    END {
+      if (NR == 0) { print "-"; exit }
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.3f [%.3f-%.3f]\n", m, v[1], v[NR]
+    }'
+}
+median() { stats "$@" | awk '{ print $1 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b > 0) printf "%.3f", a / b; else print "-" }'; }
+largest() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | LC_ALL=C sort -g | tail -1 || true; }
+
+# bench_case LABEL BYTES [objstm]: one line of figures for one input.
+bench_case() {
+  local label=$1 bytes=$2 shape=${3:-}
+  make_pdf "$bytes" in.pdf $shape
+  cat in.pdf >/dev/null  # every contender starts from a warm page cache
+  local -a ours=() podofo=() pdfsig=() floor=() peaks=() over_floor=() over_podofo=() over_pdfsig=()
+  local -a minus_podofo_ms=()
+  for _ in $(seq "$rounds"); do
+    timed out.pdf "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
+      --salida out.pdf in.pdf
+    local o=$seconds
+    ours+=("$o"); peaks+=("$peak_mib")
+    timed out.pdf podofosign -in in.pdf -out out.pdf -cert cert.pem -pkey key.pem -digest sha256
+    local p=$seconds
+    podofo+=("$p")
+    timed out.pdf pdfsig -add-signature -nssdir sql:nss -nick bench in.pdf out.pdf
+    local s=$seconds
+    pdfsig+=("$s")
+    timed digest.txt sh -c 'openssl dgst -sha256 in.pdf > digest.txt'
+    local f=$seconds
+    floor+=("$f")
+    over_floor+=("$(ratio "$o" "$f")")
+    over_podofo+=("$(ratio "$o" "$p")")
+    over_pdfsig+=("$(ratio "$o" "$s")")
+    minus_podofo_ms+=("$(awk -v a="$o" -v b="$p" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/) printf "%.0f", (a - b) * 1000; else print "-" }')")
+  done
+  echo "sign $label ours_s=$(stats "${ours[@]}") podofosign_s=$(stats "${podofo[@]}")" \
+    "pdfsig_s=$(stats "${pdfsig[@]}") floor_s=$(stats "${floor[@]}")"
+  echo "sign $label ours_over_floor=$(stats "${over_floor[@]}")" \
+    "ours_over_podofosign=$(stats "${over_podofo[@]}") ours_over_pdfsig=$(stats "${over_pdfsig[@]}")" \
+    "ours_minus_podofosign_ms=$(median "${minus_podofo_ms[@]}") ours_peak_MiB=$(largest "${peaks[@]}")"
+  rm -f in.pdf
+  last_ours[$label]=$(median "${ours[@]}")
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
+declare -A last_ours
 
-declare -A ours peers
-for label in 1MB 100MB 100MB-objstm 1GB; do
-  case $label in
-    1MB) bytes=1000000 ;;
-    100MB | 100MB-objstm) bytes=100000000 ;;
-    1GB) bytes=1000000000 ;;
-  esac
-  make_pdf "$bytes" "in.pdf"
-  if [ "$label" = 100MB-objstm ]; then
-    # The same document with its objects in object streams behind a
-    # cross-reference stream; the image stays uncompressed, so the size too.
-    qpdf --object-streams=generate --compress-streams=n in.pdf packed.pdf
-    mv packed.pdf in.pdf
+bench_case 1MB 1000000
+bench_case 100MB 100000000
+bench_case 100MB-objstm 100000000 objstm
+bench_case 1GB 1000000000
+echo "sign 100MB-objstm ours_over_100MB_classic=$(ratio "${last_ours[100MB-objstm]}" "${last_ours[100MB]}")"
+
+# Batch: 200 copies of a 30 KB file; ours in one run, podofosign in a loop.
+batch_rounds=$(( rounds < 3 ? rounds : 3 ))
+make_pdf 30000 small.pdf
+mkdir batch
+ours_batch=() podofo_batch=()
+for _ in $(seq "$batch_rounds"); do
+  rm -f batch/*
+  for i in $(seq -w 1 200); do cp small.pdf "batch/doc$i.pdf"; done
+  start=$(now_ns)
+  if "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible batch/doc*.pdf \
+    >/dev/null 2>cmd.err && [ "$(ls batch/*_firmao.pdf | wc -l)" -eq 200 ]; then
+    ours_batch+=("$(elapsed_s "$start")")
+  else
+    ours_batch+=("-")
   fi
-  cat in.pdf >/dev/null  # every contender starts from a warm page cache
-
-  timed out.pdf "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
-    --salida out.pdf in.pdf
-  ours_s=$seconds
-  ours_peak=$peak_mib
-  timed out.pdf podofosign -in in.pdf -out out.pdf -cert cert.pem -pkey key.pem -digest sha256
-  podofo_s=$seconds
-  timed out.pdf pdfsig -add-signature -nssdir sql:nss -nick bench in.pdf out.pdf
-  pdfsig_s=$seconds
-  echo "sign $label ours_s=$ours_s podofosign_s=$podofo_s pdfsig_s=$pdfsig_s ours_peak_MiB=$ours_peak"
-  ours[$label]=$ours_s
-  peers[$label]=$(best_of "$podofo_s" "$pdfsig_s")
+  start=$(now_ns)
+  ok=1
+  for f in batch/doc???.pdf; do
+    podofosign -in "$f" -out "${f%.pdf}_podofo.pdf" -cert cert.pem -pkey key.pem -digest sha256 \
+      >/dev/null 2>&1 || ok=0
+  done
+  if [ $ok = 1 ]; then podofo_batch+=("$(elapsed_s "$start")"); else podofo_batch+=("-"); fi
 done
-
-# The floor for 1 GB: read it, hash it twice, write it (warm cache).
-floor_read=$( { /usr/bin/time -f %e cat in.pdf >/dev/null; } 2>&1 )
-floor_hash=$( { /usr/bin/time -f %e openssl dgst -sha256 in.pdf >/dev/null; } 2>&1 )
-floor_write=$( { /usr/bin/time -f %e head -c 1000000000 /dev/zero >copy.bin; } 2>&1 )
-rm -f copy.bin in.pdf
-floor=$(awk -v r="$floor_read" -v h="$floor_hash" -v w="$floor_write" 'BEGIN { printf "%.3f", r + 2 * h + w }')
-
-# The fixed openssl cost per PKCS#12 signature: key extraction and signing.
-head -c 2000 /dev/urandom > msg.bin
-start=$(date +%s%N)
-for _ in 1 2 3 4 5; do
-  openssl pkcs12 -in bench.p12 -passin file:pass -nocerts -nodes -out k.pem >/dev/null 2>&1
-  openssl dgst -sha256 -sign k.pem -out sig.bin msg.bin
-  rm -f k.pem sig.bin
-done
-fixed_ms=$(( ($(date +%s%N) - start) / 5000000 ))
-echo "sign openssl_fixed_ms=$fixed_ms floor_1GB_s=$floor"
-
-echo "sign 100MB-objstm ratio_vs_100MB_classic=$(ratio "${ours[100MB-objstm]}" "${ours[100MB]}")"
-echo "sign 1GB ratio_vs_best_peer=$(ratio "${ours[1GB]}" "${peers[1GB]:-0}") ours_over_floor=$(ratio "${ours[1GB]}" "$floor")"
+ob=$(median "${ours_batch[@]}")
+pb=$(median "${podofo_batch[@]}")
+echo "sign batch200x30KB ours_s=$(stats "${ours_batch[@]}") podofosign_loop_s=$(stats "${podofo_batch[@]}")" \
+  "ours_over_podofosign_loop=$(ratio "$ob" "$pb")"
