@@ -52,13 +52,10 @@ void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& rec
   }
 }
 
-// Only learns whether the key can be had; the key file is deleted at once.
+// Only learns whether the key can be had; it is dropped from memory at once.
 bool Pkcs12KeyUsable(const SignerSettings& settings, std::string& error) {
-  Pkcs12KeyFile key;
-  const bool ok = ExtractPkcs12Key(settings.p12Path, settings.p12Password, key);
-  if (ok) std::remove(key.keyPath.c_str());
-  error = key.error;
-  return ok;
+  Pkcs12Key key;
+  return key.Open(settings.p12Path, settings.p12Password, error);
 }
 
 void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& records,

@@ -1,211 +1,213 @@
 #include "certs/pkcs12.h"
 
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <utility>
+#include <algorithm>
+#include <string_view>
 
 #include "base/files.h"
-#include "base/shell.h"
-#include "base/temp_files.h"
+#include "certs/openssl_process.h"
 #include "crypto/pem.h"
 #include "crypto/wipe.h"
 
 namespace {
 
-constexpr size_t kPipeChunk = 4096;
-constexpr const char* kLegacyOption = " -legacy";
+constexpr const char* kNoOpenssl = "falta el programa 'openssl' en el PATH.";
+constexpr const char* kCannotOpen =
+    "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
+constexpr std::string_view kCertBegin = "-----BEGIN CERTIFICATE-----";
+constexpr std::string_view kCertEnd = "-----END CERTIFICATE-----";
+constexpr std::string_view kBegin = "-----BEGIN ";
+constexpr std::string_view kEnd = "-----END ";
+constexpr std::string_view kKeyLabelEnd = "PRIVATE KEY-----";
+constexpr std::string_view kClientMark = "localKeyID:";
 
-// A temporary file of one operation, removed when the guard goes.
-class TempFile {
- public:
-  explicit TempFile(const char* suffix) : path_(TempPath(suffix)) {}
-  // Takes charge of a file somebody else created.
-  struct Adopt {};
-  TempFile(Adopt, std::string path) : path_(std::move(path)) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { Remove(); }
-
-  const std::string& path() const { return path_; }
-  void Remove() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  // Hands the file to the caller, who then deletes it.
-  std::string Release() { return std::exchange(path_, std::string()); }
-  // Creates the file exclusively with mode 0600 (see WriteSecretFile).
-  bool Create(const uint8_t* data, size_t length) {
-    return !path_.empty() && WriteSecretFile(path_, data, length);
-  }
-  bool Create(const std::string& text) {
-    return Create(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  }
-
- private:
-  std::string path_;
-};
-
-bool ExitedWithZero(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-bool RunShell(const std::string& command) { return ExitedWithZero(std::system(command.c_str())); }
-
-// Runs `command` and collects its standard output; the exit status is not
-// judged (the caller looks at what came out).
-std::string RunCapture(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char chunk[kPipeChunk];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-  pclose(pipe);
-  return output;
+std::string_view View(const Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool Probe(OpensslProbe* probe) { return probe != nullptr ? probe->Available() : OpensslAvailable(); }
-
-// The password followed by one line feed, as "-passin file:" reads it.
-bool WritePasswordFile(TempFile& file, const std::string& password) {
-  std::string line = password + "\n";
-  const bool ok = file.Create(line);
-  Wipe(line);
-  return ok;
+// Runs a pkcs12 command, then once more with -legacy when it failed.
+OpensslOutcome RunPkcs12(std::vector<std::string> (*args)(const std::string&, bool),
+                         const std::string& p12Path, const std::string& password) {
+  OpensslOutcome outcome = RunOpenssl({args(p12Path, false), &password, nullptr, -1});
+  if (outcome.started && !outcome.exitedZero) {
+    Wipe(outcome.output);
+    outcome = RunOpenssl({args(p12Path, true), &password, nullptr, -1});
+  }
+  return outcome;
 }
 
-bool ReadFileBytes(const std::string& path, Bytes& out) {
-  out.clear();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(file) : -1;
-  ok = ok && size > 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<size_t>(size));
-    ok = std::fread(out.data(), 1, out.size(), file) == out.size();
+// The certificate blocks of the tool's output; a block is a client
+// certificate when the bag attributes printed before it hold a localKeyID.
+void SplitCertificates(std::string_view text, std::vector<Bytes>& clients,
+                       std::vector<Bytes>& others) {
+  size_t from = 0;
+  for (size_t at = text.find(kCertBegin); at != std::string_view::npos;
+       at = text.find(kCertBegin, from)) {
+    const size_t end = text.find(kCertEnd, at);
+    if (end == std::string_view::npos) break;
+    // The attributes belong to the text since the previous block ended.
+    const size_t lastEnd = text.rfind(kEnd, at);
+    const size_t headerFrom = lastEnd == std::string_view::npos || lastEnd < from ? from : lastEnd;
+    const bool client = text.substr(headerFrom, at - headerFrom).find(kClientMark) !=
+                        std::string_view::npos;
+    from = end + kCertEnd.size();
+    const std::vector<Bytes> der =
+        PemBlocks(std::string(text.substr(at, from - at)), "CERTIFICATE");
+    if (der.size() == 1) (client ? clients : others).push_back(der[0]);
   }
-  std::fclose(file);
-  if (!ok) out.clear();
-  return ok;
+}
+
+// The first "-----BEGIN ...PRIVATE KEY-----" block, markers included.
+std::string_view PrivateKeyBlock(std::string_view text) {
+  for (size_t at = text.find(kBegin); at != std::string_view::npos; at = text.find(kBegin, at + 1)) {
+    const size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos) return {};
+    std::string_view line = text.substr(at, lineEnd - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.ends_with(kKeyLabelEnd)) continue;
+    const size_t end = text.find(kEnd, lineEnd);
+    if (end == std::string_view::npos) return {};
+    const size_t close = text.find("-----", end + kEnd.size());
+    if (close == std::string_view::npos) return {};
+    return text.substr(at, close + 5 - at);
+  }
+  return {};
+}
+
+// A sealed memory file holding `content` and a line feed: readable through
+// /dev/fd/N by children it is handed to, never written anywhere, unchangeable.
+int SealedMemoryFile(std::string_view content) {
+  const int fd = memfd_create("sellora-key", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  bool ok = true;
+  for (size_t done = 0; ok && done < content.size();) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && write(fd, "\n", 1) == 1;
+  ok = ok && fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+  if (!ok) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
-bool OpensslAvailable() { return RunShell("openssl version >/dev/null 2>&1"); }
+bool OpensslAvailable() { return RunOpenssl({{"version"}, nullptr, nullptr, -1}).exitedZero; }
 
-bool OpensslProbe::Available() {
-  if (keep_ && answer_.has_value()) return *answer_;
-  const bool available = OpensslAvailable();
-  if (keep_) answer_ = available;
-  return available;
+std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy) {
+  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument,
+                                "-nokeys", "-clcerts"};
+  if (legacy) args.push_back("-legacy");
+  return args;
 }
 
-// The tool's standard error is silenced: a first attempt without -legacy
-// prints errors for files that the second attempt then reads fine.
-std::string Pkcs12ListCommand(const std::string& p12Path, const std::string& passPath, bool legacy) {
-  return "openssl pkcs12 -in " + ShellQuote(p12Path) + " -passin file:" + ShellQuote(passPath) +
-         " -nokeys -clcerts" + (legacy ? kLegacyOption : "") + " 2>/dev/null";
+std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy) {
+  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument,
+                                "-nodes"};
+  if (legacy) args.push_back("-legacy");
+  return args;
 }
 
-std::string Pkcs12KeyCommand(const std::string& p12Path, const std::string& passPath,
-                             const std::string& keyPath, bool legacy) {
-  return "openssl pkcs12 -in " + ShellQuote(p12Path) + " -passin file:" + ShellQuote(passPath) +
-         " -nocerts -nodes -out " + ShellQuote(keyPath) + (legacy ? kLegacyOption : "") +
-         " >/dev/null 2>&1";
+std::vector<std::string> DgstSignArgs() { return {"dgst", "-sha256", "-sign", kOpensslKeyPath}; }
+
+Pkcs12Key::~Pkcs12Key() {
+  if (keyFd_ >= 0) close(keyFd_);
 }
 
-std::string DgstSignCommand(const std::string& keyPath, const std::string& sigPath,
-                            const std::string& msgPath) {
-  return "openssl dgst -sha256 -sign " + ShellQuote(keyPath) + " -out " + ShellQuote(sigPath) + " " +
-         ShellQuote(msgPath) + " >/dev/null 2>&1";
+bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, std::string& error) {
+  error.clear();
+  clients_.clear();
+  others_.clear();
+  if (keyFd_ >= 0) close(keyFd_);
+  keyFd_ = -1;
+  if (!FileExists(p12Path)) {
+    error = "no existe el fichero " + p12Path;
+    return false;
+  }
+  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password);
+  if (!outcome.started) {
+    error = kNoOpenssl;
+    return false;
+  }
+  const std::string_view text = View(outcome.output);
+  if (outcome.exitedZero) {
+    SplitCertificates(text, clients_, others_);
+    const std::string_view key = PrivateKeyBlock(text);
+    if (!key.empty()) keyFd_ = SealedMemoryFile(key);
+    if (key.empty()) error = "el PKCS#12 no contiene ninguna clave privada.";
+    else if (keyFd_ < 0) error = "no se pudo guardar la clave en memoria.";
+  } else {
+    error = kCannotOpen;
+  }
+  Wipe(outcome.output);
+  return keyFd_ >= 0;
+}
+
+std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
+  std::vector<Bytes> chain;
+  for (const auto* list : {&clients_, &others_}) {
+    for (const Bytes& der : *list) {
+      if (der != signer && std::find(chain.begin(), chain.end(), der) == chain.end()) {
+        chain.push_back(der);
+      }
+    }
+  }
+  return chain;
+}
+
+Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
+  error.clear();
+  if (keyFd_ < 0) {
+    error = "el PKCS#12 no esta abierto.";
+    return {};
+  }
+  OpensslOutcome outcome = RunOpenssl({DgstSignArgs(), nullptr, &data, keyFd_});
+  if (!outcome.started) {
+    error = kNoOpenssl;
+    return {};
+  }
+  if (!outcome.exitedZero || outcome.output.empty()) {
+    error = "openssl no pudo firmar con la clave del PKCS#12.";
+    return {};
+  }
+  return std::move(outcome.output);
 }
 
 std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std::string& password,
-                                          std::string& error, OpensslProbe* probe) {
+                                          std::string& error) {
   error.clear();
   if (!FileExists(p12Path)) {
     error = "no existe el fichero " + p12Path;
     return {};
   }
-  if (!Probe(probe)) {
+  OpensslOutcome outcome = RunPkcs12(Pkcs12ListArgs, p12Path, password);
+  if (!outcome.started) {
     error = "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.";
     return {};
   }
-  TempFile pass(".pass");
-  if (!WritePasswordFile(pass, password)) {
-    error = "no se pudo crear un temporal para la contraseña.";
-    return {};
-  }
-  std::vector<Bytes> blocks =
-      PemBlocks(RunCapture(Pkcs12ListCommand(p12Path, pass.path(), false)), "CERTIFICATE");
-  if (blocks.empty()) {
-    blocks = PemBlocks(RunCapture(Pkcs12ListCommand(p12Path, pass.path(), true)), "CERTIFICATE");
-  }
-  pass.Remove();
+  std::vector<Bytes> blocks = PemBlocks(std::string(View(outcome.output)), "CERTIFICATE");
+  if (!outcome.exitedZero) blocks.clear();
   if (blocks.empty()) {
     error = "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
   }
   return blocks;
 }
 
-bool ExtractPkcs12Key(const std::string& p12Path, const std::string& password,
-                      Pkcs12KeyFile& result, OpensslProbe* probe) {
-  result = Pkcs12KeyFile{};
-  if (!Probe(probe)) {
-    result.error = "no se encontro el programa 'openssl' en el PATH del sistema.";
-    return false;
-  }
-  TempFile pass(".pass");
-  if (!WritePasswordFile(pass, password)) {
-    result.error = "no se pudo crear un temporal para la contraseña.";
-    return false;
-  }
-  // Created first, owner-only, so the tool writes the key into a file nobody
-  // else can open; the tool keeps the mode of an existing file.
-  TempFile key(".key");
-  bool ok = key.Create(nullptr, 0);
-  ok = ok && (RunShell(Pkcs12KeyCommand(p12Path, pass.path(), key.path(), false)) ||
-              RunShell(Pkcs12KeyCommand(p12Path, pass.path(), key.path(), true)));
-  pass.Remove();
-  if (!ok) {
-    result.error = "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
-    return false;
-  }
-  result.keyPath = key.Release();
-  result.ok = true;
-  return true;
-}
-
 Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, const Bytes& data,
-                     std::string& error, OpensslProbe* probe) {
+                     std::string& error) {
   error.clear();
   if (p12Path.empty()) {
     error = "no hay ruta del PKCS#12.";
     return {};
   }
-  if (!Probe(probe)) {
-    error = "falta el programa 'openssl' en el PATH.";
-    return {};
-  }
-  Pkcs12KeyFile extracted;
-  if (!ExtractPkcs12Key(p12Path, password, extracted, probe)) {
-    error = extracted.error;
-    return {};
-  }
-  TempFile key(TempFile::Adopt{}, extracted.keyPath);
-  TempFile message(".msg");
-  TempFile signatureFile(".sig");
-  if (!message.Create(data.data(), data.size()) || !signatureFile.Create(nullptr, 0)) {
-    error = "no se pudo escribir un temporal.";
-    return {};
-  }
-  const bool signedOk =
-      RunShell(DgstSignCommand(key.path(), signatureFile.path(), message.path()));
-  message.Remove();
-  key.Remove();
-  Bytes signature;
-  if (signedOk) ReadFileBytes(signatureFile.path(), signature);
-  signatureFile.Remove();
-  if (signature.empty()) error = "openssl no pudo firmar con la clave del PKCS#12.";
-  return signature;
+  Pkcs12Key key;
+  if (!key.Open(p12Path, password, error)) return {};
+  return key.Sign(data, error);
 }

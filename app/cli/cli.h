@@ -96,6 +96,11 @@ class CliSigner {
  public:
   virtual ~CliSigner() = default;
   virtual const CertInfo& Certificate() const = 0;
+  // Certificates the CMS carries after Certificate() (its chain); none by default.
+  virtual std::vector<Bytes> ChainCertificates() const { return {}; }
+  // Whether Sign may run from several threads at once (a batch signed in
+  // parallel). A card signs one thing at a time: false by default.
+  virtual bool ConcurrentSigning() const { return false; }
   // The signature of `data`, checked against Certificate(); empty with the
   // reason in `error` on failure.
   virtual Bytes Sign(const Bytes& data, std::string& error) = 0;

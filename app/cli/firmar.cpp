@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/cli/cli.h"
 #include "app/sign_defaults.h"
@@ -164,8 +169,10 @@ bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, 
                           choice.settings.password, error);
 }
 
-SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values, const TsaChoice& tsa) {
-  SignOptions options = DefaultSignOptions(cert);
+SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values,
+                       const TsaChoice& tsa) {
+  SignOptions options = DefaultSignOptions(signer.Certificate());
+  options.extraCertificates = signer.ChainCertificates();
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
   if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
   if (auto it = values.find("--lugar"); it != values.end()) options.location = it->second;
@@ -180,19 +187,28 @@ SignOptions OptionsFor(const CertInfo& cert, const CliOptionValues& values, cons
   return options;
 }
 
-// Signs one input; prints its status line. True when it was signed.
-bool SignOne(const std::string& input, const CliOptionValues& values,
-             const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer, CliIo& io) {
+// What signing one input printed, kept until its turn comes.
+struct InputReport {
+  std::string out, err;
+  bool isSigned = false;
+};
+
+// Signs one input and records its status line. Inputs signed at once (or the
+// same input twice) still get distinct names: each output claims the first
+// free candidate by link at its end.
+InputReport SignOne(const std::string& input, const CliOptionValues& values,
+                    const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer) {
+  InputReport report;
   const auto salida = values.find("--salida");
   const std::vector<std::string> outputs =
       salida != values.end() ? std::vector<std::string>{salida->second} : OutputCandidatesFor(input);
   if (salida != values.end() && !IsFreeName(salida->second)) {
-    std::fprintf(io.err, "ya existe %s: no se sobrescribe; elija otra --salida.\n", salida->second.c_str());
-    return false;
+    report.err = "ya existe " + salida->second + ": no se sobrescribe; elija otra --salida.\n";
+    return report;
   }
   if (salida == values.end() && OutputPathFor(input, IsTakenName).empty()) {
-    std::fprintf(io.err, "%s\n", NoFreeOutputNameMessage(input).c_str());
-    return false;
+    report.err = NoFreeOutputNameMessage(input) + "\n";
+    return report;
   }
   const CertInfo& cert = signer.Certificate();
   const SignCallback callback = [&signer](const Bytes& data, std::string& text) {
@@ -200,15 +216,92 @@ bool SignOne(const std::string& input, const CliOptionValues& values,
   };
   SignResult result;
   SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback,
-          OptionsFor(cert, values, tsa), placement);
+          OptionsFor(signer, values, tsa), placement);
   if (!result.isWritten) {
-    std::fprintf(io.err, "%s\n", FailedStatusText(result).c_str());
-    return false;
+    report.err = FailedStatusText(result) + "\n";
+    return report;
   }
-  std::string status = SignedStatusText(result.outputPath, result);
-  if (!result.timestamp.empty()) status += "  [" + result.timestamp + "]";
-  std::fprintf(io.out, "%s\n", status.c_str());
-  return true;
+  report.out = SignedStatusText(result.outputPath, result);
+  if (!result.timestamp.empty()) report.out += "  [" + result.timestamp + "]";
+  report.out += "\n";
+  report.isSigned = true;
+  return report;
+}
+
+constexpr size_t kMaxDefaultWorkers = 8;
+constexpr size_t kMaxWorkers = 64;
+
+// --paralelo N: 1..64; by default the number of cores, at most 8.
+bool ParseWorkers(const CliOptionValues& values, size_t& workers) {
+  const auto found = values.find("--paralelo");
+  if (found == values.end()) {
+    workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxDefaultWorkers);
+    return true;
+  }
+  const std::string& text = found->second;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), workers);
+  return ec == std::errc() && end == text.data() + text.size() && workers >= 1 &&
+         workers <= kMaxWorkers;
+}
+
+// The status lines of one input.
+void PrintReport(const InputReport& report, CliIo& io) {
+  std::fputs(report.err.c_str(), io.err);
+  std::fputs(report.out.c_str(), io.out);
+  std::fflush(io.out);  // each status line as soon as it is known
+}
+
+// "[i/n] input" before an input's lines, when there are several.
+void PrintProgress(size_t i, const std::vector<std::string>& inputs, CliIo& io) {
+  if (inputs.size() > 1) std::fprintf(io.err, "[%zu/%zu] %s\n", i + 1, inputs.size(), inputs[i].c_str());
+}
+
+// Signs every input, with `workers` threads when the signer can sign
+// concurrently (a card cannot: one thing at a time, on this thread). Lines
+// come out in input order, each input's as soon as it and all before it are
+// done. SignPdf keeps no shared state, so runs of it may overlap.
+bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& values,
+             const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer, size_t workers,
+             CliIo& io) {
+  const size_t count = inputs.size();
+  bool allSigned = true;
+  // The time-stamp client is not shared between threads: with --tsa one at a time.
+  if (workers < 2 || count < 2 || !signer.ConcurrentSigning() || tsa.wanted) {
+    for (size_t i = 0; i < count; ++i) {
+      PrintProgress(i, inputs, io);
+      const InputReport report = SignOne(inputs[i], values, placement, tsa, signer);
+      PrintReport(report, io);
+      allSigned = report.isSigned && allSigned;
+    }
+    return allSigned;
+  }
+  std::vector<InputReport> reports(count);
+  std::vector<bool> done(count, false);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) {
+      InputReport report = SignOne(inputs[i], values, placement, tsa, signer);
+      std::lock_guard<std::mutex> lock(mutex);
+      reports[i] = std::move(report);
+      done[i] = true;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < std::min(workers, count); ++t) threads.emplace_back(work);
+  for (size_t i = 0; i < count; ++i) {
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [&] { return done[i]; });
+    const InputReport report = std::move(reports[i]);
+    lock.unlock();
+    PrintProgress(i, inputs, io);
+    PrintReport(report, io);
+    allSigned = report.isSigned && allSigned;
+  }
+  for (std::thread& t : threads) t.join();
+  return allSigned;
 }
 
 }  // namespace
@@ -233,6 +326,9 @@ const CliOptions& FirmarOptions() {
       {"--tsa-contrasena-desde", "ARCHIVO",
        "su contraseña: primera línea de ARCHIVO, o - para la entrada estándar; sin esta opción "
        "se pide en el terminal"},
+      {"--paralelo", "N",
+       "con un PKCS#12, firma hasta N entradas a la vez (defecto: los núcleos "
+       "del equipo, como mucho 8)"},
   };
   return options;
 }
@@ -260,6 +356,10 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     return UsageError(io, "--posicion no es abajo-izquierda, abajo-derecha, arriba-izquierda, "
                           "arriba-derecha ni X,Y[,ANCHO,ALTO]");
   }
+  size_t workers = 1;
+  if (!ParseWorkers(line.values, workers)) {
+    return UsageError(io, "--paralelo espera un número de 1 a " + std::to_string(kMaxWorkers));
+  }
   const CliSignerKind* kind = nullptr;
   if (!ChooseSigner(line.values, kind, problem) ||
       !SecretFromTerminalAllowed(line.values, kind->secretOption, kind->secretWhat, io, problem)) {
@@ -278,12 +378,6 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
-  bool allSigned = true;
-  const size_t count = line.inputs.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (count > 1) std::fprintf(io.err, "[%zu/%zu] %s\n", i + 1, count, line.inputs[i].c_str());
-    allSigned = SignOne(line.inputs[i], line.values, placement, tsa, *signer, io) && allSigned;
-    std::fflush(io.out);  // each status line as soon as it is known
-  }
-  return allSigned ? kExitSigned : kExitFailed;
+  return SignAll(line.inputs, line.values, placement, tsa, *signer, workers, io) ? kExitSigned
+                                                                                 : kExitFailed;
 }

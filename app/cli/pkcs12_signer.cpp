@@ -27,16 +27,14 @@ std::string FileNameOf(const std::string& path) {
 
 class Pkcs12Signer : public CliSigner {
  public:
-  Pkcs12Signer(std::string path, std::string password)
-      : path_(std::move(path)), password_(std::move(password)), probe_(true) {}
-  ~Pkcs12Signer() override { Wipe(password_); }
+  explicit Pkcs12Signer(std::string path) : path_(std::move(path)) {}
 
-  // The certificates are listed once for the whole run.
-  bool Open(std::string& error) {
-    std::vector<Bytes> blocks = ReadPkcs12Certificates(path_, password_, error, &probe_);
-    if (blocks.empty()) return false;
+  // One openssl run for the whole batch: the certificates, and the key kept
+  // in memory for every signature.
+  bool Open(const std::string& password, std::string& error) {
+    if (!key_.Open(path_, password, error)) return false;
     std::vector<CertRecord> records;
-    for (const Bytes& block : blocks) {
+    for (const Bytes& block : key_.ClientCertificates()) {
       CertRecord record;
       if (!ParseCertificate(block, record.cert)) continue;
       record.origin = CertOrigin::Pkcs12;
@@ -50,13 +48,17 @@ class Pkcs12Signer : public CliSigner {
       return false;
     }
     cert_ = records.front().cert;
+    chain_ = key_.ChainFor(cert_.der);
     return true;
   }
 
   const CertInfo& Certificate() const override { return cert_; }
+  std::vector<Bytes> ChainCertificates() const override { return chain_; }
+  // Each signature is its own openssl run reading the shared sealed key.
+  bool ConcurrentSigning() const override { return true; }
 
   Bytes Sign(const Bytes& data, std::string& error) override {
-    Bytes signature = SignWithPkcs12(path_, password_, data, error, &probe_);
+    Bytes signature = key_.Sign(data, error);
     if (signature.empty()) {
       if (error.empty()) error = "El PKCS#12 no pudo firmar.";
       return {};
@@ -67,9 +69,9 @@ class Pkcs12Signer : public CliSigner {
 
  private:
   std::string path_;
-  std::string password_;
-  OpensslProbe probe_;
+  Pkcs12Key key_;
   CertInfo cert_;
+  std::vector<Bytes> chain_;
 };
 
 }  // namespace
@@ -130,8 +132,9 @@ std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo
                         error)) {
     return nullptr;
   }
-  auto signer = std::make_unique<Pkcs12Signer>(path, std::move(password));
+  auto signer = std::make_unique<Pkcs12Signer>(path);
+  const bool opened = signer->Open(password, error);
   Wipe(password);
-  if (!signer->Open(error)) return nullptr;
+  if (!opened) return nullptr;
   return signer;
 }

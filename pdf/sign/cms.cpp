@@ -183,10 +183,16 @@ static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttri
 // ContentInfo ::= SEQUENCE { contentType OID, content [0] EXPLICIT }  (3)
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
                       const Bytes& signedAttributes, const Bytes& signature,
-                      const Bytes& unsignedAttributes) {
+                      const Bytes& unsignedAttributes,
+                      const std::vector<Bytes>& extraCertificates) {
   Bytes digestAlgorithms = Tlv(kTagSet, DerAlgorithmIdentifier(kIdSha256, false));
   Bytes encapContentInfo = Tlv(kTagSequence, OidElement(kIdData, sizeof kIdData));
-  Bytes certificates = Tlv(kTagContext0, certificateDer);
+  // The signer's certificate first, then the chain as given.
+  Bytes certificateSet = certificateDer;
+  for (const Bytes& extra : extraCertificates) {
+    certificateSet.insert(certificateSet.end(), extra.begin(), extra.end());
+  }
+  Bytes certificates = Tlv(kTagContext0, certificateSet);
   Bytes signerInfos =
       Tlv(kTagSet, SignerInfo(identity, signedAttributes, signature, unsignedAttributes));
   Bytes signedData = Tlv(kTagSequence, Concat({&kVersion1, &digestAlgorithms, &encapContentInfo,
@@ -200,9 +206,11 @@ Bytes SignatureTimeStampAttribute(const Bytes& token) {
   return DerAttribute(kIdSignatureTimeStampToken, sizeof kIdSignatureTimeStampToken, token);
 }
 
-uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity) {
+uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity,
+                                const std::vector<Bytes>& extraCertificates) {
   const uint8_t zeroDigest[kSha256Size] = {};
   Bytes attributes = BuildSignedAttributes(zeroDigest, certificateDer, identity);
   Bytes placeholder(identity.modulusLength, 0);
-  return BuildSignedData(certificateDer, identity, attributes, placeholder).size();
+  return BuildSignedData(certificateDer, identity, attributes, placeholder, {}, extraCertificates)
+      .size();
 }

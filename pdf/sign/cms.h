@@ -5,6 +5,7 @@
 // the RSA operation is the signer's.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "crypto/bytes.h"
 #include "crypto/der_write.h"  // DerAppendLength, DerAppendTlv
@@ -32,10 +33,13 @@ Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDe
 // The ContentInfo (first byte 30) around the signature; the signed attributes
 // are embedded re-tagged [0] IMPLICIT (A0). `unsignedAttributes`, when not
 // empty, holds Attribute elements (in DER order) for the SignerInfo's
-// unsignedAttrs [1] IMPLICIT SET (A1).
+// unsignedAttrs [1] IMPLICIT SET (A1). The certificates set holds the
+// signer's certificate, then `extraCertificates` (the chain up to its root,
+// so that a validator needs nothing else), each as given.
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
                       const Bytes& signedAttributes, const Bytes& signature,
-                      const Bytes& unsignedAttributes = {});
+                      const Bytes& unsignedAttributes = {},
+                      const std::vector<Bytes>& extraCertificates = {});
 
 // The unsigned attribute id-aa-signatureTimeStampToken
 // (1.2.840.113549.1.9.16.2.14, RFC 3161 appendix A) holding one RFC 3161
@@ -44,4 +48,5 @@ Bytes SignatureTimeStampAttribute(const Bytes& token);
 
 // Size of the final ContentInfo, known before anything is signed: the same
 // builders run over a zero digest and a zero signature as long as the modulus.
-uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity);
+uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentity& identity,
+                                const std::vector<Bytes>& extraCertificates = {});

@@ -338,7 +338,8 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
         "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
         "SHA-256).");
   }
-  const uint64_t estimate = EstimateSignedDataSize(run.cert.der, run.identity);
+  const uint64_t estimate =
+      EstimateSignedDataSize(run.cert.der, run.identity, run.options.extraCertificates);
   if (estimate > cmsLimit) {
     return run.Fail("el CMS (" + Decimal(estimate) + " B) no cabe en la reserva de " +
                     Decimal(cmsLimit) + " B.");
@@ -414,7 +415,7 @@ bool CallTimestamper(SignRun& run, const Bytes& signature) {
 
 bool EmbedCms(SignRun& run, const Bytes& signature) {
   const Bytes cms = BuildSignedData(run.cert.der, run.identity, run.signedAttributes, signature,
-                                    run.unsignedAttributes);
+                                    run.unsignedAttributes, run.options.extraCertificates);
   std::string hex = HexEncode(cms);
   if (hex.size() > 2 * run.reservation && !run.unsignedAttributes.empty()) {
     return run.Fail("el sello de tiempo (" + Decimal(run.unsignedAttributes.size()) +

@@ -36,6 +36,9 @@ struct SignOptions {
   TimestampCallback timestamp = nullptr;
   // The visible stamp also shows the reason and location (those the user gave).
   bool stampReasonAndLocation = false;
+  // DER certificates the CMS carries after the signer's: its chain
+  // (intermediates, root), so validators can build the path without fetching.
+  std::vector<Bytes> extraCertificates;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";

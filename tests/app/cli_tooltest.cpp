@@ -12,6 +12,7 @@
 #include "base/version.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/local_tsa.h"
+#include "tests/support/cms_verify.h"
 
 namespace {
 
@@ -60,7 +61,19 @@ const std::string& Fixtures() {
         "openssl pkcs12 -export -inkey k.pem -in c.pem -passout file:pass -out firma.pfx && "
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
         "-keyout ke.pem -out ce.pem -subj '/CN=Curva' && "
-        "openssl pkcs12 -export -inkey ke.pem -in ce.pem -passout file:pass -out ec.pfx"
+        "openssl pkcs12 -export -inkey ke.pem -in ce.pem -passout file:pass -out ec.pfx && "
+        // Root, intermediate and leaf: a PKCS#12 holding the whole chain.
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout rk.pem -out raiz.pem"
+        " -subj /CN=Raiz -addext basicConstraints=critical,CA:TRUE && "
+        "openssl req -newkey rsa:2048 -nodes -keyout ik.pem -out i.csr -subj /CN=Intermedia && "
+        "printf 'basicConstraints=critical,CA:TRUE\\n' > ca.ext && "
+        "openssl x509 -req -in i.csr -CA raiz.pem -CAkey rk.pem -CAcreateserial -days 30"
+        " -extfile ca.ext -out inter.pem && "
+        "openssl req -newkey rsa:2048 -nodes -keyout lk.pem -out l.csr -subj /CN=Hoja && "
+        "openssl x509 -req -in l.csr -CA inter.pem -CAkey ik.pem -CAcreateserial -days 30"
+        " -out hoja.pem && cat inter.pem raiz.pem > cadena.pem && "
+        "openssl pkcs12 -export -inkey lk.pem -in hoja.pem -certfile cadena.pem -passout file:pass"
+        " -out cadena.pfx"
         ") >/dev/null 2>&1";
     EXPECT_EQ(std::system(make.c_str()), 0);
     return d;
@@ -298,8 +311,7 @@ TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
   CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde - a.pdf", "otra\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
-                     "fichero dañado).\n");
+  EXPECT_EQ(run.err, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).\n");
   run = Run("firmar --p12 ec.pfx --contrasena-desde pass a.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "el certificado elegido no es de firma RSA; este motor solo firma con RSA "
@@ -344,6 +356,77 @@ TEST_F(Cli, PositionPutsTheStampInTheChosenCorner) {
   EXPECT_NEAR(x1, 595 - 50, 0.5);
   EXPECT_NEAR(y1, 842 - 40, 0.5);
   EXPECT_GT(x1 - x0, 100);
+}
+
+// The PKCS#12's intermediate and root travel in the CMS: a validator that
+// trusts only the root builds the path from the signature alone.
+TEST_F(Cli, TheChainOfThePkcs12TravelsInTheSignature) {
+  const CliRun run = Run("firmar --p12 cadena.pfx --contrasena-desde pass --sello invisible a.pdf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ShellRun cms =
+      VerifyLastSignature(dir_ + "/a_firmao.pdf", dir_, "-CAfile '" + dir_ + "/raiz.pem' -purpose any");
+  EXPECT_EQ(cms.status, 0) << cms.output;
+  EXPECT_NE(cms.output.find("Verification successful"), std::string::npos) << cms.output;
+  // Without the intermediate in the CMS the same check fails: it is the CMS
+  // that carries it, not the trust file.
+  const ShellRun inter = RunShell("openssl pkcs7 -inform DER -in '" + dir_ +
+                                  "/cms.der' -print_certs -noout");
+  EXPECT_NE(inter.output.find("CN = Intermedia"), std::string::npos) << inter.output;
+  EXPECT_NE(inter.output.find("CN = Raiz"), std::string::npos) << inter.output;
+}
+
+// A batch of twenty, four at a time, with a broken input in the middle and
+// the same input twice: every other file is signed and valid, the lines come
+// in input order, the exit status tells of the failure. Traced: the password
+// stands in no argument, and nothing but the signed copies is ever created
+// (no key file, not even for a moment).
+TEST_F(Cli, ABatchSignedInParallelKeepsItsOrderAndItsSecrets) {
+  // d01 .. d19, texto.pdf in place of d10, and d01 again at the end.
+  auto base = [](int i) { return std::string(i < 10 ? "d0" : "d") + std::to_string(i); };
+  auto input = [&](int i) { return i == 10 ? "texto.pdf" : base(i == 20 ? 1 : i) + ".pdf"; };
+  std::string args, expectedErr, expectedOut;
+  for (int i = 1; i <= 20; ++i) {
+    if (i != 10 && i != 20) fs::copy_file(dir_ + "/a.pdf", dir_ + "/" + input(i));
+    args += " " + input(i);
+    expectedErr += "[" + std::to_string(i) + "/20] " + input(i) + "\n";
+    if (i == 10) expectedErr += "texto.pdf no es un PDF.\n";
+  }
+  const CliRun run =
+      Run("firmar --p12 firma.pfx --contrasena-desde - --sello invisible --paralelo 4" + args,
+          "clave secreta\n",
+          // The leak checker cannot run under ptrace.
+          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -z -s 256 "
+          "-e trace=execve,openat,open,creat -o trace.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, expectedErr);
+  for (int i = 1; i <= 20; ++i) {
+    if (i == 10) continue;
+    const std::string name = i == 20 ? "d01_firmao2.pdf" : base(i) + "_firmao.pdf";
+    expectedOut += Signed(name);
+    const ShellRun cms = VerifyLastSignature(dir_ + "/" + name, dir_, "-noverify");
+    EXPECT_NE(cms.output.find("Verification successful"), std::string::npos) << name << cms.output;
+  }
+  EXPECT_EQ(run.out, expectedOut);
+  const std::string trace = Slurp(dir_ + "/trace.txt");
+  ASSERT_NE(trace.find("execve("), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_EQ(trace.find("clave secreta"), std::string::npos);
+  // One pkcs12 run for the whole batch, one dgst run per signed file.
+  size_t pkcs12Runs = 0, dgstRuns = 0;
+  for (size_t at = 0; (at = trace.find("execve(", at)) != std::string::npos; ++at) {
+    const std::string call = trace.substr(at, trace.find('\n', at) - at);
+    pkcs12Runs += call.find("\"pkcs12\"") != std::string::npos;
+    dgstRuns += call.find("\"dgst\"") != std::string::npos;
+  }
+  EXPECT_EQ(pkcs12Runs, 1u);
+  EXPECT_EQ(dgstRuns, 19u);
+  // Every file created is a signed copy on its way to its name (the run's
+  // working directory is the test's).
+  for (size_t at = 0; (at = trace.find("O_CREAT", at)) != std::string::npos; ++at) {
+    const size_t lineStart = trace.rfind('\n', at) + 1;
+    const std::string call = trace.substr(lineStart, trace.find('\n', at) - lineStart);
+    if (call.find("trace.txt") != std::string::npos) continue;
+    EXPECT_NE(call.find("\"./.sellora-"), std::string::npos) << call;
+  }
 }
 
 }  // namespace

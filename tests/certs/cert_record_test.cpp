@@ -84,19 +84,16 @@ TEST(IsUsableRecord, NeedsAParsedCertificateWithItsDer) {
   EXPECT_FALSE(IsUsableRecord(record));
 }
 
-TEST(Pkcs12Commands, QuotedPathsPasswordOnlyThroughAFileAndLegacyRetry) {
-  const std::string p12 = "/tmp/my file's.pfx";
-  EXPECT_EQ(Pkcs12ListCommand(p12, "/t/a.pass", false),
-            "openssl pkcs12 -in '/tmp/my file'\\''s.pfx' -passin file:'/t/a.pass' -nokeys "
-            "-clcerts 2>/dev/null");
-  EXPECT_EQ(Pkcs12ListCommand(p12, "/t/a.pass", true),
-            "openssl pkcs12 -in '/tmp/my file'\\''s.pfx' -passin file:'/t/a.pass' -nokeys "
-            "-clcerts -legacy 2>/dev/null");
-  EXPECT_EQ(Pkcs12KeyCommand(p12, "/t/a.pass", "/t/b.key", true),
-            "openssl pkcs12 -in '/tmp/my file'\\''s.pfx' -passin file:'/t/a.pass' -nocerts "
-            "-nodes -out '/t/b.key' -legacy >/dev/null 2>&1");
-  EXPECT_EQ(DgstSignCommand("/t/b.key", "/t/c.sig", "/t/d.msg"),
-            "openssl dgst -sha256 -sign '/t/b.key' -out '/t/c.sig' '/t/d.msg' >/dev/null 2>&1");
+// No shell: a path with spaces, quotes or a leading dash stays one argument;
+// the password is only ever "fd:3"; no command names an output file.
+TEST(Pkcs12Commands, PathIsOneArgumentPasswordOnlyThroughADescriptor) {
+  using Args = std::vector<std::string>;
+  const std::string p12 = "-my file's;$(x).pfx";
+  EXPECT_EQ(Pkcs12ListArgs(p12, false),
+            (Args{"pkcs12", "-in", p12, "-passin", "fd:3", "-nokeys", "-clcerts"}));
+  EXPECT_EQ(Pkcs12OpenArgs(p12, true),
+            (Args{"pkcs12", "-in", p12, "-passin", "fd:3", "-nodes", "-legacy"}));
+  EXPECT_EQ(DgstSignArgs(), (Args{"dgst", "-sha256", "-sign", "/dev/fd/4"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "base/shell.h"
 #include "base/temp_files.h"
@@ -110,11 +111,12 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
     EXPECT_TRUE(ReadPkcs12Certificates(path, "wrong", error).empty());
     EXPECT_EQ(error, "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
                      "fichero dañado).");
-    Pkcs12KeyFile key;
-    EXPECT_FALSE(ExtractPkcs12Key(path, "wrong", key));
-    EXPECT_EQ(key.error,
-              "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
-    EXPECT_EQ(key.keyPath, "");
+    Pkcs12Key key;
+    EXPECT_FALSE(key.Open(path, "wrong", error));
+    EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+    EXPECT_TRUE(key.ClientCertificates().empty());
+    EXPECT_TRUE(key.Sign(kMessage, error).empty());
+    EXPECT_EQ(error, "el PKCS#12 no esta abierto.");
     EXPECT_TRUE(SignWithPkcs12(path, "wrong", kMessage, error).empty());
     EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
   }
@@ -124,17 +126,89 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
   EXPECT_EQ(error, "no hay ruta del PKCS#12.");
 }
 
-TEST_F(Pkcs12Tool, ExtractedKeyIsOwnerOnlyAndBelongsToTheCaller) {
-  Pkcs12KeyFile key;
-  ASSERT_TRUE(ExtractPkcs12Key(TestFiles().legacy, kPassword, key)) << key.error;
-  EXPECT_TRUE(key.ok);
-  struct stat info {};
-  ASSERT_EQ(stat(key.keyPath.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  std::ifstream in(key.keyPath);
-  const std::string pem((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(pem.find("PRIVATE KEY-----"), std::string::npos);
-  fs::remove(key.keyPath);
+// Files under `dir` (recursively) whose bytes contain `needle`.
+std::vector<std::string> FilesContaining(const std::string& dir, const std::string& needle) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied,
+                                                  ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_regular_file(ignored)) continue;
+    const Bytes bytes = ReadBytes(it->path());
+    if (std::string(bytes.begin(), bytes.end()).find(needle) != std::string::npos) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+// Opened once, the key signs many times, from several threads at once, and
+// exists only in memory: no new file in the private temporary folder or the
+// test's own folder ever holds it.
+TEST_F(Pkcs12Tool, OneOpeningSignsManyTimesWithTheKeyOnlyInMemory) {
+  const Files& f = TestFiles();
+  const std::string tmpDir = PrivateTempDirectory();
+  ASSERT_FALSE(tmpDir.empty());
+  const auto before = FilesContaining(tmpDir, "PRIVATE KEY");
+  const auto beforeHere = FilesContaining(f.dir, "PRIVATE KEY");
+  for (const std::string& path : {f.p12, f.legacy}) {
+    Pkcs12Key key;
+    std::string error;
+    ASSERT_TRUE(key.Open(path, kPassword, error)) << error;
+    ASSERT_EQ(key.ClientCertificates(), std::vector<Bytes>{f.cert.der});
+    EXPECT_TRUE(key.ChainFor(f.cert.der).empty());
+    std::vector<Bytes> signatures(6);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < signatures.size(); ++i) {
+      threads.emplace_back([&, i] {
+        std::string threadError;
+        Bytes message = kMessage;
+        message.push_back(static_cast<uint8_t>(i));
+        signatures[i] = key.Sign(message, threadError);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < signatures.size(); ++i) {
+      Bytes message = kMessage;
+      message.push_back(static_cast<uint8_t>(i));
+      EXPECT_EQ(CheckSignature(f.cert, message, signatures[i]), SignatureCheck::Valid) << i;
+    }
+    EXPECT_EQ(FilesContaining(tmpDir, "PRIVATE KEY"), before);
+    EXPECT_EQ(FilesContaining(f.dir, "PRIVATE KEY"), beforeHere);
+  }
+}
+
+// A PKCS#12 with leaf, intermediate and root: the leaf is the client
+// certificate, the other two its chain.
+TEST_F(Pkcs12Tool, ChainCertificatesAreKeptApart) {
+  const Files& f = TestFiles();
+  const std::string make =
+      "cd " + Q(f.dir) + " && ("
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout rk.pem -out root.pem -subj /CN=Raiz"
+      " -addext basicConstraints=critical,CA:TRUE && "
+      "openssl req -newkey rsa:2048 -nodes -keyout ik.pem -out i.csr -subj /CN=Intermedia && "
+      "printf 'basicConstraints=critical,CA:TRUE\\n' > ca.ext && "
+      "openssl x509 -req -in i.csr -CA root.pem -CAkey rk.pem -CAcreateserial -days 30"
+      " -extfile ca.ext -out inter.pem && "
+      "openssl req -newkey rsa:2048 -nodes -keyout lk.pem -out l.csr -subj /CN=Hoja && "
+      "openssl x509 -req -in l.csr -CA inter.pem -CAkey ik.pem -CAcreateserial -days 30 -out leaf.pem && "
+      "cat inter.pem root.pem > chain.pem && "
+      "openssl pkcs12 -export -inkey lk.pem -in leaf.pem -certfile chain.pem -passout file:pass"
+      " -out chain.pfx && "
+      "for c in leaf inter root; do openssl x509 -in $c.pem -outform DER -out $c.der; done"
+      ") >/dev/null 2>&1";
+  ASSERT_EQ(Shell(make), 0);
+  Pkcs12Key key;
+  std::string error;
+  ASSERT_TRUE(key.Open(f.dir + "/chain.pfx", kPassword, error)) << error;
+  const Bytes leaf = ReadBytes(f.dir + "/leaf.der");
+  EXPECT_EQ(key.ClientCertificates(), std::vector<Bytes>{leaf});
+  std::vector<Bytes> chain = key.ChainFor(leaf);
+  std::sort(chain.begin(), chain.end());
+  std::vector<Bytes> want{ReadBytes(f.dir + "/inter.der"), ReadBytes(f.dir + "/root.der")};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(chain, want);
+  EXPECT_EQ(ReadPkcs12Certificates(f.dir + "/chain.pfx", kPassword, error), std::vector<Bytes>{leaf});
 }
 
 TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
@@ -157,7 +231,8 @@ TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
   }
 }
 
-// A stand-in openssl on PATH that logs its arguments and, for dgst, exits 0
+// A stand-in openssl on PATH that logs its arguments, whether the password
+// came on descriptor 3 and the key on descriptor 4, and, for dgst, exits 0
 // without writing a signature.
 class FakeOpenssl : public Pkcs12Tool {
  protected:
@@ -165,11 +240,22 @@ class FakeOpenssl : public Pkcs12Tool {
     bin_ = TestFiles().dir + "/fakebin";
     fs::create_directories(bin_);
     log_ = bin_ + "/args.log";
+    fs::remove(log_);
+    std::ofstream(bin_ + "/expected") << kPassword << "\n";
     std::ofstream script(bin_ + "/openssl");
     script << "#!/bin/sh\n"
               "echo \"$@\" >> " << Q(log_) << "\n"
               "if [ \"$1\" = pkcs12 ]; then\n"
-              "  while [ $# -gt 0 ]; do [ \"$1\" = -out ] && echo KEY > \"$2\"; shift; done\n"
+              "  IFS= read -r line <&3\n"
+              "  [ \"$line\" = \"$(cat " << Q(bin_ + "/expected") << ")\" ] && echo password-on-fd3 >> "
+           << Q(log_) << "\n"
+              "  printf -- '-----BEGIN PRIVATE KEY-----\\nAAAA\\n-----END PRIVATE KEY-----\\n'\n"
+              "  printf -- 'Bag Attributes\\n    localKeyID: 01\\n'\n"
+              "  cat " << Q(TestFiles().dir + "/c.pem") << "\n"
+              "fi\n"
+              "if [ \"$1\" = dgst ]; then\n"
+              "  echo \"key-on-fd4: $(head -n 1 /dev/fd/4)\" >> " << Q(log_) << "\n"
+              "  cat >/dev/null\n"
               "fi\n"
               "exit 0\n";
     script.close();
@@ -184,16 +270,20 @@ class FakeOpenssl : public Pkcs12Tool {
   std::string bin_, log_, oldPath_;
 };
 
-TEST_F(FakeOpenssl, EmptySignatureFileIsAFailureAndThePasswordNeverReachesTheCommandLine) {
+TEST_F(FakeOpenssl, EmptySignatureIsAFailureAndThePasswordNeverReachesTheCommandLine) {
   std::string error;
   EXPECT_TRUE(SignWithPkcs12(TestFiles().p12, kPassword, kMessage, error).empty());
   EXPECT_EQ(error, "openssl no pudo firmar con la clave del PKCS#12.");
   std::ifstream in(log_);
   const std::string log((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(log.find("pkcs12 -in"), std::string::npos);
-  EXPECT_NE(log.find("-passin file:"), std::string::npos);
-  EXPECT_NE(log.find("dgst -sha256 -sign"), std::string::npos);
+  EXPECT_NE(log.find("pkcs12 -in " + TestFiles().p12 + " -passin fd:3 -nodes\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("password-on-fd3"), std::string::npos) << log;
+  EXPECT_NE(log.find("dgst -sha256 -sign /dev/fd/4\nkey-on-fd4: -----BEGIN PRIVATE KEY-----"),
+            std::string::npos) << log;
   EXPECT_EQ(log.find("pa$$"), std::string::npos) << log;
+  EXPECT_EQ(log.find("file:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("-out"), std::string::npos) << log;
 }
 
 TEST_F(Pkcs12Tool, WithoutOpensslNothingRunsAndNoTemporaryFileIsMade) {
@@ -207,16 +297,11 @@ TEST_F(Pkcs12Tool, WithoutOpensslNothingRunsAndNoTemporaryFileIsMade) {
   EXPECT_EQ(error, "falta el programa 'openssl' en el PATH.");
   EXPECT_TRUE(ReadPkcs12Certificates(TestFiles().p12, kPassword, error).empty());
   EXPECT_EQ(error, "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.");
-  Pkcs12KeyFile key;
-  EXPECT_FALSE(ExtractPkcs12Key(TestFiles().p12, kPassword, key));
-  EXPECT_EQ(key.error, "no se encontro el programa 'openssl' en el PATH del sistema.");
-  OpensslProbe once(true);
+  Pkcs12Key key;
+  EXPECT_FALSE(key.Open(TestFiles().p12, kPassword, error));
+  EXPECT_EQ(error, "falta el programa 'openssl' en el PATH.");
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_TRUE(once.Available());
-  setenv("PATH", empty.c_str(), 1);
-  EXPECT_TRUE(once.Available());  // the first answer is kept for the run
-  EXPECT_FALSE(OpensslProbe().Available());
-  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(OpensslAvailable());
 }
 
 }  // namespace

@@ -155,7 +155,10 @@ TEST_F(SignPdfTest, InvisibleSignatureLayoutByteRangeAndDigest) {
 
 TEST_F(SignPdfTest, OptionTextsAndTheirDefaults) {
   FixedSigner signer;
-  SignOptions options{"José Núñez", "Lima", "Contrato (anexo)"};
+  SignOptions options;
+  options.name = "José Núñez";
+  options.location = "Lima";
+  options.reason = "Contrato (anexo)";
   ASSERT_TRUE(Sign(FakeCert(), signer.Callback(), options).isSigned);
   const std::string text = AsText(ReadFile(output_));
   EXPECT_NE(text.find("/Name " + PdfTextString("José Núñez") + "\n"), std::string::npos);
@@ -167,7 +170,9 @@ TEST_F(SignPdfTest, OptionTextsAndTheirDefaults) {
 // A place the signer did not state is not written at all.
 TEST_F(SignPdfTest, NoLocationWhenNoneIsStated) {
   FixedSigner signer;
-  SignOptions options{"José Núñez", "", "Firma de documento"};
+  SignOptions options;
+  options.name = "José Núñez";
+  options.reason = "Firma de documento";
   options.statesLocation = false;
   ASSERT_TRUE(Sign(FakeCert(), signer.Callback(), options).isSigned);
   const std::string text = AsText(ReadFile(output_));

@@ -1,0 +1,203 @@
+#include "certs/openssl_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "crypto/wipe.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPassFd = 3;
+constexpr int kKeyFd = 4;
+// Descriptors handed to the child are first moved at or above this, so that
+// no dup2 of the file actions overwrites another one still to be moved.
+constexpr int kHighFd = 10;
+constexpr size_t kReadChunk = 16384;
+
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+Fd High(int fd) { return Fd(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, kHighFd)); }
+
+// A connected pair: [0] stays here, [1] goes to the child. Sockets rather than
+// pipes so that a write to a child that already exited fails with EPIPE
+// (MSG_NOSIGNAL) instead of raising SIGPIPE in the whole process.
+bool SocketPair(Fd& mine, Fd& theirs) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+  mine.Reset(fds[0]);
+  theirs = High(fds[1]);
+  close(fds[1]);
+  return mine.ok() && theirs.ok();
+}
+
+bool Pipe(Fd& readEnd, Fd& writeEnd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  readEnd.Reset(fds[0]);
+  writeEnd = High(fds[1]);
+  close(fds[1]);
+  return readEnd.ok() && writeEnd.ok();
+}
+
+// Appends to `out`, moving to a larger buffer by hand so that the old one is
+// wiped before it is freed.
+void AppendWiping(Bytes& out, const uint8_t* data, size_t length) {
+  if (out.size() + length > out.capacity()) {
+    Bytes bigger;
+    bigger.reserve(std::max(out.capacity() * 2, out.size() + length));
+    bigger.assign(out.begin(), out.end());
+    Wipe(out);
+    out.swap(bigger);
+  }
+  out.insert(out.end(), data, data + length);
+}
+
+// What is still to be written to one of the child's inputs.
+struct Feed {
+  Fd fd;
+  const uint8_t* data = nullptr;
+  size_t left = 0;
+};
+
+// Writes what the socket takes now; closes it when all is written or the
+// child stopped reading.
+void Push(Feed& feed) {
+  while (feed.left > 0) {
+    const ssize_t sent = send(feed.fd.get(), feed.data, feed.left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      feed.data += sent;
+      feed.left -= static_cast<size_t>(sent);
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    break;  // EPIPE and the like: the child does not want the rest
+  }
+  feed.left = 0;
+  feed.fd.Reset();
+}
+
+}  // namespace
+
+OpensslOutcome RunOpenssl(const OpensslRequest& request) {
+  OpensslOutcome outcome;
+  Fd outRead, outWrite;
+  Feed pass, in;
+  Fd passChild, inChild, keyChild;
+  if (!Pipe(outRead, outWrite) || fcntl(outRead.get(), F_SETFL, O_NONBLOCK) != 0) return outcome;
+  if (request.password != nullptr && !SocketPair(pass.fd, passChild)) return outcome;
+  if (request.input != nullptr && !SocketPair(in.fd, inChild)) return outcome;
+  if (request.keyFd >= 0) {
+    keyChild = High(request.keyFd);
+    if (!keyChild.ok()) return outcome;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (inChild.ok()) {
+    posix_spawn_file_actions_adddup2(&actions, inChild.get(), 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, outWrite.get(), 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (passChild.ok()) posix_spawn_file_actions_adddup2(&actions, passChild.get(), kPassFd);
+  if (keyChild.ok()) posix_spawn_file_actions_adddup2(&actions, keyChild.get(), kKeyFd);
+
+  std::vector<std::string> argv{"openssl"};
+  argv.insert(argv.end(), request.args.begin(), request.args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawnp(&pid, "openssl", &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  outWrite.Reset();
+  passChild.Reset();
+  inChild.Reset();
+  keyChild.Reset();
+  if (spawned != 0) return outcome;
+  outcome.started = true;
+
+  std::string passLine;
+  if (request.password != nullptr) {
+    passLine = *request.password + "\n";
+    pass.data = reinterpret_cast<const uint8_t*>(passLine.data());
+    pass.left = passLine.size();
+  }
+  if (request.input != nullptr) {
+    in.data = request.input->data();
+    in.left = request.input->size();
+  }
+  Push(pass);
+  Push(in);
+  uint8_t chunk[kReadChunk];
+  while (outRead.ok() || pass.fd.ok() || in.fd.ok()) {
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (outRead.ok()) fds[count++] = {outRead.get(), POLLIN, 0};
+    if (pass.fd.ok()) fds[count++] = {pass.fd.get(), POLLOUT, 0};
+    if (in.fd.ok()) fds[count++] = {in.fd.get(), POLLOUT, 0};
+    if (poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    Push(pass);
+    Push(in);
+    if (outRead.ok()) {
+      const ssize_t got = read(outRead.get(), chunk, sizeof chunk);
+      if (got > 0) {
+        AppendWiping(outcome.output, chunk, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        outRead.Reset();
+      }
+    }
+  }
+  WipeMemory(chunk, sizeof chunk);
+  Wipe(passLine);
+  pass.fd.Reset();
+  in.fd.Reset();
+  outRead.Reset();
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.exitedZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return outcome;
+}
