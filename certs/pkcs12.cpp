@@ -165,7 +165,7 @@ std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
 Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
   error.clear();
   if (keyFd_ < 0) {
-    error = "el PKCS#12 no esta abierto.";
+    error = "el PKCS#12 no está abierto.";
     return {};
   }
   OpensslOutcome outcome = RunOpenssl({DgstSignArgs(), nullptr, &data, keyFd_});

@@ -116,7 +116,7 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
     EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
     EXPECT_TRUE(key.ClientCertificates().empty());
     EXPECT_TRUE(key.Sign(kMessage, error).empty());
-    EXPECT_EQ(error, "el PKCS#12 no esta abierto.");
+    EXPECT_EQ(error, "el PKCS#12 no está abierto.");
     EXPECT_TRUE(SignWithPkcs12(path, "wrong", kMessage, error).empty());
     EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
   }
