@@ -294,6 +294,7 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
 // The check runs on a worker; the bar stays hidden until it answers, so the
 // first page is never held back by it.
 void CMainWindow::StartSignatureCheck(const std::string& path) {
+  documentSigned_ = false;
   if (signatureBar_ == nullptr) return;
   signatureBar_->SetState({});
   OnSize({rect_.width, rect_.height});
@@ -311,6 +312,8 @@ void CMainWindow::OnTimer(uint32_t id) {
 
 void CMainWindow::ShowSignatureReport(const FileReport& report) {
   if (report.path != documentPath_) return;  // another document was opened meanwhile
+  documentSigned_ = !report.signatures.empty();
+  UpdateTitle();
   signatureBar_->SetState(SignatureBar(report));
   OnSize({rect_.width, rect_.height});
 }
@@ -451,7 +454,11 @@ void CMainWindow::UpdateZoomBox() {
 }
 
 void CMainWindow::UpdateTitle() {
-  SetTitle(documentPath_.empty() ? std::string("Sellora") : FileNameOf(documentPath_) + " — Sellora");
+  if (documentPath_.empty()) {
+    SetTitle("Sellora");
+    return;
+  }
+  SetTitle(FileNameOf(documentPath_) + (documentSigned_ ? " (firmado)" : "") + " — Sellora");
 }
 
 bool CMainWindow::OnShortcut(const Lx::Event& e) {

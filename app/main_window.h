@@ -159,6 +159,7 @@ class CMainWindow : public Lx::CWindow {
   SignFormChoices formChoices_;
   // While the sign command runs (its dialogs are open, the engine works).
   bool signing_ = false;
+  bool documentSigned_ = false;  // the last check found signatures in it
   SignCommandServices signServices_;
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;

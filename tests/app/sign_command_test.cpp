@@ -572,6 +572,7 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
   ASSERT_NE(bar, nullptr);
   window_.FinishSignatureCheck();
   EXPECT_FALSE(bar->IsVisible());
+  EXPECT_EQ(Lx::FakeWindowImpl::Of(window_).title.find("(firmado)"), std::string::npos);
   const Lx::Rect viewBefore = window_.PdfView()->GetRect();
 
   services_.records = {Record(CertOrigin::Pkcs12)};
@@ -581,6 +582,7 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
   ASSERT_EQ(window_.DocumentPath(), Output("contrato_firmao.pdf"));
   window_.FinishSignatureCheck();
   ASSERT_TRUE(bar->IsVisible());
+  EXPECT_EQ(Lx::FakeWindowImpl::Of(window_).title, "contrato_firmao.pdf (firmado) — Sellora");
   EXPECT_EQ(bar->State().level, BarLevel::Bad);
   EXPECT_THAT(bar->State().text, StartsWith(std::string("Firmado por ") + kHolder + " el "));
   EXPECT_THAT(bar->State().text, ::testing::EndsWith(" — firma rota"));
