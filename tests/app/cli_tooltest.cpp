@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -295,6 +298,53 @@ TEST_F(Cli, InputsThatAreNoRegularFileAndImpossiblePageListsAreRefusedAtOnce) {
   }
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
   EXPECT_FALSE(fs::exists(dir_ + "/tuberia_firmao.pdf"));
+}
+
+// A run stopped while openssl signs (a stand-in that waits before the real
+// tool) takes its temporary folder along and leaves no partial copy.
+TEST_F(Cli, AStoppedRunLeavesNoSecretAndNoPartialCopy) {
+  const std::string bin = dir_ + "/bin";
+  fs::create_directories(bin);
+  std::string realOpenssl = ShellOutput("command -v openssl");
+  realOpenssl = realOpenssl.substr(0, realOpenssl.find('\n'));
+  ASSERT_FALSE(realOpenssl.empty());
+  std::ofstream(bin + "/openssl") << "#!/bin/sh\n"
+                                     "case \"$1\" in dgst|pkeyutl) touch " << ShellQuote(dir_ + "/signing")
+                                  << "; sleep 30;; esac\n"
+                                     "exec " << ShellQuote(realOpenssl) << " \"$@\"\n";
+  fs::permissions(bin + "/openssl", fs::perms::owner_all);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string tmp = dir_ + "/tmp" + std::to_string(signal);
+    fs::create_directories(tmp);
+    fs::remove(dir_ + "/signing");
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setpgid(0, 0);
+      // As from a terminal: a runner started in the background ignores SIGINT.
+      for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+      if (chdir(dir_.c_str()) != 0) _exit(9);
+      setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      execl(kCli.c_str(), kCli.c_str(), "firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass",
+            "a.pdf", static_cast<char*>(nullptr));
+      _exit(9);
+    }
+    for (int i = 0; i < 200 && !fs::exists(dir_ + "/signing"); ++i) usleep(50000);
+    ASSERT_TRUE(fs::exists(dir_ + "/signing"));
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    kill(-child, SIGKILL);  // the waiting stand-in
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    // Nothing at all under TMPDIR: no private folder, no key, no password.
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(tmp), fs::recursive_directory_iterator()), 0);
+    EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+    // Only the marker is new in the folder of the copy.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before + 1);
+  }
 }
 
 TEST_F(Cli, SeveralInputsReportProgressAndTheFailuresAmongThem) {
