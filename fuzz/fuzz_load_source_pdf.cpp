@@ -16,13 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (pdf.pages.empty() || pdf.rootObject < 1) __builtin_trap();
+  // Fonts are looked up and shaped once: the input is the PDF, not the text.
+  static const StampText text = BuildStampText("Fuzz", 1741944615);
   const PageSelection selection = SelectStampPages({StampMode::AllPages, ""}, pdf.pages.size());
-  const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), true);
-  UpdateWriter writer = BeginUpdate(pdf);
   std::string reference;
   ReadObjectDict(pdf, pdf.pages[selection.pages[0]], reference);
-  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1",
-                     BuildStampText("Fuzz", "250314093015Z"), reference);
+  const StampPlan plan = PlanStamps(pdf, selection.pages, text, StampPosition{}, reference);
+  const ObjectNumbers numbers =
+      AllocateObjectNumbers(pdf, selection.pages.size(), true, plan.extraObjects);
+  UpdateWriter writer = BeginUpdate(pdf);
+  AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1", text, reference, plan);
   AppendObject(writer, numbers.signature, "<< /Type /Sig >>");
   FinishUpdate(writer, pdf, numbers);
   return 0;
