@@ -47,6 +47,8 @@ std::string CommonName(const std::vector<NameAttribute>& attributes);
 // the seconds is recognised and turned into UTC. 0 for any other tag, empty or
 // short texts, an unreadable year, a month outside 1-12 or a day outside 1-31.
 int64_t ParseTime(const DerTlv& element);
+// Days from 1970-01-01 to a proleptic Gregorian date (month 1-12).
+int64_t DaysFromCivil(int64_t y, int m, int d);
 
 // Resets `out`, then parses. False for a null/short (< 64 bytes) input or a
 // missing required element; `out.valid` and `out.der` are set only on success.

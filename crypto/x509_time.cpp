@@ -30,15 +30,6 @@ bool ReadNumber(const std::string& text, size_t at, size_t count, int& value) {
   return true;
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date (month 1-12).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 // "+hhmm" or "-hhmm" exactly at `at` and ending the text: seconds to add.
 int64_t DifferentialCorrection(const std::string& text, size_t at) {
@@ -83,6 +74,15 @@ bool ReadGeneralizedTime(const std::string& text, CivilTime& t, size_t& after) {
 }
 
 }  // namespace
+
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
 
 int64_t ParseTime(const DerTlv& element) {
   if (element.tag != kTagUtcTime && element.tag != kTagGeneralizedTime) return 0;

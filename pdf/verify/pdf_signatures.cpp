@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "crypto/x509.h"
 #include "pdf/sign/pdf_strings.h"
 
 namespace {
@@ -197,15 +198,6 @@ int TwoDigits(std::string_view text, size_t at, int fallback) {
   return result.ec == std::errc() && result.ptr == text.data() + at + 2 ? value : fallback;
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 }  // namespace
 
@@ -220,7 +212,7 @@ int64_t ParsePdfDate(std::string_view text) {
   const int second = TwoDigits(text, 12, 0);
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
     return 0;
-  int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  int64_t seconds = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86400 + hour * 3600 + minute * 60 + second;
   if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
     const int offset = TwoDigits(text, 15, 0) * 3600 + TwoDigits(text, 18, 0) * 60;
     seconds += text[14] == '+' ? -offset : offset;
