@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "crypto/texts.h"
 #include "crypto/x509.h"
 
 bool IsExpired(const CertInfo& info) {
@@ -23,8 +24,8 @@ std::string FormatExpiry(const CertInfo& info) {
 }
 
 std::string CertRoleLabel(const CertInfo& info, const std::string& givenName) {
-  if (info.isCa) return "Certificado CA emisor";
+  if (info.isCa) return crypto_text::kIssuingCa;
   if (!givenName.empty()) return givenName;
-  if (info.nonRepudiation) return "Firma Digital (DNIe)";
-  return "Certificado DNIe";
+  if (info.nonRepudiation) return crypto_text::kDnieSignature;
+  return crypto_text::kDnieCertificate;
 }

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "base/decimal.h"
+#include "crypto/texts.h"
 
 namespace {
 
@@ -26,11 +27,10 @@ std::string DayText(int64_t time) {
 
 std::string ValidityProblem(const CertInfo& cert, int64_t now) {
   if (cert.notAfter != 0 && now > cert.notAfter) {
-    return "el certificado de " + HolderName(cert) + " caducó el " + DayText(cert.notAfter) + ".";
+    return crypto_text::Expired(HolderName(cert), DayText(cert.notAfter));
   }
   if (cert.notBefore != 0 && now < cert.notBefore) {
-    return "el certificado de " + HolderName(cert) + " no es válido hasta el " +
-           DayText(cert.notBefore) + ".";
+    return crypto_text::NotYetValid(HolderName(cert), DayText(cert.notBefore));
   }
   return {};
 }
