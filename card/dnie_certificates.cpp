@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "card/apdu.h"
+#include "card/texts.h"
 #include "crypto/hex.h"
 
 namespace {
@@ -191,13 +192,13 @@ std::vector<CardCertEntry> DistinctEntries(const FoundFiles& found) {
 std::string SummaryText(const CardChannel& channel, ReaderKind kind, DnieGeneration generation,
                         size_t count) {
   if (count > 0) {
-    return GenerationName(generation) + (kind == ReaderKind::Contactless ? " (NFC)" : "") + " · " +
-           Decimal(static_cast<int64_t>(count)) + " certificado(s) · " + Decimal(channel.exchanges) +
-           " APDUs";
+    return card_text::CertificatesRead(
+        GenerationName(generation) + (kind == ReaderKind::Contactless ? " (NFC)" : ""),
+        Decimal(static_cast<int64_t>(count)), Decimal(channel.exchanges));
   }
   const std::string problem = TakeCardProblem(channel.lastSw);
-  return (problem.empty() ? "" : problem + " ") + "(perfil " + GenerationName(generation) + ", " +
-         Decimal(channel.exchanges) + " APDUs)";
+  return (problem.empty() ? "" : problem + " ") +
+         card_text::NoCertificates(GenerationName(generation), Decimal(channel.exchanges));
 }
 
 }  // namespace
@@ -212,7 +213,7 @@ void ReadDnieCertificatesOn(CardChannel& channel, ReaderKind kind, const Bytes& 
   if (generation == DnieGeneration::Unidentified) {
     NoteCardProblem(channel.lastSw);
     const std::string problem = TakeCardProblem(channel.lastSw);
-    message = "Tarjeta no identificada como DNIe (revise que este bien insertada/tapada).";
+    message = card_text::kNotDnieCheckInsertion;
     if (!problem.empty()) message += " " + problem;
     status.error = message;
     return;
@@ -228,7 +229,7 @@ void ReadDnieCertificates(const std::string& readerName, std::vector<CardCertEnt
   status = CardReadStatus{};
   ClearCardProblem();
   if (readerName.empty()) {
-    message = "Elija un lector.";
+    message = card_text::kChooseReader;
     return;
   }
   CardConnection connection;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "card/apdu.h"
+#include "card/texts.h"
 #include "crypto/hex.h"
 
 // Each constant is kept as text and decoded once.
@@ -48,7 +49,7 @@ std::string GenerationName(DnieGeneration generation) {
     case DnieGeneration::Dnie1: return "DNIe 1.0 RENIEC";
     case DnieGeneration::Dnie2: return "DNIe 2.0 RENIEC";
     case DnieGeneration::Dnie3: return "DNIe 3.0 RENIEC";
-    default: return "Tarjeta no identificada";
+    default: return card_text::kUnidentified;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/decimal.h"
 #include "card/apdu.h"
+#include "card/texts.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "crypto/sha256.h"
@@ -146,20 +147,19 @@ Bytes SignAfterPin(CardChannel& channel, DnieGeneration generation, const CertIn
     return {};
   }
   if (search.signature.empty()) {
-    cardMessage = "La tarjeta no emitio una firma verificable con el certificado elegido (SW=" +
-                  search.lastStatus + ").";
+    cardMessage = card_text::NoVerifiableSignature(search.lastStatus);
     return {};
   }
-  cardMessage = "Firmado por APDU con el PIN del DNIe (" +
-                std::string(search.verified ? "" : "sin comprobar, certificado no RSA: ") +
-                SignatureSummary(search.signature) + ").";
+  const std::string summary = SignatureSummary(search.signature);
+  cardMessage =
+      search.verified ? card_text::SignedByApdu(summary) : card_text::SignedByApduUnchecked(summary);
   return search.signature;
 }
 
 // The final message when the card did not sign.
 std::string FailureMessage(const std::string& pin, const std::string& cardMessage) {
-  if (pin.empty()) return "Se necesita el PIN de firma del DNIe.";
-  return cardMessage.empty() ? std::string("No se pudo firmar.") : cardMessage;
+  if (pin.empty()) return card_text::kPinNeeded;
+  return cardMessage.empty() ? std::string(card_text::kSignFailed) : cardMessage;
 }
 
 }  // namespace
@@ -203,11 +203,11 @@ Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr,
                                         : IdentifyContactCard(channel, atr);
   if (generation == DnieGeneration::Unidentified) {
     NoteCardProblem(channel.lastSw);
-    cardMessage = "Tarjeta no identificada como DNIe. " + TakeCardProblem(channel.lastSw);
+    cardMessage = std::string(card_text::kNotDnie) + " " + TakeCardProblem(channel.lastSw);
     return {};
   }
   if (!SelectSigningApplication(channel, generation)) {
-    cardMessage = "No se pudo abrir el DF de la clave de firma (SW=" + Sw4(channel.lastSw) + ").";
+    cardMessage = card_text::SigningKeyFolderFailed(Sw4(channel.lastSw));
     return {};
   }
   const int32_t sw = VerifyPin(channel, pin, generation);
@@ -222,13 +222,13 @@ Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, c
                    const std::string& pin, std::string& message) {
   message.clear();
   if (data.empty()) {
-    message = "No hay datos que firmar.";
+    message = card_text::kNoData;
     return {};
   }
   std::string cardMessage;
   if (!pin.empty()) {
     if (readerName.empty()) {
-      cardMessage = "Elija un lector.";
+      cardMessage = card_text::kChooseReader;
     } else {
       CardConnection connection;
       cardMessage = OpenCardConnection(connection, readerName);

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "card/texts.h"
 #include "crypto/hex.h"
 
 namespace {
@@ -39,7 +40,7 @@ void Load() {
     if (g_binding.library != nullptr) break;
   }
   if (g_binding.library == nullptr) {
-    g_binding.loadError = "No se encontro libpcsclite (instale el paquete 'libpcsclite1' / 'pcsc-lite').";
+    g_binding.loadError = card_text::kNoPcscLibrary;
     return;
   }
   bool complete = true;
@@ -50,7 +51,7 @@ void Load() {
   Bind(g_binding.disconnect, "SCardDisconnect", complete);
   Bind(g_binding.transmit, "SCardTransmit", complete);
   Bind(g_binding.status, "SCardStatus", complete);
-  if (!complete) g_binding.loadError = "El modulo PC/SC no exporta las funciones esperadas.";
+  if (!complete) g_binding.loadError = card_text::kPcscIncomplete;
 }
 
 }  // namespace
@@ -69,9 +70,7 @@ void ResetPcscBindingForTest(const PcscLoader& loader) {
 
 bool PcscAvailable() { return Pcsc().library != nullptr && Pcsc().loadError.empty(); }
 std::string PcscLoadError() { return Pcsc().loadError; }
-std::string PcscServiceHint() {
-  return "en Linux: 'sudo apt install pcscd libccid' y 'sudo systemctl start pcscd'.";
-}
+std::string PcscServiceHint() { return card_text::kPcscServiceHint; }
 
 int32_t PcscEstablishContext(DWORD scope, SCARDCONTEXT& context) {
   context = 0;

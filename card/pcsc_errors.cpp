@@ -1,6 +1,7 @@
 #include "card/pcsc_errors.h"
 
 #include "card/pcsc_binding.h"
+#include "card/texts.h"
 
 std::string Hex32(int32_t code) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -12,31 +13,25 @@ std::string Hex32(int32_t code) {
 
 std::string PcscErrorText(int32_t code) {
   if (code == kScardENoService) {
-    std::string text = PcscAvailable()
-                           ? "Servicio PC/SC no disponible (servicio 'Smart Card' detenido)."
-                           : "Servicio PC/SC no disponible. " + PcscServiceHint();
+    std::string text = PcscAvailable() ? std::string(card_text::kServiceStoppedWindows)
+                                       : card_text::ServiceMissing(PcscServiceHint());
     const std::string loadError = PcscLoadError();
     if (!loadError.empty()) text += " " + loadError;
     return text;
   }
-  if (code == kScardEServiceStopped) return "Servicio PC/SC detenido.";
-  if (code == kScardEUnknownReader) return "Lector no disponible.";
-  return "Error PC/SC 0x" + Hex32(code);
+  if (code == kScardEServiceStopped) return card_text::kServiceStopped;
+  if (code == kScardEUnknownReader) return card_text::kReaderUnavailable;
+  return card_text::PcscError(Hex32(code));
 }
 
 std::string CardErrorText(int32_t code) {
   switch (code) {
-    case kScardEReaderUnsupported:
-      return "El lector no completó la operación con la tarjeta. Reinsértela y pulse Actualizar.";
+    case kScardEReaderUnsupported: return card_text::kReaderUnsupported;
     case kScardWUnresponsiveCard:
-    case kScardWUnpoweredCard:
-      return "El lector no detecta la tarjeta (apagada/muda). Reinserte el DNIe bien en la ranura y "
-             "pulse Actualizar.";
+    case kScardWUnpoweredCard: return card_text::kCardMute;
     case kScardWRemovedCard:
-    case kScardENoSmartcard:
-      return "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.";
-    case kScardESharingViolation:
-      return "Lector ocupado por otra aplicación.";
+    case kScardENoSmartcard: return card_text::kNoCard;
+    case kScardESharingViolation: return card_text::kReaderBusy;
     default:
       return PcscErrorText(code);
   }

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "card/pcsc_errors.h"
+#include "card/texts.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::vector<std::string> EnumerateReaders(std::string& message) {
   std::vector<std::string> names;
   PcscListReaderNames(context, names);
   PcscReleaseContext(context);
-  if (names.empty()) message = "No hay lectores de tarjetas conectados.";
+  if (names.empty()) message = card_text::kNoReaders;
   return names;
 }
 
@@ -79,7 +80,7 @@ std::string OpenCardConnection(CardConnection& connection, const std::string& re
   }
   if (readerName.empty()) {
     connection.Close();
-    return "Elija un lector.";
+    return card_text::kChooseReader;
   }
   code = PcscConnect(connection.context, readerName, connection.card, connection.protocol);
   if (code != kScardSuccess) {

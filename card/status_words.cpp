@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/decimal.h"
+#include "card/texts.h"
 
 namespace {
 
@@ -33,42 +34,36 @@ int RetryCount(int32_t sw) { return sw & 0x0F; }
 
 std::string StatusWordText(int32_t sw) {
   if (IsRetryWarning(sw)) {
-    return "63Cx: quedan " + Decimal(RetryCount(sw)) + " intento(s) (SW=" + Sw4(sw) + ")";
+    return card_text::RetriesLeftSw(Decimal(RetryCount(sw)), Sw4(sw));
   }
   switch (sw) {
-    case kSwSecurityNotSatisfied: return "seguridad no satisfecha, hace falta PIN o CAN (6982)";
-    case kSwPinBlocked: return "PIN bloqueado (6983)";
-    case kSwConditionsNotSatisfied: return "condiciones de uso no satisfechas (6985)";
-    case kSwFunctionNotSupported: return "función no soportada / referencia inexistente (6A81)";
-    case kSwFileNotFound: return "applet/DF no encontrado (6A82)";
-    case kSwWrongP1P2: return "P1/P2 incorrecto (6A86)";
-    case kSwReferenceNotFound: return "referencia de datos no encontrada (6A88)";
-    case kSwInsNotSupported: return "instruccion no soportada (6D00)";
+    case kSwSecurityNotSatisfied: return card_text::kSwSecurity;
+    case kSwPinBlocked: return card_text::kSwPinBlocked;
+    case kSwConditionsNotSatisfied: return card_text::kSwConditions;
+    case kSwFunctionNotSupported: return card_text::kSwFunction;
+    case kSwFileNotFound: return card_text::kSwFileNotFound;
+    case kSwWrongP1P2: return card_text::kSwWrongP1P2;
+    case kSwReferenceNotFound: return card_text::kSwReferenceNotFound;
+    case kSwInsNotSupported: return card_text::kSwInstruction;
     case kSwOk: return "OK (9000)";
-    case kNoStatusWord: return "sin respuesta (timeout)";
+    case kNoStatusWord: return card_text::kSwNoAnswer;
     default: return "SW=" + Sw16(sw);
   }
 }
 
 std::string VerifyResultText(int32_t sw) {
   if (IsRetryWarning(sw)) {
-    return "PIN incorrecto: quedan " + Decimal(RetryCount(sw)) + " intento(s).";
+    return card_text::PinWrong(Decimal(RetryCount(sw)));
   }
   switch (sw) {
     case kSwPinBlocked:
-    case kSwReferenceBlocked:
-      return "PIN bloqueado: hay que desbloquearlo con el código PUK/clave de desbloqueo.";
-    case kSwSecurityNotSatisfied:
-      return "La tarjeta exige canal seguro (CAN) antes de usar la clave (SW=6982).";
-    case kSwConditionsNotSatisfied:
-      return "La tarjeta exige condiciones no satisfechas (SW=6985).";
+    case kSwReferenceBlocked: return card_text::kPinBlocked;
+    case kSwSecurityNotSatisfied: return card_text::kNeedsSecureChannel;
+    case kSwConditionsNotSatisfied: return card_text::kConditionsNotMet;
     case kSwWrongLength:
-    case kSwWrongData:
-      return "La tarjeta no admite ese PIN (longitud o formato). SW=" + Sw4(sw);
-    case kNoStatusWord:
-      return "La tarjeta dejo de responder (timeout).";
-    default:
-      return "Verificación de PIN rechazada: " + StatusWordText(sw);
+    case kSwWrongData: return card_text::PinFormatRefused(Sw4(sw));
+    case kNoStatusWord: return card_text::kStoppedAnswering;
+    default: return card_text::PinRefused(StatusWordText(sw));
   }
 }
 
@@ -78,22 +73,15 @@ void NoteCardProblem(int32_t sw) {
   switch (sw) {
     case kSwSecurityNotSatisfied:
     case kSwConditionsNotSatisfied:
-    case kSwFunctionNotSupported:
-      note = "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=" + Sw4(sw);
-      return;
-    case kNoStatusWord:
-      note = "la tarjeta dejo de responder (timeout); mantenga el DNIe en el lector.";
-      return;
+    case kSwFunctionNotSupported: note = card_text::NoteSecureChannel(Sw4(sw)); return;
+    case kNoStatusWord: note = card_text::kNoteStoppedAnswering; return;
     case kSwInsNotSupported:
-    case kSwClaNotSupported:
-      note = "comando no soportado por la tarjeta. SW=" + Sw4(sw);
-      return;
+    case kSwClaNotSupported: note = card_text::NoteUnsupportedCommand(Sw4(sw)); return;
     case kSwOk:
     case kSwEndOfFile:
     case kSwFileNotFound:
       return;
-    default:
-      note = "la tarjeta rechazo el comando. SW=" + Sw16(sw);
+    default: note = card_text::NoteRefusedCommand(Sw16(sw));
   }
 }
 

@@ -21,7 +21,7 @@ TEST_F(BindingTest, MissingLibraryWalksTheCandidatesOnceAndExplainsWhatToInstall
   std::string message;
   EXPECT_TRUE(EnumerateReaders(message).empty());
   EXPECT_EQ(message, "Servicio PC/SC no disponible. " + kHint +
-                         " No se encontro libpcsclite (instale el paquete 'libpcsclite1' / 'pcsc-lite').");
+                         " No se encontró libpcsclite (instale el paquete 'libpcsclite1' / 'pcsc-lite').");
   EXPECT_EQ(pcsc.librariesTried,
             (std::vector<std::string>{"libpcsclite.so.1", "libpcsclite.so", "pcsc-lite"}));
   CardConnection connection;
@@ -33,12 +33,12 @@ TEST_F(BindingTest, MissingLibraryWalksTheCandidatesOnceAndExplainsWhatToInstall
 TEST_F(BindingTest, LibraryWithoutAnEntryPointIsNotAvailable) {
   pcsc.missingSymbols = {"SCardStatus"};
   EXPECT_FALSE(PcscAvailable());
-  EXPECT_EQ(PcscLoadError(), "El modulo PC/SC no exporta las funciones esperadas.");
+  EXPECT_EQ(PcscLoadError(), "El módulo PC/SC no exporta las funciones esperadas.");
   std::string atr;
   DWORD protocol = 7;
   EXPECT_EQ(PcscStatus(1, atr, protocol), kScardENoService);
-  EXPECT_EQ(PcscErrorText(kScardENoService),
-            "Servicio PC/SC no disponible. " + kHint + " El modulo PC/SC no exporta las funciones esperadas.");
+  EXPECT_EQ(PcscErrorText(kScardENoService), "Servicio PC/SC no disponible. " + kHint +
+                                                 " El módulo PC/SC no exporta las funciones esperadas.");
 }
 
 TEST_F(BindingTest, DaemonNotRunningTriesBothScopes) {

@@ -112,7 +112,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
   ASSERT_TRUE(ExtractRsaPublicKey(authCert.der, modulus, exponent));
   if (c.expected == DnieGeneration::Dnie1) {
     EXPECT_TRUE(authSignature.empty());
-    EXPECT_TRUE(message.starts_with("La tarjeta no emitio una firma verificable")) << message;
+    EXPECT_TRUE(message.starts_with("La tarjeta no emitió una firma verificable")) << message;
   } else {
     EXPECT_TRUE(RsaVerifySha256(modulus, exponent, authSignature, kData)) << message;
   }
@@ -155,7 +155,8 @@ const std::string kPaceNote =
 
 TEST_F(FailingCardTest, AnUnknownCardDemandingPaceIsNotIdentified) {
   ASSERT_EQ(card.Start({3, false, kOtherAtr, {"--pace"}}), "");
-  EXPECT_EQ(Read(), "Tarjeta no identificada como DNIe (revise que este bien insertada/tapada). " + kPaceNote);
+  EXPECT_EQ(Read(),
+            "Tarjeta no identificada como DNIe (revise que esté bien insertada/tapada). " + kPaceNote);
   EXPECT_EQ(Sign(), "Tarjeta no identificada como DNIe. " + kPaceNote);
 }
 
@@ -172,7 +173,7 @@ TEST_F(FailingCardTest, ABlockedPinIsReportedWithoutSpendingAnything) {
 
 TEST_F(FailingCardTest, AKeyThatDoesNotMatchTheCertificateGivesNoSignature) {
   ASSERT_EQ(card.Start({3, true, kGen3ContactlessAtr, {"--mismatch"}}), "");
-  EXPECT_EQ(Sign(), "La tarjeta no emitio una firma verificable con el certificado elegido (SW=OK (9000)).");
+  EXPECT_EQ(Sign(), "La tarjeta no emitió una firma verificable con el certificado elegido (SW=OK (9000)).");
 }
 
 TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSignatures) {

@@ -85,7 +85,7 @@ TEST(ReadCertificatesTest, ACardDemandingPaceIsNotIdentifiedAndSaysWhy) {
   ReadDnieCertificatesOn(channel, ReaderKind::Contact, Bytes_("3B00"), entries, status, message);
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(message,
-            "Tarjeta no identificada como DNIe (revise que este bien insertada/tapada). la tarjeta exige "
+            "Tarjeta no identificada como DNIe (revise que esté bien insertada/tapada). la tarjeta exige "
             "canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982");
   EXPECT_EQ(status.error, message);
 }
@@ -171,7 +171,7 @@ TEST(SignOnCardTest, Generation3TriesTheBareDigestWithKey82First) {
   EXPECT_EQ(*(mse + 1), "002A9E9A20" + digest + "00");
   EXPECT_NE(std::find(sent.begin(), sent.end(), "002000030C313233343536FFFFFFFFFFFF"), sent.end());
   EXPECT_EQ(run.message,
-            "La tarjeta no emitio una firma verificable con el certificado elegido (SW=SW=6A80).");
+            "La tarjeta no emitió una firma verificable con el certificado elegido (SW=SW=6A80).");
 }
 
 TEST(SignOnCardTest, AWrongPinEndsTheCallAfterTheVerifyThePinReferenceNeeds) {
@@ -202,7 +202,8 @@ TEST(SignOnCardTest, SignaturesThatDoNotVerifyWithTheCertificateAreRejected) {
     return c[1] == kInsPerformSecurityOperation ? HexDecode(SignatureAnswer()) : Bytes{0x90, 0x00};
   });
   EXPECT_TRUE(run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234").empty());
-  EXPECT_EQ(run.message, "La tarjeta no emitio una firma verificable con el certificado elegido (SW=OK (9000)).");
+  EXPECT_EQ(run.message,
+            "La tarjeta no emitió una firma verificable con el certificado elegido (SW=OK (9000)).");
   const std::vector<std::string> sent = run.card.SentHex();
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.starts_with("002A"); }), 4)
       << "two key references, two inputs each";

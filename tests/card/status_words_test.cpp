@@ -22,7 +22,7 @@ TEST(VerifyResultTextTest, Table) {
       {0x6984, "PIN bloqueado: hay que desbloquearlo con el código PUK/clave de desbloqueo."},
       {0x6982, "La tarjeta exige canal seguro (CAN) antes de usar la clave (SW=6982)."},
       {0x6A80, "La tarjeta no admite ese PIN (longitud o formato). SW=6A80"},
-      {-1, "La tarjeta dejo de responder (timeout)."},
+      {-1, "La tarjeta dejó de responder (timeout)."},
       {0x6A88, "Verificación de PIN rechazada: referencia de datos no encontrada (6A88)"},
   };
   for (const auto& [sw, text] : cases) EXPECT_EQ(VerifyResultText(sw), text);
@@ -35,10 +35,10 @@ TEST(CardProblemTest, OnlyTheFirstProblemStaysAndTakingEmptiesIt) {
   NoteCardProblem(0x6D00);
   EXPECT_EQ(TakeCardProblem(0x9000),
             "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982");
-  EXPECT_EQ(TakeCardProblem(-1), "la tarjeta dejo de responder (timeout); mantenga el DNIe en el lector.");
+  EXPECT_EQ(TakeCardProblem(-1), "la tarjeta dejó de responder (timeout); mantenga el DNIe en el lector.");
   EXPECT_EQ(TakeCardProblem(0x9000), "");
   EXPECT_EQ(TakeCardProblem(0x6E00), "comando no soportado por la tarjeta. SW=6E00");
-  EXPECT_EQ(TakeCardProblem(0x6A86), "la tarjeta rechazo el comando. SW=6A86");
+  EXPECT_EQ(TakeCardProblem(0x6A86), "la tarjeta rechazó el comando. SW=6A86");
 }
 
 }  // namespace
