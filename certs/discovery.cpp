@@ -7,6 +7,7 @@
 #include "card/dnie_certificates.h"
 #include "card/readers.h"
 #include "certs/pkcs12.h"
+#include "certs/texts.h"
 
 namespace {
 
@@ -21,16 +22,16 @@ std::string ChooseReader(const SignerSettings& settings) {
 }
 
 std::string CardLabel(const CertInfo& cert) {
-  if (!cert.subjectName.empty()) return "DNIe · " + cert.subjectName;
-  if (!cert.subjectDn.empty()) return "DNIe · " + cert.subjectDn;
-  return "DNIe · (sin nombre)";
+  if (!cert.subjectName.empty()) return certs_text::CardLabel(cert.subjectName);
+  if (!cert.subjectDn.empty()) return certs_text::CardLabel(cert.subjectDn);
+  return certs_text::kCardLabelNoName;
 }
 
 void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& records,
                     std::string& status) {
   const std::string reader = ChooseReader(settings);
   if (reader.empty()) {
-    status += "DNIe: sin lector";
+    status += certs_text::kCardNoReader;
     return;
   }
   std::vector<CardCertEntry> entries;
@@ -43,12 +44,10 @@ void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& rec
     records.push_back({CertOrigin::Dnie, CardLabel(entry.cert), reader, entry.cert, true});
     ++added;
   }
-  status += "DNIe: ";
   if (!entries.empty()) {
-    status += Decimal(added) + " de firma";
+    status += certs_text::CardSigningCount(Decimal(added));
   } else {
-    status += "ninguno";
-    if (!info.empty()) status += " (" + info + ")";
+    status += info.empty() ? std::string(certs_text::kCardNone) : certs_text::CardNoneBecause(info);
   }
 }
 
@@ -68,15 +67,15 @@ void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& r
   } else {
     std::string keyError;
     const bool hasKey = Pkcs12KeyUsable(settings, keyError);
-    const std::string label = "PFX · " + PathFileName(settings.p12Path);
+    const std::string label = certs_text::Pkcs12Label(PathFileName(settings.p12Path));
     for (const Bytes& block : blocks) {
       CertInfo cert;
       if (ParseCertificate(block, cert)) records.push_back({CertOrigin::Pkcs12, label, "", cert, hasKey});
     }
-    part = Decimal(blocks.size()) + " certificado(s) del PKCS#12";
-    if (!hasKey) part += " (sin clave privada: " + keyError + ")";
+    part = hasKey ? certs_text::Pkcs12Count(Decimal(blocks.size()))
+                  : certs_text::Pkcs12CountNoKey(Decimal(blocks.size()), keyError);
   }
-  status += " | PKCS#12: " + part;
+  status += certs_text::Pkcs12Status(part);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "certs/dispatch.h"
 
 #include "card/dnie_sign.h"
+#include "card/texts.h"
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
+#include "certs/texts.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -17,19 +19,17 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
   switch (record.origin) {
     case CertOrigin::Dnie:
       if (settings.pin.empty()) {
-        error = "Se necesita el PIN de firma del DNIe.";
+        error = card_text::kPinNeeded;
         return {};
       }
       signature = SignWithDnie(record.readerName, record.cert, data, settings.pin, signerError);
-      fallback = "El DNIe no firmó.";
+      fallback = certs_text::kCardDidNotSign;
       break;
     case CertOrigin::Pkcs12:
       signature = SignWithPkcs12(settings.p12Path, settings.p12Password, data, signerError);
-      fallback = "El PKCS#12 no pudo firmar.";
+      fallback = certs_text::kPkcs12DidNotSign;
       break;
-    default:
-      error = "Origen de certificado desconocido.";
-      return {};
+    default: error = certs_text::kUnknownOrigin; return {};
   }
   if (signature.empty()) error = signerError.empty() ? fallback : signerError;
   return signature;
@@ -47,11 +47,11 @@ bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, co
   signature.clear();
   error.clear();
   if (data.empty()) {
-    error = "No hay datos que firmar.";
+    error = card_text::kNoData;
     return false;
   }
   if (!IsUsableRecord(record)) {
-    error = "El certificado elegido no es válido.";
+    error = certs_text::kChosenInvalid;
     return false;
   }
   signature = SignByOrigin(record, settings, data, error);

@@ -9,14 +9,12 @@
 
 #include "base/files.h"
 #include "certs/openssl_process.h"
+#include "certs/texts.h"
 #include "crypto/pem.h"
 #include "crypto/wipe.h"
 
 namespace {
 
-constexpr const char* kNoOpenssl = "falta el programa 'openssl' en el PATH.";
-constexpr const char* kCannotOpen =
-    "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
 constexpr std::string_view kCertBegin = "-----BEGIN CERTIFICATE-----";
 constexpr std::string_view kCertEnd = "-----END CERTIFICATE-----";
 constexpr std::string_view kBegin = "-----BEGIN ";
@@ -128,12 +126,12 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
   if (keyFd_ >= 0) close(keyFd_);
   keyFd_ = -1;
   if (!FileExists(p12Path)) {
-    error = "no existe el fichero " + p12Path;
+    error = certs_text::NoSuchFile(p12Path);
     return false;
   }
   OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password);
   if (!outcome.started) {
-    error = kNoOpenssl;
+    error = certs_text::kNoOpenssl;
     return false;
   }
   const std::string_view text = View(outcome.output);
@@ -141,10 +139,12 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     SplitCertificates(text, clients_, others_);
     const std::string_view key = PrivateKeyBlock(text);
     if (!key.empty()) keyFd_ = SealedMemoryFile(key);
-    if (key.empty()) error = "el PKCS#12 no contiene ninguna clave privada.";
-    else if (keyFd_ < 0) error = "no se pudo guardar la clave en memoria.";
+    if (key.empty())
+      error = certs_text::kNoPrivateKey;
+    else if (keyFd_ < 0)
+      error = certs_text::kKeyNotKept;
   } else {
-    error = kCannotOpen;
+    error = certs_text::kCannotOpen;
   }
   Wipe(outcome.output);
   return keyFd_ >= 0;
@@ -165,16 +165,16 @@ std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
 Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
   error.clear();
   if (keyFd_ < 0) {
-    error = "el PKCS#12 no está abierto.";
+    error = certs_text::kNotOpen;
     return {};
   }
   OpensslOutcome outcome = RunOpenssl({DgstSignArgs(), nullptr, &data, keyFd_});
   if (!outcome.started) {
-    error = kNoOpenssl;
+    error = certs_text::kNoOpenssl;
     return {};
   }
   if (!outcome.exitedZero || outcome.output.empty()) {
-    error = "openssl no pudo firmar con la clave del PKCS#12.";
+    error = certs_text::kOpensslDidNotSign;
     return {};
   }
   return std::move(outcome.output);
@@ -184,18 +184,18 @@ std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std:
                                           std::string& error) {
   error.clear();
   if (!FileExists(p12Path)) {
-    error = "no existe el fichero " + p12Path;
+    error = certs_text::NoSuchFile(p12Path);
     return {};
   }
   OpensslOutcome outcome = RunPkcs12(Pkcs12ListArgs, p12Path, password);
   if (!outcome.started) {
-    error = "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.";
+    error = certs_text::kNoOpensslToRead;
     return {};
   }
   std::vector<Bytes> blocks = PemBlocks(std::string(View(outcome.output)), "CERTIFICATE");
   if (!outcome.exitedZero) blocks.clear();
   if (blocks.empty()) {
-    error = "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
+    error = certs_text::kNoCertificateExtracted;
   }
   return blocks;
 }
@@ -204,7 +204,7 @@ Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, co
                      std::string& error) {
   error.clear();
   if (p12Path.empty()) {
-    error = "no hay ruta del PKCS#12.";
+    error = certs_text::kNoPath;
     return {};
   }
   Pkcs12Key key;

@@ -56,7 +56,7 @@ class Pkcs12Key {
 
 // DER of the client certificates in output order; empty exactly when `error`
 // is set ("no existe el fichero ...", "para leer el PKCS#12 hace falta ...",
-// "openssl no extrajo ningun certificado del PKCS#12 (contraseña incorrecta o
+// "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o
 // fichero dañado).").
 std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std::string& password,
                                           std::string& error);

@@ -1,5 +1,6 @@
 #include "certs/signature_check.h"
 
+#include "certs/texts.h"
 #include "crypto/rsa.h"
 #include "crypto/wipe.h"
 
@@ -14,12 +15,11 @@ SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Byt
 std::string CertDisplayName(const CertInfo& cert) {
   if (!cert.subjectName.empty()) return cert.subjectName;
   if (!cert.subjectDn.empty()) return cert.subjectDn;
-  return "(sin nombre)";
+  return certs_text::kNoName;
 }
 
 std::string KeyMismatchMessage(const CertInfo& cert) {
-  return "La clave que firmó no corresponde al certificado elegido (" + CertDisplayName(cert) +
-         ").";
+  return certs_text::KeyMismatch(CertDisplayName(cert));
 }
 
 bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature,

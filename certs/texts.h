@@ -1,0 +1,53 @@
+#pragma once
+// What the certificate layer tells the user, in one place. Texts with a
+// variable part are functions that return the whole sentence.
+#include <string>
+#include <string_view>
+
+#include "base/concat.h"
+
+namespace certs_text {
+
+inline constexpr const char* kNoName = "(sin nombre)";
+inline std::string CardLabel(std::string_view name) { return Concat({"DNIe · ", name}); }
+inline constexpr const char* kCardLabelNoName = "DNIe · (sin nombre)";
+inline std::string Pkcs12Label(std::string_view fileName) { return Concat({"PFX · ", fileName}); }
+
+// The status line of the certificate search: "DNIe: 1 de firma | PKCS#12: ...".
+inline constexpr const char* kCardNoReader = "DNIe: sin lector";
+inline std::string CardSigningCount(std::string_view count) { return Concat({"DNIe: ", count, " de firma"}); }
+inline constexpr const char* kCardNone = "DNIe: ninguno";
+inline std::string CardNoneBecause(std::string_view info) { return Concat({"DNIe: ninguno (", info, ")"}); }
+inline std::string Pkcs12Status(std::string_view part) { return Concat({" | PKCS#12: ", part}); }
+inline std::string Pkcs12Count(std::string_view count) {
+  return Concat({count, " certificado(s) del PKCS#12"});
+}
+inline std::string Pkcs12CountNoKey(std::string_view count, std::string_view keyError) {
+  return Concat({count, " certificado(s) del PKCS#12 (sin clave privada: ", keyError, ")"});
+}
+
+// Signing.
+inline constexpr const char* kCardDidNotSign = "El DNIe no firmó.";
+inline constexpr const char* kPkcs12DidNotSign = "El PKCS#12 no pudo firmar.";
+inline constexpr const char* kUnknownOrigin = "Origen de certificado desconocido.";
+inline constexpr const char* kChosenInvalid = "El certificado elegido no es válido.";
+inline std::string KeyMismatch(std::string_view name) {
+  return Concat({"La clave que firmó no corresponde al certificado elegido (", name, ")."});
+}
+
+// The PKCS#12 through openssl.
+inline constexpr const char* kNoOpenssl = "falta el programa 'openssl' en el PATH.";
+inline constexpr const char* kNoOpensslToRead =
+    "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.";
+inline constexpr const char* kCannotOpen =
+    "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
+inline constexpr const char* kNoCertificateExtracted =
+    "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
+inline std::string NoSuchFile(std::string_view path) { return Concat({"no existe el fichero ", path}); }
+inline constexpr const char* kNoPrivateKey = "el PKCS#12 no contiene ninguna clave privada.";
+inline constexpr const char* kKeyNotKept = "no se pudo guardar la clave en memoria.";
+inline constexpr const char* kNotOpen = "el PKCS#12 no está abierto.";
+inline constexpr const char* kOpensslDidNotSign = "openssl no pudo firmar con la clave del PKCS#12.";
+inline constexpr const char* kNoPath = "no hay ruta del PKCS#12.";
+
+}  // namespace certs_text
