@@ -5,6 +5,7 @@
 
 #include "base/decimal.h"
 #include "net/curl_binding.h"
+#include "net/texts.h"
 
 namespace {
 
@@ -189,27 +190,19 @@ std::string HttpErrorText(const HttpError& error, const HttpRequest& request) {
   switch (error.failure) {
     case HttpFailure::None:
       return {};
-    case HttpFailure::NoLibrary:
-      return "no se encontró libcurl (instale el paquete 'libcurl4'): no hay conexión HTTP";
-    case HttpFailure::BadUrl:
-      return "la dirección no es un URL http:// ni https://";
-    case HttpFailure::InsecureAuth:
-      return "no se envían usuario y contraseña por http:// sin cifrar: use un URL https://";
-    case HttpFailure::Unreachable:
-      return "no se pudo conectar con " + where + " (" + error.detail + ")";
+    case HttpFailure::NoLibrary: return net_text::kNoLibcurl;
+    case HttpFailure::BadUrl: return net_text::kBadUrl;
+    case HttpFailure::InsecureAuth: return net_text::kInsecureAuth;
+    case HttpFailure::Unreachable: return net_text::Unreachable(where, error.detail);
     case HttpFailure::Timeout:
-      return where + " no respondió en " +
-             (request.timeoutMs % 1000 == 0 ? Decimal(request.timeoutMs / 1000) + " s"
-                                            : Decimal(request.timeoutMs) + " ms");
+      return net_text::Timeout(where, request.timeoutMs % 1000 == 0 ? Decimal(request.timeoutMs / 1000) + " s"
+                                                                    : Decimal(request.timeoutMs) + " ms");
     case HttpFailure::TooLarge:
-      return "la respuesta de " + where + " supera " + Decimal(static_cast<long>(request.maxAnswerSize)) +
-             " bytes";
-    case HttpFailure::TlsVerification:
-      return "el certificado HTTPS de " + where + " no es de confianza (" + error.detail + ")";
-    case HttpFailure::Tls:
-      return "fallo TLS con " + where + " (" + error.detail + ")";
+      return net_text::TooLarge(where, Decimal(static_cast<long>(request.maxAnswerSize)));
+    case HttpFailure::TlsVerification: return net_text::UntrustedCertificate(where, error.detail);
+    case HttpFailure::Tls: return net_text::TlsFailure(where, error.detail);
     case HttpFailure::Other:
       break;
   }
-  return "fallo HTTP con " + where + " (" + error.detail + ")";
+  return net_text::HttpFailed(where, error.detail);
 }
