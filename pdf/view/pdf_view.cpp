@@ -10,6 +10,7 @@
 #include "lx/window.h"
 #include "pdf/view/page_geometry.h"
 #include "pdf/view/poppler_document.h"
+#include "pdf/view/texts.h"
 
 namespace Lx {
 namespace {
@@ -185,7 +186,7 @@ void CPdfView::PrefetchNeighbours(int32_t width) {
 
 bool CPdfView::EnsureRendered(std::string& reason) {
   if (!document_) {
-    reason = "No hay documento cargado.";
+    reason = view_text::kNoDocumentLoaded;
     return false;
   }
   const int32_t width = ComputeLayout().renderWidth;
@@ -204,7 +205,7 @@ bool CPdfView::EnsureRendered(std::string& reason) {
   std::string error;
   const bool ok = document_->RenderPage(currentPage_, width, *page, error);
   if (!ok || page->pixels.empty() || page->width < 1 || page->height < 1) {
-    reason = ok ? "El motor devolvió una hoja vacía." : error;
+    reason = ok ? view_text::kEmptySheet : error;
     failedPage_ = currentPage_;
     failedWidth_ = width;
     failedReason_ = reason;
@@ -222,7 +223,7 @@ void CPdfView::Paint(CCanvas& canvas) {
   SetScaleFactor(canvas.DeviceScale());
   if (focused_) canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
   if (!document_) {
-    const std::string& text = errorText_.empty() ? std::string("Sin documento PDF cargado.") : errorText_;
+    const std::string& text = errorText_.empty() ? std::string(view_text::kNoPdfLoaded) : errorText_;
     DrawCenteredMessage(canvas, text, ComputeLayout().pageArea);
     return;
   }
@@ -253,7 +254,7 @@ void CPdfView::PaintPage(CCanvas& canvas, const Layout& l, bool rendered) {
       if (freshRenderMs_ >= 0) TraceFreshPaint(freshRenderMs_);
       freshRenderMs_ = -1;
     } else {
-      DrawCenteredMessage(canvas, "El backend no soporta pintar rasteres (DrawImageRGBA).", messageRect);
+      DrawCenteredMessage(canvas, view_text::kNoRasterSupport, messageRect);
     }
   } else {
     DrawCenteredMessage(canvas, errorText_, messageRect);
@@ -494,7 +495,7 @@ bool CPdfView::OpenDocument(const std::string& path) {
 bool CPdfView::OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std::string& path,
                             const std::string& error) {
   if (!document) {
-    errorText_ = error.empty() ? "No se pudo abrir el PDF." : error;
+    errorText_ = error.empty() ? view_text::kCannotOpenPdf : error;
     if (!document_) {
       Invalidate();
       Notify();

@@ -20,6 +20,7 @@
 #include "lx/image_file.h"
 #include "pdf/view/poppler_commands.h"
 #include "pdf/view/shell_command.h"
+#include "pdf/view/texts.h"
 
 namespace {
 
@@ -65,17 +66,19 @@ std::string FileNameOf(const std::string& path) {
 // kilobyte, as readers allow) with the "%PDF-" header.
 std::string ReasonBeforeReading(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return errno == EACCES ? "sin permiso de lectura" : "no existe";
-  if (S_ISDIR(st.st_mode)) return "es una carpeta, no un PDF";
+  if (stat(path.c_str(), &st) != 0)
+    return errno == EACCES ? view_text::kNoReadPermission : view_text::kDoesNotExist;
+  if (S_ISDIR(st.st_mode)) return view_text::kIsFolder;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? "sin permiso de lectura" : "no se puede leer";
+  if (fd < 0)
+    return errno == EACCES || errno == EPERM ? view_text::kNoReadPermission : view_text::kUnreadable;
   char head[1024];
   const ssize_t got = S_ISREG(st.st_mode) ? read(fd, head, sizeof head) : -1;
   close(fd);
-  if (got < 0) return "no es un PDF";
-  if (got == 0) return "está vacío, no es un PDF";
+  if (got < 0) return view_text::kNotPdf;
+  if (got == 0) return view_text::kEmptyFile;
   const std::string_view text(head, static_cast<size_t>(got));
-  if (text.find("%PDF-") == std::string_view::npos) return "no es un PDF";
+  if (text.find("%PDF-") == std::string_view::npos) return view_text::kNotPdf;
   return {};
 }
 
@@ -161,13 +164,14 @@ bool PopplerDocument::Decode(int32_t page, const std::string& base, bool toolOk,
                              std::string& error) const {
   RemoveOnExit cleanup(base + ".jpg");
   if (!toolOk) {
-    error = "pdftoppm no pudo rasterizar la hoja " + Decimal(page + 1) + ".";
+    error = view_text::RasterFailed(Decimal(page + 1));
     return false;
   }
   Lx::ImageRGBA decoded;
   std::string loaderError;
   if (!Lx::LoadImageFile(base + ".jpg", decoded, loaderError)) {
-    error = "No se pudo leer la imagen generada por pdftoppm" + (loaderError.empty() ? "." : ": " + loaderError);
+    error = loaderError.empty() ? std::string(view_text::kImageUnreadable)
+                                : view_text::ImageUnreadableBecause(loaderError);
     return false;
   }
   image.width = decoded.width;
@@ -201,12 +205,12 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
     }
   }
   if (page < 0 || page >= pageCount_) {
-    error = "Página fuera de rango (" + Decimal(page + 1) + ").";
+    error = view_text::PageOutOfRange(Decimal(page + 1));
     return false;
   }
   if (const std::optional<bool> ahead = TakeAhead(page, width, image, error)) return *ahead;
   if (PrivateTempDirectory().empty()) {
-    error = "No se pudo crear la carpeta temporal para la hoja " + Decimal(page + 1) + ".";
+    error = view_text::NoTemporaryFolder(Decimal(page + 1));
     return false;
   }
   const std::string base = ImageBase(page);
@@ -296,18 +300,17 @@ std::unique_ptr<PopplerDocument> OpenDocument(const std::string& path, const CEn
                                               std::string& error) {
   error.clear();
   if (path.empty()) {
-    error = "No se ha indicado ningún archivo PDF.";
+    error = view_text::kNoFileGiven;
     return nullptr;
   }
-  const std::string prefix = "No se pudo abrir " + FileNameOf(path) + ": ";
   if (const std::string reason = ReasonBeforeReading(path); !reason.empty()) {
-    error = prefix + reason + ".";
+    error = view_text::CannotOpen(FileNameOf(path), reason);
     return nullptr;
   }
   PdfinfoAnswer answer = AskPdfinfo(path, environment);
   if (answer.pages <= 0) {
-    error = answer.toolMissing ? prefix + "falta la herramienta pdfinfo (instale el paquete poppler-utils)."
-                               : prefix + "el PDF está dañado.";
+    error = view_text::CannotOpen(FileNameOf(path),
+                                  answer.toolMissing ? view_text::kNoPdfinfo : view_text::kDamaged);
     return nullptr;
   }
   return std::make_unique<PopplerDocument>(path, answer.pages, std::move(answer.sizes));
