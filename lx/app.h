@@ -10,6 +10,7 @@
 
 #include "lx/backend.h"
 #include "lx/platform.h"
+#include "lx/texts.h"
 
 namespace Lx {
 
@@ -17,8 +18,7 @@ class CWindow;
 
 // Printed on standard error when the platform cannot open a display, unless
 // the program gives its own text (SetNoDisplayMessage).
-inline constexpr const char* kNoDisplayMessage =
-    "no se pudo abrir la pantalla (\xc2\xbf" "est\xc3\xa1 definida DISPLAY?)";
+inline constexpr const char* kNoDisplayMessage = lx_text::kNoDisplay;
 
 class LxApp {
 public:

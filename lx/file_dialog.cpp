@@ -1,5 +1,7 @@
 #include "lx/file_dialog.h"
 
+#include "lx/texts.h"
+
 namespace Lx {
 
 std::vector<std::string> FilterExtensions(const std::string& filter) {
@@ -21,12 +23,12 @@ std::vector<std::string> FilterExtensions(const std::string& filter) {
 }
 
 std::string FilterName(const std::vector<std::string>& extensions) {
-    std::string name = "Archivos ";
+    std::string patterns;
     for (size_t i = 0; i < extensions.size(); ++i) {
-        if (i > 0) name += ", ";
-        name += "*." + extensions[i];
+        if (i > 0) patterns += ", ";
+        patterns += "*." + extensions[i];
     }
-    return name;
+    return lx_text::FilterName(patterns);
 }
 
 std::string CaseInsensitivePattern(const std::string& extension) {

@@ -10,7 +10,7 @@
 namespace Lx {
 
 struct FileDialogRequest {
-    std::string title;        // empty: "Abrir archivo" ("Guardar archivo" when saving)
+    std::string title;        // empty: lx_text::kOpenTitle (kSaveTitle when saving)
     std::string initialPath;  // a file whose folder opens and whose name is proposed
     std::string filter;       // patterns such as "*.pdf", separated by ";" or ","
     std::string resultPath;   // out: the chosen file

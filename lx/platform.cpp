@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lx/texts.h"
+
 namespace Lx {
 namespace {
 
@@ -20,7 +22,7 @@ bool LoadImageFile(const std::string& path, ImageRGBA& image, std::string& loade
     const Platform& platform = CurrentPlatform();
     if (!platform.loadImageFile) {
         image = {};
-        loaderError = "no hay decodificador de imágenes";
+        loaderError = lx_text::kNoImageDecoder;
         return false;
     }
     return platform.loadImageFile(path, image, loaderError);
@@ -31,7 +33,7 @@ namespace {
 int32_t ShowChooser(const std::function<int32_t(FileDialogRequest&)>& chooser, FileDialogRequest& request) {
     if (!chooser) {
         request.resultPath.clear();
-        request.error = "No hay diálogo de archivos en esta plataforma.";
+        request.error = lx_text::kNoFileDialog;
         return kFileNotChosen;
     }
     return chooser(request);
