@@ -3,14 +3,12 @@
 
 #include "lx/file_dialog.h"
 #include "lx/gtk/platform.h"
+#include "lx/texts.h"
+#include "lx/gtk/texts.h"
 
 namespace Lx {
 namespace {
 
-constexpr const char* kDefaultTitle = "Abrir archivo";
-constexpr const char* kDefaultSaveTitle = "Guardar archivo";
-constexpr const char* kNoChooser = "No se pudo crear el diálogo de archivos (GTK).";
-constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
 
 // An open chooser refuses gtk_file_chooser_set_current_name (it is for
 // saving, and GTK logs a critical warning): the name is proposed by
@@ -33,7 +31,7 @@ void AddFilters(GtkFileChooser* chooser, const std::string& filterText) {
         gtk_file_chooser_add_filter(chooser, f);  // the chooser takes the reference
     }
     GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "Todos los archivos");
+    gtk_file_filter_set_name(all, lx_text::kAllFiles);
     gtk_file_filter_add_pattern(all, "*");
     gtk_file_chooser_add_filter(chooser, all);
 }
@@ -42,12 +40,12 @@ void AddFilters(GtkFileChooser* chooser, const std::string& filterText) {
 int32_t RunChooser(FileDialogRequest& request, bool save) {
     request.resultPath.clear();
     request.error.clear();
-    const std::string title = !request.title.empty() ? request.title : save ? kDefaultSaveTitle : kDefaultTitle;
+    const std::string title = !request.title.empty() ? request.title : save ? lx_text::kSaveTitle : lx_text::kOpenTitle;
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-                                    save ? "_Guardar" : "_Abrir", "_Cancelar");
+                                    save ? lx_gtk_text::kSaveButton : lx_gtk_text::kOpenButton, lx_gtk_text::kCancelButton);
     if (!native) {
-        request.error = kNoChooser;
+        request.error = lx_gtk_text::kNoChooser;
         return kFileNotChosen;
     }
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -73,7 +71,7 @@ int32_t RunChooser(FileDialogRequest& request, bool save) {
             result = kFileChosen;
             g_free(path);
         } else {
-            request.error = kNoPath;
+            request.error = lx_gtk_text::kNoPath;
         }
     }
     g_object_unref(native);

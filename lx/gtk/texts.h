@@ -1,0 +1,12 @@
+#pragma once
+// What the GTK backend tells the user, in one place.
+namespace lx_gtk_text {
+
+// Buttons of the native file chooser (the underscore marks the mnemonic).
+inline constexpr const char* kOpenButton = "_Abrir";
+inline constexpr const char* kSaveButton = "_Guardar";
+inline constexpr const char* kCancelButton = "_Cancelar";
+inline constexpr const char* kNoChooser = "No se pudo crear el diálogo de archivos (GTK).";
+inline constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
+
+}  // namespace lx_gtk_text
