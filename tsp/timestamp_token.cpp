@@ -9,12 +9,13 @@
 #include "crypto/sha256.h"
 #include "tsp/der_cursor.h"
 #include "tsp/oids.h"
+#include "tsp/texts.h"
 
 namespace {
 
 constexpr size_t kSha256Size = 32;
-constexpr const char* kMalformed = "la respuesta del servidor de sello de tiempo no es válida";
-constexpr const char* kBadToken = "el sello de tiempo recibido está mal formado";
+using tsp_text::kBadToken;
+using tsp_text::kMalformed;
 
 // PKIStatus (RFC 3161 2.4.2).
 constexpr int64_t kGranted = 0;
@@ -71,14 +72,14 @@ bool CheckTstInfo(const Bytes& tstInfo, const uint8_t imprint[32], const Bytes& 
   if (!c.ok() || !imprintCursor.ok() || !algorithmCursor.ok()) return Fail(error, kBadToken);
   if (!IsOid(oid, tsp_oid::kSha256) || hashed.length != kSha256Size ||
       !std::equal(imprint, imprint + kSha256Size, hashed.content)) {
-    return Fail(error, "el sello de tiempo recibido no corresponde a esta firma (huella distinta)");
+    return Fail(error, tsp_text::kOtherImprint);
   }
   c.ReadOptional(der::kSequence, element);  // accuracy
   c.ReadOptional(der::kBoolean, element);   // ordering
   DerTlv tokenNonce;
   const bool hasNonce = c.ReadOptional(der::kInteger, tokenNonce);
   if (!nonce.empty() && (!hasNonce || IntegerValue(tokenNonce) != IntegerValue(nonce))) {
-    return Fail(error, "el sello de tiempo recibido no corresponde a esta petición (nonce distinto)");
+    return Fail(error, tsp_text::kOtherNonce);
   }
   token.genTimeText.assign(reinterpret_cast<const char*>(genTime.content), genTime.length);
   token.genTime = ParseTime(genTime);
@@ -124,7 +125,7 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   DerCursor s = c.Inside(info);
   s.Read(der::kInteger, element);
   if (s.PeekTag() != der::kSequence) {
-    return Fail(error, "el sello de tiempo no identifica su certificado por emisor y número de serie");
+    return Fail(error, tsp_text::kNoIssuerSerial);
   }
   s.Read(der::kSequence, sid);
   DerCursor id = s.Inside(sid);
@@ -135,7 +136,7 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   digestAlgorithm.Read(der::kOid, oid);
   if (!s.ok() || !id.ok() || !digestAlgorithm.ok()) return Fail(error, kBadToken);
   if (!IsOid(oid, tsp_oid::kSha256)) {
-    return Fail(error, "el sello de tiempo usa un algoritmo de resumen distinto de SHA-256");
+    return Fail(error, tsp_text::kNotSha256);
   }
   if (!ReadSignedAttributes(s, parts)) return Fail(error, kBadToken);
   s.Read(der::kSequence, element);  // signatureAlgorithm
@@ -144,7 +145,7 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   s.Read(der::kOctetString, signature);
   if (!s.ok() || !signatureAlgorithm.ok()) return Fail(error, kBadToken);
   if (!IsOid(oid, tsp_oid::kRsaEncryption) && !IsOid(oid, tsp_oid::kSha256WithRsa)) {
-    return Fail(error, "el sello de tiempo no está firmado con RSA");
+    return Fail(error, tsp_text::kNotRsa);
   }
   parts.issuerDer = id.Whole(issuer);
   parts.serial = IntegerValue(serial);
@@ -176,22 +177,21 @@ bool CheckSignature(const SignerInfoParts& parts, const Bytes& tstInfo, const Ti
   if (!IsOid(parts.contentType, tsp_oid::kTstInfo) || parts.messageDigest.length != kSha256Size ||
       !std::equal(parts.messageDigest.content, parts.messageDigest.content + kSha256Size,
                   Sha256(tstInfo).begin())) {
-    return Fail(error, "los atributos firmados del sello de tiempo no corresponden a su contenido");
+    return Fail(error, tsp_text::kAttributesMismatch);
   }
   Bytes modulus, exponent;
   if (!ExtractRsaPublicKey(token.tsaCertificate.der, modulus, exponent)) {
-    return Fail(error, "el certificado del servidor de sello de tiempo no tiene clave RSA");
+    return Fail(error, tsp_text::kServerKeyNotRsa);
   }
   if (!RsaVerifySha256(modulus, exponent, parts.signature, parts.signedAttributes)) {
-    return Fail(error, "la firma del sello de tiempo no es válida");
+    return Fail(error, tsp_text::kBadSignature);
   }
   const CertInfo& cert = token.tsaCertificate;
   if (!cert.timeStamping) {
-    return Fail(error, "el certificado del servidor no es de sellado de tiempo (uso extendido "
-                       "timeStamping crítico)");
+    return Fail(error, tsp_text::kNotTimeStamping);
   }
   if (token.genTime < cert.notBefore || (cert.notAfter > 0 && token.genTime > cert.notAfter)) {
-    return Fail(error, "el certificado del servidor de sello de tiempo no era válido a la hora del sello");
+    return Fail(error, tsp_text::kServerCertificateNotValid);
   }
   return true;
 }
@@ -238,7 +238,7 @@ bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Byt
   SignerInfoParts parts;
   if (!ReadSignerInfo(signers, parts, error)) return false;
   if (!hasCertificates || !FindSignerCertificate(sd.Inside(certificates), parts, token.tsaCertificate)) {
-    return Fail(error, "el sello de tiempo no incluye el certificado del servidor que lo firmó");
+    return Fail(error, tsp_text::kNoServerCertificate);
   }
   token.tsaName = token.tsaCertificate.subjectName;
   if (!CheckSignature(parts, tstInfo, token, error)) return false;
@@ -250,21 +250,24 @@ namespace {
 
 std::string StatusName(int64_t status) {
   switch (status) {
-    case 2: return "rechazada";
-    case 3: return "en espera";
-    case 4: return "aviso de revocación";
-    case 5: return "revocación";
-    default: return "estado " + Decimal(status);
+    case 2: return tsp_text::kStatusRejection;
+    case 3: return tsp_text::kStatusWaiting;
+    case 4: return tsp_text::kStatusRevocationWarning;
+    case 5: return tsp_text::kStatusRevocation;
+    default: return tsp_text::StatusNumber(Decimal(status));
   }
 }
 
 // PKIFailureInfo named bits (RFC 3161 2.4.2) that a server sets.
 std::string FailureReasons(const DerTlv& bits) {
-  static const std::pair<int, const char*> kReasons[] = {
-      {0, "algoritmo no admitido"},     {2, "petición mal formada"},
-      {5, "formato de datos erróneo"},  {14, "hora no disponible"},
-      {15, "política no aceptada"},     {16, "extensión no aceptada"},
-      {17, "información adicional no disponible"}, {25, "fallo del sistema"}};
+  static const std::pair<int, const char*> kReasons[] = {{0, tsp_text::kFailBadAlg},
+                                                         {2, tsp_text::kFailBadRequest},
+                                                         {5, tsp_text::kFailBadDataFormat},
+                                                         {14, tsp_text::kFailTimeNotAvailable},
+                                                         {15, tsp_text::kFailUnacceptedPolicy},
+                                                         {16, tsp_text::kFailUnacceptedExtension},
+                                                         {17, tsp_text::kFailAddInfoNotAvailable},
+                                                         {25, tsp_text::kFailSystemFailure}};
   std::string text;
   if (bits.length < 2) return text;
   const uint64_t bitCount = (bits.length - 1) * 8 - std::min<uint8_t>(bits.content[0], 7);
@@ -278,7 +281,7 @@ std::string FailureReasons(const DerTlv& bits) {
 // PKIStatusInfo ::= SEQUENCE { status PKIStatus, statusString PKIFreeText
 //   OPTIONAL (SEQUENCE OF UTF8String), failInfo PKIFailureInfo OPTIONAL }
 std::string RejectionText(int64_t status, DerCursor& info) {
-  std::string text = "el servidor de sello de tiempo no concedió el sello (" + StatusName(status);
+  std::string text = StatusName(status);
   DerTlv freeText, line, failInfo;
   if (info.ReadOptional(der::kSequence, freeText)) {
     DerCursor lines = info.Inside(freeText);
@@ -290,7 +293,7 @@ std::string RejectionText(int64_t status, DerCursor& info) {
     const std::string reasons = FailureReasons(failInfo);
     if (!reasons.empty()) text += "; " + reasons;
   }
-  return text + ")";
+  return tsp_text::NotGranted(text);
 }
 
 }  // namespace
@@ -308,7 +311,7 @@ bool ParseTimeStampResponse(const Bytes& der, const uint8_t imprint[32], const B
   if (!info.Read(der::kInteger, status) || !SmallInteger(status, code)) return Fail(error, kMalformed);
   if (code != kGranted && code != kGrantedWithMods) return Fail(error, RejectionText(code, info));
   if (!r.Read(der::kSequence, tokenElement)) {
-    return Fail(error, "el servidor de sello de tiempo concedió el sello pero no lo envió");
+    return Fail(error, tsp_text::kGrantedButMissing);
   }
   return VerifyTimeStampToken(r.Whole(tokenElement), imprint, nonce, token, error);
 }

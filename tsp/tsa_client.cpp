@@ -6,6 +6,7 @@
 #include "crypto/sha256.h"
 #include "crypto/wipe.h"
 #include "net/http_client.h"
+#include "tsp/texts.h"
 #include "tsp/timestamp_request.h"
 
 namespace {
@@ -13,10 +14,8 @@ namespace {
 constexpr const char* kQueryType = "application/timestamp-query";  // RFC 3161 3.4
 constexpr const char* kReplyType = "application/timestamp-reply";
 constexpr long kHttpOk = 200;
-constexpr const char* kPrefix = "sello de tiempo: ";
-
 bool Fail(std::string& error, const std::string& text) {
-  error = kPrefix + text + ".";
+  error = tsp_text::Failed(text);
   return false;
 }
 
@@ -27,7 +26,7 @@ bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
   token = TimeStampToken{};
   const Bytes imprint = Sha256(signatureValue);
   const Bytes nonce = RandomNonce();
-  if (nonce.empty()) return Fail(error, "el sistema no dio bytes aleatorios para la petición");
+  if (nonce.empty()) return Fail(error, tsp_text::kNoRandom);
   HttpRequest request;
   request.method = HttpMethod::Post;
   request.url = settings.url;
@@ -45,8 +44,7 @@ bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
   Wipe(request.password);
   if (!answered) return Fail(error, HttpErrorText(httpError, request));
   if (answer.status != kHttpOk) {
-    return Fail(error, HttpUrlOrigin(settings.url) + " respondió con el estado HTTP " +
-                           Decimal(answer.status));
+    return Fail(error, tsp_text::HttpStatus(HttpUrlOrigin(settings.url), Decimal(answer.status)));
   }
   std::string problem;
   if (!ParseTimeStampResponse(answer.body, imprint.data(), nonce, token, problem)) {
@@ -71,7 +69,7 @@ bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue
   TimeStampToken stamp;
   if (!RequestTimeStamp(settings, signatureValue, stamp, text)) return false;
   token = std::move(stamp.der);
-  text = "sello de tiempo de " + stamp.tsaName + ": " + FormatUtcTime(stamp.genTime) + ".";
+  text = tsp_text::Stamped(stamp.tsaName, FormatUtcTime(stamp.genTime));
   return true;
 }
 
