@@ -12,6 +12,7 @@
 #include "crypto/rsa.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/verify/digest.h"
+#include "pdf/verify/texts.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool,
   CertInfo current = signer;
   CertificateParts currentParts;
   if (!ReadCertificateParts(current.der, currentParts)) {
-    result.problem = "el certificado del firmante es ilegible.";
+    result.problem = verify_text::kSignerCertificateUnreadable;
     return result;
   }
   result.path.push_back(current);
@@ -266,19 +267,17 @@ ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool,
     }
     if (next == nullptr) {
       if (currentParts.issuer == currentParts.subject) {
-        result.problem = depth == 0 ? "el certificado es autofirmado y no está entre los de confianza."
-                                    : "la cadena acaba en un certificado raíz que no es de confianza (" +
-                                          current.subjectName + ").";
+        result.problem =
+            depth == 0 ? verify_text::kSelfSignedUntrusted : verify_text::UntrustedRoot(current.subjectName);
       } else if (unsupported) {
-        result.problem = "algoritmo no soportado para verificar la cadena de certificados.";
+        result.problem = verify_text::kChainAlgorithm;
       } else {
-        result.problem = "no se encontró el certificado emisor de confianza de " +
-                         current.subjectName + " (" + current.issuerName + ").";
+        result.problem = verify_text::NoTrustedIssuer(current.subjectName, current.issuerName);
       }
       return result;
     }
     if (!anchorIssuer && !next->info->isCa) {
-      result.problem = "el emisor " + next->info->subjectName + " no es una autoridad de certificación.";
+      result.problem = verify_text::IssuerNotCa(next->info->subjectName);
       return result;
     }
     if (!ValidAt(*next->info, atTime)) result.issuersValidAt = false;
@@ -290,6 +289,6 @@ ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool,
       return result;
     }
   }
-  result.problem = "la cadena de certificados es demasiado larga.";
+  result.problem = verify_text::kChainTooLong;
   return result;
 }

@@ -5,6 +5,7 @@
 #include "crypto/der.h"
 #include "crypto/x509.h"
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/verify/texts.h"
 
 namespace {
 
@@ -153,14 +154,14 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
   Children parts(info);
   DerTlv version, sid, algorithm, element;
   if (!parts.Next(version, kTagInteger) || !parts.Next(sid)) {
-    error = "el SignerInfo del CMS es ilegible.";
+    error = verify_text::kSignerInfoUnreadable;
     return false;
   }
   if (sid.tag == kTagSequence) {
     Children issuerSerial(sid);
     DerTlv issuer, serial;
     if (!issuerSerial.Next(issuer, kTagSequence) || !issuerSerial.Next(serial, kTagInteger)) {
-      error = "el CMS no identifica al firmante.";
+      error = verify_text::kNoSignerId;
       return false;
     }
     out.signerIssuer = Whole(issuer, sid.content);
@@ -168,16 +169,16 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
   } else if (sid.tag == kTagKeyIdentifier) {
     out.signerKeyId = ContentOf(sid);
   } else {
-    error = "el CMS no identifica al firmante.";
+    error = verify_text::kNoSignerId;
     return false;
   }
   if (!parts.Next(algorithm) || !ReadAlgorithm(algorithm, out.digestOid)) {
-    error = "el CMS no dice el algoritmo de resumen.";
+    error = verify_text::kNoDigestAlgorithm;
     return false;
   }
   out.digest = HashFromOid(out.digestOid.data(), out.digestOid.size());
   if (!parts.Next(element)) {
-    error = "el SignerInfo del CMS está incompleto.";
+    error = verify_text::kSignerInfoIncomplete;
     return false;
   }
   if (element.tag == kTagContext0) {
@@ -192,13 +193,13 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
       if (attribute.tag == kTagSequence) ReadSignedAttribute(attribute, out);
     }
     if (!parts.Next(element)) {
-      error = "el SignerInfo del CMS está incompleto.";
+      error = verify_text::kSignerInfoIncomplete;
       return false;
     }
   }
   DerTlv signature;
   if (!ReadAlgorithm(element, out.signatureAlgorithm) || !parts.Next(signature, kTagOctetString)) {
-    error = "el CMS no trae la firma del firmante.";
+    error = verify_text::kNoSignatureValue;
     return false;
   }
   out.signature = ContentOf(signature);
@@ -234,7 +235,7 @@ bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& er
   DerTlv version, algorithms, encap, element;
   if (!parts.Next(version, kTagInteger) || !parts.Next(algorithms, kTagSet) ||
       !parts.Next(encap) || !ReadEncapsulated(encap, out) || !parts.Next(element)) {
-    error = "el contenido SignedData del CMS es ilegible.";
+    error = verify_text::kSignedDataUnreadable;
     return false;
   }
   if (element.tag == kTagContext0) {
@@ -248,7 +249,7 @@ bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& er
   }
   if (element.tag == kTagContext1 && !parts.Next(element)) element = DerTlv{};
   if (element.tag != kTagSet) {
-    error = "el CMS no tiene firmantes.";
+    error = verify_text::kNoSigners;
     return false;
   }
   Children signers(element);
@@ -261,7 +262,7 @@ bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& er
     first = false;
   }
   if (out.signerCount == 0) {
-    error = "el CMS no tiene firmantes.";
+    error = verify_text::kNoSigners;
     return false;
   }
   return true;
@@ -275,21 +276,21 @@ bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std
   size_t position = 0;
   if (data == nullptr || !ReadTlv(data, length, position, contentInfo) ||
       contentInfo.tag != kTagSequence) {
-    error = "el contenido de la firma no es un CMS legible.";
+    error = verify_text::kNotCms;
     return false;
   }
   Children parts(contentInfo);
   if (!parts.Next(type, kTagOid) || !IsOid(type, kIdSignedData)) {
-    error = "el contenido de la firma no es un SignedData de CMS.";
+    error = verify_text::kNotSignedData;
     return false;
   }
   if (!parts.Next(wrapper, kTagContext0)) {
-    error = "el SignedData del CMS está vacío.";
+    error = verify_text::kEmptySignedData;
     return false;
   }
   Children inner(wrapper);
   if (!inner.Next(body, kTagSequence)) {
-    error = "el contenido SignedData del CMS es ilegible.";
+    error = verify_text::kSignedDataUnreadable;
     return false;
   }
   return ReadSignedDataBody(body, out, error);

@@ -7,6 +7,7 @@
 
 #include "pdf/sign/xref.h"
 #include "pdf/verify/pdf_signatures.h"
+#include "pdf/verify/texts.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ class Classifier {
     changes_.revisions = RevisionsUpTo(text_, text_.size()) - RevisionsUpTo(text_, end_);
     if (!StartxrefBefore(text_, end_, startxref) || startxref >= end_ ||
         !ReadXrefChain(*pdf_.file, startxref, chain, error) || chain.sections.empty()) {
-      Note(kChangeOther, "la revisión firmada no se puede leer");
+      Note(kChangeOther, verify_text::kSignedRevisionUnreadable);
       return changes_;
     }
     before_.index = chain.index;
@@ -132,7 +133,7 @@ class Classifier {
     int64_t rootBefore = 0;
     GetReference(chain.sections[0].trailer, "Root", rootBefore);
     if (rootBefore != 0 && rootBefore != pdf_.rootObject && pdf_.rootObject != 0)
-      Note(kChangeOther, "catálogo sustituido");
+      Note(kChangeOther, verify_text::kCatalogReplaced);
     return changes_;
   }
 
@@ -153,18 +154,18 @@ class Classifier {
     if (type == "/ObjStm" || type == "/XRef") {
       // Containers: the objects inside an object stream are examined one by one.
     } else if (type == "/Sig") {
-      Note(kChangeSignature, "firma añadida");
+      Note(kChangeSignature, verify_text::kSignatureAdded);
     } else if (type == "/DocTimeStamp") {
-      Note(kChangeValidation, "sello de tiempo del documento");
+      Note(kChangeValidation, verify_text::kDocumentTimeStamp);
     } else if (type == "/DSS" || type == "/VRI") {
-      Note(kChangeValidation, "datos de validación (DSS)");
+      Note(kChangeValidation, verify_text::kValidationData);
     } else if (Value(body, "FT") == "/Sig") {
-      if (!Value(body, "V").empty()) Note(kChangeSignature, "firma añadida");
+      if (!Value(body, "V").empty()) Note(kChangeSignature, verify_text::kSignatureAdded);
     } else if (!Value(body, "FT").empty()) {
-      Note(kChangeForm, "campo de formulario añadido");
+      Note(kChangeForm, verify_text::kFieldAdded);
     } else if (IsAnnotation(body)) {
       Note(Value(body, "Subtype") == "/Widget" ? kChangeForm : kChangeAnnotation,
-           Value(body, "Subtype") == "/Widget" ? "campo de formulario añadido" : "anotación añadida");
+           Value(body, "Subtype") == "/Widget" ? verify_text::kFieldAdded : verify_text::kAnnotationAdded);
     }
     // Other new objects (appearance streams, fonts, images) change nothing
     // until an existing object points at them, and that object is examined.
@@ -188,35 +189,35 @@ class Classifier {
     const std::set<std::string> changed = ChangedKeys(oldBody, newBody);
     if (number == pdf_.rootObject) {
       if (!OnlyAmong(changed, {"AcroForm", "DSS", "Extensions"})) {
-        Note(kChangeOther, "catálogo modificado");
+        Note(kChangeOther, verify_text::kCatalogModified);
       } else if (changed.count("DSS")) {
-        Note(kChangeValidation, "datos de validación (DSS)");
+        Note(kChangeValidation, verify_text::kValidationData);
       }
     } else if (number == pdf_.acroObject) {
       if (!OnlyAmong(changed, {"Fields", "SigFlags", "DR", "DA", "NeedAppearances"}))
-        Note(kChangeForm, "formulario modificado");
+        Note(kChangeForm, verify_text::kFormModified);
     } else if (type == "/Page") {
       if (!OnlyAmong(changed, {"Annots"})) {
-        Note(kChangeOther, "página modificada");
+        Note(kChangeOther, verify_text::kPageModified);
       } else if (changed.count("Annots")) {
         ChangedMembers(Value(oldBody, "Annots"), Value(newBody, "Annots"));
       }
     } else if (Value(newBody, "FT") == "/Sig" || Value(oldBody, "FT") == "/Sig") {
       ModifiedSignatureField(oldBody, newBody, changed);
     } else if (!Value(newBody, "FT").empty() || (Value(newBody, "Subtype") == "/Widget")) {
-      Note(kChangeForm, "campo de formulario rellenado");
+      Note(kChangeForm, verify_text::kFieldFilled);
     } else if (IsAnnotation(newBody)) {
-      Note(kChangeAnnotation, "anotación modificada");
+      Note(kChangeAnnotation, verify_text::kAnnotationModified);
     } else if (type == "/Sig" || type == "/DocTimeStamp") {
-      Note(kChangeOther, "diccionario de firma modificado");
+      Note(kChangeOther, verify_text::kSignatureDictionaryModified);
     } else if (type == "/DSS" || type == "/VRI") {
-      Note(kChangeValidation, "datos de validación (DSS)");
+      Note(kChangeValidation, verify_text::kValidationData);
     } else if (type == "/Pages") {
-      Note(kChangeOther, "árbol de páginas modificado");
+      Note(kChangeOther, verify_text::kPageTreeModified);
     } else if (newStream && type.empty()) {
-      Note(kChangeOther, "contenido modificado");
+      Note(kChangeOther, verify_text::kContentModified);
     } else {
-      Note(kChangeOther, type.empty() ? std::string("objeto modificado")
+      Note(kChangeOther, type.empty() ? std::string(verify_text::kObjectModified)
                                       : "objeto " + std::string(type.substr(1)) + " modificado");
     }
   }
@@ -225,11 +226,11 @@ class Classifier {
                               const std::set<std::string>& changed) {
     const std::string_view oldValue = Value(oldBody, "V"), newValue = Value(newBody, "V");
     if (oldValue.empty() && !newValue.empty()) {
-      Note(kChangeSignature, "firma añadida");
+      Note(kChangeSignature, verify_text::kSignatureAdded);
     } else if (oldValue != newValue) {
-      Note(kChangeOther, "firma sustituida");
+      Note(kChangeOther, verify_text::kSignatureReplaced);
     } else if (!OnlyAmong(changed, {"AP", "Lock", "SV", "MK", "F", "P"})) {
-      Note(kChangeOther, "campo de firma modificado");
+      Note(kChangeOther, verify_text::kSignatureFieldModified);
     }
   }
 
@@ -242,11 +243,11 @@ class Classifier {
         IsListOfReferences(newArray)) {
       const std::set<int64_t> was = References(oldArray), now = References(newArray);
       for (int64_t member : was) {
-        if (!now.count(member)) return Note(kChangeAnnotation, "anotación o campo eliminado");
+        if (!now.count(member)) return Note(kChangeAnnotation, verify_text::kRemoved);
       }
       return;
     }
-    Note(kChangeOther, "objeto modificado");
+    Note(kChangeOther, verify_text::kObjectModified);
   }
 
   void ChangedMembers(std::string_view oldValue, std::string_view newValue) {
@@ -255,7 +256,7 @@ class Classifier {
     };
     const std::set<int64_t> was = References(inside(oldValue)), now = References(inside(newValue));
     for (int64_t member : was) {
-      if (!now.count(member)) return Note(kChangeAnnotation, "anotación o campo eliminado");
+      if (!now.count(member)) return Note(kChangeAnnotation, verify_text::kRemoved);
     }
   }
 

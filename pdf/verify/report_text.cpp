@@ -4,6 +4,7 @@
 
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/verify/pdf_signatures.h"
+#include "pdf/verify/texts.h"
 #include "pdf/verify/verify_pdf.h"
 
 namespace {
@@ -46,9 +47,9 @@ std::string YesNo(bool value, const char* yes, const char* no) { return value ? 
 
 const char* DocMdpText(int level) {
   switch (level) {
-    case 1: return "no se permite ningún cambio";
-    case 2: return "se permite rellenar formularios y firmar";
-    case 3: return "se permite rellenar formularios, firmar y anotar";
+    case 1: return verify_text::kDocMdpNoChanges;
+    case 2: return verify_text::kDocMdpForms;
+    case 3: return verify_text::kDocMdpFormsAnnotations;
   }
   return "";
 }
@@ -147,23 +148,25 @@ std::string SignatureJson(const SignatureReport& s) {
                        ", \"cambios_permitidos\": " + J(s.laterChangesAllowed) + "}");
   add("certificado", "{\"encontrado\": " + J(s.certificateFound) + ", \"valido_al_firmar\": " +
                          J(s.validAtSigningTime) + ", \"valido_hoy\": " + J(s.validNow) +
-                         ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " +
-                         J(s.trusted) + ", \"problema\": " + J(s.trustProblem) +
-                         ", \"cadena\": " + JList(s.chain) +
-                         ", \"revocacion\": \"no comprobada\"}");
+                         ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " + J(s.trusted) +
+                         ", \"problema\": " + J(s.trustProblem) + ", \"cadena\": " + JList(s.chain) +
+                         ", \"revocacion\": " + J(std::string(verify_text::kNotChecked)) + "}");
   add("docmdp", "{\"nivel\": " + J(int64_t{s.docMdpPermission}) + ", \"roto\": " +
                     J(s.docMdpBroken) + "}");
   return o + "}";
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
-  return FormatInteger(static_cast<int64_t>(n)) + " " + (n == 1 ? one : many);
+std::string Count(size_t n) { return FormatInteger(static_cast<int64_t>(n)); }
+
+// "  Etiqueta: valor" and its line end.
+std::string Line(const char* label, const std::string& value) {
+  return "  " + std::string(label) + ": " + value + "\n";
 }
 
 }  // namespace
 
 std::string FormatUtc(int64_t seconds) {
-  if (seconds == 0) return "fecha desconocida";
+  if (seconds == 0) return verify_text::kUnknownDate;
   const CivilTime t = ToCivil(seconds);
   return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4) +
          " " + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + " UTC";
@@ -175,59 +178,57 @@ std::string FormatDay(int64_t seconds) {
 }
 
 std::string SignatureText(const SignatureReport& s) {
-  std::string out = "Firma " + FormatInteger(s.number);
-  if (!s.fieldName.empty()) out += " (" + s.fieldName + ")";
-  out += ": " + std::string(VerdictText(s.verdict)) + "\n";
-  out += "  Motivo: " + s.verdictReason + "\n";
+  using namespace verify_text;
+  const std::string number = FormatInteger(s.number);
+  std::string out =
+      (s.fieldName.empty() ? SignatureHeading(number, VerdictText(s.verdict))
+                           : SignatureHeadingField(number, s.fieldName, VerdictText(s.verdict))) +
+      "\n";
+  out += Line(kLabelReason, s.verdictReason);
   if (s.certificateFound) {
-    out += "  Firmante: " + s.signerName + " (número de serie " + s.signerSerial + "; emisor: " +
-           (s.issuerName.empty() ? s.issuerDn : s.issuerName) + ")\n";
+    out += Line(kLabelSigner,
+                Signer(s.signerName, s.signerSerial, s.issuerName.empty() ? s.issuerDn : s.issuerName));
   }
-  out += "  Fecha: " + FormatUtc(s.signingTime);
-  if (s.timeStampTime != 0) out += "; sello de tiempo: " + FormatUtc(s.timeStampTime);
-  out += "\n";
-  if (!s.reason.empty()) out += "  Razón: " + s.reason + "\n";
-  if (!s.location.empty()) out += "  Lugar: " + s.location + "\n";
-  out += "  Tipo: " + (s.subFilter.empty() ? std::string("desconocido") : s.subFilter);
-  if (!s.digestAlgorithm.empty()) out += ", resumen " + s.digestAlgorithm;
-  if (s.weakDigest) out += " (débil)";
-  out += "\n";
+  out += Line(kLabelDate, s.timeStampTime != 0
+                              ? DateWithTimeStamp(FormatUtc(s.signingTime), FormatUtc(s.timeStampTime))
+                              : FormatUtc(s.signingTime));
+  if (!s.reason.empty()) out += Line(kLabelSignersReason, s.reason);
+  if (!s.location.empty()) out += Line(kLabelPlace, s.location);
+  const std::string type = s.subFilter.empty() ? std::string(kUnknownType) : s.subFilter;
+  out += Line(kLabelType, (s.digestAlgorithm.empty() ? type : TypeWithDigest(type, s.digestAlgorithm)) +
+                              (s.weakDigest ? kWeak : ""));
   if (s.byteRangeOk) {
-    out += "  Cobertura: ";
-    if (s.coversWholeFile) {
-      out += "todo el documento";
-    } else {
-      out += "la revisión " + FormatInteger(s.revision) + " de " + FormatInteger(s.revisions) +
-             "; después: " + Join(s.laterChanges, ", ") +
-             (s.laterChangesAllowed ? " (permitido)" : " (no permitido)");
-    }
-    out += "\n";
+    const std::string changes = Join(s.laterChanges, ", ");
+    out += Line(kLabelCoverage,
+                s.coversWholeFile ? std::string(kWholeDocument)
+                : s.laterChangesAllowed
+                    ? Revision(FormatInteger(s.revision), FormatInteger(s.revisions), changes)
+                    : RevisionNotAllowed(FormatInteger(s.revision), FormatInteger(s.revisions), changes));
   }
   if (s.certificateFound && s.signatureOk) {
-    out += "  Certificado: " +
-           YesNo(s.validAtSigningTime, "válido en la fecha de firma", "no válido en la fecha de firma") +
-           "; " + YesNo(s.validNow, "válido hoy", "no válido hoy") + "; " +
-           YesNo(s.keyUsageOk, "uso de clave correcto", "uso de clave sin firma") + "; " +
-           (s.trusted ? "de confianza" : "no es de confianza") + "; cadena: " + Join(s.chain, " ← ") +
-           "; revocación no comprobada\n";
+    const std::string facts = YesNo(s.validAtSigningTime, kValidWhenSigned, kInvalidWhenSigned) + "; " +
+                              YesNo(s.validNow, kValidToday, kInvalidToday) + "; " +
+                              YesNo(s.keyUsageOk, kKeyUsageRight, kKeyUsageWrong) + "; " +
+                              YesNo(s.trusted, kTrusted, kUntrusted);
+    out += Line(kLabelCertificate, CertificateState(facts, Join(s.chain, " ← ")));
   }
   if (s.docMdpPermission != 0) {
-    out += "  Certificación: " + std::string(DocMdpText(s.docMdpPermission)) + "; " +
-           (s.docMdpBroken ? "los cambios posteriores la incumplen" : "respetada") + "\n";
+    out += Line(kLabelCertification, std::string(DocMdpText(s.docMdpPermission)) + "; " +
+                                         YesNo(s.docMdpBroken, kCertificationBroken, kCertificationKept));
   }
   return out;
 }
 
 std::string SummaryLine(const FileReport& report) {
-  if (!report.readable) return report.path + ": no se pudo verificar: " + report.error;
-  if (report.signatures.empty()) return report.path + ": el documento no tiene firmas.";
+  using namespace verify_text;
+  if (!report.readable) return SummaryUnreadable(report.path, report.error);
+  if (report.signatures.empty()) return SummaryNoSignatures(report.path);
   size_t valid = 0;
   for (const SignatureReport& s : report.signatures) valid += s.verdict == Verdict::Valid;
   const size_t n = report.signatures.size();
-  std::string line = report.path + ": " + Plural(n, "firma", "firmas") + ", ";
-  if (valid == n) return line + (n == 1 ? "válida." : "todas válidas.");
-  return line + Plural(valid, "válida", "válidas") + ", " +
-         Plural(n - valid, "con problemas", "con problemas") + ".";
+  if (valid == n) return n == 1 ? SummaryOneValid(report.path) : SummaryAllValid(report.path, Count(n));
+  return SummaryMixed(report.path, SignatureCount(Count(n), n == 1), ValidCount(Count(valid), valid == 1),
+                      ProblemCount(Count(n - valid)));
 }
 
 std::string ReportJson(const FileReport& report) {
@@ -258,31 +259,30 @@ BarState SignatureBar(const FileReport& report) {
     if (rank(s.verdict) > rank(worst->verdict)) worst = &s;
   }
   const size_t n = report.signatures.size();
-  bar.text = "Firmado por " + (first.signerName.empty() ? std::string("un firmante desconocido")
-                                                        : first.signerName);
-  if (n > 1) bar.text += " y " + FormatInteger(static_cast<int64_t>(n - 1)) + " más";
-  if (first.signingTime != 0) bar.text += " el " + FormatDay(first.signingTime);
-  const std::string which = n > 1 ? " (firma " + FormatInteger(worst->number) + ")" : "";
+  bar.text = verify_text::SignedBy(first.signerName.empty() ? verify_text::kUnknownSigner : first.signerName);
+  if (n > 1) bar.text += verify_text::AndMore(Count(n - 1));
+  if (first.signingTime != 0) bar.text += verify_text::OnDay(FormatDay(first.signingTime));
+  const std::string which = n > 1 ? verify_text::WhichSignature(FormatInteger(worst->number)) : "";
   switch (worst->verdict) {
     case Verdict::Valid:
       bar.level = BarLevel::Good;
-      bar.text += n > 1 ? " — firmas válidas" : " — firma válida";
+      bar.text += n > 1 ? verify_text::kBarValidAll : verify_text::kBarValidOne;
       break;
     case Verdict::Untrusted:
       bar.level = BarLevel::Warning;
-      bar.text += " — el certificado no es de confianza" + which;
+      bar.text += verify_text::kBarUntrusted + which;
       break;
     case Verdict::Unverifiable:
       bar.level = BarLevel::Warning;
-      bar.text += " — no se pudo verificar" + which;
+      bar.text += verify_text::kBarUnverifiable + which;
       break;
     case Verdict::Altered:
       bar.level = BarLevel::Bad;
-      bar.text += " — alterado después de firmar" + which;
+      bar.text += verify_text::kBarAltered + which;
       break;
     case Verdict::Broken:
       bar.level = BarLevel::Bad;
-      bar.text += " — firma rota" + which;
+      bar.text += verify_text::kBarBroken + which;
       break;
   }
   return bar;
@@ -305,16 +305,13 @@ const SignatureReport* FirstBad(const FileReport& report) {
 std::string SigningWarning(const FileReport& report) {
   const SignatureReport* bad = FirstBad(report);
   if (bad == nullptr) return "";
-  return "Atención: " +
-         std::string(bad->verdict == Verdict::Broken ? "la firma " : "el documento se alteró después de la firma ") +
-         FormatInteger(bad->number) + (bad->verdict == Verdict::Broken ? " está rota: " : ": ") +
-         bad->verdictReason;
+  const std::string number = FormatInteger(bad->number);
+  return bad->verdict == Verdict::Broken ? verify_text::BrokenWarning(number, bad->verdictReason)
+                                         : verify_text::AlteredWarning(number, bad->verdictReason);
 }
 
 std::string SigningQuestion(const FileReport& report) {
   const SignatureReport* bad = FirstBad(report);
   if (bad == nullptr) return "";
-  return bad->verdict == Verdict::Broken
-             ? "El documento tiene una firma rota. ¿Firmar de todos modos?"
-             : "El documento se alteró después de firmarse. ¿Firmar de todos modos?";
+  return bad->verdict == Verdict::Broken ? verify_text::kBrokenQuestion : verify_text::kAlteredQuestion;
 }

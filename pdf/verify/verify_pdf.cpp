@@ -11,32 +11,31 @@
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/digest.h"
 #include "pdf/verify/pdf_signatures.h"
+#include "pdf/verify/texts.h"
 
 namespace {
-
-constexpr const char* kUnsupportedAlgorithm = "algoritmo no soportado para verificar";
 
 // Checks the /ByteRange against the file and the /Contents string: it starts
 // at 0 and the gap is exactly the string, inside the file.
 bool CheckByteRange(const PdfSignatureField& field, uint64_t fileSize, std::string& problem) {
   if (!field.byteRangeRead || field.byteRange.size() != 4) {
-    problem = "el /ByteRange no son cuatro números.";
+    problem = verify_text::kByteRangeNotFour;
     return false;
   }
   const int64_t a = field.byteRange[0], b = field.byteRange[1], c = field.byteRange[2],
                 d = field.byteRange[3];
   if (a != 0) {
-    problem = "el /ByteRange no empieza en el byte 0.";
+    problem = verify_text::kByteRangeNotAtZero;
     return false;
   }
   if (b <= 0 || c < b || d < 0 || static_cast<uint64_t>(c) > fileSize ||
       static_cast<uint64_t>(d) > fileSize - static_cast<uint64_t>(c)) {
-    problem = "el /ByteRange sale del fichero o está desordenado.";
+    problem = verify_text::kByteRangeOutside;
     return false;
   }
   if (!field.contentsRead || static_cast<uint64_t>(b) != field.contentsStart ||
       static_cast<uint64_t>(c) != field.contentsEnd) {
-    problem = "el hueco del /ByteRange no es exactamente la cadena /Contents de la firma.";
+    problem = verify_text::kByteRangeGap;
     return false;
   }
   return true;
@@ -83,7 +82,7 @@ class SignatureVerifier {
     Bytes cms;
     if (!BerToDefinite(field.contents.data(), field.contents.size(), cms) ||
         !ReadSignedData(cms.data(), cms.size(), cms_, error)) {
-      if (error.empty()) error = "el contenido de la firma no es un CMS legible.";
+      if (error.empty()) error = verify_text::kNotCms;
       r.integrityProblem = error;
       return Finish();
     }
@@ -105,12 +104,13 @@ class SignatureVerifier {
     r.laterChanges = changes.names;
     if (!EndsRevision(text_, end)) {
       r.laterChangeFlags |= kChangeOther;
-      r.laterChanges.insert(r.laterChanges.begin(), "el rango firmado no acaba en una revisión");
+      r.laterChanges.insert(r.laterChanges.begin(), verify_text::kRangeNotRevision);
     }
     r.laterChangesAllowed = ChangesAllowed(r.laterChangeFlags, field.docMdpPermission);
     r.docMdpBroken = field.docMdpPermission != 0 &&
                      !ChangesAllowed(r.laterChangeFlags & ~kChangeOther, field.docMdpPermission);
-    if (r.laterChangeFlags == 0 && r.laterChanges.empty()) r.laterChanges.push_back("nada relevante");
+    if (r.laterChangeFlags == 0 && r.laterChanges.empty())
+      r.laterChanges.push_back(verify_text::kNothingRelevant);
   }
 
   std::span<const uint8_t> Range(int64_t from, int64_t length) const {
@@ -130,7 +130,7 @@ class SignatureVerifier {
     r.digestAlgorithm = HashName(cms_.digest);
     r.weakDigest = cms_.digest == HashKind::Sha1;
     if (cms_.digest == HashKind::Unknown) {
-      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (resumen " + OidText(cms_.digestOid) + ").";
+      r.integrityProblem = verify_text::UnsupportedDigest(OidText(cms_.digestOid));
       unsupported_ = true;
       return false;
     }
@@ -139,18 +139,18 @@ class SignatureVerifier {
     if (r.documentTimeStamp) {
       TstInfo tst;
       if (!cms_.hasContent || !IsTstInfo(cms_.contentType) || !ReadTstInfo(cms_.content, tst)) {
-        r.integrityProblem = "el sello de tiempo del documento no trae un TSTInfo legible.";
+        r.integrityProblem = verify_text::kNoTstInfo;
         return false;
       }
       if (tst.imprintHash == HashKind::Unknown || RangeDigest(field, tst.imprintHash) != tst.imprint) {
-        r.integrityProblem = "el resumen del sello de tiempo no coincide con el documento.";
+        r.integrityProblem = verify_text::kTimeStampDigest;
         return false;
       }
       r.timeStampTime = tst.genTime;
       content = DigestOf(cms_.digest, cms_.content.data(), cms_.content.size());
     } else if (field.subFilter == "adbe.pkcs7.sha1") {
       if (!cms_.hasContent || Sha1Of(field) != cms_.content) {
-        r.integrityProblem = "el resumen SHA-1 del CMS no coincide con el documento.";
+        r.integrityProblem = verify_text::kSha1Digest;
         return false;
       }
       r.weakDigest = true;
@@ -160,9 +160,8 @@ class SignatureVerifier {
     }
     if (cms_.hasSignedAttributes) {
       if (!cms_.hasMessageDigest || cms_.messageDigest != content) {
-        r.integrityProblem = cms_.hasMessageDigest
-                                 ? "el resumen firmado no coincide con el documento (alterado)."
-                                 : "el CMS no trae el atributo messageDigest.";
+        r.integrityProblem =
+            cms_.hasMessageDigest ? verify_text::kDigestMismatch : verify_text::kNoMessageDigest;
         return false;
       }
     }
@@ -196,22 +195,21 @@ class SignatureVerifier {
   bool SignatureValue(const Bytes& contentDigest) {
     SignatureReport& r = report_;
     if (signer_ == nullptr) {
-      r.integrityProblem = "el certificado del firmante no está en el CMS.";
+      r.integrityProblem = verify_text::kSignerNotInCms;
       return false;
     }
     const SignatureScheme scheme = SchemeFromOid(cms_.signatureAlgorithm);
     if (scheme != SignatureScheme::RsaPkcs1) {
-      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (" +
-                           (scheme == SignatureScheme::RsaPss ? "RSA-PSS"
-                            : scheme == SignatureScheme::Ecdsa ? "ECDSA"
-                                                               : OidText(cms_.signatureAlgorithm)) +
-                           ").";
+      r.integrityProblem = verify_text::UnsupportedAlgorithm(scheme == SignatureScheme::RsaPss ? "RSA-PSS"
+                                                             : scheme == SignatureScheme::Ecdsa
+                                                                 ? "ECDSA"
+                                                                 : OidText(cms_.signatureAlgorithm));
       unsupported_ = true;
       return false;
     }
     Bytes modulus, exponent;
     if (!ExtractRsaPublicKey(signer_->der, modulus, exponent)) {
-      r.integrityProblem = std::string(kUnsupportedAlgorithm) + " (la clave no es RSA).";
+      r.integrityProblem = verify_text::kKeyNotRsa;
       unsupported_ = true;
       return false;
     }
@@ -220,7 +218,7 @@ class SignatureVerifier {
             ? DigestOf(cms_.digest, cms_.signedAttributes.data(), cms_.signedAttributes.size())
             : contentDigest;
     if (!RsaVerifyDigestInfo(modulus, exponent, cms_.signature, DigestInfoFor(cms_.digest, signed_))) {
-      r.integrityProblem = "la firma RSA no corresponde a la clave del certificado.";
+      r.integrityProblem = verify_text::kRsaMismatch;
       return false;
     }
     r.signatureOk = true;
@@ -240,7 +238,7 @@ class SignatureVerifier {
     const bool serialOk = ess.serial.empty() ||
                           ess.serial == parts_[static_cast<size_t>(signer_ - certificates_.data())].serial;
     if (!hashOk || !serialOk) {
-      r.integrityProblem = "el atributo signing-certificate no corresponde al certificado del CMS.";
+      r.integrityProblem = verify_text::kSigningCertificateMismatch;
       return false;
     }
     r.certificateAttributeOk = true;
@@ -279,7 +277,7 @@ class SignatureVerifier {
     for (const CertInfo& info : chain.path) r.chain.push_back(info.subjectName);
     if (chain.trusted && !chain.issuersValidAt) {
       r.trusted = false;
-      r.trustProblem = "un certificado de la cadena no era válido en la fecha de firma.";
+      r.trustProblem = verify_text::kChainNotValidWhenSigned;
     }
   }
 
@@ -292,24 +290,21 @@ class SignatureVerifier {
       r.verdict = Verdict::Altered;
       std::string what;
       for (const std::string& name : r.laterChanges) what += (what.empty() ? "" : ", ") + name;
-      r.verdictReason = (r.docMdpBroken ? "los cambios posteriores no los permite la certificación: "
-                                        : "cambios posteriores no permitidos: ") + what + ".";
+      r.verdictReason = r.docMdpBroken ? verify_text::ChangesBreakCertification(what)
+                                       : verify_text::ChangesNotAllowed(what);
     } else if (!r.validAtSigningTime) {
       r.verdict = Verdict::Untrusted;
-      r.verdictReason = r.signingTime == 0 && r.timeStampTime == 0
-                            ? "no consta la fecha de firma para comprobar el certificado."
-                            : "el certificado no era válido en la fecha de firma.";
+      r.verdictReason = r.signingTime == 0 && r.timeStampTime == 0 ? verify_text::kNoSigningTime
+                                                                   : verify_text::kNotValidWhenSigned;
     } else if (!r.keyUsageOk) {
       r.verdict = Verdict::Untrusted;
-      r.verdictReason = "el uso de clave del certificado no permite firmar.";
+      r.verdictReason = verify_text::kKeyUsageForbids;
     } else if (!r.trusted) {
       r.verdict = Verdict::Untrusted;
       r.verdictReason = r.trustProblem;
     } else {
       r.verdict = Verdict::Valid;
-      r.verdictReason = r.coversWholeFile ? "la integridad es correcta y el certificado es de confianza."
-                                          : "la integridad es correcta, el certificado es de confianza y "
-                                            "los cambios posteriores están permitidos.";
+      r.verdictReason = r.coversWholeFile ? verify_text::kValidWhole : verify_text::kValidWithChanges;
     }
     return r;
   }
@@ -360,11 +355,11 @@ FileReport VerifyHeld(std::shared_ptr<const Bytes> bytes, FileReport report,
 
 const char* VerdictText(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Valid: return "válida";
-    case Verdict::Untrusted: return "válida, pero el certificado no es de confianza";
-    case Verdict::Altered: return "alterado después de firmar";
-    case Verdict::Broken: return "firma rota";
-    case Verdict::Unverifiable: return "no verificable";
+    case Verdict::Valid: return verify_text::kVerdictValid;
+    case Verdict::Untrusted: return verify_text::kVerdictUntrusted;
+    case Verdict::Altered: return verify_text::kVerdictAltered;
+    case Verdict::Broken: return verify_text::kVerdictBroken;
+    case Verdict::Unverifiable: return verify_text::kVerdictUnverifiable;
   }
   return "";
 }
@@ -393,7 +388,7 @@ FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64
   report.path = path;
   auto bytes = std::make_shared<Bytes>();
   if (!ReadWholeFile(path, *bytes)) {
-    report.error = "no se pudo leer " + path + ".";
+    report.error = verify_text::CannotRead(path);
     return report;
   }
   return VerifyHeld(std::move(bytes), std::move(report), store, now);

@@ -8,12 +8,13 @@
 
 #include "pdf/verify/certificate_check.h"
 
+// Its words: VerdictText() (verify_text::kVerdict...).
 enum class Verdict {
-  Valid,         // "válida"
-  Untrusted,     // "válida, pero el certificado no es de confianza"
-  Altered,       // "alterado después de firmar"
-  Broken,        // "firma rota"
-  Unverifiable,  // "no verificable": an algorithm we do not check
+  Valid,
+  Untrusted,  // valid, but the certificate is not trusted
+  Altered,    // changed after signing in a way not allowed
+  Broken,
+  Unverifiable,  // an algorithm we do not check
 };
 
 const char* VerdictText(Verdict verdict);

@@ -1,0 +1,218 @@
+#pragma once
+// What the verifier tells the user, in one place: the reasons of a verdict,
+// the report of the command line and the window's bar and questions.
+#include <string>
+#include <string_view>
+
+#include "base/concat.h"
+
+namespace verify_text {
+
+// Verdicts.
+inline constexpr const char* kVerdictValid = "válida";
+inline constexpr const char* kVerdictUntrusted = "válida, pero el certificado no es de confianza";
+inline constexpr const char* kVerdictAltered = "alterado después de firmar";
+inline constexpr const char* kVerdictBroken = "firma rota";
+inline constexpr const char* kVerdictUnverifiable = "no verificable";
+
+// Why a verdict was given.
+inline constexpr const char* kValidWhole = "la integridad es correcta y el certificado es de confianza.";
+inline constexpr const char* kValidWithChanges =
+    "la integridad es correcta, el certificado es de confianza y los cambios posteriores están permitidos.";
+inline std::string ChangesBreakCertification(std::string_view changes) {
+  return Concat({"los cambios posteriores no los permite la certificación: ", changes, "."});
+}
+inline std::string ChangesNotAllowed(std::string_view changes) {
+  return Concat({"cambios posteriores no permitidos: ", changes, "."});
+}
+inline constexpr const char* kNoSigningTime = "no consta la fecha de firma para comprobar el certificado.";
+inline constexpr const char* kNotValidWhenSigned = "el certificado no era válido en la fecha de firma.";
+inline constexpr const char* kChainNotValidWhenSigned =
+    "un certificado de la cadena no era válido en la fecha de firma.";
+inline constexpr const char* kKeyUsageForbids = "el uso de clave del certificado no permite firmar.";
+inline std::string CannotRead(std::string_view path) { return Concat({"no se pudo leer ", path, "."}); }
+
+// Integrity.
+inline constexpr const char* kByteRangeNotFour = "el /ByteRange no son cuatro números.";
+inline constexpr const char* kByteRangeNotAtZero = "el /ByteRange no empieza en el byte 0.";
+inline constexpr const char* kByteRangeOutside = "el /ByteRange sale del fichero o está desordenado.";
+inline constexpr const char* kByteRangeGap =
+    "el hueco del /ByteRange no es exactamente la cadena /Contents de la firma.";
+inline constexpr const char* kNoTstInfo = "el sello de tiempo del documento no trae un TSTInfo legible.";
+inline constexpr const char* kTimeStampDigest =
+    "el resumen del sello de tiempo no coincide con el documento.";
+inline constexpr const char* kSha1Digest = "el resumen SHA-1 del CMS no coincide con el documento.";
+inline constexpr const char* kDigestMismatch = "el resumen firmado no coincide con el documento (alterado).";
+inline constexpr const char* kNoMessageDigest = "el CMS no trae el atributo messageDigest.";
+inline constexpr const char* kSignerNotInCms = "el certificado del firmante no está en el CMS.";
+// `algorithm`: "RSA-PSS", "ECDSA", ...
+inline std::string UnsupportedAlgorithm(std::string_view algorithm) {
+  return Concat({"algoritmo no soportado para verificar (", algorithm, ")."});
+}
+inline std::string UnsupportedDigest(std::string_view oid) {
+  return Concat({"algoritmo no soportado para verificar (resumen ", oid, ")."});
+}
+inline constexpr const char* kKeyNotRsa = "algoritmo no soportado para verificar (la clave no es RSA).";
+inline constexpr const char* kRsaMismatch = "la firma RSA no corresponde a la clave del certificado.";
+inline constexpr const char* kSigningCertificateMismatch =
+    "el atributo signing-certificate no corresponde al certificado del CMS.";
+
+// The CMS.
+inline constexpr const char* kNotCms = "el contenido de la firma no es un CMS legible.";
+inline constexpr const char* kNotSignedData = "el contenido de la firma no es un SignedData de CMS.";
+inline constexpr const char* kEmptySignedData = "el SignedData del CMS está vacío.";
+inline constexpr const char* kSignedDataUnreadable = "el contenido SignedData del CMS es ilegible.";
+inline constexpr const char* kNoSigners = "el CMS no tiene firmantes.";
+inline constexpr const char* kSignerInfoUnreadable = "el SignerInfo del CMS es ilegible.";
+inline constexpr const char* kSignerInfoIncomplete = "el SignerInfo del CMS está incompleto.";
+inline constexpr const char* kNoSignerId = "el CMS no identifica al firmante.";
+inline constexpr const char* kNoDigestAlgorithm = "el CMS no dice el algoritmo de resumen.";
+inline constexpr const char* kNoSignatureValue = "el CMS no trae la firma del firmante.";
+
+// The certificate chain.
+inline constexpr const char* kSignerCertificateUnreadable = "el certificado del firmante es ilegible.";
+inline constexpr const char* kSelfSignedUntrusted =
+    "el certificado es autofirmado y no está entre los de confianza.";
+inline std::string UntrustedRoot(std::string_view root) {
+  return Concat({"la cadena acaba en un certificado raíz que no es de confianza (", root, ")."});
+}
+inline constexpr const char* kChainAlgorithm =
+    "algoritmo no soportado para verificar la cadena de certificados.";
+inline std::string NoTrustedIssuer(std::string_view subject, std::string_view issuer) {
+  return Concat({"no se encontró el certificado emisor de confianza de ", subject, " (", issuer, ")."});
+}
+inline std::string IssuerNotCa(std::string_view issuer) {
+  return Concat({"el emisor ", issuer, " no es una autoridad de certificación."});
+}
+inline constexpr const char* kChainTooLong = "la cadena de certificados es demasiado larga.";
+
+// What changed after a signature.
+inline constexpr const char* kRangeNotRevision = "el rango firmado no acaba en una revisión";
+inline constexpr const char* kNothingRelevant = "nada relevante";
+inline constexpr const char* kSignedRevisionUnreadable = "la revisión firmada no se puede leer";
+inline constexpr const char* kCatalogReplaced = "catálogo sustituido";
+inline constexpr const char* kCatalogModified = "catálogo modificado";
+inline constexpr const char* kSignatureAdded = "firma añadida";
+inline constexpr const char* kSignatureReplaced = "firma sustituida";
+inline constexpr const char* kDocumentTimeStamp = "sello de tiempo del documento";
+inline constexpr const char* kValidationData = "datos de validación (DSS)";
+inline constexpr const char* kFieldAdded = "campo de formulario añadido";
+inline constexpr const char* kAnnotationAdded = "anotación añadida";
+inline constexpr const char* kFormModified = "formulario modificado";
+inline constexpr const char* kPageModified = "página modificada";
+inline constexpr const char* kFieldFilled = "campo de formulario rellenado";
+inline constexpr const char* kAnnotationModified = "anotación modificada";
+inline constexpr const char* kSignatureDictionaryModified = "diccionario de firma modificado";
+inline constexpr const char* kPageTreeModified = "árbol de páginas modificado";
+inline constexpr const char* kContentModified = "contenido modificado";
+inline constexpr const char* kObjectModified = "objeto modificado";
+inline constexpr const char* kSignatureFieldModified = "campo de firma modificado";
+inline constexpr const char* kRemoved = "anotación o campo eliminado";
+
+// Certification levels.
+inline constexpr const char* kDocMdpNoChanges = "no se permite ningún cambio";
+inline constexpr const char* kDocMdpForms = "se permite rellenar formularios y firmar";
+inline constexpr const char* kDocMdpFormsAnnotations = "se permite rellenar formularios, firmar y anotar";
+
+// The report of one signature, one "  Etiqueta: valor" line each.
+inline constexpr const char* kUnknownDate = "fecha desconocida";
+inline constexpr const char* kNotChecked = "no comprobada";
+inline std::string SignatureHeading(std::string_view number, std::string_view verdict) {
+  return Concat({"Firma ", number, ": ", verdict});
+}
+inline std::string SignatureHeadingField(std::string_view number, std::string_view field,
+                                         std::string_view verdict) {
+  return Concat({"Firma ", number, " (", field, "): ", verdict});
+}
+inline constexpr const char* kLabelReason = "Motivo";
+inline constexpr const char* kLabelSigner = "Firmante";
+inline constexpr const char* kLabelDate = "Fecha";
+inline constexpr const char* kLabelSignersReason = "Razón";
+inline constexpr const char* kLabelPlace = "Lugar";
+inline constexpr const char* kLabelType = "Tipo";
+inline constexpr const char* kLabelCoverage = "Cobertura";
+inline constexpr const char* kLabelCertificate = "Certificado";
+inline constexpr const char* kLabelCertification = "Certificación";
+inline std::string Signer(std::string_view name, std::string_view serial, std::string_view issuer) {
+  return Concat({name, " (número de serie ", serial, "; emisor: ", issuer, ")"});
+}
+inline std::string DateWithTimeStamp(std::string_view date, std::string_view stamp) {
+  return Concat({date, "; sello de tiempo: ", stamp});
+}
+inline constexpr const char* kUnknownType = "desconocido";
+inline std::string TypeWithDigest(std::string_view type, std::string_view digest) {
+  return Concat({type, ", resumen ", digest});
+}
+inline constexpr const char* kWeak = " (débil)";
+inline constexpr const char* kWholeDocument = "todo el documento";
+inline std::string Revision(std::string_view revision, std::string_view revisions, std::string_view changes) {
+  return Concat({"la revisión ", revision, " de ", revisions, "; después: ", changes, " (permitido)"});
+}
+inline std::string RevisionNotAllowed(std::string_view revision, std::string_view revisions,
+                                      std::string_view changes) {
+  return Concat({"la revisión ", revision, " de ", revisions, "; después: ", changes, " (no permitido)"});
+}
+inline constexpr const char* kValidWhenSigned = "válido en la fecha de firma";
+inline constexpr const char* kInvalidWhenSigned = "no válido en la fecha de firma";
+inline constexpr const char* kValidToday = "válido hoy";
+inline constexpr const char* kInvalidToday = "no válido hoy";
+inline constexpr const char* kKeyUsageRight = "uso de clave correcto";
+inline constexpr const char* kKeyUsageWrong = "uso de clave sin firma";
+inline constexpr const char* kTrusted = "de confianza";
+inline constexpr const char* kUntrusted = "no es de confianza";
+// "válido ...; válido hoy; uso de clave correcto; de confianza; cadena: A ← B; revocación no comprobada"
+inline std::string CertificateState(std::string_view facts, std::string_view chain) {
+  return Concat({facts, "; cadena: ", chain, "; revocación no comprobada"});
+}
+inline constexpr const char* kCertificationBroken = "los cambios posteriores la incumplen";
+inline constexpr const char* kCertificationKept = "respetada";
+
+// The one-line summary of a file.
+inline std::string SummaryUnreadable(std::string_view path, std::string_view error) {
+  return Concat({path, ": no se pudo verificar: ", error});
+}
+inline std::string SummaryNoSignatures(std::string_view path) {
+  return Concat({path, ": el documento no tiene firmas."});
+}
+inline std::string SummaryOneValid(std::string_view path) { return Concat({path, ": 1 firma, válida."}); }
+inline std::string SummaryAllValid(std::string_view path, std::string_view count) {
+  return Concat({path, ": ", count, " firmas, todas válidas."});
+}
+// `signatures`, `valid` and `problems` as given by the count texts below.
+inline std::string SummaryMixed(std::string_view path, std::string_view signatures, std::string_view valid,
+                                std::string_view problems) {
+  return Concat({path, ": ", signatures, ", ", valid, ", ", problems, "."});
+}
+inline std::string SignatureCount(std::string_view n, bool one) {
+  return Concat({n, one ? " firma" : " firmas"});
+}
+inline std::string ValidCount(std::string_view n, bool one) {
+  return Concat({n, one ? " válida" : " válidas"});
+}
+inline std::string ProblemCount(std::string_view n) { return Concat({n, " con problemas"}); }
+
+// The bar above a signed document: "Firmado por X y 1 más el 02/03/2025 — firma válida".
+inline constexpr const char* kUnknownSigner = "un firmante desconocido";
+inline std::string SignedBy(std::string_view signer) { return Concat({"Firmado por ", signer}); }
+inline std::string AndMore(std::string_view n) { return Concat({" y ", n, " más"}); }
+inline std::string OnDay(std::string_view day) { return Concat({" el ", day}); }
+inline std::string WhichSignature(std::string_view number) { return Concat({" (firma ", number, ")"}); }
+inline constexpr const char* kBarValidOne = " — firma válida";
+inline constexpr const char* kBarValidAll = " — firmas válidas";
+inline constexpr const char* kBarUntrusted = " — el certificado no es de confianza";
+inline constexpr const char* kBarUnverifiable = " — no se pudo verificar";
+inline constexpr const char* kBarAltered = " — alterado después de firmar";
+inline constexpr const char* kBarBroken = " — firma rota";
+
+// Before signing a document whose signatures do not hold.
+inline std::string BrokenWarning(std::string_view number, std::string_view reason) {
+  return Concat({"Atención: la firma ", number, " está rota: ", reason});
+}
+inline std::string AlteredWarning(std::string_view number, std::string_view reason) {
+  return Concat({"Atención: el documento se alteró después de la firma ", number, ": ", reason});
+}
+inline constexpr const char* kBrokenQuestion = "El documento tiene una firma rota. ¿Firmar de todos modos?";
+inline constexpr const char* kAlteredQuestion =
+    "El documento se alteró después de firmarse. ¿Firmar de todos modos?";
+
+}  // namespace verify_text
