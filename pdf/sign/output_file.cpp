@@ -10,6 +10,7 @@
 
 #include "base/decimal.h"
 #include "base/signal_cleanup.h"
+#include "pdf/sign/texts.h"
 
 namespace {
 
@@ -48,13 +49,12 @@ bool OutputFile::Open(mode_t mode, std::string& error) {
     }
   }
   if (!anyFree) {
-    error = candidates_.size() == 1 ? "ya existe " + candidates_.front() + "; no se reemplaza."
-                                    : "no queda ningún nombre libre para la copia firmada.";
+    error = candidates_.size() == 1 ? sign_text::AlreadyExists(candidates_.front()) : sign_text::kNoFreeName;
     return false;
   }
   const std::string folder = FolderOf(candidates_.front());
   if (OpenUnnamed(folder, mode) || OpenNamed(folder, mode)) return true;
-  error = "no se pudo abrir " + candidates_.front() + " para escritura.";
+  error = sign_text::CannotWrite(candidates_.front());
   return false;
 }
 
@@ -103,11 +103,10 @@ bool OutputFile::Commit(std::string& path, std::string& error) {
       return true;
     }
     if (errno != EEXIST) {
-      error = "no se pudo abrir " + name + " para escritura.";
+      error = sign_text::CannotWrite(name);
       return false;
     }
   }
-  error = candidates_.size() == 1 ? "ya existe " + candidates_.front() + "; no se reemplaza."
-                                  : "no queda ningún nombre libre para la copia firmada.";
+  error = candidates_.size() == 1 ? sign_text::AlreadyExists(candidates_.front()) : sign_text::kNoFreeName;
   return false;
 }

@@ -3,10 +3,11 @@
 #include <charconv>
 
 #include "base/decimal.h"
+#include "pdf/sign/texts.h"
 
 namespace {
 
-constexpr const char* kExample = "Escriba páginas como 1, 3, 5-8.";
+constexpr const char* kExample = sign_text::kPageListExample;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -24,8 +25,7 @@ bool ReadPage(std::string_view text, size_t& at, uint64_t& page) {
 }
 
 std::string MissingPage(uint64_t page, size_t pageCount) {
-  return "La página " + Decimal(page) + " no existe: el documento tiene " + Decimal(pageCount) +
-         (pageCount == 1 ? " página." : " páginas.");
+  return sign_text::MissingPage(Decimal(page), Decimal(pageCount), pageCount == 1);
 }
 
 }  // namespace

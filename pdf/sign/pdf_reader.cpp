@@ -11,6 +11,7 @@
 #include "pdf/sign/encryption.h"
 #include "pdf/sign/object_store.h"
 #include "pdf/sign/reader_messages.h"
+#include "pdf/sign/texts.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ constexpr size_t kMinPdfSize = 8;
 constexpr size_t kTailPiece = 64u << 10;
 constexpr std::string_view kStartxref = "startxref";
 
-std::string NotReadable(const std::string& path) { return "no se pudo leer " + path + "."; }
-std::string NotPdf(const std::string& path) { return path + " no es un PDF."; }
+std::string NotReadable(const std::string& path) { return sign_text::CannotRead(path); }
+std::string NotPdf(const std::string& path) { return sign_text::NotPdf(path); }
 
 // Offset of the last "startxref" keyword, searched from the end of the file
 // (anything may follow the last %%EOF).

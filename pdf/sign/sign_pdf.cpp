@@ -25,8 +25,9 @@
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/pdf_strings.h"
-#include "pdf/sign/source_file.h"
 #include "pdf/sign/reader_messages.h"
+#include "pdf/sign/source_file.h"
+#include "pdf/sign/texts.h"
 #include "pdf/sign/update_writer.h"
 
 namespace {
@@ -45,10 +46,7 @@ std::string TwoDigits(int value) {
   return std::string(text, 2);
 }
 
-std::string SizeLimitMessage() {
-  return "el PDF firmado tendría 10 000 000 000 bytes o más; este motor no firma ficheros tan "
-         "grandes.";
-}
+std::string SizeLimitMessage() { return sign_text::kTooLarge; }
 
 bool HashFileRange(int fd, uint64_t offset, uint64_t length, Sha256Context& context, Bytes& buffer) {
   while (length > 0) {
@@ -265,8 +263,7 @@ bool CheckSourceFile(SignRun& run, const std::string& sourcePath) {
   const bool examined = fstat(fd, &info) == 0;
   close(fd);
   if (examined && !S_ISREG(info.st_mode)) {
-    return run.Fail(sourcePath + " no es un fichero normal (es una carpeta, una tubería o un "
-                                 "dispositivo); solo se firman ficheros PDF.");
+    return run.Fail(sign_text::NotRegularFile(sourcePath));
   }
   if (examined && static_cast<uint64_t>(info.st_size) >= kMaxSignedFileSize) {
     return run.Fail(SizeLimitMessage());
@@ -279,7 +276,7 @@ bool Load(SignRun& run, const std::string& sourcePath) {
   if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
   // A certification that allows no change would be broken by any signature.
   if (DocMdpPermission(run.source) == 1) {
-    return run.Fail("el documento está certificado y no admite más firmas.");
+    return run.Fail(sign_text::kCertifiedNoChanges);
   }
   return true;
 }
@@ -297,7 +294,7 @@ bool SelectPages(SignRun& run, const StampPlacement& placement) {
   const size_t reference =
       run.selection.pages.empty() ? run.source.pages.size() - 1 : run.selection.pages.front();
   if (!ReadObjectDict(run.source, run.source.pages[reference], run.referenceBody)) {
-    return run.Fail("la página de referencia del PDF no es un diccionario legible.");
+    return run.Fail(sign_text::kReferencePageUnreadable);
   }
   return true;
 }
@@ -305,8 +302,7 @@ bool SelectPages(SignRun& run, const StampPlacement& placement) {
 void NoteEarlierSignatures(SignRun& run) {
   const size_t count = run.source.signatureNames.size();
   if (count == 0) return;
-  run.result.info = "el documento ya contenia " + Decimal(count) +
-                    " firma(s); se anade otra sin alterar las anteriores.";
+  run.result.info = sign_text::EarlierSignatures(Decimal(count));
 }
 
 void AppendFields(SignRun& run) {
@@ -334,15 +330,12 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
   std::string expired = ValidityProblem(run.cert, run.signingTime);
   if (!expired.empty()) return run.Fail(std::move(expired));
   if (!ExtractSignerIdentity(run.cert.der, run.identity)) {
-    return run.Fail(
-        "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
-        "SHA-256).");
+    return run.Fail(sign_text::kNotRsa);
   }
   const uint64_t estimate =
       EstimateSignedDataSize(run.cert.der, run.identity, run.options.extraCertificates);
   if (estimate > cmsLimit) {
-    return run.Fail("el CMS (" + Decimal(estimate) + " B) no cabe en la reserva de " +
-                    Decimal(cmsLimit) + " B.");
+    return run.Fail(sign_text::CmsTooLarge(Decimal(estimate), Decimal(cmsLimit)));
   }
   const uint64_t room = estimate + (run.options.timestamp ? kTimestampReservation : 0);
   run.reservation = std::max(kMinCmsReservation, room);
@@ -370,7 +363,7 @@ bool FinishWithSourceDigest(SignRun& run, const std::string& sourcePath) {
   for (uint64_t done = 0; done < file.Size(); done += chunk.size()) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(chunk.size(), file.Size() - done));
     if (!file.Read(done, std::span<uint8_t>(chunk.data(), piece)))
-      return run.Fail("no se pudo leer " + sourcePath + ".");
+      return run.Fail(sign_text::CannotRead(sourcePath));
     Sha256Update(run.sourceHash, chunk.data(), piece);
   }
   Sha256Context copy = run.sourceHash;
@@ -395,7 +388,7 @@ bool CallSigner(SignRun& run, Bytes& signature) {
   run.signedAttributes = BuildSignedAttributes(run.digest.data(), run.cert.der, run.identity);
   signature = run.signer(run.signedAttributes, run.signerText);
   if (signature.empty()) {
-    return run.Fail(run.signerText.empty() ? "la tarjeta no firmó." : run.signerText);
+    return run.Fail(run.signerText.empty() ? sign_text::kCardDidNotSign : run.signerText);
   }
   return true;
 }
@@ -406,8 +399,7 @@ bool CallTimestamper(SignRun& run, const Bytes& signature) {
   if (!run.options.timestamp) return true;
   Bytes token;
   if (!run.options.timestamp(signature, token, run.timestampText) || token.empty()) {
-    return run.Fail(run.timestampText.empty() ? "no se obtuvo el sello de tiempo."
-                                              : run.timestampText);
+    return run.Fail(run.timestampText.empty() ? sign_text::kNoTimeStamp : run.timestampText);
   }
   run.unsignedAttributes = SignatureTimeStampAttribute(token);
   return true;
@@ -418,13 +410,11 @@ bool EmbedCms(SignRun& run, const Bytes& signature) {
                                     run.unsignedAttributes, run.options.extraCertificates);
   std::string hex = HexEncode(cms);
   if (hex.size() > 2 * run.reservation && !run.unsignedAttributes.empty()) {
-    return run.Fail("el sello de tiempo (" + Decimal(run.unsignedAttributes.size()) +
-                    " B) no cabe en la reserva de la firma: el CMS tendría " + Decimal(cms.size()) +
-                    " B y la reserva es de " + Decimal(run.reservation) + " B.");
+    return run.Fail(sign_text::TimeStampTooLarge(Decimal(run.unsignedAttributes.size()), Decimal(cms.size()),
+                                                 Decimal(run.reservation)));
   }
   if (hex.size() > 2 * run.reservation) {
-    return run.Fail("el CMS final (" + Decimal(cms.size()) + " B) supera la reserva de " +
-                    Decimal(run.reservation) + " B.");
+    return run.Fail(sign_text::FinalCmsTooLarge(Decimal(cms.size()), Decimal(run.reservation)));
   }
   hex.resize(2 * run.reservation, '0');
   run.writer.text.replace(run.InUpdate(run.contentsOpen) + 1, hex.size(), hex);
@@ -442,12 +432,12 @@ bool CheckContentsWritten(const SignRun& run, int fd) {
 bool WriteAndCheck(SignRun& run, OutputFile& output, SourceCopy& copy,
                    const std::string& outputPath) {
   if (!copy.Finish() || !WriteAllToFd(output.fd(), run.writer.bytes())) {
-    return run.Fail("escritura incompleta de " + outputPath + ".");
+    return run.Fail(sign_text::IncompleteWrite(outputPath));
   }
   run.result.size = run.Total();
   if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix()) ||
       !CheckContentsWritten(run, output.fd())) {
-    return run.Fail("autocomprobacion del ByteRange fallida: no se escribe el PDF firmado.");
+    return run.Fail(sign_text::kSelfCheckFailed);
   }
   std::string error;
   if (!output.Commit(run.result.outputPath, error)) return run.Fail(error);
@@ -473,7 +463,7 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (std::max(run.numbers.signature, run.numbers.xrefStream) > kMaxObjectNumber)
     return run.Fail(reader_text::kTooManyObjects);
   if (!GateSigner(run, cmsLimit)) return false;
-  if (!run.canSign) return run.Fail("no hay certificado válido para firmar.");
+  if (!run.canSign) return run.Fail(sign_text::kNoValidCertificate);
   AppendSignatureDictionary(run);
   return true;
 }
@@ -495,7 +485,7 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   result = SignResult{};
   SignRun run{result, cert, signer, options, signingTime};
   if (outputCandidates.empty()) {
-    run.Fail("no se indicó dónde escribir la copia firmada.");
+    run.Fail(sign_text::kNoOutput);
     return result;
   }
   const std::string& outputPath = outputCandidates.front();

@@ -15,6 +15,7 @@
 #include "crypto/sha256.h"
 #include "crypto/x509.h"
 #include "pdf/sign/stamp.h"  // StampPlacement, StampMode
+#include "pdf/sign/texts.h"
 
 // Receives the finished signature value and returns an RFC 3161 time-stamp
 // token (a whole ContentInfo) over it, already checked, or false with a
@@ -42,7 +43,7 @@ struct SignOptions {
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";
-inline constexpr const char* kDefaultSignReason = "Firma de documento";
+inline constexpr const char* kDefaultSignReason = sign_text::kDefaultReason;
 
 // Receives the DER of the CMS signed attributes and returns the RSA PKCS#1
 // v1.5 SHA-256 signature of exactly those bytes (as long as the modulus), or

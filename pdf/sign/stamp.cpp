@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/texts.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ constexpr double kWidthDigit = 4.2;
 constexpr double kWidthLower = 3.9;
 constexpr double kWidthOther = 4.0;
 
-constexpr const char* kStampFirstLine = "Firmado digitalmente por:";
-constexpr const char* kStampDatePrefix = "Fecha: ";
+using sign_text::kStampFirstLine;
 
 std::string Ref(int64_t number) { return FormatInteger(number) + " 0 R"; }
 
@@ -389,10 +389,8 @@ PageSelection SelectStampPages(const StampPlacement& placement, size_t pageCount
     case StampMode::ListedPages:
       selection.pages = ParsePageList(placement.pages, pageCount);
       if (selection.pages.empty() && !placement.pages.empty())
-        selection.warning = "stampList \"" + placement.pages +
-                            "\" no contiene indices validos para este documento (" +
-                            FormatInteger(static_cast<int64_t>(pageCount)) +
-                            " páginas); se usa firma invisible.";
+        selection.warning =
+            sign_text::NoValidPages(placement.pages, FormatInteger(static_cast<int64_t>(pageCount)));
       break;
     default: break;  // Invisible, and any value outside the enumeration
   }
@@ -536,26 +534,22 @@ StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
     if (!line.empty() || name.empty()) text.rows.push_back({line, kStampNameSize});
     start = end + 1;
   } while (start <= name.size());
-  text.rows.push_back({kStampDatePrefix + LocalStampDate(time), kStampTextSize});
-  if (!details.reason.empty()) text.rows.push_back({"Razón: " + details.reason, kStampTextSize});
+  text.rows.push_back({sign_text::StampDate(LocalStampDate(time)), kStampTextSize});
+  if (!details.reason.empty()) text.rows.push_back({sign_text::StampReason(details.reason), kStampTextSize});
   if (!details.location.empty())
-    text.rows.push_back({"Lugar: " + details.location, kStampTextSize});
+    text.rows.push_back({sign_text::StampPlace(details.location), kStampTextSize});
 
   std::vector<std::string> lines;
   for (const StampRow& row : text.rows) lines.push_back(row.text);
   auto fonts = std::make_shared<pdffont::FontSet>(pdffont::FontSet::Shape(lines));
   if (!fonts->empty()) {
     text.fonts = std::move(fonts);
-    if (!text.fonts->missing().empty())
-      text.warning = "ninguna fuente instalada tiene " + text.fonts->missing() +
-                     "; en el sello se ve \"?\".";
+    if (!text.fonts->missing().empty()) text.warning = sign_text::MissingGlyphs(text.fonts->missing());
   } else {
     for (const StampRow& row : text.rows)
       if (Utf8ToWinAnsi(row.text).find('?') != std::string::npos &&
           row.text.find('?') == std::string::npos) {
-        text.warning =
-            "no hay fuentes TrueType instaladas; el sello usa Helvetica y los caracteres "
-            "que no tiene se ven \"?\".";
+        text.warning = sign_text::kNoTrueTypeFonts;
         break;
       }
   }
@@ -616,16 +610,15 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
     const double x = std::clamp(position.x, 0.0, dw - rw);
     const double y = std::clamp(position.y, 0.0, dh - rh);
     if (rw < 1 || rh < 1) {
-      layout.warning = "el rectángulo del sello no cabe en la página visible; firma sin sello.";
+      layout.warning = sign_text::kRectangleOutside;
       return layout;
     }
     if (x != position.x || y != position.y || rw < (position.width > 0 ? position.width : w) ||
         rh < (position.height > 0 ? position.height : h))
-      layout.warning = "el sello se ajustó a la página visible.";
+      layout.warning = sign_text::kFittedToPage;
     layout.scale = std::min(rw / w, rh / h);
     if (layout.scale < minScale)
-      JoinWarning(layout.warning, "el sello queda con letra de menos de " +
-                                      FormatReal(kStampMinTextSize) + " pt.");
+      JoinWarning(layout.warning, sign_text::TextTooSmall(FormatReal(kStampMinTextSize)));
     d = {x, y, x + rw, y + rh};
     layout.boxWidth = rw / layout.scale;
     layout.boxHeight = rh / layout.scale;
@@ -638,10 +631,10 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
     if (w * scale + 2 * mx > dw) scale = (dw - 2 * mx) / w;
     if (h * scale + 2 * my > dh) scale = std::min(scale, (dh - 2 * my) / h);
     if (scale < minScale) {
-      layout.warning = "la página es demasiado pequeña para el sello; firma sin sello visible.";
+      layout.warning = sign_text::kPageTooSmall;
       return layout;
     }
-    if (scale < 1) layout.warning = "el sello se redujo para caber en la página.";
+    if (scale < 1) layout.warning = sign_text::kStampReduced;
     const double sw = w * scale, sh = h * scale;
     const bool right = position.corner == StampCorner::LowerRight ||
                        position.corner == StampCorner::UpperRight;
@@ -660,7 +653,7 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
                            [&](const PageBox& t) { return Overlaps(t, d); });
     }
     if (!found) {
-      layout.warning = "no queda sitio en la página para otro sello; firma sin sello visible.";
+      layout.warning = sign_text::kNoRoomLeft;
       return layout;
     }
     layout.scale = scale;
@@ -686,10 +679,11 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
     const PageGeometry attributes = ReadPageGeometry(source, pages[i], fallback);
     StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]));
     if (!layout.warning.empty()) {
-      const std::string where = pages.size() > 1 || pageIndices.size() > 1
-                                    ? "página " + FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)) + ": "
-                                    : "";
-      JoinWarning(plan.warning, where + layout.warning);
+      const bool several = pages.size() > 1 || pageIndices.size() > 1;
+      JoinWarning(
+          plan.warning,
+          several ? sign_text::OnPage(FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)), layout.warning)
+                  : layout.warning);
     }
     size_t shared = plan.appearances.size();
     for (size_t a = 0; a < plan.appearances.size(); ++a) {

@@ -9,6 +9,7 @@
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
 #include "pdf/sign/pdf_strings.h"
+#include "pdf/sign/texts.h"
 
 namespace {
 
@@ -362,13 +363,13 @@ bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first,
                      std::span<const uint8_t> second, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    error = "no se pudo abrir " + path + " para escritura.";
+    error = sign_text::CannotWrite(path);
     return false;
   }
   const bool written = WriteAllToFd(fd, first) && WriteAllToFd(fd, second);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
-    error = "escritura incompleta de " + path + ".";
+    error = sign_text::IncompleteWrite(path);
     return false;
   }
   return true;

@@ -257,8 +257,7 @@ TEST_F(SignPdfTest, EarlierSignaturesGiveANoteAndTheFirstFreeFieldName) {
   FixedSigner failing;
   failing.reply.clear();
   SignResult result = Sign(FakeCert(), failing.Callback());
-  EXPECT_EQ(result.info,
-            "el documento ya contenia 2 firma(s); se anade otra sin alterar las anteriores.");
+  EXPECT_EQ(result.info, "el documento ya contenía 2 firma(s); se añade otra sin alterar las anteriores.");
   FixedSigner signer;
   signer.note.clear();
   result = Sign(FakeCert(), signer.Callback());

@@ -79,8 +79,11 @@ TEST(SelectStampPages, ModesAndTheWarningForAnEmptyList) {
       {{StampMode::LastPage, ""}, 4, {3}, ""},
       {{StampMode::AllPages, ""}, 3, {0, 1, 2}, ""},
       {{StampMode::ListedPages, "2-3"}, 3, {1, 2}, ""},
-      {{StampMode::ListedPages, "11"}, 10, {},
-       "stampList \"11\" no contiene indices validos para este documento (10 páginas); se usa firma invisible."},
+      {{StampMode::ListedPages, "11"},
+       10,
+       {},
+       "stampList \"11\" no contiene índices válidos para este documento (10 páginas); se usa firma "
+       "invisible."},
       {{StampMode::ListedPages, ""}, 10, {}, ""},
       {{StampMode::Invisible, "1"}, 10, {}, ""},
       {{static_cast<StampMode>(9), "1"}, 10, {}, ""},
