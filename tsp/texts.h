@@ -26,8 +26,9 @@ inline constexpr const char* kOtherNonce =
     "el sello de tiempo recibido no corresponde a esta petición (nonce distinto)";
 inline constexpr const char* kNoIssuerSerial =
     "el sello de tiempo no identifica su certificado por emisor y número de serie";
-inline constexpr const char* kNotSha256 =
-    "el sello de tiempo usa un algoritmo de resumen distinto de SHA-256";
+inline constexpr const char* kUnknownDigest = "el sello de tiempo usa un algoritmo de resumen desconocido";
+inline constexpr const char* kUnknownImprintHash =
+    "el sello de tiempo usa un algoritmo de huella desconocido";
 inline constexpr const char* kNotRsa = "el sello de tiempo no está firmado con RSA";
 inline constexpr const char* kAttributesMismatch =
     "los atributos firmados del sello de tiempo no corresponden a su contenido";

@@ -6,7 +6,6 @@
 #include "base/decimal.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
-#include "crypto/sha256.h"
 #include "tsp/der_cursor.h"
 #include "tsp/oids.h"
 #include "tsp/texts.h"
@@ -53,8 +52,7 @@ bool SmallInteger(const DerTlv& integer, int64_t& value) {
 //   serialNumber INTEGER, genTime GeneralizedTime, accuracy SEQUENCE OPTIONAL,
 //   ordering BOOLEAN DEFAULT FALSE, nonce INTEGER OPTIONAL, tsa [0] OPTIONAL,
 //   extensions [1] OPTIONAL }
-bool CheckTstInfo(const Bytes& tstInfo, const uint8_t imprint[32], const Bytes& nonce,
-                  TimeStampToken& token, std::string& error) {
+bool ReadTstInfo(const Bytes& tstInfo, TimeStampToken& token, std::string& error) {
   DerCursor top(tstInfo);
   DerTlv info, element, algorithm, oid, hashed, genTime;
   if (!top.Read(der::kSequence, info)) return Fail(error, kBadToken);
@@ -70,17 +68,15 @@ bool CheckTstInfo(const Bytes& tstInfo, const uint8_t imprint[32], const Bytes& 
   c.Read(der::kInteger, element);  // serialNumber
   c.Read(der::kGeneralizedTime, genTime);
   if (!c.ok() || !imprintCursor.ok() || !algorithmCursor.ok()) return Fail(error, kBadToken);
-  if (!IsOid(oid, tsp_oid::kSha256) || hashed.length != kSha256Size ||
-      !std::equal(imprint, imprint + kSha256Size, hashed.content)) {
-    return Fail(error, tsp_text::kOtherImprint);
+  token.imprintHash = HashFromOid(oid.content, oid.length);
+  if (token.imprintHash == HashKind::Unknown) {
+    return Fail(error, tsp_text::kUnknownImprintHash);
   }
+  token.imprint = ContentOf(hashed);
   c.ReadOptional(der::kSequence, element);  // accuracy
   c.ReadOptional(der::kBoolean, element);   // ordering
   DerTlv tokenNonce;
-  const bool hasNonce = c.ReadOptional(der::kInteger, tokenNonce);
-  if (!nonce.empty() && (!hasNonce || IntegerValue(tokenNonce) != IntegerValue(nonce))) {
-    return Fail(error, tsp_text::kOtherNonce);
-  }
+  if (c.ReadOptional(der::kInteger, tokenNonce)) token.nonce = IntegerValue(tokenNonce);
   token.genTimeText.assign(reinterpret_cast<const char*>(genTime.content), genTime.length);
   token.genTime = ParseTime(genTime);
   if (token.genTime == 0) return Fail(error, kBadToken);
@@ -93,6 +89,7 @@ struct SignerInfoParts {
   Bytes serial;               // the sid's serial INTEGER value
   Bytes signedAttributes;     // the [0] element re-tagged as a SET (what was signed)
   DerTlv contentType{}, messageDigest{};
+  HashKind digest = HashKind::Unknown;
   Bytes signature;
 };
 
@@ -135,8 +132,9 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   DerCursor digestAlgorithm = s.Inside(element);
   digestAlgorithm.Read(der::kOid, oid);
   if (!s.ok() || !id.ok() || !digestAlgorithm.ok()) return Fail(error, kBadToken);
-  if (!IsOid(oid, tsp_oid::kSha256)) {
-    return Fail(error, tsp_text::kNotSha256);
+  parts.digest = HashFromOid(oid.content, oid.length);
+  if (parts.digest == HashKind::Unknown) {
+    return Fail(error, tsp_text::kUnknownDigest);
   }
   if (!ReadSignedAttributes(s, parts)) return Fail(error, kBadToken);
   s.Read(der::kSequence, element);  // signatureAlgorithm
@@ -144,7 +142,11 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   signatureAlgorithm.Read(der::kOid, oid);
   s.Read(der::kOctetString, signature);
   if (!s.ok() || !signatureAlgorithm.ok()) return Fail(error, kBadToken);
-  if (!IsOid(oid, tsp_oid::kRsaEncryption) && !IsOid(oid, tsp_oid::kSha256WithRsa)) {
+  // rsaEncryption, or a PKCS#1 v1.5 OID (same arc) naming the digest used.
+  const bool pkcs1 = oid.length == sizeof tsp_oid::kRsaEncryption &&
+                     std::equal(oid.content, oid.content + oid.length - 1, tsp_oid::kRsaEncryption);
+  if (!IsOid(oid, tsp_oid::kRsaEncryption) &&
+      !(pkcs1 && HashFromOid(oid.content, oid.length) == parts.digest)) {
     return Fail(error, tsp_text::kNotRsa);
   }
   parts.issuerDer = id.Whole(issuer);
@@ -153,37 +155,42 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   return true;
 }
 
-// The certificate among `certificates` whose issuer and serial are the sid's.
-bool FindSignerCertificate(DerCursor certificates, const SignerInfoParts& parts, CertInfo& out) {
+// The certificate among `certificates` whose issuer and serial are the sid's;
+// every certificate's DER goes to `all`.
+bool FindSignerCertificate(DerCursor certificates, const SignerInfoParts& parts, CertInfo& out,
+                           std::vector<Bytes>& all) {
   DerTlv issuer;
   DerCursor issuerCursor(parts.issuerDer);
   if (!issuerCursor.Read(der::kSequence, issuer)) return false;
   const std::string issuerDn = JoinName(ParseName(issuer.content, issuer.length));
   DerTlv element;
+  bool found = false;
   while (!certificates.AtEnd() && certificates.Read(der::kSequence, element)) {
+    all.push_back(certificates.Whole(element));
     CertInfo info;
-    if (!ParseCertificate(certificates.Whole(element), info)) continue;
+    if (found || !ParseCertificate(all.back(), info)) continue;
     const Bytes serial = HexDecode(info.serialHex);
     if (info.issuerDn == issuerDn && !serial.empty() && IntegerValue(serial) == parts.serial) {
       out = std::move(info);
-      return true;
+      found = true;
     }
   }
-  return false;
+  return found;
 }
 
 bool CheckSignature(const SignerInfoParts& parts, const Bytes& tstInfo, const TimeStampToken& token,
                     std::string& error) {
-  if (!IsOid(parts.contentType, tsp_oid::kTstInfo) || parts.messageDigest.length != kSha256Size ||
-      !std::equal(parts.messageDigest.content, parts.messageDigest.content + kSha256Size,
-                  Sha256(tstInfo).begin())) {
+  if (!IsOid(parts.contentType, tsp_oid::kTstInfo) ||
+      ContentOf(parts.messageDigest) != DigestOf(parts.digest, tstInfo.data(), tstInfo.size())) {
     return Fail(error, tsp_text::kAttributesMismatch);
   }
   Bytes modulus, exponent;
   if (!ExtractRsaPublicKey(token.tsaCertificate.der, modulus, exponent)) {
     return Fail(error, tsp_text::kServerKeyNotRsa);
   }
-  if (!RsaVerifySha256(modulus, exponent, parts.signature, parts.signedAttributes)) {
+  const Bytes signedDigest =
+      DigestOf(parts.digest, parts.signedAttributes.data(), parts.signedAttributes.size());
+  if (!RsaVerifyDigestInfo(modulus, exponent, parts.signature, DigestInfoFor(parts.digest, signedDigest))) {
     return Fail(error, tsp_text::kBadSignature);
   }
   const CertInfo& cert = token.tsaCertificate;
@@ -203,8 +210,7 @@ bool CheckSignature(const SignerInfoParts& parts, const Bytes& tstInfo, const Ti
 //   certificates [0] IMPLICIT OPTIONAL, crls [1] IMPLICIT OPTIONAL, signerInfos SET }
 // EncapsulatedContentInfo ::= SEQUENCE { eContentType id-ct-TSTInfo,
 //   eContent [0] EXPLICIT OCTET STRING }
-bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
-                          TimeStampToken& token, std::string& error) {
+bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& error) {
   token = TimeStampToken{};
   DerCursor top(der);
   DerTlv contentInfo, oid, explicitContent, signedData, element, eContentType, eContent, octets;
@@ -228,7 +234,7 @@ bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Byt
     return Fail(error, kBadToken);
   }
   const Bytes tstInfo = ContentOf(octets);
-  if (!CheckTstInfo(tstInfo, imprint, nonce, token, error)) return false;
+  if (!ReadTstInfo(tstInfo, token, error)) return false;
   DerTlv certificates{}, crls, signerInfos;
   const bool hasCertificates = sd.ReadOptional(der::kContext0, certificates);
   sd.ReadOptional(der::kContext1, crls);
@@ -237,13 +243,28 @@ bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Byt
   DerCursor signers = sd.Inside(signerInfos);
   SignerInfoParts parts;
   if (!ReadSignerInfo(signers, parts, error)) return false;
-  if (!hasCertificates || !FindSignerCertificate(sd.Inside(certificates), parts, token.tsaCertificate)) {
+  if (!hasCertificates ||
+      !FindSignerCertificate(sd.Inside(certificates), parts, token.tsaCertificate, token.certificates)) {
     return Fail(error, tsp_text::kNoServerCertificate);
   }
   token.tsaName = token.tsaCertificate.subjectName;
   if (!CheckSignature(parts, tstInfo, token, error)) return false;
   token.der = der;
   return true;
+}
+
+bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
+                          TimeStampToken& token, std::string& error) {
+  if (!ReadTimeStampToken(der, token, error)) return false;
+  const char* problem = nullptr;
+  if (token.imprintHash != HashKind::Sha256 || token.imprint != Bytes(imprint, imprint + kSha256Size)) {
+    problem = tsp_text::kOtherImprint;
+  } else if (!nonce.empty() && token.nonce != IntegerValue(nonce)) {
+    problem = tsp_text::kOtherNonce;
+  }
+  if (problem == nullptr) return true;
+  token = TimeStampToken{};  // nothing of a token for other data is kept
+  return Fail(error, problem);
 }
 
 namespace {

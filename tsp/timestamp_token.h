@@ -1,17 +1,20 @@
 #pragma once
 // RFC 3161 answers and time-stamp tokens, read with our DER reader and
 // checked with our RSA code. What is checked: the server's status; the token
-// is a SignedData over a TSTInfo; the TSTInfo's SHA-256 imprint (and nonce,
-// when one was sent) are ours; the signed attributes carry the TSTInfo's
-// SHA-256 digest; their RSA PKCS#1 v1.5 SHA-256 signature verifies with the
-// key of the certificate the token carries for its signer; that certificate's
-// extended key usage is critical timeStamping and its validity covers the
-// time stamped. Not checked: the chain of the server's certificate (whether
-// the server is trusted is the verifier's question).
+// is a SignedData over a TSTInfo; the signed attributes carry the TSTInfo's
+// digest; their RSA PKCS#1 v1.5 signature (SHA-1, SHA-256, SHA-384 or
+// SHA-512) verifies with the key of the certificate the token carries for its
+// signer; that certificate's extended key usage is critical timeStamping and
+// its validity covers the time stamped; then the imprint (and the nonce, when
+// one was sent) are the ones expected. Not checked here: the chain of the
+// server's certificate (whether the server is trusted is the verifier's
+// question, asked with `certificates`).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "crypto/bytes.h"
+#include "crypto/digest.h"
 #include "crypto/x509.h"
 
 struct TimeStampToken {
@@ -20,12 +23,21 @@ struct TimeStampToken {
   std::string genTimeText;  // GeneralizedTime as the server wrote it
   std::string tsaName;      // subject name of the server's certificate
   CertInfo tsaCertificate;
+  HashKind imprintHash = HashKind::Unknown;  // the TSTInfo's messageImprint
+  Bytes imprint;
+  Bytes nonce;                      // INTEGER value without leading zeros; empty when absent
+  std::vector<Bytes> certificates;  // every certificate the token carries
 };
 
-// Checks a token against the imprint it must hold. `nonce` is the INTEGER
-// content sent, or empty to skip the nonce (a token read back from a file).
+// Reads a token and checks everything in it but what it stamps: the
+// structure, the signature and the server's certificate as above. The imprint
+// (in any hash of HashKind) and the nonce are left for the caller to compare.
 // False with a Spanish reason (no final period) in `error`. Never throws and
 // never reads outside `der`.
+bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& error);
+
+// ReadTimeStampToken, then the imprint must be SHA-256 and equal `imprint`,
+// and the nonce `nonce` (the INTEGER content sent; empty skips it).
 bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
                           TimeStampToken& token, std::string& error);
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "crypto/der.h"
+#include "crypto/digest.h"
 #include "crypto/pem.h"
 #include "crypto/rsa.h"
 #include "pdf/sign/pdf_reader.h"
-#include "pdf/verify/digest.h"
 #include "pdf/verify/texts.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The texts of a verification report: the command line's blocks and JSON, and
 // the window's bar and dialog use the same words.
 #include <ctime>
+#include <initializer_list>
+#include <utility>
 
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/verify/pdf_signatures.h"
@@ -115,6 +117,14 @@ std::string JList(const std::vector<std::string>& items) {
   return out + "]";
 }
 
+// {"key": value, ...} with the values already in JSON.
+std::string JObject(std::initializer_list<std::pair<const char*, std::string>> fields) {
+  std::string out = "{";
+  for (const auto& [key, value] : fields)
+    out += (out.size() > 1 ? ", " : "") + JsonString(key) + ": " + value;
+  return out + "}";
+}
+
 std::string SignatureJson(const SignatureReport& s) {
   std::string o = "{";
   auto add = [&o](const char* key, const std::string& value) {
@@ -134,6 +144,11 @@ std::string SignatureJson(const SignatureReport& s) {
   add("fecha", J(s.dateText));
   add("fecha_utc", J(IsoUtc(s.signingTime)));
   add("sello_de_tiempo_utc", J(IsoUtc(s.timeStampTime)));
+  add("sello_de_tiempo", JObject({{"presente", J(s.hasTimeStampToken)},
+                                  {"valido", J(s.timeStampValid)},
+                                  {"hora_utc", J(IsoUtc(s.timeStampTokenTime))},
+                                  {"servidor", J(s.timeStampAuthority)},
+                                  {"problema", J(s.timeStampProblem)}}));
   add("razon", J(s.reason));
   add("lugar", J(s.location));
   add("integridad", "{\"rango_de_bytes\": " + J(s.byteRangeOk) + ", \"resumen\": " +
@@ -189,9 +204,16 @@ std::string SignatureText(const SignatureReport& s) {
     out += Line(kLabelSigner,
                 Signer(s.signerName, s.signerSerial, s.issuerName.empty() ? s.issuerDn : s.issuerName));
   }
-  out += Line(kLabelDate, s.timeStampTime != 0
+  out += Line(kLabelDate, s.documentTimeStamp && s.timeStampTime != 0
                               ? DateWithTimeStamp(FormatUtc(s.signingTime), FormatUtc(s.timeStampTime))
                               : FormatUtc(s.signingTime));
+  if (s.hasTimeStampToken) {
+    std::string stamp =
+        s.timeStampValid ? std::string(kTimeStampValid) : TimeStampInvalid(s.timeStampProblem);
+    if (s.timeStampTokenTime != 0) stamp += "; " + FormatUtc(s.timeStampTokenTime);
+    if (!s.timeStampAuthority.empty()) stamp += "; " + TimeStampServer(s.timeStampAuthority);
+    out += Line(kLabelTimeStamp, stamp);
+  }
   if (!s.reason.empty()) out += Line(kLabelSignersReason, s.reason);
   if (!s.location.empty()) out += Line(kLabelPlace, s.location);
   const std::string type = s.subFilter.empty() ? std::string(kUnknownType) : s.subFilter;
@@ -206,8 +228,10 @@ std::string SignatureText(const SignatureReport& s) {
                     : RevisionNotAllowed(FormatInteger(s.revision), FormatInteger(s.revisions), changes));
   }
   if (s.certificateFound && s.signatureOk) {
-    const std::string facts = YesNo(s.validAtSigningTime, kValidWhenSigned, kInvalidWhenSigned) + "; " +
-                              YesNo(s.validNow, kValidToday, kInvalidToday) + "; " +
+    const std::string validity = s.timeStampValid
+                                     ? YesNo(s.validAtSigningTime, kValidAtTimeStamp, kInvalidAtTimeStamp)
+                                     : YesNo(s.validAtSigningTime, kValidWhenSigned, kInvalidWhenSigned);
+    const std::string facts = validity + "; " + YesNo(s.validNow, kValidToday, kInvalidToday) + "; " +
                               YesNo(s.keyUsageOk, kKeyUsageRight, kKeyUsageWrong) + "; " +
                               YesNo(s.trusted, kTrusted, kUntrusted);
     out += Line(kLabelCertificate, CertificateState(facts, Join(s.chain, " ← ")));

@@ -32,6 +32,20 @@ inline constexpr const char* kChainNotValidWhenSigned =
 inline constexpr const char* kKeyUsageForbids = "el uso de clave del certificado no permite firmar.";
 inline std::string CannotRead(std::string_view path) { return Concat({"no se pudo leer ", path, "."}); }
 
+// The signature time-stamp token (what it lacks, without a final period).
+inline std::string TimeStampNotValid(std::string_view problem) {
+  return Concat({"el sello de tiempo no es válido: ", problem, "."});
+}
+inline constexpr const char* kNotValidAtTimeStamp =
+    "el certificado no era válido a la hora del sello de tiempo.";
+inline constexpr const char* kTokenMalformed = "el sello de tiempo está mal formado";
+inline constexpr const char* kTokenOtherImprint = "su huella no corresponde al valor de esta firma";
+inline std::string TokenServerUntrusted(std::string_view why) {
+  return Concat({"el servidor de sello de tiempo no es de confianza: ", why});
+}
+inline constexpr const char* kTokenChainNotValid =
+    "un certificado de la cadena del servidor de sello de tiempo no era válido a la hora del sello";
+
 // Integrity.
 inline constexpr const char* kByteRangeNotFour = "el /ByteRange no son cuatro números.";
 inline constexpr const char* kByteRangeNotAtZero = "el /ByteRange no empieza en el byte 0.";
@@ -133,6 +147,12 @@ inline constexpr const char* kLabelType = "Tipo";
 inline constexpr const char* kLabelCoverage = "Cobertura";
 inline constexpr const char* kLabelCertificate = "Certificado";
 inline constexpr const char* kLabelCertification = "Certificación";
+inline constexpr const char* kLabelTimeStamp = "Sello de tiempo";
+inline constexpr const char* kTimeStampValid = "válido";
+inline std::string TimeStampInvalid(std::string_view problem) {
+  return Concat({"no válido (", problem, ")"});
+}
+inline std::string TimeStampServer(std::string_view name) { return Concat({"servidor: ", name}); }
 inline std::string Signer(std::string_view name, std::string_view serial, std::string_view issuer) {
   return Concat({name, " (número de serie ", serial, "; emisor: ", issuer, ")"});
 }
@@ -154,6 +174,8 @@ inline std::string RevisionNotAllowed(std::string_view revision, std::string_vie
 }
 inline constexpr const char* kValidWhenSigned = "válido en la fecha de firma";
 inline constexpr const char* kInvalidWhenSigned = "no válido en la fecha de firma";
+inline constexpr const char* kValidAtTimeStamp = "válido a la hora del sello de tiempo";
+inline constexpr const char* kInvalidAtTimeStamp = "no válido a la hora del sello de tiempo";
 inline constexpr const char* kValidToday = "válido hoy";
 inline constexpr const char* kInvalidToday = "no válido hoy";
 inline constexpr const char* kKeyUsageRight = "uso de clave correcto";

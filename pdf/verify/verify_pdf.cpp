@@ -4,14 +4,15 @@
 #include <memory>
 #include <span>
 
+#include "crypto/digest.h"
 #include "crypto/rsa.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
 #include "pdf/verify/cms_reader.h"
-#include "pdf/verify/digest.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
+#include "tsp/timestamp_token.h"
 
 namespace {
 
@@ -245,20 +246,44 @@ class SignatureVerifier {
     return true;
   }
 
-  // The signature time-stamp (unsigned attribute): its genTime when its
-  // imprint is the digest of this signature's value.
+  // The signature time-stamp (unsigned attribute): its own signature and
+  // certificate, its imprint over this signature's value, and the TSA's chain
+  // to the same anchors as the signer's. Only a valid token gives a time.
   void TimeStamp() {
+    SignatureReport& r = report_;
     if (cms_.timeStampToken.empty()) return;
-    SignedDataInfo token;
-    std::string error;
-    TstInfo tst;
+    r.hasTimeStampToken = true;
     Bytes der;
-    if (!BerToDefinite(cms_.timeStampToken.data(), cms_.timeStampToken.size(), der) ||
-        !ReadSignedData(der.data(), der.size(), token, error) ||
-        !token.hasContent || !ReadTstInfo(token.content, tst))
+    TimeStampToken token;
+    std::string error;
+    if (!BerToDefinite(cms_.timeStampToken.data(), cms_.timeStampToken.size(), der)) {
+      r.timeStampProblem = verify_text::kTokenMalformed;
       return;
-    if (DigestOf(tst.imprintHash, cms_.signature.data(), cms_.signature.size()) == tst.imprint)
-      report_.timeStampTime = tst.genTime;
+    }
+    const bool read = ReadTimeStampToken(der, token, error);
+    r.timeStampTokenTime = token.genTime;
+    r.timeStampAuthority = token.tsaName;
+    if (!read) {
+      r.timeStampProblem = error;
+      return;
+    }
+    if (DigestOf(token.imprintHash, cms_.signature.data(), cms_.signature.size()) != token.imprint) {
+      r.timeStampProblem = verify_text::kTokenOtherImprint;
+      return;
+    }
+    const ChainResult chain = BuildChain(token.tsaCertificate, token.certificates, store_, token.genTime);
+    if (!chain.trusted) {
+      std::string why = chain.problem;
+      if (!why.empty() && why.back() == '.') why.pop_back();
+      r.timeStampProblem = verify_text::TokenServerUntrusted(why);
+      return;
+    }
+    if (!chain.issuersValidAt) {
+      r.timeStampProblem = verify_text::kTokenChainNotValid;
+      return;
+    }
+    r.timeStampValid = true;
+    r.timeStampTime = token.genTime;
   }
 
   void Certificate() {
@@ -292,9 +317,15 @@ class SignatureVerifier {
       for (const std::string& name : r.laterChanges) what += (what.empty() ? "" : ", ") + name;
       r.verdictReason = r.docMdpBroken ? verify_text::ChangesBreakCertification(what)
                                        : verify_text::ChangesNotAllowed(what);
+    } else if (r.hasTimeStampToken && !r.timeStampValid) {
+      // A token that does not hold vouches for nothing: the verdict is no
+      // better than without it, and says why.
+      r.verdict = Verdict::Untrusted;
+      r.verdictReason = verify_text::TimeStampNotValid(r.timeStampProblem);
     } else if (!r.validAtSigningTime) {
       r.verdict = Verdict::Untrusted;
       r.verdictReason = r.signingTime == 0 && r.timeStampTime == 0 ? verify_text::kNoSigningTime
+                        : r.timeStampValid                         ? verify_text::kNotValidAtTimeStamp
                                                                    : verify_text::kNotValidWhenSigned;
     } else if (!r.keyUsageOk) {
       r.verdict = Verdict::Untrusted;

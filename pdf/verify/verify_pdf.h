@@ -34,7 +34,16 @@ struct SignatureReport {
   std::string reason, location;
   std::string dateText;        // /M as written
   int64_t signingTime = 0;     // /M (or signingTime) as UTC seconds, 0 unknown
-  int64_t timeStampTime = 0;   // the signature time-stamp's genTime, 0 when none
+  // The time a valid time-stamp vouches for (a document time-stamp's genTime,
+  // or a valid signature time-stamp token's), 0 when none.
+  int64_t timeStampTime = 0;
+  // The signature time-stamp token (unsigned attribute), when there is one:
+  // what it claims and whether it holds. Only a valid one sets timeStampTime.
+  bool hasTimeStampToken = false;
+  bool timeStampValid = false;
+  int64_t timeStampTokenTime = 0;  // its genTime, shown even when not valid; 0 unreadable
+  std::string timeStampAuthority;  // the TSA certificate's name
+  std::string timeStampProblem;    // why it is not valid (no final period)
   // Integrity.
   bool byteRangeOk = false;
   bool digestOk = false;

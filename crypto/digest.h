@@ -1,5 +1,6 @@
 #pragma once
-// The hash functions a PDF signature may name, by their object identifiers.
+// The hash functions a signature may name (a PDF's CMS, a time-stamp token),
+// by their object identifiers.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "pdf/verify/digest.h"
+#include "crypto/digest.h"
 
 #include <cstring>
 
