@@ -51,6 +51,7 @@ SignOptions DefaultSignOptions(const CertInfo& cert) {
 std::string SignedStatusText(const std::string& outputPath, const SignResult& result) {
   std::string text = "Firmado: " + outputPath + "  (" + std::to_string(result.size) + " bytes)";
   if (!result.warning.empty()) text += "  [" + result.warning + "]";
+  if (!result.timestamp.empty()) text += "  [" + result.timestamp + "]";
   return text;
 }
 

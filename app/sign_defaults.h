@@ -40,7 +40,8 @@ std::string NoFreeOutputNameMessage(const std::string& documentPath);
 SignOptions DefaultSignOptions(const CertInfo& cert);
 
 // "Firmado: " + path + "  (" + size + " bytes)", then "  [" + warning + "]"
-// when the result carries a warning.
+// when the result carries a warning and "  [" + note + "]" with the
+// time-stamp's note ("sello de tiempo de <TSA>: <hora>.").
 std::string SignedStatusText(const std::string& outputPath, const SignResult& result);
 // The engine's error, or "No se pudo firmar." when it is empty.
 std::string FailedStatusText(const SignResult& result);

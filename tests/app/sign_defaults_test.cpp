@@ -60,6 +60,10 @@ TEST(SignDefaults, OptionsAndStatusTexts) {
   result.warning = "stampList \"11\" no contiene";
   EXPECT_EQ(SignedStatusText("a_firmao.pdf", result),
             "Firmado: a_firmao.pdf  (34936 bytes)  [stampList \"11\" no contiene]");
+  result.warning.clear();
+  result.timestamp = "sello de tiempo de TSA: 19/12/2026 00:30:29 UTC.";
+  EXPECT_EQ(SignedStatusText("a_firmao.pdf", result),
+            "Firmado: a_firmao.pdf  (34936 bytes)  [sello de tiempo de TSA: 19/12/2026 00:30:29 UTC.]");
   EXPECT_EQ(FailedStatusText(SignResult{}), "No se pudo firmar.");
   result.error = "PIN incorrecto";
   EXPECT_EQ(FailedStatusText(result), "PIN incorrecto");

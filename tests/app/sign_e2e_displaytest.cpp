@@ -20,14 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "app/dlg_firmas.h"
 #include "app/main_window.h"
+#include "app/settings_file.h"
 #include "base/shell.h"
 #include "base/temp_files.h"
 #include "crypto/hex.h"
 #include "lx/app.h"
 #include "lx/gtk/platform.h"
 #include "lx/label.h"
+#include "pdf/verify/cms_reader.h"
+#include "pdf/verify/verify_pdf.h"
 #include "tests/fakes/card_emulated_card.h"
+#include "tests/support/local_tsa.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
@@ -57,6 +62,7 @@ constexpr At kMainFirmar{174, 68};
 constexpr At kMainView{450, 400};
 constexpr At kDlgP12Path{339, 480};
 constexpr At kDlgPassword{260, 516};
+constexpr At kDlgTimeStamp{390, 552};
 constexpr At kDlgStampBox{220, 372};
 constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
 constexpr At kDlgStampListed{150, 474};    // item 3: "Páginas específicas..."
@@ -328,6 +334,8 @@ class SignFromWindow : public ::testing::Test {
     auto* window = new DrivenWindow(std::move(steps));
     window_ = window;
     window->initialDocumentPath = document;
+    window->settingsPath = settingsPath_;
+    window->LoadSettings();  // as the program does, before the window is made
     app.SetMainWindow(window);
     EXPECT_EQ(app.Run(), 0);
     window_ = nullptr;
@@ -375,6 +383,7 @@ class SignFromWindow : public ::testing::Test {
   std::string work_;
   std::string document_;
   int pages_ = 0;
+  std::string settingsPath_;  // empty: the window keeps no settings
   DrivenWindow* window_ = nullptr;
 };
 
@@ -621,6 +630,118 @@ TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
   size_t verifies = 0;
   for (const std::string& line : card.Log()) verifies += line.starts_with("0020") ? 1 : 0;
   EXPECT_EQ(verifies, 2u);
+}
+
+// The CMS in the last signature's /Contents, read with our reader.
+SignedDataInfo LastCms(const std::string& path) {
+  const std::string text = ReadText(path);
+  const size_t open = text.find("/Contents <", text.rfind("/ByteRange ["));
+  const size_t close = text.find('>', open);
+  SignedDataInfo info;
+  if (open == std::string::npos || close == std::string::npos) return info;
+  const Bytes der = HexDecode(text.substr(open + 11, close - open - 11));
+  std::string error;
+  if (!ReadSignedData(der.data(), der.size(), info, error)) ADD_FAILURE() << error;
+  return info;
+}
+
+// A time-stamp server typed in the certificate dialog: the copy carries a
+// token openssl accepts, the status gives the server's time, the window's
+// own check finds the token valid, and the URL outlives the window; with
+// the server gone, the next signing says so and writes nothing.
+TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
+  const std::string config = work_ + "/config";
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  settingsPath_ = CSettingsFile::DefaultPath();
+  ASSERT_EQ(settingsPath_, config + "/sellora/ajustes");
+  auto tsa = std::make_unique<LocalTsa>();
+  ASSERT_TRUE(tsa->Start(work_ + "/tsa")) << tsa->log;
+  const std::string url = tsa->Url("/tsa");
+  // The window trusts the signer and the TSA's CA (its user trust folder).
+  const std::string trust = config + "/sellora/confianza";
+  fs::create_directories(trust);
+  fs::copy_file(suiteDir_ + "/cert.pem", trust + "/firmante.pem");
+  fs::copy_file(tsa->TsaCaFile(), trust + "/tsa-ca.pem");
+
+  FileReport checked;
+  std::string status;
+  RunWindow(document_, {
+                           PressFirmar(),
+                           TypeP12(),
+                           InDialog(kCertificateTitle,
+                                    [&](const std::string& w) {
+                                      Click(w, kDlgTimeStamp);
+                                      Type(w, url);
+                                      Click(w, kDlgFirmar);
+                                    }),
+                           Outcome(
+                               "signed", [this] { return document_; },
+                               [&] {
+                                 status = Status();
+                                 checked = window_->FinishSignatureCheck();
+                               }),
+                       });
+  const std::string out = Signed();
+  ASSERT_TRUE(fs::exists(out)) << status;
+  ExpectPdfsigValid(out, kP12Holder);
+
+  // The token over the signature value, as openssl sees it.
+  const SignedDataInfo cms = LastCms(out);
+  ASSERT_FALSE(cms.timeStampToken.empty());
+  std::ofstream(work_ + "/token.der", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cms.timeStampToken.data()), cms.timeStampToken.size());
+  std::ofstream(work_ + "/value.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cms.signature.data()), cms.signature.size());
+  const std::string verify =
+      Output("openssl ts -verify -token_in -in " + ShellQuote(work_ + "/token.der") + " -data " +
+             ShellQuote(work_ + "/value.bin") + " -CAfile " + ShellQuote(tsa->TsaCaFile()) + " 2>&1");
+  EXPECT_THAT(verify, HasSubstr("Verification: OK")) << verify;
+  const int64_t tokenTime =
+      std::atoll(Output("date -u +%s -d \"$(openssl ts -reply -token_in -in " +
+                        ShellQuote(work_ + "/token.der") + " -text | sed -n 's/^Time stamp: //p')\"")
+                     .c_str());
+  ASSERT_GT(tokenTime, 0);
+  EXPECT_EQ(status, "Firmado: " + out + "  (" + std::to_string(fs::file_size(out)) +
+                        " bytes)  [sello de tiempo de TSA de pruebas: " + FormatUtc(tokenTime) + ".]");
+
+  // The window's own check of the copy: bar and list of signatures.
+  ASSERT_EQ(checked.path, out);
+  ASSERT_EQ(checked.signatures.size(), 1u);
+  EXPECT_TRUE(checked.signatures[0].timeStampValid) << checked.signatures[0].timeStampProblem;
+  EXPECT_EQ(SignatureBar(checked).level, BarLevel::Good) << SignatureBar(checked).text;
+  const std::vector<std::string> lines = CDlgFirmas::Lines(checked);
+  EXPECT_THAT(lines, ::testing::Contains("  Sello de tiempo: válido; " + FormatUtc(tokenTime) +
+                                         "; servidor: TSA de pruebas"));
+
+  EXPECT_THAT(ReadText(settingsPath_), HasSubstr("tsa.url=" + url + "\n"));
+  tsa.reset();  // the server is gone
+
+  // A new window: the URL comes from the settings file, and the server's
+  // absence is the message, with no second copy.
+  const auto before = std::distance(fs::directory_iterator(work_), fs::directory_iterator());
+  std::string remembered;
+  RunWindow(document_, {
+                           {"the main window", [this] { return !MainX().empty(); },
+                            [&] {
+                              remembered = window_->FormChoices().tsaUrl;
+                              Click(MainX(), kMainFirmar);
+                            }},
+                           TypeP12(),
+                           InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+                           Outcome(
+                               "refused", [this] { return document_; }, [&] { status = Status(); }),
+                       });
+  EXPECT_EQ(remembered, url);
+  const std::string origin = url.substr(0, url.rfind('/'));
+  EXPECT_THAT(status, StartsWith("sello de tiempo: no se pudo conectar con " + origin)) << status;
+  EXPECT_FALSE(fs::exists(Signed("_firmao2.pdf")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), before);
+  if (oldConfig)
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
