@@ -222,7 +222,6 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values,
     return report;
   }
   report.out = SignedStatusText(result.outputPath, result);
-  if (!result.timestamp.empty()) report.out += "  [" + result.timestamp + "]";
   report.out += "\n";
   report.isSigned = true;
   return report;

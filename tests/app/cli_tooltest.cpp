@@ -495,6 +495,7 @@ TEST_F(Cli, TimeStampFromTheServerOfTsa) {
   EXPECT_EQ(run.out.rfind(signedLine.substr(0, signedLine.size() - 1) + "  [sello de tiempo de TSA de pruebas: ", 0),
             0u) << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - 7), " UTC.]\n") << run.out;
+  EXPECT_EQ(run.out.find("[sello de tiempo"), run.out.rfind("[sello de tiempo")) << "the note once: " << run.out;
   const std::string pdfsig = Pdfsig("a_firmao.pdf");
   EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
 
