@@ -554,6 +554,74 @@ TEST_F(SignPdfTest, ReadBackCheckCatchesAnyChangedCoveredByte) {
   EXPECT_FALSE(check(grown, {}));
 }
 
+// The signed bytes themselves, recorded: any change to how the copy and the
+// update are written (chunking, the order of writes, the byte range) shows
+// here. Time, signer and time-stamp are fixed; the stamp is invisible, so no
+// installed font enters the output. The large fixture crosses several copy
+// chunks with a length that is no multiple of them.
+TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
+  testpdf::PdfBuilder builder;
+  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  builder.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  builder.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+  builder.Add(4, "<< /Length 44 >>\nstream\nBT /Helv 12 Tf 72 700 Td (Pagina 1) Tj ET    \nendstream");
+  builder.Add(5, "<< /Title (Contrato de prueba) /Author (Ana Ruiz) >>");
+  PdfOptions large;
+  std::string image(9'437'185, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 2654435761u) >> 13);
+  large.extraObjects = {{testpdf::PdfFirstFreeObject(1), "<< /Length " + std::to_string(image.size()) +
+                                                    " >>\nstream\n" + image + "\nendstream"}};
+  const auto pages = [](int n) {
+    PdfOptions options;
+    options.pages = n;
+    return MakePdf(options);
+  };
+  PdfOptions streamXref;
+  streamXref.xref = testpdf::Xref::Stream;
+  streamXref.pages = 2;
+  SignOptions texts;
+  texts.name = "José Núñez";
+  texts.location = "Lima";
+  texts.reason = "Contrato (anexo)";
+  SignOptions stamped;
+  stamped.timestamp = [](const Bytes&, Bytes& token, std::string&) {
+    token.assign(3000, 0x5A);
+    return true;
+  };
+  const struct {
+    const char* what;
+    Bytes source;
+    SignOptions options;
+    const char* digest;
+  } cases[] = {
+      {"classic, three pages", pages(3), {},
+       "3C0473A72EC4F19FF457B8E7E85C5F3D05325FE32591507CF4872B631C34E59C"},
+      {"stream cross-reference, own texts", MakePdf(streamXref), texts,
+       "8F519139D049047EAD126AA3BECE11000D27195D7BDD646438E56FDD3142AFDD"},
+      {"object stream behind a hybrid table",
+       testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}), {},
+       "0DFCF5722E521C859492398BAB7CDCF11D8B7196897AE98B7FD43CD90B61F31B"},
+      {"after an earlier update",
+       testpdf::AppendUpdate(pages(2), {{8, "<< /Title (Segunda) >>"}}, 1, " /Info 8 0 R"),
+       {},
+       "4ACF1FBAB66FA40B1D834129AB25FA76812DCD5A5EB81CDA16ABFE3792CF7612"},
+      {"time-stamped", pages(1), stamped,
+       "851D388BAFF9A96F0DC015114D034DE4B9F208F55C9E8477E1B65A99559FDC43"},
+      {"nine MiB, several copy chunks", MakePdf(large), {},
+       "8D380BF44C076DE90F9D552CFDB1504D91B08B9DD4158FF9727ACA4C2604AEC1"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(source_, c.source);
+    fs::remove(output_);
+    FixedSigner signer;
+    const SignResult result = Sign(FakeCert(), signer.Callback(), c.options);
+    ASSERT_TRUE(result.isSigned) << c.what << ": " << result.error;
+    const Bytes out = ReadFile(output_);
+    EXPECT_TRUE(std::equal(c.source.begin(), c.source.end(), out.begin())) << c.what;
+    EXPECT_EQ(HexEncode(Sha256(out)), c.digest) << c.what;
+  }
+}
+
 TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
   EXPECT_EQ(SignatureFieldName({}), "Signature1");
   EXPECT_EQ(SignatureFieldName({"Signature1", "Signature3"}), "Signature2");
