@@ -5,15 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "base/decimal.h"
 #include "crypto/cert_validity.h"
@@ -38,7 +43,6 @@ constexpr uint64_t kSmallestCmsLimit = 511;
 constexpr int kMaxFieldNumber = 100000;
 constexpr size_t kByteRangePlaceholderSize = 43;  // four ten-digit numbers and three spaces
 constexpr size_t kReadBackChunk = 1 << 20;        // empirical: fits the L2 cache
-constexpr size_t kHashChunk = 4u << 20;
 constexpr std::string_view kByteRangeKey = "/ByteRange [";
 
 std::string TwoDigits(int value) {
@@ -71,58 +75,165 @@ bool ReadByteRange(std::string_view tail, int64_t range[4]) {
   return true;
 }
 
-// Copies the source into the pending output and reads it back through
-// SHA-256 on a helper thread, while the caller's thread hashes the source and
-// has it signed: on a large file the two passes over the source then cost the
-// time of one. The source is read in chunks, never held whole; the descriptor
-// is the helper's until Finish().
-class SourceCopy {
+// The source's pass: one thread reads chunks ahead, the caller hashes each,
+// and a third copies it into the pending output and reads it back from the
+// file, comparing bytes with what was hashed. The source is hashed once and
+// the copy is still checked against what is on disk (a byte comparison costs
+// a small part of a SHA-256 pass), and the hashing thread does nothing else.
+// The kernel copies from the source's descriptor where it can
+// (copy_file_range: no pass through user memory, a third of a write's cost
+// here); the comparison then also catches a source that changed between the
+// hash and the copy. Otherwise the hashed bytes themselves are written. A few
+// chunks are in flight at a time, so memory stays flat at any file size.
+class SourcePass {
  public:
-  SourceCopy() = default;
-  SourceCopy(const SourceCopy&) = delete;
-  SourceCopy& operator=(const SourceCopy&) = delete;
-  ~SourceCopy() {
-    stop_ = true;
+  enum class Outcome { Copied, ReadFailed, WriteFailed, Differs };
+  struct Chunk {
+    uint64_t offset = 0;
+    size_t length = 0;
+    uint8_t* data = nullptr;
+  };
+
+  SourcePass(const SourceFile& source, int outputFd)
+      : source_(source), fd_(outputFd), sourceFd_(source.Descriptor()) {
+    for (Bytes& buffer : buffers_) {
+      buffer.resize(kChunk);
+      free_.push_back(buffer.data());
+    }
+    reader_ = std::thread([this] { ReadAhead(); });
+    writer_ = std::thread([this] { CopyAndCompare(); });
+  }
+  SourcePass(const SourcePass&) = delete;
+  SourcePass& operator=(const SourcePass&) = delete;
+  ~SourcePass() {
+    Stop(Outcome::ReadFailed);
     Finish();
   }
 
-  void Start(int fd, std::shared_ptr<const SourceFile> source) {
-    thread_ = std::thread([this, fd, source = std::move(source)] { Run(fd, *source); });
+  static constexpr size_t kChunk = 1u << 20;  // empirical: hashing stays in the L2 cache
+
+  // The next chunk in file order, waiting for the reader; false at the end of
+  // the source or once anything failed.
+  bool Next(Chunk& chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !read_.empty() || readerDone_ || failed(); });
+    if (read_.empty() || failed()) return false;
+    chunk = read_.front();
+    read_.pop_front();
+    return true;
   }
-  // Waits for the helper. False when the source could not be copied.
-  bool Finish() {
-    if (thread_.joinable()) thread_.join();
-    return written_;
+  // Hands a chunk from Next() on, once its bytes are hashed.
+  void Hashed(const Chunk& chunk) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hashed_.push_back(chunk);
+    changed_.notify_all();
   }
-  // What was read back, valid after Finish() (empty when the read failed).
-  const ReadBackPrefix& prefix() const { return prefix_; }
+  // Waits for every chunk handed on and ends both threads.
+  Outcome Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      hashingDone_ = true;
+      changed_.notify_all();
+    }
+    if (reader_.joinable()) reader_.join();
+    if (writer_.joinable()) writer_.join();
+    return outcome_;
+  }
 
  private:
-  void Run(int fd, const SourceFile& source) {
-    const uint64_t size = source.Size();
-    Bytes buffer(kCopyChunk);
-    for (uint64_t done = 0; done < size; done += kCopyChunk) {
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, size - done));
-      const std::span<uint8_t> chunk(buffer.data(), piece);
-      if (stop_ || !source.Read(done, chunk) || !WriteAllToFd(fd, chunk)) return;
-    }
-    written_ = true;
-    Sha256Context context;
-    Sha256Init(context);
-    buffer.resize(kReadBackChunk);
-    for (uint64_t done = 0; done < size; done += buffer.size()) {
-      const uint64_t piece = std::min<uint64_t>(buffer.size(), size - done);
-      if (stop_ || !HashFileRange(fd, done, piece, context, buffer)) return;
-    }
-    prefix_.context = context;
-    prefix_.length = size;
+  bool failed() const { return outcome_ != Outcome::Copied; }
+
+  void Stop(Outcome outcome) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failed()) outcome_ = outcome;
+    changed_.notify_all();
   }
 
-  static constexpr size_t kCopyChunk = 4u << 20;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  bool written_ = false;
-  ReadBackPrefix prefix_;
+  void ReadAhead() {
+    const uint64_t size = source_.Size();
+    for (uint64_t offset = 0; offset < size;) {
+      Chunk chunk{offset, static_cast<size_t>(std::min<uint64_t>(kChunk, size - offset)), nullptr};
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || failed() || hashingDone_; });
+        if (failed() || hashingDone_) break;
+        chunk.data = free_.back();
+        free_.pop_back();
+      }
+      if (!source_.Read(offset, std::span<uint8_t>(chunk.data, chunk.length))) {
+        Stop(Outcome::ReadFailed);
+        return;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      read_.push_back(chunk);
+      changed_.notify_all();
+      offset += chunk.length;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    readerDone_ = true;
+    changed_.notify_all();
+  }
+
+  void CopyAndCompare() {
+    Bytes readBack(kChunk);
+    for (;;) {
+      Chunk chunk;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !hashed_.empty() || hashingDone_ || failed(); });
+        if (hashed_.empty() || failed()) return;
+        chunk = hashed_.front();
+        hashed_.pop_front();
+      }
+      if (const Outcome copied = Copy(chunk); copied != Outcome::Copied) return Stop(copied);
+      if (!PreadAll(fd_, readBack.data(), chunk.length, chunk.offset) ||
+          std::memcmp(readBack.data(), chunk.data, chunk.length) != 0) {
+        return Stop(Outcome::Differs);
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(chunk.data);
+      changed_.notify_all();
+    }
+  }
+
+  // One chunk into the output, where the file ends now.
+  Outcome Copy(const Chunk& chunk) {
+    size_t done = 0;
+    while (sourceFd_ >= 0 && done < chunk.length) {
+      loff_t from = static_cast<loff_t>(chunk.offset + done);
+      const ssize_t got = copy_file_range(sourceFd_, &from, fd_, nullptr, chunk.length - done, 0);
+      if (got > 0) {
+        done += static_cast<size_t>(got);
+      } else if (got < 0 && errno == EINTR) {
+        continue;
+      } else if (got < 0 && done == 0 &&
+                 (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                  errno == EBADF || errno == EPERM)) {
+        sourceFd_ = -1;  // these two files cannot be copied so: write from now on
+      } else if (got == 0) {
+        return Outcome::ReadFailed;  // the source ended before its size: it was truncated
+      } else {
+        return Outcome::WriteFailed;
+      }
+    }
+    const std::span<const uint8_t> rest(chunk.data + done, chunk.length - done);
+    return WriteAllToFd(fd_, rest) ? Outcome::Copied : Outcome::WriteFailed;
+  }
+
+  const SourceFile& source_;
+  int fd_;
+  int sourceFd_;  // -1: write the hashed bytes
+  std::array<Bytes, 6> buffers_;
+  std::vector<uint8_t*> free_;
+  std::deque<Chunk> read_;    // read, waiting for the hash
+  std::deque<Chunk> hashed_;  // hashed, waiting for the copy
+  bool readerDone_ = false;
+  bool hashingDone_ = false;
+  Outcome outcome_ = Outcome::Copied;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread reader_;
+  std::thread writer_;
 };
 
 }  // namespace
@@ -232,6 +343,7 @@ struct SignRun {
   uint64_t contentsClose = 0;  // and of its ">"
   uint64_t byteRangeAt = 0;    // and of the placeholder's first digit
   Sha256Context sourceHash{};  // running state after the source bytes
+  ReadBackPrefix copied;       // the same state, once the copy read back equal
   Bytes digest;
   Bytes signedAttributes;
   Bytes unsignedAttributes;  // the time-stamp, when one was asked for
@@ -354,18 +466,32 @@ void AppendSignatureDictionary(SignRun& run) {
   run.contentsClose = run.contentsOpen + 2 * run.reservation + 1;
 }
 
-// The source is hashed once: a copy of the running state gives the trailer
-// /ID, the state itself goes on over the update for the byte-range digest.
-bool FinishWithSourceDigest(SignRun& run, const std::string& sourcePath) {
+// The source is read once, in chunks that feed the byte-range hash and, on
+// the pipeline's thread, the output, where each is read back and compared. A
+// copy of the running state gives the trailer /ID, the state itself goes on
+// over the update for the byte-range digest and, as the checked prefix, into
+// the final read-back. A source that changed while it was read (truncated,
+// written) is refused: the update was built from what was read before.
+bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath,
+                       const std::string& outputPath) {
   const SourceFile& file = *run.source.file;
   Sha256Init(run.sourceHash);
-  Bytes chunk(kHashChunk);
-  for (uint64_t done = 0; done < file.Size(); done += chunk.size()) {
-    const size_t piece = static_cast<size_t>(std::min<uint64_t>(chunk.size(), file.Size() - done));
-    if (!file.Read(done, std::span<uint8_t>(chunk.data(), piece)))
-      return run.Fail(sign_text::CannotRead(sourcePath));
-    Sha256Update(run.sourceHash, chunk.data(), piece);
+  SourcePass pass(file, fd);
+  uint64_t hashed = 0;
+  for (SourcePass::Chunk chunk; pass.Next(chunk);) {
+    Sha256Update(run.sourceHash, chunk.data, chunk.length);
+    hashed += chunk.length;
+    pass.Hashed(chunk);
   }
+  const SourcePass::Outcome outcome = pass.Finish();
+  if (outcome == SourcePass::Outcome::ReadFailed)
+    return run.Fail(sign_text::CannotRead(sourcePath));
+  if (outcome == SourcePass::Outcome::WriteFailed)
+    return run.Fail(sign_text::IncompleteWrite(outputPath));
+  if (outcome == SourcePass::Outcome::Differs || hashed != file.Size() || !file.Unchanged())
+    return run.Fail(sign_text::kSelfCheckFailed);
+  run.copied.context = run.sourceHash;
+  run.copied.length = file.Size();
   Sha256Context copy = run.sourceHash;
   const Bytes sourceDigest = Sha256Finish(copy);
   FinishUpdate(run.writer, run.source, run.numbers, sourceDigest);
@@ -429,13 +555,15 @@ bool CheckContentsWritten(const SignRun& run, int fd) {
   return run.writer.text.compare(run.InUpdate(run.contentsOpen), length, written) == 0;
 }
 
-bool WriteAndCheck(SignRun& run, OutputFile& output, SourceCopy& copy,
-                   const std::string& outputPath) {
-  if (!copy.Finish() || !WriteAllToFd(output.fd(), run.writer.bytes())) {
+bool WriteAndCheck(SignRun& run, OutputFile& output, const std::string& outputPath) {
+  if (!WriteAllToFd(output.fd(), run.writer.bytes())) {
     return run.Fail(sign_text::IncompleteWrite(outputPath));
   }
   run.result.size = run.Total();
-  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, copy.prefix()) ||
+  // A source changed while the signer ran is refused too: the copy would
+  // no longer be of the file as it is.
+  if (!run.source.file->Unchanged() ||
+      !CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, run.copied) ||
       !CheckContentsWritten(run, output.fd())) {
     return run.Fail(sign_text::kSelfCheckFailed);
   }
@@ -499,9 +627,7 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
     run.Fail(openError);
     return result;
   }
-  SourceCopy copy;
-  copy.Start(output.fd(), run.source.file);
-  if (!FinishWithSourceDigest(run, sourcePath)) return result;
+  if (!CopyAndHashSource(run, output.fd(), sourcePath, outputPath)) return result;
   if (run.Total() >= kMaxSignedFileSize) {
     run.Fail(SizeLimitMessage());
     return result;
@@ -511,7 +637,7 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   if (!CallSigner(run, signature) || !CallTimestamper(run, signature) || !EmbedCms(run, signature)) {
     return result;
   }
-  if (!WriteAndCheck(run, output, copy, outputPath)) {
+  if (!WriteAndCheck(run, output, outputPath)) {
     result.size = 0;
     return result;
   }

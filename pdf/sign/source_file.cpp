@@ -21,12 +21,24 @@ constexpr size_t kBlockCount = 16;
 
 class DescriptorFile final : public SourceFile {
  public:
-  DescriptorFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  DescriptorFile(int fd, const struct stat& opened)
+      : fd_(fd), size_(static_cast<uint64_t>(opened.st_size)), opened_(opened) {}
   DescriptorFile(const DescriptorFile&) = delete;
   DescriptorFile& operator=(const DescriptorFile&) = delete;
   ~DescriptorFile() override { ::close(fd_); }
 
   uint64_t Size() const override { return size_; }
+  int Descriptor() const override { return fd_; }
+
+  bool Unchanged() const override {
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0) return false;
+    const auto same = [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now.st_size == opened_.st_size && same(now.st_mtim, opened_.st_mtim) &&
+           same(now.st_ctim, opened_.st_ctim);
+  }
 
   bool Read(uint64_t offset, std::span<uint8_t> out) const override {
     if (offset > size_ || out.size() > size_ - offset) return false;
@@ -75,6 +87,7 @@ class DescriptorFile final : public SourceFile {
 
   int fd_;
   uint64_t size_;
+  struct stat opened_;
   mutable std::mutex mutex_;
   mutable std::array<Block, kBlockCount> blocks_{};
   mutable uint64_t clock_ = 0;
@@ -113,7 +126,7 @@ std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path) {
   if (fd < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    return std::make_shared<DescriptorFile>(fd, static_cast<uint64_t>(info.st_size));
+    return std::make_shared<DescriptorFile>(fd, info);
   }
   ::close(fd);
   Bytes bytes;

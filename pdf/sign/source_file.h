@@ -21,6 +21,14 @@ class SourceFile {
   // Fills all of `out` from `offset`. False when the range passes Size() or
   // the read fails; `out` is then unspecified.
   virtual bool Read(uint64_t offset, std::span<uint8_t> out) const = 0;
+  // False when the file behind it was written, truncated or touched since it
+  // was opened (its size, modification or change time differs). A file put
+  // in its place by rename is another file: this one stays as read. Bytes
+  // held in memory never change.
+  virtual bool Unchanged() const { return true; }
+  // The open file read with pread, for copying by the kernel; -1 for bytes in
+  // memory. Owned by this object.
+  virtual int Descriptor() const { return -1; }
 };
 
 // A regular file read with pread (through a small cache of blocks); anything

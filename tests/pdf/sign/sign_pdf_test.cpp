@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "crypto/cert_validity.h"
@@ -477,6 +478,50 @@ TEST_F(SignPdfTest, OutputThatCannotBeCreatedIsRefusedBeforeTheSignerRuns) {
   EXPECT_EQ(Entries(dir_), (std::set<std::string>{"doc.pdf", "taken.pdf"}));
 }
 
+// The copy is of the file as it was read and still is: a source written,
+// truncated or grown while the signer runs gives no signed copy. Its times
+// are set in the past first, so that a rewrite of the same size shows even
+// where the clock ticks coarsely.
+TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
+  const Bytes original = ReadFile(source_);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"rewritten, same size",
+       [&] {
+         Bytes changed = original;
+         changed[20] ^= 0x01;
+         WriteFile(source_, changed);
+       }},
+      {"truncated", [&] { ASSERT_EQ(truncate(source_.c_str(), 100), 0); }},
+      {"grown", [&] {
+         Bytes grown = original;
+         grown.push_back('\n');
+         WriteFile(source_, grown);
+       }},
+  };
+  for (const auto& c : cases) {
+    WriteFile(source_, original);
+    const timespec past[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, source_.c_str(), past, 0), 0);
+    FixedSigner signer;
+    const SignCallback changing = [&](const Bytes& data, std::string& text) {
+      c.change();
+      return signer.Callback()(data, text);
+    };
+    const SignResult result = Sign(FakeCert(), changing);
+    EXPECT_FALSE(result.isSigned) << c.what;
+    EXPECT_EQ(result.error, "autocomprobación del ByteRange fallida: no se escribe el PDF firmado.")
+        << c.what;
+    EXPECT_EQ(signer.calls, 1) << c.what;
+    EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
+  }
+  WriteFile(source_, original);  // unchanged, the same steps sign
+  FixedSigner signer;
+  EXPECT_TRUE(Sign(FakeCert(), signer.Callback()).isSigned);
+}
+
 TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
   FixedSigner signer;
   source_ = dir_ + "/absent.pdf";
@@ -620,6 +665,17 @@ TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
     EXPECT_TRUE(std::equal(c.source.begin(), c.source.end(), out.begin())) << c.what;
     EXPECT_EQ(HexEncode(Sha256(out)), c.digest) << c.what;
   }
+  // From another file system the kernel cannot copy the bytes over; the
+  // hashed bytes are written instead, and must be the same.
+  SELLORA_REQUIRE(fs::is_directory("/dev/shm"), "/dev/shm missing");
+  source_ = "/dev/shm/sellora-test-" + std::to_string(getpid()) + ".pdf";
+  WriteFile(source_, cases[5].source);
+  fs::remove(output_);
+  FixedSigner signer;
+  const SignResult result = Sign(FakeCert(), signer.Callback(), cases[5].options);
+  fs::remove(source_);
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_EQ(HexEncode(Sha256(ReadFile(output_))), cases[5].digest);
 }
 
 TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
