@@ -44,6 +44,35 @@ bool ObjectStore::PlainText(int64_t number, const ObjectLocation& location, std:
   return true;
 }
 
+int64_t ObjectStore::StreamLength(const ObjectIndex& index, std::string_view dict) const {
+  int64_t length = -1;
+  if (DictInteger(dict, "Length", length)) return length;
+  // An indirect /Length must be a plain number object, so that reading it
+  // never needs another object stream.
+  int64_t lengthObject = 0;
+  const auto entry = GetReference(dict, "Length", lengthObject) ? index.find(lengthObject) : index.end();
+  std::string text, ignored;
+  size_t pos = 0;
+  if (entry == index.end() || entry->second.kind != ObjectKind::Plain ||
+      !PlainText(lengthObject, entry->second, text, ignored) || !ScanInteger(text, pos, length))
+    return -1;
+  return length;
+}
+
+bool ObjectStore::StreamData(const ObjectIndex& index, int64_t number, Bytes& data) const {
+  data.clear();
+  // A stream is always a plain object (7.3.8: never inside an object stream).
+  const auto found = index.find(number);
+  if (found == index.end() || found->second.kind != ObjectKind::Plain) return false;
+  IndirectObject object;
+  std::string dict, filter;
+  Bytes raw;
+  return ReadIndirectObject(*file_, found->second.offset, object) == ObjectRead::Ok &&
+         object.number == number && object.generation == found->second.generation && object.isStream &&
+         DictBodyAt(object.value, 0, dict) && ReadStreamData(*file_, object, StreamLength(index, dict), raw) &&
+         DecodeStream(dict, raw, data, filter) == DecodeStatus::Ok;
+}
+
 std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
     const ObjectIndex& index, int64_t number, std::string& error) const {
   {
@@ -62,23 +91,12 @@ std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
       !object.isStream || !DictBodyAt(object.value, 0, dict) ||
       DictValue(dict, "Type") != "/ObjStm")
     return nullptr;
-  int64_t count = 0, first = 0, length = -1;
+  int64_t count = 0, first = 0;
   if (!DictInteger(dict, "N", count) || !DictInteger(dict, "First", first) || count < 0 ||
       first < 0)
     return nullptr;
-  if (!DictInteger(dict, "Length", length)) {
-    // An indirect /Length must be a plain number object, so that reading it
-    // never needs another object stream.
-    int64_t lengthObject = 0;
-    const auto entry = GetReference(dict, "Length", lengthObject) ? index.find(lengthObject) : index.end();
-    std::string text, ignored;
-    size_t pos = 0;
-    if (entry == index.end() || entry->second.kind != ObjectKind::Plain ||
-        !PlainText(lengthObject, entry->second, text, ignored) || !ScanInteger(text, pos, length))
-      length = -1;
-  }
   Bytes raw, data;
-  if (!ReadStreamData(*file_, object, length, raw)) return nullptr;
+  if (!ReadStreamData(*file_, object, StreamLength(index, dict), raw)) return nullptr;
   std::string filter;
   switch (DecodeStream(dict, raw, data, filter)) {
     case DecodeStatus::Ok: break;

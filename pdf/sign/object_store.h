@@ -12,9 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "crypto/bytes.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/sign/xref.h"
 
@@ -26,6 +28,9 @@ class ObjectStore {
   // stream its dictionary only). False for an object that does not exist
   // (`error` empty) or that its entry does not lead to (a message in `error`).
   bool Text(const ObjectIndex& index, int64_t number, std::string& text, std::string& error) const;
+  // The decoded data of stream object `number`. False when it is not a
+  // stream, cannot be read, or uses a filter this reader does not decode.
+  bool StreamData(const ObjectIndex& index, int64_t number, Bytes& data) const;
 
  private:
   struct Decoded {
@@ -34,6 +39,8 @@ class ObjectStore {
   };
   std::shared_ptr<const Decoded> DecodeObjectStream(const ObjectIndex& index, int64_t number,
                                                     std::string& error) const;
+  // The stream's /Length, direct or through a plain object; -1 when unknown.
+  int64_t StreamLength(const ObjectIndex& index, std::string_view dict) const;
   bool PlainText(int64_t number, const ObjectLocation& location, std::string& text,
                  std::string& error) const;
 

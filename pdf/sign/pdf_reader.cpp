@@ -310,6 +310,10 @@ bool ReadObjectDict(const SourcePdf& source, int64_t number, std::string& body) 
   return ReadObjectText(source, number, text) && DictBodyAt(text, 0, body);
 }
 
+bool ReadObjectStream(const SourcePdf& source, int64_t number, Bytes& data) {
+  return source.objects && source.objects->StreamData(source.index, number, data);
+}
+
 bool ReadObjectArray(const SourcePdf& source, int64_t number, std::string& content) {
   std::string text;
   if (!ReadObjectText(source, number, text) || text.size() < 2 || text.front() != '[' ||

@@ -88,6 +88,9 @@ bool ReadWholeFile(const std::string& path, Bytes& out);
 bool ReadObjectText(const SourcePdf& source, int64_t number, std::string& text);
 // The dictionary body of object `number`.
 bool ReadObjectDict(const SourcePdf& source, int64_t number, std::string& body);
+// The decoded data of stream object `number`; false when it is not a stream
+// or cannot be decoded.
+bool ReadObjectStream(const SourcePdf& source, int64_t number, Bytes& data);
 // The content between "[" and "]" of an object that is an array, untrimmed.
 bool ReadObjectArray(const SourcePdf& source, int64_t number, std::string& content);
 // The generation of the object's newest revision (0 inside object streams).

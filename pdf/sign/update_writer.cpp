@@ -274,6 +274,25 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectN
   }
 }
 
+namespace {
+
+// Only marked-content brackets, their tags and graphics-state saves.
+bool DrawsNothing(const Bytes& content) {
+  const std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+  for (size_t at = SkipSpace(text, 0); at < text.size(); at = SkipSpace(text, at)) {
+    size_t end = at;
+    while (end < text.size() && !IsPdfSpace(static_cast<uint8_t>(text[end])) && text[end] != '%') ++end;
+    const std::string_view token = text.substr(at, end - at);
+    if (token != "BMC" && token != "EMC" && token != "q" && token != "Q" &&
+        !(token.size() > 1 && token[0] == '/'))
+      return false;
+    at = end;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EveryWidgetHasAppearance(const SourcePdf& source) {
   std::string body, appearance;
   for (const auto& [number, offset] : source.index) {
@@ -292,6 +311,13 @@ bool EveryWidgetHasAppearance(const SourcePdf& source) {
       return false;
     }
     if (!FindKey(appearance, "N", start, end)) return false;
+    // Office suites give text fields a placeholder "/Tx BMC EMC" and leave the
+    // drawing of the value to the reader: that is no appearance.
+    int64_t normal = 0;
+    Bytes content;
+    if (GetReference(appearance, "N", normal) && ReadObjectStream(source, normal, content) &&
+        DrawsNothing(content))
+      return false;
   }
   return true;
 }

@@ -82,7 +82,8 @@ void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t p
 void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source,
                     const ObjectNumbers& numbers);
 
-// Whether every widget annotation of the source has an /AP with /N.
+// Whether every widget annotation of the source has an /AP with /N, and no
+// /N stream is an empty placeholder (only marked content, nothing drawn).
 bool EveryWidgetHasAppearance(const SourcePdf& source);
 
 // The first /ID element for the new trailer: the source's first element (hex

@@ -402,12 +402,15 @@ TEST(AppendFieldObjects, NeedAppearancesIsClearedOnlyWhenEveryWidgetHasItsAppear
     const char* flag;
   } cases[] = {
       {"all drawn", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
-                     {9, "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >>\nstream\n\nendstream"},
+                     {9, "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 12 >>\nstream\n0 0 1 1 re f\nendstream"},
                      {10, "<< /Subtype /Widget /FT /Btn /AP 11 0 R >>"},
                      {11, "<< /N << /Yes 9 0 R >> /D 9 0 R >>"}}, "/NeedAppearances false"},
       {"one without /AP", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
                            {9, "<< /Length 0 >>\nstream\n\nendstream"},
                            {10, "<< /Subtype /Widget /FT /Tx >>"}}, "/NeedAppearances true"},
+      // Office suites' stand-in: marked content that draws nothing.
+      {"placeholder only", {{8, "<< /Subtype /Widget /FT /Tx /V (Ana) /AP << /N 9 0 R >> >>"},
+                            {9, "<< /Length 17 >>\nstream\n/Tx BMC\n  q Q\nEMC\nendstream"}}, "/NeedAppearances true"},
       {"one with only /D", {{8, "<< /Subtype /Widget /FT /Tx /AP << /D 9 0 R >> >>"},
                             {9, "<< /Length 0 >>\nstream\n\nendstream"}}, "/NeedAppearances true"},
   };
