@@ -16,6 +16,9 @@ PACKAGES=(
   libnss3-tools strace
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
   libcurl4 curl bc
+  # Real producers' PDFs for the signing and stamp tests.
+  texlive-latex-base texlive-luatex ocrmypdf tesseract-ocr-eng img2pdf libreoffice-writer-nogui chromium
+  nodejs
 )
 
 missing=()
@@ -39,4 +42,19 @@ if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
   as_root sed -i 's/^# *\(es_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^es_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null
+fi
+
+# npm comes with some nodejs builds and is a package of its own in Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: installing npm"
+  as_root apt-get install -y -qq --no-install-recommends npm >/dev/null
+fi
+
+# pdf-lib for the signing tests, at the version its lock file pins, in the
+# tests' own folder (never a global install). Reinstalled when the lock changes.
+pdflib="$(cd "$(dirname "$0")/.." && pwd)/tests/pdf/sign/pdflib"
+if ! cmp -s "$pdflib/package-lock.json" "$pdflib/node_modules/.sellora-lock" 2>/dev/null; then
+  echo "setup: installing pdf-lib for the tests"
+  (cd "$pdflib" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$pdflib/package-lock.json" "$pdflib/node_modules/.sellora-lock"
 fi

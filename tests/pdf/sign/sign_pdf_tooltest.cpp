@@ -14,6 +14,7 @@
 #include "pdf/font/stamp_fonts.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/pdf/sign/producer_pdfs.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
@@ -308,6 +309,52 @@ TEST_F(SignPdfTool, SourcesOfEveryCrossReferenceKindSignAndValidate) {
   }
 }
 
+// Files as real producers write them (object streams, cross-reference
+// streams, PDF/A), each signed in every stamp mode and then again: the same
+// checks as for the rewrites above.
+class ProducerSigning : public SignPdfTool, public ::testing::WithParamInterface<producers::Producer> {};
+
+TEST_P(ProducerSigning, SignsInEveryStampModeTwiceAndEveryValidatorAccepts) {
+  const producers::Made& made = producers::Make(GetParam());
+  SELLORA_REQUIRE(made.missing.empty(), made.missing + " is not installed");
+  ASSERT_EQ(made.error, "");
+  const std::string source = made.path;
+  // The source really is of the kind this row is for.
+  EXPECT_NE(Shell("qpdf --show-xref " + Q(source)).output.find("compressed; stream"), std::string::npos)
+      << "no object stream in " << source;
+  const std::string pages = PdfinfoField(source, "Pages");
+  ASSERT_NE(pages, "");
+  const std::string text = SourceText(source);
+  EXPECT_NE(text, "");
+  const StampPlacement modes[] = {{StampMode::Invisible, ""},
+                                  {StampMode::FirstPage, ""},
+                                  {StampMode::AllPages, ""},
+                                  {StampMode::ListedPages, pages == "1" ? "1" : "1," + pages}};
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    SCOPED_TRACE(i);
+    const std::string once = dir_ + "/once" + std::to_string(i) + ".pdf";
+    const std::string twice = dir_ + "/twice" + std::to_string(i) + ".pdf";
+    const SignResult first = Sign(source, once, modes[i]);
+    ASSERT_TRUE(first.isSigned) << first.error;
+    const SignResult second = Sign(once, twice, modes[(i + 1) % std::size(modes)]);
+    ASSERT_TRUE(second.isSigned) << second.error;
+    EXPECT_TRUE(StartsWith(ReadFile(once), ReadFile(source)));
+    EXPECT_TRUE(StartsWith(ReadFile(twice), ReadFile(once)));
+    ExpectValidSignatures(once, 1);
+    ExpectValidSignatures(twice, 2);
+    ExpectMutoolVerifies(twice, 2);
+    const std::string pdfsig = Shell("pdfsig " + Q(twice)).output;
+    EXPECT_GE(CountOf(pdfsig, "Total document signed"), 1u) << pdfsig;
+    EXPECT_EQ(SourceText(once), text);
+    EXPECT_EQ(SourceText(twice), text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealProducers, ProducerSigning,
+                         ::testing::Values(producers::Producer::PdfTeX, producers::Producer::LuaTeX,
+                                           producers::Producer::OcrMyPdf, producers::Producer::PdfLib),
+                         [](const auto& info) { return producers::Name(info.param); });
+
 // A stamp name that quotes an object header, signed twice: the second
 // signer still rewrites the real page, with its contents.
 TEST_F(SignPdfTool, AStampNameQuotingAnObjectHeaderChangesNothingSigned) {
@@ -589,12 +636,12 @@ TEST_F(StampTool, NamesInEveryScriptReadBackFromEmbeddedFonts) {
 
 namespace stamp {
 
-// Dark pixels (below mid grey) inside a box of the image.
-int DarkPixelsIn(const Gray& image, const Box& box) {
+// Dark pixels (below `below`, by default mid grey) inside a box of the image.
+int DarkPixelsIn(const Gray& image, const Box& box, int below = 128) {
   int dark = 0;
   for (int y = std::max(0, static_cast<int>(box.y0)); y < std::min(image.height, static_cast<int>(box.y1)); ++y)
     for (int x = std::max(0, static_cast<int>(box.x0)); x < std::min(image.width, static_cast<int>(box.x1)); ++x)
-      if (static_cast<uint8_t>(image.pixels[static_cast<size_t>(y * image.width + x)]) < 128) ++dark;
+      if (static_cast<uint8_t>(image.pixels[static_cast<size_t>(y * image.width + x)]) < below) ++dark;
   return dark;
 }
 
@@ -615,22 +662,27 @@ Gray Render(const std::string& tool, const std::string& pdf) {
 // before.
 TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
   if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
-  const std::string drawn = "0 g 0 0 200 20 re f";
   const std::string field = "<< /FT /Tx /Subtype /Widget /T (nombre) /P 4 0 R /Rect [300 600 500 620] /F 4 "
                             "/V (Texto) /DA (/Helv 12 Tf 0 g) /AP << /N 21 0 R >> >>";
-  const std::string appearance = "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length " +
-                                 std::to_string(drawn.size()) + " >>\nstream\n" + drawn + "\nendstream";
   const std::string bare = "<< /FT /Tx /Subtype /Widget /T (otro) /P 4 0 R /Rect [300 500 500 520] /F 4 "
                            "/V (XXXXXXXXXXXX) /DA (/Helv 14 Tf 0 g) >>";
   const std::string form = " /AcroForm << /Fields [20 0 R%s] /NeedAppearances true /DA (/Helv 0 Tf 0 g) "
                            "/DR << /Font << /Helv 3 0 R >> >> >>";
+  // "placeholder": the field's appearance is the empty marked content office
+  // suites write for a text field whose drawing they leave to the reader.
   struct Case {
     const char* name;
     bool withBare;
+    std::string drawn;
     const char* flag;
-  } cases[] = {{"all-drawn", false, "/NeedAppearances false"}, {"one-bare", true, "/NeedAppearances true"}};
+  } cases[] = {{"all-drawn", false, "0 g 0 0 200 20 re f", "/NeedAppearances false"},
+               {"one-bare", true, "0 g 0 0 200 20 re f", "/NeedAppearances true"},
+               {"placeholder", false, "/Tx BMC\nEMC", "/NeedAppearances true"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool kept = c.withBare || c.drawn.starts_with("/Tx");
+    const std::string appearance = "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Length " +
+                                   std::to_string(c.drawn.size()) + " >>\nstream\n" + c.drawn + "\nendstream";
     testpdf::PdfOptions options;
     char catalog[512];
     std::snprintf(catalog, sizeof catalog, form.c_str(), c.withBare ? " 22 0 R" : "");
@@ -652,7 +704,7 @@ TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
       const stamp::Gray before = stamp::Render(tool, source);
       const stamp::Gray image = stamp::Render(tool, output);
       EXPECT_GT(stamp::DarkPixelsIn(image, rect), 100) << tool << ": no stamp";
-      if (c.withBare) {
+      if (kept) {
         // The flag stays: the fields look as the reader drew them before signing.
         for (const stamp::Box& box : {stamp::Box{300, 222, 500, 242}, stamp::Box{300, 322, 500, 342}}) {
           EXPECT_EQ(stamp::DarkPixelsIn(image, box), stamp::DarkPixelsIn(before, box)) << tool;
@@ -663,7 +715,7 @@ TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
       }
     }
     // With the flag kept, the stamp is drawn once, by its own annotation.
-    EXPECT_EQ(update.find("/Subtype /Stamp") != std::string::npos, c.withBare);
+    EXPECT_EQ(update.find("/Subtype /Stamp") != std::string::npos, kept);
   }
 }
 
@@ -713,3 +765,133 @@ TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
   const ShellRun info = Shell("pdfinfo -meta " + Q(output));
   EXPECT_NE(info.output.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << info.output;
 }
+
+namespace stamp {
+
+// The first page's visible box (CropBox, which poppler clips to the MediaBox)
+// and /Rotate, as pdfinfo reads them.
+Box VisibleBox(const std::string& path, int& rotate) {
+  const std::string out = Shell("pdfinfo -box " + Q(path)).output;
+  Box box{};
+  const size_t crop = out.find("CropBox:");
+  if (crop != std::string::npos) std::sscanf(out.c_str() + crop, "CropBox: %lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1);
+  rotate = 0;
+  const size_t rot = out.find("Page rot:");
+  if (rot != std::string::npos) std::sscanf(out.c_str() + rot, "Page rot: %d", &rotate);
+  return box;
+}
+
+// The rows of pdffonts whose "emb" column says no.
+std::vector<std::string> NotEmbedded(const std::string& path) {
+  const std::string out = Shell("pdffonts " + Q(path)).output;
+  std::vector<std::string> rows;
+  const size_t header = out.find("emb sub");
+  if (header == std::string::npos) return rows;  // no font at all
+  const size_t column = header - (out.rfind('\n', header) + 1);
+  size_t at = out.find('\n', out.find('\n', header) + 1);  // past the dashes
+  while (at != std::string::npos && at + 1 < out.size()) {
+    const size_t end = out.find('\n', at + 1);
+    const std::string row = out.substr(at + 1, end - at - 1);
+    if (row.size() > column + 2 && row.compare(column, 3, "no ") == 0) rows.push_back(row);
+    at = end;
+  }
+  return rows;
+}
+
+// Rectangles of the form's fields (top level, with their own widget).
+std::vector<Box> FieldRects(const std::string& path) {
+  std::vector<Box> rects;
+  for (int i = 1; i <= 20; ++i) {  // mutool counts array elements from 1
+    const std::string out =
+        Shell("mutool show " + Q(path) + " trailer/Root/AcroForm/Fields/" + std::to_string(i) + "/Rect").output;
+    Box box{};
+    if (std::sscanf(out.c_str(), " [ %lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1) != 4) break;
+    rects.push_back(box);
+  }
+  return rects;
+}
+
+}  // namespace stamp
+
+// Pages as real producers lay them out: the default stamp on the first page
+// is drawn, upright and legible, inside the visible box in both renderers, and
+// nothing else on the page changes; archival sources stay declared and fully
+// embedded; a form's fields still render.
+class ProducerStamp : public StampTool, public ::testing::WithParamInterface<producers::Producer> {};
+
+TEST_P(ProducerStamp, TheDefaultStampShowsUprightInsideTheVisiblePageAndNothingElseChanges) {
+  const producers::Producer producer = GetParam();
+  const producers::Made& made = producers::Make(producer);
+  SELLORA_REQUIRE(made.missing.empty(), made.missing + " is not installed");
+  ASSERT_EQ(made.error, "");
+  const std::string source = made.path;
+  const std::string output = dir_ + "/signed.pdf";
+  const SignResult result = SignAt(source, output, {});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  EXPECT_EQ(result.warning, "");
+  ExpectValidSignatures(output, 1);
+
+  int rotate = 0;
+  const stamp::Box visible = stamp::VisibleBox(source, rotate);
+  ASSERT_GT(visible.x1 - visible.x0, 100);
+  const stamp::Box rect = stamp::LastRect(testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size()));
+  EXPECT_GE(rect.x0, visible.x0);
+  EXPECT_GE(rect.y0, visible.y0);
+  EXPECT_LE(rect.x1, visible.x1 + 0.01);
+  EXPECT_LE(rect.y1, visible.y1 + 0.01);
+  EXPECT_GT(rect.x1 - rect.x0, 20);
+  EXPECT_GT(rect.y1 - rect.y0, 20);
+  const stamp::Box pixels = stamp::ToPixels(rect, visible, rotate, 1);
+  std::vector<stamp::Box> fields;
+  if (producer == producers::Producer::WriterForm) {
+    EXPECT_EQ(Shell("mutool show " + Q(source) + " trailer/Root/AcroForm/NeedAppearances").output, "true\n");
+    fields = stamp::FieldRects(source);
+    EXPECT_EQ(fields.size(), 2u);
+  }
+  for (const std::string tool : {"pdftoppm", "mutool"}) {
+    const stamp::Gray before = stamp::Render(tool, source);
+    const stamp::Gray after = stamp::Render(tool, output);
+    stamp::ExpectChangesOnlyIn(before, after, pixels, tool);
+    // Each field looks as before; poppler, which honours the flag, draws
+    // every one (mupdf draws only the stored appearances, the text field's
+    // being Writer's empty placeholder).
+    for (const stamp::Box& field : fields) {
+      const stamp::Box at = stamp::ToPixels(field, visible, rotate, 1);
+      if (tool == "pdftoppm") {
+        EXPECT_GT(stamp::DarkPixelsIn(after, at, 250), 0) << tool << ": field gone";
+      }
+      EXPECT_EQ(stamp::DarkPixelsIn(after, at, 250), stamp::DarkPixelsIn(before, at, 250)) << tool;
+    }
+  }
+  // Upright and legible: the words run across the page as shown, the first
+  // line above the date, in letters of at least 7 pt.
+  const std::string flat = output + ".flat.pdf";
+  const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat));
+  ASSERT_TRUE(flatten.status == 0 || flatten.status == 3) << flatten.output;  // 3: fields left to the reader
+  const std::vector<stamp::Word> words = stamp::Words(flat);
+  const stamp::Word* first = stamp::Find(words, "Firmado");
+  const stamp::Word* date = stamp::Find(words, "Fecha:");
+  ASSERT_TRUE(first && date);
+  EXPECT_GT(first->x1 - first->x0, 1.5 * (first->y1 - first->y0));
+  EXPECT_LT(first->y1, date->y0 + 0.5);
+  EXPECT_GE(date->y1 - date->y0, 7);
+  // Nothing the stamp adds is a font left out of the file.
+  EXPECT_EQ(stamp::NotEmbedded(output), stamp::NotEmbedded(source));
+  if (producer == producers::Producer::WriterPdfA || producer == producers::Producer::OcrMyPdf) {
+    EXPECT_TRUE(stamp::NotEmbedded(source).empty());
+    for (const std::string& file : {source, output}) {
+      // XMP allows the part as an element or as an attribute; writers use both.
+      const std::string meta = Shell("pdfinfo -meta " + Q(file)).output;
+      EXPECT_TRUE(meta.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos ||
+                  meta.find("pdfaid:part=\"2\"") != std::string::npos)
+          << file << "\n" << meta;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealProducers, ProducerStamp,
+                         ::testing::Values(producers::Producer::Writer, producers::Producer::WriterPdfA,
+                                           producers::Producer::WriterForm, producers::Producer::PdfTeX,
+                                           producers::Producer::Chromium, producers::Producer::Scan,
+                                           producers::Producer::OcrMyPdf),
+                         [](const auto& info) { return producers::Name(info.param); });
