@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 only=("$@")  # optional target names (fuzz_load_source_pdf ...); all when none
+# The tests' leak suppressions (system libraries' process-wide caches, such
+# as fontconfig's, which the stamp's font lookup fills) unless the caller set
+# its own, so a run alone judges leaks as scripts/test.sh does.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DSELLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 shopt -s nullglob
 targets=(build-fuzz/bin/fuzz_*)
