@@ -813,78 +813,92 @@ std::vector<Box> FieldRects(const std::string& path) {
 
 }  // namespace stamp
 
-// Pages as real producers lay them out: the default stamp on the first page
-// is drawn, upright and legible, inside the visible box in both renderers, and
-// nothing else on the page changes; archival sources stay declared and fully
-// embedded; a form's fields still render.
+// Pages as real producers lay them out: the stamp on the first page, at the
+// default lower left corner and at the upper right, is drawn upright and
+// legible inside the visible box in both renderers, in the chosen corner,
+// and nothing else on the page changes; archival sources stay declared and
+// fully embedded; a form's fields still render.
 class ProducerStamp : public StampTool, public ::testing::WithParamInterface<producers::Producer> {};
 
-TEST_P(ProducerStamp, TheDefaultStampShowsUprightInsideTheVisiblePageAndNothingElseChanges) {
+TEST_P(ProducerStamp, TheStampShowsUprightInTheChosenCornerOfTheVisiblePageAndNothingElseChanges) {
   const producers::Producer producer = GetParam();
   const producers::Made& made = producers::Make(producer);
   SELLORA_REQUIRE(made.missing.empty(), made.missing + " is not installed");
   ASSERT_EQ(made.error, "");
   const std::string source = made.path;
-  const std::string output = dir_ + "/signed.pdf";
-  const SignResult result = SignAt(source, output, {});
-  ASSERT_TRUE(result.isSigned) << result.error;
-  EXPECT_EQ(result.warning, "");
-  ExpectValidSignatures(output, 1);
-
   int rotate = 0;
   const stamp::Box visible = stamp::VisibleBox(source, rotate);
   ASSERT_GT(visible.x1 - visible.x0, 100);
-  const stamp::Box rect = stamp::LastRect(testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size()));
-  EXPECT_GE(rect.x0, visible.x0);
-  EXPECT_GE(rect.y0, visible.y0);
-  EXPECT_LE(rect.x1, visible.x1 + 0.01);
-  EXPECT_LE(rect.y1, visible.y1 + 0.01);
-  EXPECT_GT(rect.x1 - rect.x0, 20);
-  EXPECT_GT(rect.y1 - rect.y0, 20);
-  const stamp::Box pixels = stamp::ToPixels(rect, visible, rotate, 1);
+  const bool across = rotate == 90 || rotate == 270;
+  const double shownWidth = across ? visible.y1 - visible.y0 : visible.x1 - visible.x0;
+  const double shownHeight = across ? visible.x1 - visible.x0 : visible.y1 - visible.y0;
   std::vector<stamp::Box> fields;
   if (producer == producers::Producer::WriterForm) {
     EXPECT_EQ(Shell("mutool show " + Q(source) + " trailer/Root/AcroForm/NeedAppearances").output, "true\n");
     fields = stamp::FieldRects(source);
     EXPECT_EQ(fields.size(), 2u);
   }
-  for (const std::string tool : {"pdftoppm", "mutool"}) {
-    const stamp::Gray before = stamp::Render(tool, source);
-    const stamp::Gray after = stamp::Render(tool, output);
-    stamp::ExpectChangesOnlyIn(before, after, pixels, tool);
-    // Each field looks as before; poppler, which honours the flag, draws
-    // every one (mupdf draws only the stored appearances, the text field's
-    // being Writer's empty placeholder).
-    for (const stamp::Box& field : fields) {
-      const stamp::Box at = stamp::ToPixels(field, visible, rotate, 1);
-      if (tool == "pdftoppm") {
-        EXPECT_GT(stamp::DarkPixelsIn(after, at, 250), 0) << tool << ": field gone";
+  const struct {
+    const char* name;
+    StampPosition position;
+    bool right, top;
+  } corners[] = {{"lower-left", {}, false, false}, {"upper-right", {StampCorner::UpperRight}, true, true}};
+  for (const auto& corner : corners) {
+    SCOPED_TRACE(corner.name);
+    const std::string output = dir_ + "/" + corner.name + ".pdf";
+    const SignResult result = SignAt(source, output, corner.position);
+    ASSERT_TRUE(result.isSigned) << result.error;
+    EXPECT_EQ(result.warning, "");
+    ExpectValidSignatures(output, 1);
+
+    const stamp::Box rect = stamp::LastRect(testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size()));
+    EXPECT_GE(rect.x0, visible.x0);
+    EXPECT_GE(rect.y0, visible.y0);
+    EXPECT_LE(rect.x1, visible.x1 + 0.01);
+    EXPECT_LE(rect.y1, visible.y1 + 0.01);
+    EXPECT_GT(rect.x1 - rect.x0, 20);
+    EXPECT_GT(rect.y1 - rect.y0, 20);
+    const stamp::Box pixels = stamp::ToPixels(rect, visible, rotate, 1);
+    EXPECT_EQ(pixels.x0 + pixels.x1 > shownWidth, corner.right);
+    EXPECT_EQ(pixels.y0 + pixels.y1 < shownHeight, corner.top);  // pixel rows run downward
+    for (const std::string tool : {"pdftoppm", "mutool"}) {
+      const stamp::Gray before = stamp::Render(tool, source);
+      const stamp::Gray after = stamp::Render(tool, output);
+      stamp::ExpectChangesOnlyIn(before, after, pixels, tool);
+      // Each field looks as before; poppler, which honours the flag, draws
+      // every one (mupdf draws only the stored appearances, the text field's
+      // being Writer's empty placeholder).
+      for (const stamp::Box& field : fields) {
+        const stamp::Box at = stamp::ToPixels(field, visible, rotate, 1);
+        if (tool == "pdftoppm") {
+          EXPECT_GT(stamp::DarkPixelsIn(after, at, 250), 0) << tool << ": field gone";
+        }
+        EXPECT_EQ(stamp::DarkPixelsIn(after, at, 250), stamp::DarkPixelsIn(before, at, 250)) << tool;
       }
-      EXPECT_EQ(stamp::DarkPixelsIn(after, at, 250), stamp::DarkPixelsIn(before, at, 250)) << tool;
     }
-  }
-  // Upright and legible: the words run across the page as shown, the first
-  // line above the date, in letters of at least 7 pt.
-  const std::string flat = output + ".flat.pdf";
-  const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat));
-  ASSERT_TRUE(flatten.status == 0 || flatten.status == 3) << flatten.output;  // 3: fields left to the reader
-  const std::vector<stamp::Word> words = stamp::Words(flat);
-  const stamp::Word* first = stamp::Find(words, "Firmado");
-  const stamp::Word* date = stamp::Find(words, "Fecha:");
-  ASSERT_TRUE(first && date);
-  EXPECT_GT(first->x1 - first->x0, 1.5 * (first->y1 - first->y0));
-  EXPECT_LT(first->y1, date->y0 + 0.5);
-  EXPECT_GE(date->y1 - date->y0, 7);
-  // Nothing the stamp adds is a font left out of the file.
-  EXPECT_EQ(stamp::NotEmbedded(output), stamp::NotEmbedded(source));
-  if (producer == producers::Producer::WriterPdfA || producer == producers::Producer::OcrMyPdf) {
-    EXPECT_TRUE(stamp::NotEmbedded(source).empty());
-    for (const std::string& file : {source, output}) {
-      // XMP allows the part as an element or as an attribute; writers use both.
-      const std::string meta = Shell("pdfinfo -meta " + Q(file)).output;
-      EXPECT_TRUE(meta.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos ||
-                  meta.find("pdfaid:part=\"2\"") != std::string::npos)
-          << file << "\n" << meta;
+    // Upright and legible: the words run across the page as shown, the first
+    // line above the date, in letters of at least 7 pt.
+    const std::string flat = output + ".flat.pdf";
+    const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat));
+    ASSERT_TRUE(flatten.status == 0 || flatten.status == 3) << flatten.output;  // 3: fields left to the reader
+    const std::vector<stamp::Word> words = stamp::Words(flat);
+    const stamp::Word* first = stamp::Find(words, "Firmado");
+    const stamp::Word* date = stamp::Find(words, "Fecha:");
+    ASSERT_TRUE(first && date);
+    EXPECT_GT(first->x1 - first->x0, 1.5 * (first->y1 - first->y0));
+    EXPECT_LT(first->y1, date->y0 + 0.5);
+    EXPECT_GE(date->y1 - date->y0, 7);
+    // Nothing the stamp adds is a font left out of the file.
+    EXPECT_EQ(stamp::NotEmbedded(output), stamp::NotEmbedded(source));
+    if (producer == producers::Producer::WriterPdfA || producer == producers::Producer::OcrMyPdf) {
+      EXPECT_TRUE(stamp::NotEmbedded(source).empty());
+      for (const std::string& file : {source, output}) {
+        // XMP allows the part as an element or as an attribute; writers use both.
+        const std::string meta = Shell("pdfinfo -meta " + Q(file)).output;
+        EXPECT_TRUE(meta.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos ||
+                    meta.find("pdfaid:part=\"2\"") != std::string::npos)
+            << file << "\n" << meta;
+      }
     }
   }
 }
