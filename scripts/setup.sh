@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   clang libclang-rt-14-dev
   locales fonts-dejavu-core time
-  libharfbuzz-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-droid-fallback mupdf-tools
+  libharfbuzz-dev libfribidi-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-droid-fallback mupdf-tools
   libnss3-tools strace
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
   libcurl4 curl bc

@@ -1,6 +1,7 @@
 #include "pdf/font/stamp_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -102,16 +104,6 @@ bool IsJoiner(char32_t c) {
          category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
          category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
          category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
-}
-
-bool IsRightToLeft(char32_t c) {
-  return hb_script_get_horizontal_direction(hb_unicode_script(hb_unicode_funcs_get_default(), c)) ==
-         HB_DIRECTION_RTL;
-}
-
-bool IsStrong(char32_t c) {
-  const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
-  return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
 }
 
 struct FontFileRef {
@@ -224,24 +216,44 @@ namespace {
 struct Item {
   size_t font;
   size_t start, length;  // in code points of the line
-  bool rtl;
+  FriBidiLevel level;    // odd: right to left
 };
 
-bool IsDigit(char32_t c) {
-  return hb_unicode_general_category(hb_unicode_funcs_get_default(), c) ==
-         HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+// The bidirectional levels of one line taken as a paragraph of its own
+// (UAX #9 through FriBidi: direction from the first strong character,
+// weak and neutral types, brackets, and rule L1 for trailing spaces).
+std::vector<FriBidiLevel> BidiLevels(const std::vector<char32_t>& text) {
+  const auto length = static_cast<FriBidiStrIndex>(text.size());
+  std::vector<FriBidiLevel> levels(text.size(), 0);
+  if (text.empty()) return levels;
+  std::vector<FriBidiChar> chars(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(text.size());
+  std::vector<FriBidiBracketType> brackets(text.size());
+  fribidi_get_bidi_types(chars.data(), length, types.data());
+  fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
+                                          levels.data()) == 0 ||
+      fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr,
+                           nullptr) == 0)
+    std::fill(levels.begin(), levels.end(), 0);  // out of memory: plain left to right
+  return levels;
 }
 
-// Runs from logical to visual order, a reduced form of the Unicode
-// bidirectional algorithm (UAX #9, rule L2) for lines of one paragraph:
-// right-to-left runs take level 1; left-to-right runs 0, or 2 inside a
-// right-to-left line; then every stretch at each level or above, from the
-// highest level down to 1, is reversed.
+// Runs of one level each from logical to visual order (UAX #9 rule L2):
+// from the highest level down to the lowest odd one, every stretch of runs
+// at that level or above is reversed. The glyphs inside a right-to-left run
+// are already in visual order, as HarfBuzz gives them.
 template <typename Run>
-void ToVisualOrder(std::vector<Run>& runs, const std::vector<int>& levels) {
-  std::vector<std::pair<int, Run>> tagged;
+void ToVisualOrder(std::vector<Run>& runs, const std::vector<FriBidiLevel>& levels) {
+  std::vector<std::pair<FriBidiLevel, Run>> tagged;
   for (size_t i = 0; i < runs.size(); ++i) tagged.emplace_back(levels[i], std::move(runs[i]));
-  for (int level = 2; level >= 1; --level) {
+  int highest = 0, lowestOdd = INT_MAX;
+  for (const auto& entry : tagged) {
+    highest = std::max<int>(highest, entry.first);
+    if (entry.first % 2 == 1) lowestOdd = std::min<int>(lowestOdd, entry.first);
+  }
+  for (int level = highest; level >= lowestOdd && level >= 1; --level) {
     for (size_t i = 0; i < tagged.size();) {
       if (tagged[i].first < level) {
         ++i;
@@ -306,18 +318,11 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
     std::vector<char32_t> text = DecodeUtf8(utf8);
     for (char32_t& c : text)
       if (c < 0x20 || c == 0x7F) c = U' ';
-    // Items of one font each; marks and joiners stay with the character before.
+    // Items of one font and one bidi level each; marks and joiners stay with
+    // the character before.
     std::vector<Item> items;
-    bool rtl = false;  // the line's direction: that of its first strong character
-    for (char32_t c : text)
-      if (IsStrong(c)) {
-        rtl = IsRightToLeft(c);
-        break;
-      }
-    bool direction = rtl;  // of the current character; neutrals follow the one before
+    const std::vector<FriBidiLevel> bidi = BidiLevels(text);
     for (size_t i = 0; i < text.size(); ++i) {
-      if (IsStrong(text[i])) direction = IsRightToLeft(text[i]);
-      else if (IsDigit(text[i])) direction = false;
       long font = -1;
       if (!items.empty() && IsJoiner(text[i]) && set.faces_[items.back().font]->Has(text[i]))
         font = static_cast<long>(items.back().font);
@@ -329,22 +334,22 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
         font = 0;
       }
       const size_t f = static_cast<size_t>(font);
-      if (!items.empty() && items.back().font == f && items.back().rtl == direction)
+      if (!items.empty() && items.back().font == f && items.back().level == bidi[i])
         ++items.back().length;
       else
-        items.push_back({f, i, 1, direction});
+        items.push_back({f, i, 1, bidi[i]});
     }
     SetLine line;
     line.text = utf8;
-    std::vector<int> levels;
+    std::vector<FriBidiLevel> levels;
     for (const Item& item : items) {
-      levels.push_back(item.rtl ? 1 : (rtl ? 2 : 0));
+      levels.push_back(item.level);
       Face& face = *set.faces_[item.font];
       hb_buffer_t* buffer = hb_buffer_create();
       hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.data()),
                                static_cast<int>(text.size()), static_cast<unsigned>(item.start),
                                static_cast<int>(item.length));
-      hb_buffer_set_direction(buffer, item.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_buffer_set_direction(buffer, item.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
       hb_buffer_guess_segment_properties(buffer);
       hb_shape(face.font, buffer, nullptr, 0);
       unsigned count = 0;
@@ -357,6 +362,7 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       for (unsigned i = 0; i < count; ++i) {
         Glyph g;
         g.gid = info[i].codepoint;
+        g.cluster = info[i].cluster;
         // Whole glyph units, like /W, so that the TJ adjustments stay whole.
         g.advance = std::round(face.Scale(pos[i].x_advance));
         g.xOffset = std::round(face.Scale(pos[i].x_offset));
@@ -455,8 +461,21 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
                        HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
                        HB_TAG('M', 'A', 'T', 'H'), HB_TAG('D', 'S', 'I', 'G')})
     hb_set_add(drop, tag);
-  hb_face_t* subset = hb_subset_or_fail(face.face, input);
+  hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.face, input);
   hb_subset_input_destroy(input);
+  if (!plan) return false;
+  // The glyphs kept, composite glyphs' parts included: with the ids kept,
+  // a glyph's CID is its id in the source font.
+  const hb_map_t* kept = hb_subset_plan_old_to_new_glyph_mapping(plan);
+  std::string cidBits;
+  const unsigned glyphCount = hb_face_get_glyph_count(face.face);
+  for (unsigned gid = 0; gid < glyphCount; ++gid) {
+    if (!hb_map_has(kept, gid)) continue;
+    if (cidBits.size() <= gid / 8) cidBits.resize(gid / 8 + 1, '\0');
+    cidBits[gid / 8] = static_cast<char>(static_cast<uint8_t>(cidBits[gid / 8]) | (0x80u >> (gid % 8)));
+  }
+  hb_face_t* subset = hb_subset_plan_execute_or_fail(plan);
+  hb_subset_plan_destroy(plan);
   if (!subset) return false;
   hb_blob_t* blob = hb_face_reference_blob(subset);
   unsigned length = 0;
@@ -464,8 +483,11 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
   const std::string program(data ? data : "", data ? length : 0);
   hb_blob_destroy(blob);
   hb_face_destroy(subset);
-  std::string packed;
-  if (program.empty() || !Flate(program, packed)) return false;
+  std::string packed, packedBits;
+  if (program.empty() || cidBits.empty() || !Flate(program, packed) || !Flate(cidBits, packedBits))
+    return false;
+  out.cidSet = "<< /Length " + Integer(static_cast<int64_t>(packedBits.size())) +
+               " /Filter /FlateDecode >>\nstream\n" + packedBits + "\nendstream";
 
   const std::string baseFont = "/" + BaseFont(font);
   out.fontFile = "<< /Length " + Integer(static_cast<int64_t>(packed.size())) + " /Length1 " +
@@ -507,7 +529,7 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
                    " /Ascent " + Number(std::round(ascent)) + " /Descent " +
                    Number(std::round(descent)) + " /CapHeight " + Number(std::round(capHeight)) +
                    " /StemV " + Integer(kDefaultStemV) + " /FontFile2 " + Ref(numbers.fontFile) +
-                   " >>";
+                   " /CIDSet " + Ref(numbers.cidSet) + " >>";
 
   std::string widths;
   for (uint32_t gid : face.used) {

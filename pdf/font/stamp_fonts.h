@@ -3,13 +3,15 @@
 // PDF as subsets: each font becomes a Type 0 font (ISO 32000-1 9.7) over a
 // CIDFontType2 with Identity-H encoding, CIDs equal to glyph ids (the subset
 // keeps the original ids), /W widths, a /FontDescriptor with the subset in
-// /FontFile2 (Flate-compressed) and a /ToUnicode CMap, so that text
-// extraction gives back the characters.
+// /FontFile2 (Flate-compressed), a /CIDSet of the glyphs kept, and a
+// /ToUnicode CMap, so that text extraction gives back the characters.
 //
 // Fonts are found through fontconfig, DejaVu Sans first; characters it lacks
-// take the first installed TrueType font that has them. Runs of one font are
-// shaped by HarfBuzz (right-to-left and joining scripts included); subsets are
-// made by HarfBuzz's subsetter; the descriptor's metrics come from FreeType.
+// take the first installed TrueType font that has them. Each line is one bidi
+// paragraph: FriBidi gives its direction and levels, runs of one font and
+// level are shaped by HarfBuzz (joining scripts, mirrored brackets) and put in
+// visual order; subsets are made by HarfBuzz's subsetter; the descriptor's
+// metrics come from FreeType.
 // Characters no installed font has are drawn as "?" and listed in `missing`.
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,7 @@ struct Glyph {
   uint32_t gid = 0;
   // In 1/1000 text space units (the PDF glyph space), as shaped.
   double advance = 0, xOffset = 0, yOffset = 0;
+  uint32_t cluster = 0;  // index of the first code point of the line it draws
 };
 
 struct GlyphRun {
@@ -40,12 +43,16 @@ struct SetLine {
 
 // The PDF objects of one embedded font, given their numbers.
 struct FontObjectNumbers {
-  int64_t type0 = 0, cidFont = 0, descriptor = 0, fontFile = 0, toUnicode = 0;
+  int64_t type0 = 0, cidFont = 0, descriptor = 0, fontFile = 0, toUnicode = 0, cidSet = 0;
 };
-inline constexpr size_t kObjectsPerFont = 5;
+inline constexpr size_t kObjectsPerFont = 6;
 
 struct FontObjects {
   std::string type0, cidFont, descriptor, fontFile, toUnicode;  // object bodies
+  // The descriptor's /CIDSet (ISO 19005-1 6.3.5, which PDF/A-1 requires for
+  // a subset): one bit per CID, the first CID in the first byte's high bit,
+  // set for every glyph the subset keeps.
+  std::string cidSet;
 };
 
 class FontSet {

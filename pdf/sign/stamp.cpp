@@ -202,8 +202,8 @@ void JoinWarning(std::string& into, const std::string& warning) {
 }
 
 // Object numbers of the stamp beyond ObjectNumbers::font and ::appearance, in
-// the order PlanStamps counts them: the first font's four other objects, five
-// per further font, then the further appearances.
+// the order PlanStamps counts them: the first font's other objects, all
+// kObjectsPerFont of each further font, then the further appearances.
 struct StampNumbers {
   std::vector<pdffont::FontObjectNumbers> fonts;
   std::vector<int64_t> appearances;
@@ -224,6 +224,7 @@ StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& t
     pdffont::FontObjectNumbers f;
     f.type0 = i == 0 ? numbers.font : take();
     f.cidFont = take(), f.descriptor = take(), f.fontFile = take(), f.toUnicode = take();
+    f.cidSet = take();
     out.fonts.push_back(f);
   }
   out.appearances.push_back(numbers.appearance);
@@ -264,6 +265,7 @@ void AppendStampObjects(UpdateWriter& writer, const ObjectNumbers& numbers, cons
       AppendObject(writer, n.fonts[i].descriptor, objects.descriptor);
       AppendObject(writer, n.fonts[i].fontFile, objects.fontFile);
       AppendObject(writer, n.fonts[i].toUnicode, objects.toUnicode);
+      AppendObject(writer, n.fonts[i].cidSet, objects.cidSet);
     }
   } else {
     AppendObject(writer, numbers.font, StampFontBody());

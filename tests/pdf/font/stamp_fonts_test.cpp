@@ -3,7 +3,10 @@
 #include "pdf/font/stamp_fonts.h"
 
 #include <gtest/gtest.h>
+#include <hb.h>
+#include <zlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,23 +74,57 @@ TEST(FontSet, CharactersNoFontHasBecomeQuestionMarksAndAreListed) {
   EXPECT_EQ(glyphs[3].gid, GlyphOf("?"));
 }
 
-TEST(FontSet, RightToLeftRunsAreReversedAndPlacedAsTheLineReads) {
-  const std::string hebrew = "\xD7\x90\xD7\x91";  // alef bet
-  const FontSet ltr = FontSet::Shape({"ab " + hebrew});
-  ASSERT_EQ(ltr.lines()[0].runs.size(), 2u);
-  // Left to right line: the Latin run first, then the Hebrew one, bet before alef.
-  EXPECT_EQ(ltr.lines()[0].runs[0].glyphs.front().gid, GlyphOf("a"));
-  EXPECT_EQ(ltr.lines()[0].runs[1].glyphs.front().gid, GlyphOf("\xD7\x91"));
-  EXPECT_EQ(ltr.lines()[0].runs[1].glyphs.back().gid, GlyphOf("\xD7\x90"));
+// The line's glyphs from left to right, as the code points they draw.
+std::vector<uint32_t> VisualClusters(const pdffont::SetLine& line) {
+  std::vector<uint32_t> out;
+  for (const pdffont::GlyphRun& run : line.runs)
+    for (const pdffont::Glyph& g : run.glyphs) out.push_back(g.cluster);
+  return out;
+}
 
-  // Right to left line: the Latin run (read in its own order) comes left.
-  const FontSet rtl = FontSet::Shape({hebrew + " ab 12"});
-  ASSERT_EQ(rtl.lines()[0].runs.size(), 2u);
-  const auto& left = rtl.lines()[0].runs[0].glyphs;
-  EXPECT_EQ(left.front().gid, GlyphOf("a"));
-  EXPECT_EQ(left.back().gid, GlyphOf("2"));  // digits keep their order
-  EXPECT_EQ(rtl.lines()[0].runs[1].glyphs.front().gid, GlyphOf(" "));
-  EXPECT_EQ(rtl.lines()[0].runs[1].glyphs.back().gid, GlyphOf("\xD7\x90"));
+TEST(FontSet, MixedDirectionLinesComeOutInBidiVisualOrder) {
+  // Expected orders worked out by hand from UAX #9; every glyph here draws
+  // one code point, so the clusters name the characters.
+  struct Case {
+    const char* text;
+    std::vector<uint32_t> visual;
+  } cases[] = {
+      // Arabic name and a DNI: a right-to-left line, the number read left to
+      // right at its left end.
+      {"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD9\x84\xD9\x8A 12345678Z",
+       {9, 10, 11, 12, 13, 14, 15, 16, 17, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+      // Hebrew name with a year.
+      {"\xD7\x93\xD7\x95\xD7\x93 \xD7\x9B\xD7\x94\xD7\x9F 2024", {8, 9, 10, 11, 7, 6, 5, 4, 3, 2, 1, 0}},
+      // In a left-to-right line, digits after Hebrew join its run: the year
+      // goes left of the name, the space between them with it.
+      {"Sr. \xD7\x93\xD7\x95\xD7\x93 2024 mar", {0, 1, 2, 3, 8, 9, 10, 11, 7, 6, 5, 4, 12, 13, 14, 15}},
+      // Brackets pair up (N0): the Hebrew in parentheses stays inside them.
+      {"Ana (\xD7\x90\xD7\x91)", {0, 1, 2, 3, 4, 6, 5, 7}},
+      // Pure Latin text stays one run in logical order.
+      {"Firmado digitalmente", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FontSet set = FontSet::Shape({c.text});
+    ASSERT_FALSE(set.empty());
+    ASSERT_EQ(set.missing(), "");
+    EXPECT_EQ(VisualClusters(set.lines()[0]), c.visual);
+  }
+  EXPECT_EQ(FontSet::Shape({"Firmado digitalmente"}).lines()[0].runs.size(), 1u);
+}
+
+TEST(FontSet, BracketsInRightToLeftRunsAreMirrored) {
+  // "(" inside a right-to-left line is drawn as the glyph of ")".
+  const FontSet set = FontSet::Shape({"\xD7\x90 (\xD7\x91)"});
+  ASSERT_FALSE(set.empty());
+  std::vector<uint32_t> gids;
+  for (const pdffont::GlyphRun& run : set.lines()[0].runs)
+    for (const pdffont::Glyph& g : run.glyphs) gids.push_back(g.gid);
+  ASSERT_EQ(gids.size(), 5u);
+  // Visual: ( bet ) space alef, the outer glyphs mirrored.
+  EXPECT_EQ(gids[0], GlyphOf("("));
+  EXPECT_EQ(gids[4], GlyphOf("\xD7\x90"));
+  EXPECT_EQ(gids[2], GlyphOf(")"));
 }
 
 TEST(FontSet, ScriptsThePrimaryFontLacksComeFromAnotherInstalledFont) {
@@ -107,7 +144,7 @@ TEST(FontSet, ObjectsCarryTheSubsetWidthsAndTheTextOfEachGlyph) {
   const FontSet set = FontSet::Shape({"Añ"});
   ASSERT_FALSE(set.empty());
   pdffont::FontObjects objects;
-  ASSERT_TRUE(set.Objects(0, {10, 11, 12, 13, 14}, objects));
+  ASSERT_TRUE(set.Objects(0, {10, 11, 12, 13, 14, 15}, objects));
   EXPECT_EQ(objects.type0.rfind("<< /Type /Font /Subtype /Type0 /BaseFont /" + set.BaseFont(0) +
                                     " /Encoding /Identity-H /DescendantFonts [11 0 R] /ToUnicode 14 0 R >>",
                                 0),
@@ -118,7 +155,7 @@ TEST(FontSet, ObjectsCarryTheSubsetWidthsAndTheTextOfEachGlyph) {
             std::string::npos)
       << objects.cidFont;
   EXPECT_NE(objects.cidFont.find("/CIDToGIDMap /Identity"), std::string::npos);
-  EXPECT_NE(objects.descriptor.find("/FontFile2 13 0 R"), std::string::npos);
+  EXPECT_NE(objects.descriptor.find("/FontFile2 13 0 R /CIDSet 15 0 R"), std::string::npos);
   char hex[8];
   std::snprintf(hex, sizeof hex, "%04X", GlyphOf("\xC3\xB1"));
   EXPECT_NE(objects.toUnicode.find("<" + std::string(hex) + "> <00F1>"), std::string::npos)
@@ -126,6 +163,63 @@ TEST(FontSet, ObjectsCarryTheSubsetWidthsAndTheTextOfEachGlyph) {
   // The subset is a small part of the whole font.
   EXPECT_NE(objects.fontFile.find("/Filter /FlateDecode"), std::string::npos);
   EXPECT_LT(objects.fontFile.size(), 60000u);
+}
+
+// The data of a Flate stream object as FontSet writes them.
+std::string Inflated(const std::string& object) {
+  const size_t start = object.find("stream\n") + 7;
+  const size_t end = object.rfind("\nendstream");
+  if (start < 7 || end == std::string::npos || end < start) return {};
+  std::string out(1 << 20, '\0');
+  uLongf size = out.size();
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                 reinterpret_cast<const Bytef*>(object.data() + start), end - start) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+TEST(FontSet, CidSetHasABitForEveryGlyphTheSubsetKeeps) {
+  // "ñ" is a composite glyph in DejaVu Sans: its parts are kept too, and
+  // must be in the set; a space has no outline but is kept all the same.
+  for (const char* text : {"A\xC3\xB1", "Sr. \xE5\xB1\xB1"}) {
+    SCOPED_TRACE(text);
+    const FontSet set = FontSet::Shape({text});
+    ASSERT_FALSE(set.empty());
+    for (size_t font = 0; font < set.fontCount(); ++font) {
+      pdffont::FontObjects objects;
+      ASSERT_TRUE(set.Objects(font, {10, 11, 12, 13, 14, 15}, objects));
+      const std::string bits = Inflated(objects.cidSet);
+      const std::string program = Inflated(objects.fontFile);
+      ASSERT_FALSE(bits.empty());
+      ASSERT_FALSE(program.empty());
+      // The subset read back: a glyph it keeps has an outline or is a glyph
+      // the text uses (a space).
+      hb_blob_t* blob = hb_blob_create(program.data(), static_cast<unsigned>(program.size()),
+                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+      hb_face_t* face = hb_face_create(blob, 0);
+      hb_font_t* hbFont = hb_font_create(face);
+      std::set<uint32_t> used;
+      for (const pdffont::SetLine& line : set.lines())
+        for (const pdffont::GlyphRun& run : line.runs)
+          if (run.font == font)
+            for (const pdffont::Glyph& g : run.glyphs) used.insert(g.gid);
+      const unsigned count = hb_face_get_glyph_count(face);
+      ASSERT_LE(bits.size(), (count + 7) / 8);
+      int kept = 0;
+      for (unsigned gid = 0; gid < count; ++gid) {
+        hb_glyph_extents_t extents{};
+        const bool outline = hb_font_get_glyph_extents(hbFont, gid, &extents) && extents.width != 0;
+        const bool bit = gid / 8 < bits.size() && (static_cast<uint8_t>(bits[gid / 8]) & (0x80u >> (gid % 8)));
+        EXPECT_EQ(bit, outline || used.count(gid) > 0 || gid == 0) << "glyph " << gid;
+        kept += bit;
+      }
+      EXPECT_GE(kept, static_cast<int>(used.size()) + (used.count(0) ? 0 : 1));
+      hb_font_destroy(hbFont);
+      hb_face_destroy(face);
+      hb_blob_destroy(blob);
+    }
+  }
 }
 
 }  // namespace

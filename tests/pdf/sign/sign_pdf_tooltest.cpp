@@ -606,12 +606,22 @@ TEST_F(StampTool, PagesWithoutRoomSignWithAWarningInsteadOfAnEmptyStamp) {
 }
 
 TEST_F(StampTool, NamesInEveryScriptReadBackFromEmbeddedFonts) {
-  const std::string names[] = {
-      "José Núñez Ibáñez", "Ελένη Παπαδοπούλου", "Иван Петрович Смирнов", "山田太郎", "محمد علي",
+  // pdftotext orders a page of mostly Latin text left to right: right-to-left
+  // words come out as an embedded run (RLE ... PDF) in reading order, and a
+  // number drawn left of them (as the bidi order puts it) comes first.
+  const std::string rle = "\u202B", pdf = "\u202C";
+  const std::pair<std::string, std::string> names[] = {
+      {"José Núñez Ibáñez", "José Núñez Ibáñez"},
+      {"Ελένη Παπαδοπούλου", "Ελένη Παπαδοπούλου"},
+      {"Иван Петрович Смирнов", "Иван Петрович Смирнов"},
+      {"山田太郎", "山田太郎"},
+      {"محمد علي", rle + "محمد علي" + pdf},
+      {"محمد علي 12345678Z", "12345678Z " + rle + "محمد علي" + pdf},
+      {"דוד כהן 2024", "2024 " + rle + "דוד כהן" + pdf},
   };
   const std::string source = Source(1);
   int n = 0;
-  for (const std::string& name : names) {
+  for (const auto& [name, extracted] : names) {
     SCOPED_TRACE(name);
     SignOptions options;
     options.name = name;
@@ -623,7 +633,7 @@ TEST_F(StampTool, NamesInEveryScriptReadBackFromEmbeddedFonts) {
     const std::string flat = output + ".flat.pdf";
     ASSERT_EQ(Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat)).status, 0);
     const ShellRun text = Shell("pdftotext -enc UTF-8 " + Q(flat) + " -");
-    EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("\n" + extracted + "\n"), std::string::npos) << text.output;
     // Every font the stamp added is an embedded subset with a ToUnicode map.
     const ShellRun fonts = Shell("pdffonts " + Q(output));
     const std::string embedded = "CID TrueType      Identity-H       yes yes yes";
@@ -726,7 +736,7 @@ TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
   const pdffont::FontSet fonts = pdffont::FontSet::Shape({"Documento archivado"});
   if (fonts.empty()) GTEST_SKIP() << "no TrueType font installed";
   pdffont::FontObjects objects;
-  ASSERT_TRUE(fonts.Objects(0, {30, 31, 32, 33, 34}, objects));
+  ASSERT_TRUE(fonts.Objects(0, {30, 31, 32, 33, 34, 35}, objects));
   const std::string xmp =
       "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
@@ -745,6 +755,7 @@ TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
   builder.Add(32, objects.descriptor);
   builder.Add(33, objects.fontFile);
   builder.Add(34, objects.toUnicode);
+  builder.Add(35, objects.cidSet);
   builder.Add(40, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
                       xmp + "\nendstream");
   const std::string source = Write("archival.pdf", builder.Build(1, testpdf::Xref::Classic));
