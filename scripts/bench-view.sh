@@ -103,7 +103,7 @@ measure_pdftoppm() {
   for _ in $(seq "$runs"); do
     local t0
     t0=$(now_ms)
-    pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x "$width" -scale-to-y -1 \
+    pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x "$width" -scale-to-y -1 \
       "$pdf" "$work/page" 2>/dev/null
     times+=($(($(now_ms) - t0)))
   done

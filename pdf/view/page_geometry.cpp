@@ -115,4 +115,26 @@ int32_t AnchoredScroll(int32_t oldScroll, int32_t anchor, int32_t oldExtent, int
   return static_cast<int32_t>(std::lround(point * newExtent - anchor));
 }
 
+PointRect PixelsToPoints(const Rect& page, double pointsWide, double pointsHigh, Point a, Point b) {
+  if (page.width < 1 || page.height < 1 || !(pointsWide > 0) || !(pointsHigh > 0)) return {};
+  const double kx = pointsWide / page.width, ky = pointsHigh / page.height;
+  const int32_t left = std::clamp(std::min(a.x, b.x), page.x, page.x + page.width);
+  const int32_t right = std::clamp(std::max(a.x, b.x), page.x, page.x + page.width);
+  const int32_t top = std::clamp(std::min(a.y, b.y), page.y, page.y + page.height);
+  const int32_t bottom = std::clamp(std::max(a.y, b.y), page.y, page.y + page.height);
+  // Rows count down from the top; points count up from the bottom.
+  return {(left - page.x) * kx, (page.y + page.height - bottom) * ky, (right - left) * kx,
+          (bottom - top) * ky};
+}
+
+Rect PointsToPixels(const Rect& page, double pointsWide, double pointsHigh, const PointRect& r) {
+  if (!(pointsWide > 0) || !(pointsHigh > 0)) return {};
+  const double kx = page.width / pointsWide, ky = page.height / pointsHigh;
+  const auto x0 = static_cast<int32_t>(std::lround(page.x + r.x * kx));
+  const auto x1 = static_cast<int32_t>(std::lround(page.x + (r.x + r.width) * kx));
+  const auto y0 = static_cast<int32_t>(std::lround(page.y + page.height - (r.y + r.height) * ky));
+  const auto y1 = static_cast<int32_t>(std::lround(page.y + page.height - r.y * ky));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace Lx::PageGeometry

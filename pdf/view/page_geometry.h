@@ -60,4 +60,17 @@ int32_t FitPageWidth(int32_t areaWidth, int32_t areaHeight, double pageWidth, do
 // `oldExtent` to `newExtent` pixels.
 int32_t AnchoredScroll(int32_t oldScroll, int32_t anchor, int32_t oldExtent, int32_t newExtent);
 
+// A rectangle on a page as it is shown (rotation applied), in points from
+// the shown page's lower-left corner, x to the right and y up.
+struct PointRect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PointRect&) const = default;
+};
+
+// The rectangle with corners `a` and `b` (window pixels, either order, kept
+// to the page) on a page `pointsWide` x `pointsHigh` drawn at `page`.
+PointRect PixelsToPoints(const Rect& page, double pointsWide, double pointsHigh, Point a, Point b);
+// The other way: where a rectangle of the page lies on the screen.
+Rect PointsToPixels(const Rect& page, double pointsWide, double pointsHigh, const PointRect& r);
+
 }  // namespace Lx::PageGeometry

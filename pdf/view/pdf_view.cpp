@@ -25,6 +25,10 @@ constexpr Color kTrackColor{233, 236, 242, 255};
 constexpr Color kThumbColor{176, 182, 194, 255};
 constexpr Color kThumbDraggedColor{140, 147, 161, 255};
 constexpr Color kFocusRing{0, 120, 215, 255};
+constexpr Color kRectangleFill{0, 120, 215, 48};
+constexpr Color kRectangleLine{0, 90, 180, 255};
+// A drawn rectangle narrower or lower than this is taken for a slip.
+constexpr int32_t kMinRectanglePixels = 4;
 constexpr int32_t kShadowOffset = 3;
 constexpr int32_t kMessageFontSize = 13;
 constexpr int32_t kMinMessageHeight = 60;
@@ -233,6 +237,7 @@ void CPdfView::Paint(CCanvas& canvas) {
   ClampScroll();
   const Layout layout = ComputeLayout();
   PaintPage(canvas, layout, rendered);
+  PaintRectangle(canvas, layout);
   PaintScrollBars(canvas, layout);
 }
 
@@ -352,6 +357,7 @@ void CPdfView::ApplyZoom(ZoomMode mode, int32_t percent, Point anchor) {
 }
 
 void CPdfView::OnEvent(Event& e) {
+  if (IsDrawingRectangle() && OnRectangleEvent(e)) return;
   switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
@@ -502,6 +508,7 @@ bool CPdfView::OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std:
     }
     return false;
   }
+  if (IsDrawingRectangle()) EndRectangle(std::nullopt);
   document_ = std::move(document);
   path_ = path;
   currentPage_ = 0;
@@ -526,6 +533,113 @@ void CPdfView::ResetCache() {
   failedWidth_ = 0;
   failedReason_.clear();
   freshRenderMs_ = -1;
+}
+
+bool CPdfView::BeginRectangle(RectangleDone done, std::optional<PageGeometry::PointRect> initial) {
+  const Pdf::PageSize size = document_ ? document_->PageSizeOf(currentPage_) : Pdf::PageSize{};
+  if (!done || !(size.width > 0) || !(size.height > 0)) return false;
+  rectangleDone_ = std::move(done);
+  offeredRectangle_ = initial;
+  rectangleDragging_ = false;
+  Invalidate();
+  return true;
+}
+
+void CPdfView::CancelRectangle() {
+  if (IsDrawingRectangle()) EndRectangle(std::nullopt);
+}
+
+void CPdfView::EndRectangle(std::optional<PageGeometry::PointRect> result) {
+  RectangleDone done = std::move(rectangleDone_);
+  rectangleDone_ = nullptr;
+  offeredRectangle_.reset();
+  rectangleDragging_ = false;
+  Invalidate();
+  if (done) done(result);
+}
+
+namespace {
+
+// The rectangle between two points relative to the page's corner, kept to
+// the page, in window pixels.
+Rect DraggedRectangle(const Rect& page, Point from, Point to) {
+  const int32_t x0 = std::clamp(std::min(from.x, to.x), 0, page.width);
+  const int32_t x1 = std::clamp(std::max(from.x, to.x), 0, page.width);
+  const int32_t y0 = std::clamp(std::min(from.y, to.y), 0, page.height);
+  const int32_t y1 = std::clamp(std::max(from.y, to.y), 0, page.height);
+  return {page.x + x0, page.y + y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Rect CPdfView::ShownRectangle() const {
+  if (!IsDrawingRectangle()) return {};
+  const Rect page = PageRect();
+  if (rectangleDragging_) return DraggedRectangle(page, rectangleFrom_, rectangleTo_);
+  if (!offeredRectangle_) return {};
+  const Pdf::PageSize size = document_ ? document_->PageSizeOf(currentPage_) : Pdf::PageSize{};
+  return G::PointsToPixels(page, size.width, size.height, *offeredRectangle_);
+}
+
+// While a rectangle is drawn the pointer draws it instead of dragging the
+// page; the scroll bars, the wheel and the keys other than Enter and Escape
+// keep their work. True when the event was taken.
+bool CPdfView::OnRectangleEvent(Event& e) {
+  const Rect page = PageRect();
+  switch (e.type) {
+    case EventType::ButtonDown: {
+      if (e.button != MouseButton::Left) return false;
+      if (!page.Contains(e.x, e.y) || !ComputeLayout().pageArea.Contains(e.x, e.y)) return false;
+      rectangleDragging_ = true;
+      rectangleFrom_ = rectangleTo_ = {e.x - page.x, e.y - page.y};
+      break;
+    }
+    case EventType::MouseMove:
+      if (!rectangleDragging_) return false;
+      rectangleTo_ = {e.x - page.x, e.y - page.y};
+      break;
+    case EventType::ButtonUp: {
+      if (!rectangleDragging_) return false;
+      rectangleTo_ = {e.x - page.x, e.y - page.y};
+      rectangleDragging_ = false;
+      const Rect shown = DraggedRectangle(page, rectangleFrom_, rectangleTo_);
+      e.handled = true;
+      if (shown.width < kMinRectanglePixels || shown.height < kMinRectanglePixels) {
+        Invalidate();
+        return true;
+      }
+      const Pdf::PageSize size = document_->PageSizeOf(currentPage_);
+      EndRectangle(G::PixelsToPoints(page, size.width, size.height, {shown.x, shown.y},
+                                     {shown.x + shown.width, shown.y + shown.height}));
+      return true;
+    }
+    case EventType::KeyDown:
+      if (e.KeyCode() == Key::Escape) {
+        e.handled = true;
+        EndRectangle(std::nullopt);
+        return true;
+      }
+      if (e.KeyCode() == Key::Enter && offeredRectangle_ && !rectangleDragging_) {
+        e.handled = true;
+        EndRectangle(offeredRectangle_);
+        return true;
+      }
+      return false;
+    default: return false;
+  }
+  e.handled = true;
+  Invalidate();
+  return true;
+}
+
+void CPdfView::PaintRectangle(CCanvas& canvas, const Layout& l) {
+  const Rect r = ShownRectangle();
+  if (r.width <= 0 || r.height <= 0) return;
+  canvas.Save();
+  canvas.ClipRect(l.pageArea);
+  canvas.FillRect(r, kRectangleFill);
+  canvas.DrawRect(r, kRectangleLine, 2);
+  canvas.Restore();
 }
 
 void CPdfView::Notify() {

@@ -11,10 +11,12 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lx/control.h"
 #include "pdf/view/document.h"
+#include "pdf/view/page_geometry.h"
 
 namespace Lx {
 
@@ -54,6 +56,21 @@ class CPdfView : public CControl {
   // The width pages are rendered at in a view placed at `viewRect` with the
   // default margin and zoom, for opening a document before the view exists.
   static int32_t RenderWidthFor(const Rect& viewRect, double scale = 1.0);
+
+  // A rectangle drawn on the shown page: pressing on the page starts it,
+  // releasing ends it (one of a few pixels is not taken, and the drawing
+  // goes on). `done` then gets it in points of the page as shown (rotation
+  // applied, from its lower-left corner), or nothing when Escape, another
+  // document or CancelRectangle ended the drawing. `initial` is shown from
+  // the start and Enter takes it as it is. Scrolling and zooming go on
+  // meanwhile; dragging the page does not. False, and nothing starts, while
+  // the shown page's size in points is unknown.
+  using RectangleDone = std::function<void(std::optional<PageGeometry::PointRect>)>;
+  bool BeginRectangle(RectangleDone done, std::optional<PageGeometry::PointRect> initial = {});
+  void CancelRectangle();
+  bool IsDrawingRectangle() const { return static_cast<bool>(rectangleDone_); }
+  // The rectangle shown while drawing, in window pixels; empty when none.
+  Rect ShownRectangle() const;
 
   template <class T>
   void OnPageChanged(T* obj, void (T::*fn)(int32_t current, int32_t count)) {
@@ -113,6 +130,9 @@ class CPdfView : public CControl {
   void OnKeyDown(Event& e);
   void OnChar(Event& e);
   void OnWheel(Event& e);
+  bool OnRectangleEvent(Event& e);
+  void EndRectangle(std::optional<PageGeometry::PointRect> result);
+  void PaintRectangle(CCanvas& canvas, const Layout& layout);
   void TraceFreshPaint(int64_t renderMs) const;
 
   std::unique_ptr<Pdf::IDocument> document_;
@@ -147,6 +167,13 @@ class CPdfView : public CControl {
   int64_t freshRenderMs_ = -1;
   std::function<void(int32_t, int32_t)> pageChanged_;
   std::function<void()> zoomChanged_;
+  // Drawing a rectangle: the callback (set while drawing), the rectangle
+  // offered at the start, and the pointer's press and current positions
+  // relative to the page's top-left corner while the button is held.
+  RectangleDone rectangleDone_;
+  std::optional<PageGeometry::PointRect> offeredRectangle_;
+  bool rectangleDragging_ = false;
+  Point rectangleFrom_, rectangleTo_;
 };
 
 class CWindow;

@@ -31,7 +31,7 @@ std::string PdfinfoCommand(const std::string& pdfPath) {
 std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
                             const std::string& outputBase) {
   const std::string page = Decimal(pageNumber);
-  return "pdftoppm -q -singlefile -jpeg -jpegopt quality=" + Decimal(kJpegQuality) + " -f " + page +
+  return "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=" + Decimal(kJpegQuality) + " -f " + page +
          " -l " + page + " -scale-to-x " + Decimal(width) + " -scale-to-y -1 " +
          ToolPathArgument(pdfPath) + " " + ToolPathArgument(outputBase) + " 2>/dev/null";
 }

@@ -25,7 +25,9 @@ inline constexpr int32_t kSizedPages = 2000;
 std::string PdfinfoCommand(const std::string& pdfPath);
 
 // Renders the 1-based page `pageNumber` as JPEG quality 90 at `width` pixels
-// (already clamped) into outputBase + ".jpg".
+// (already clamped) into outputBase + ".jpg". The crop box is rendered, as
+// every viewer shows it and as pdfinfo measures it, so the image and the
+// page size in points describe the same area.
 std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
                             const std::string& outputBase);
 

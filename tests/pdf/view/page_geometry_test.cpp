@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace G = Lx::PageGeometry;
 
 namespace {
@@ -66,6 +68,32 @@ TEST(PageGeometry, AnchoredScrollKeepsThePointUnderThePointer) {
   // A page centred in the view (negative scroll) zoomed around the centre.
   EXPECT_EQ(G::AnchoredScroll(-50, 150, 200, 400), 50);
   EXPECT_EQ(G::AnchoredScroll(10, 10, 0, 400), 0);
+}
+
+TEST(PageGeometry, PixelsAndPointsOfARectangleOnThePage) {
+  // A 200 x 100 point page drawn 400 x 200 pixels at (10, 20): 2 pixels a point.
+  const Lx::Rect page{10, 20, 400, 200};
+  struct Case {
+    Lx::Point a, b;
+    G::PointRect points;
+  } cases[] = {
+      {{10, 20}, {410, 220}, {0, 0, 200, 100}},   // the whole page
+      {{50, 60}, {90, 100}, {20, 60, 20, 20}},    // y counts up from the bottom
+      {{90, 100}, {50, 60}, {20, 60, 20, 20}},    // corners in either order
+      {{-50, 0}, {30, 500}, {0, 0, 10, 100}},     // kept to the page
+      {{410, 220}, {500, 300}, {200, 0, 0, 0}},   // outside: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y);
+    const G::PointRect r = G::PixelsToPoints(page, 200, 100, c.a, c.b);
+    EXPECT_EQ(r, c.points);
+    const Lx::Rect back = G::PointsToPixels(page, 200, 100, r);
+    EXPECT_EQ(back.x, std::clamp(std::min(c.a.x, c.b.x), 10, 410));
+    EXPECT_EQ(back.y, std::clamp(std::min(c.a.y, c.b.y), 20, 220));
+  }
+  // No page, or one of unknown size: nothing.
+  EXPECT_EQ(G::PixelsToPoints({0, 0, 0, 0}, 200, 100, {0, 0}, {5, 5}), G::PointRect{});
+  EXPECT_EQ(G::PixelsToPoints(page, 0, 100, {10, 20}, {50, 50}), G::PointRect{});
 }
 
 }  // namespace

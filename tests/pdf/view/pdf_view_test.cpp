@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tests/fakes/lx_recording_canvas.h"
@@ -479,6 +480,109 @@ TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
   view.GoToPage(0);
   Paint();
   EXPECT_EQ(doc->renders.size(), renders + 1);
+}
+
+// Drawing a rectangle on the page: the pointer's pixels become points of the
+// page as shown, whatever the zoom, the scroll and the page's turn.
+struct RectangleFixture : ViewFixture {
+  std::optional<Lx::PageGeometry::PointRect> result;
+  int ended = 0;
+  bool Begin(std::optional<Lx::PageGeometry::PointRect> offered = {}) {
+    return view.BeginRectangle(
+        [this](std::optional<Lx::PageGeometry::PointRect> r) {
+          result = r;
+          ++ended;
+        },
+        offered);
+  }
+  void Drag(Lx::Point from, Lx::Point to) {
+    Send(Make(EventType::ButtonDown, from.x, from.y));
+    Send(Make(EventType::MouseMove, (from.x + to.x) / 2, (from.y + to.y) / 2));
+    Send(Make(EventType::MouseMove, to.x, to.y));
+    Send(Make(EventType::ButtonUp, to.x, to.y));
+  }
+  static void ExpectNear(const Lx::PageGeometry::PointRect& got, const Lx::PageGeometry::PointRect& want) {
+    EXPECT_NEAR(got.x, want.x, 0.01);
+    EXPECT_NEAR(got.y, want.y, 0.01);
+    EXPECT_NEAR(got.width, want.width, 0.01);
+    EXPECT_NEAR(got.height, want.height, 0.01);
+  }
+};
+
+TEST_F(RectangleFixture, ZoomedAndScrolledPixelsBecomePagePoints) {
+  view.SetZoom(Lx::ZoomMode::Percent, 200);  // 1587 x 2244 pixels for 595.276 x 841.89 points
+  Open(1, Lx::Pdf::kA4Portrait);  // at the top left
+  for (int i = 0; i < 3; ++i) SendWheel(-1);  // 120 pixels down
+  Event sideways = Make(EventType::Wheel, 100, 100);
+  sideways.wheel = -1;
+  sideways.modifiers = Lx::Mod::Shift;
+  Send(sideways);  // 40 pixels right
+  Paint();
+  ASSERT_EQ(view.PageRect(), (Rect{14 - 40, 14 - 120, 1587, 2244}));
+  ASSERT_TRUE(Begin());
+  Drag({50, 60}, {150, 200});  // page pixels (76, 166) to (176, 306)
+  ASSERT_EQ(ended, 1);
+  ASSERT_TRUE(result.has_value());
+  // x 76 and width 100 pixels at 595.276 / 1587 points each; y from the
+  // bottom, 2244 - 306 pixels, and height 140, at 841.89 / 2244.
+  ExpectNear(*result, {28.507, 727.087, 37.510, 52.524});
+  EXPECT_FALSE(view.IsDrawingRectangle());
+}
+
+TEST_F(RectangleFixture, ATurnedPageIsMeasuredAsShown) {
+  // A page shown in landscape (A4 with /Rotate 90): the size pdfinfo gives
+  // is the turned one, and so are the points.
+  Open(1, 1 / Lx::Pdf::kA4Portrait, {841.89, 595.276});
+  Paint();
+  ASSERT_EQ(view.PageRect(), (Rect{14, 14, 260, 184}));
+  ASSERT_TRUE(Begin());
+  Drag({124, 94}, {24, 34});  // dragged up and left: page pixels (10, 20) to (110, 80)
+  ASSERT_TRUE(result.has_value());
+  ExpectNear(*result, {10 * 841.89 / 260, (184 - 80) * 595.276 / 184, 100 * 841.89 / 260, 60 * 595.276 / 184});
+}
+
+TEST_F(RectangleFixture, EscapeSlipsOfferedRectangleAndUnknownSizes) {
+  Open(2, Lx::Pdf::kA4Portrait);
+  Paint();
+  const int32_t scroll = view.ScrollOffset();
+  ASSERT_TRUE(Begin());
+  Drag({100, 100}, {102, 140});  // 2 pixels wide: a slip, the drawing goes on
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(view.IsDrawingRectangle());
+  EXPECT_EQ(view.ScrollOffset(), scroll);  // the press did not drag the page
+  // While the button is held the rectangle is painted.
+  Send(Make(EventType::ButtonDown, 40, 50));
+  Send(Make(EventType::MouseMove, 90, 120));
+  EXPECT_EQ(view.ShownRectangle(), (Rect{40, 50, 50, 70}));
+  bool painted = false;
+  for (const auto& op : Paint().OfKind(OpKind::DrawRect)) painted |= op.rect == Rect{40, 50, 50, 70};
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(SendKey(Key::Escape));
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(view.ShownRectangle(), Rect{});
+  Send(Make(EventType::ButtonUp, 90, 120));
+
+  // An offered rectangle is shown where its points are and Enter takes it.
+  const Lx::PageGeometry::PointRect offered{50, 40, 160, 55};
+  ASSERT_TRUE(Begin(offered));
+  const Rect page = view.PageRect();
+  EXPECT_EQ(view.ShownRectangle(), Lx::PageGeometry::PointsToPixels(page, Lx::Pdf::kA4Width,
+                                                                    Lx::Pdf::kA4Width * Lx::Pdf::kA4Portrait, offered));
+  EXPECT_TRUE(SendKey(Key::Enter));
+  ASSERT_EQ(ended, 2);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, offered);
+
+  // Another document ends the drawing as cancelled.
+  ASSERT_TRUE(Begin());
+  Open(1);
+  EXPECT_EQ(ended, 3);
+  EXPECT_FALSE(result.has_value());
+  // Without the page's size in points nothing starts.
+  doc->reportSizes = false;
+  EXPECT_FALSE(Begin());
+  EXPECT_FALSE(view.IsDrawingRectangle());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
 
 TEST(PopplerCommands, PdftoppmRendersExactlyOnePage) {
   EXPECT_EQ(PdftoppmCommand("/d/x y.pdf", 3, 256, "/p/lxpdf_42_3"),
-            "pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
+            "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
             "'/d/x y.pdf' '/p/lxpdf_42_3' 2>/dev/null");
 }
 
@@ -22,7 +22,7 @@ TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
   EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
   EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo -f 1 -l 2000 './-f 1.pdf' 2>/dev/null");
   EXPECT_EQ(PdftoppmCommand("-in.pdf", 1, 64, "-base"),
-            "pdftoppm -q -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
+            "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
             "'./-in.pdf' './-base' 2>/dev/null");
 }
 

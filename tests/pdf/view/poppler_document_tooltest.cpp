@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <future>
 #include <fstream>
@@ -142,6 +144,48 @@ TEST_F(PopplerTool, RendersOnePageAsOpaqueRgba) {
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
+// One page with a crop box of another shape than its media box, turned: the
+// image shows the crop box as turned, the shape pdfinfo gives in points, so
+// a point picked on the image is a point of the page as shown.
+TEST_F(PopplerTool, RendersTheCropBoxAsShown) {
+  const std::string content = "0 0 1 rg 100 100 50 50 re f";
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [50 60 350 660] /Rotate 90 "
+      "/Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < std::size(objects); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(Path("cropped.pdf"), std::ios::binary) << pdf;
+
+  auto document = Open(Path("cropped.pdf"));
+  ASSERT_NE(document, nullptr);
+  const Lx::Pdf::PageSize size = document->PageSizeOf(0);
+  EXPECT_DOUBLE_EQ(size.width, 600);  // the crop box's height, turned
+  EXPECT_DOUBLE_EQ(size.height, 300);
+  Lx::Pdf::PageImage image;
+  std::string error;
+  ASSERT_TRUE(document->RenderPage(0, 600, image, error)) << error;
+  // The shape is what counts (pdftoppm scales a turned page by its unturned
+  // width); the view draws the image at the width it needs.
+  ASSERT_GT(image.height, 0);
+  EXPECT_NEAR(double(image.width) / image.height, 2.0, 0.01);
+}
+
 TEST_F(PopplerTool, RefusesPagesOutOfRange) {
   auto document = Open(Path("plain.pdf"));
   ASSERT_NE(document, nullptr);
@@ -189,7 +233,7 @@ TEST_F(StandInPdftoppm, SeesOnePageAtClampedWidthWithPathsIntact) {
   EXPECT_FALSE(document->RenderPage(2, 10000, image, error));
   EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 3.");
   const std::string base = PrivateTempDirectory() + "/lxpdf_" + std::to_string(getpid()) + "_3";
-  const std::vector<std::string> expected = {"-q", "-singlefile", "-jpeg", "-jpegopt", "quality=90", "-f", "3",
+  const std::vector<std::string> expected = {"-q", "-cropbox", "-singlefile", "-jpeg", "-jpegopt", "quality=90", "-f", "3",
                                              "-l", "3", "-scale-to-x", "6000", "-scale-to-y", "-1",
                                              Path(kTrickyName), base};
   EXPECT_EQ(ReadLines(standIn_ + "/args"), expected);
@@ -356,7 +400,7 @@ TEST_F(StandInPdftoppm, PreloadRunsWithTheEnvironmentOfTheCall) {
   std::string error;
   EXPECT_FALSE(opened.document->RenderPage(0, 200, image, error));
   EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 1.");
-  EXPECT_EQ(ReadLines(standIn_ + "/args").at(6), "1") << "the stand-in ran for page 1";
+  EXPECT_EQ(ReadLines(standIn_ + "/args").at(7), "1") << "the stand-in ran for page 1";
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
