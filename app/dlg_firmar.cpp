@@ -63,11 +63,12 @@ struct CornerChoice {
   const char* item;
   StampCorner corner;
 };
-constexpr std::array<CornerChoice, 4> kCornerChoices{{
+constexpr std::array<CornerChoice, 5> kCornerChoices{{
     {"Abajo a la izquierda", StampCorner::LowerLeft},
     {"Abajo a la derecha", StampCorner::LowerRight},
     {"Arriba a la izquierda", StampCorner::UpperLeft},
     {"Arriba a la derecha", StampCorner::UpperRight},
+    {"Dibujar en la página", StampCorner::Custom},
 }};
 
 std::string CardTitle(const CertInfo& cert) {

@@ -35,8 +35,8 @@ using DiscoverFunction =
 StampMode StampModeForIndex(int32_t index);
 // The item of `mode` (0 for an unknown one).
 int32_t IndexForStampMode(StampMode mode);
-// The position combo box's items, in order: the four corners; any other
-// index selects the lower left.
+// The position combo box's items, in order: the four corners, then drawing
+// the rectangle on the page (Custom); any other index selects the lower left.
 StampCorner StampCornerForIndex(int32_t index);
 int32_t IndexForStampCorner(StampCorner corner);
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <charconv>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/files.h"
+#include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
 #include "lx/edit.h"
@@ -33,6 +35,13 @@ constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
 constexpr int32_t kStatusFontSize = 11;
 constexpr const char* kNoDocumentHint = "Pulse 'Abrir PDF' para cargar un documento.";
+constexpr const char* kDrawStampHint =
+    "Arrastre sobre la página el rectángulo donde irá el sello. Esc cancela la firma.";
+constexpr const char* kDrawStampAgainHint =
+    "Arrastre sobre la página el rectángulo donde irá el sello, o pulse Intro para usar el "
+    "marcado. Esc cancela la firma.";
+constexpr const char* kPageSizeUnknown =
+    "No se conoce el tamaño de esta página: elija una esquina para el sello.";
 
 // Right-anchored page controls: x offsets from the window's width.
 constexpr int32_t kFirstButtonFromRight = 308;
@@ -348,7 +357,13 @@ void CMainWindow::OnFirmar() {
     bool& flag;
     ~EndSigning() { flag = false; }
   } endSigning{signing_};
-  SignCommand command(signServices_, palette_);
+  SignCommandServices services = signServices_;
+  if (!services.drawStamp)
+    services.drawStamp = [this](int32_t page, const StampPosition* offered, StampPosition& drawn,
+                                std::string& error) {
+      return DrawStampRectangle(page, offered, drawn, error);
+    };
+  SignCommand command(services, palette_);
   command.OnProgress([this](const std::string& text, bool error) {
     SetStatus(text, error);
     Invalidate();  // repaints at once: dialogs and the engine block the window
@@ -370,7 +385,48 @@ void CMainWindow::OnFirmar() {
   Invalidate();
 }
 
+bool CMainWindow::DrawStampRectangle(int32_t page, const StampPosition* offered, StampPosition& drawn,
+                                     std::string& error) {
+  if (view_ == nullptr || view_->Document() == nullptr) return false;
+  view_->GoToPage(page);
+  std::optional<Lx::PageGeometry::PointRect> initial;
+  if (offered != nullptr)
+    initial = Lx::PageGeometry::PointRect{offered->x, offered->y, offered->width, offered->height};
+  std::atomic<bool> done{false};
+  std::optional<Lx::PageGeometry::PointRect> result;
+  const bool started = view_->BeginRectangle(
+      [&](std::optional<Lx::PageGeometry::PointRect> r) {
+        result = r;
+        done.store(true);
+      },
+      initial);
+  if (!started) {
+    error = kPageSizeUnknown;
+    return false;
+  }
+  SetStatus(offered != nullptr ? kDrawStampAgainHint : kDrawStampHint, false);
+  SetFocus(view_);  // Enter and Escape go to the view
+  if (Impl() != nullptr) Impl()->SetCrosshairCursor(true);
+  Invalidate();
+  Lx::LxApp* app = Lx::LxApp::Current();
+  if (app != nullptr && app->Backend() != nullptr) app->Backend()->RunModal(&done);
+  // The loop may also end with the application quitting.
+  view_->CancelRectangle();
+  if (Impl() != nullptr) Impl()->SetCrosshairCursor(false);
+  Invalidate();
+  if (!result) return false;
+  drawn = StampPosition{StampCorner::Custom, result->x, result->y, result->width, result->height};
+  return true;
+}
+
+void CMainWindow::OnKeyDown(Lx::Key key, uint32_t) {
+  if (key == Lx::Key::Escape && view_ != nullptr) view_->CancelRectangle();
+}
+
 void CMainWindow::OnOpen() {
+  // While a signature is made (the stamp's rectangle drawn, say) the
+  // document stays.
+  if (signing_) return;
   Lx::FileDialogRequest request;
   request.title = "Abrir documento PDF";
   request.filter = "*.pdf";
@@ -489,6 +545,12 @@ void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 bool CMainWindow::OnClose() {
+  // Closing while the stamp's rectangle is drawn ends the drawing (nothing
+  // is signed) and keeps the window, whose sign command is still running.
+  if (view_ != nullptr && view_->IsDrawingRectangle()) {
+    view_->CancelRectangle();
+    return false;
+  }
   SaveSettings();
   return true;
 }

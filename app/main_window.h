@@ -39,6 +39,8 @@ class CMainWindow : public Lx::CWindow {
   bool OnClose() override;
   // Ctrl+O opens, Ctrl+W and Ctrl+Q close, Ctrl+plus, minus and 0 zoom.
   bool OnShortcut(const Lx::Event& e) override;
+  // Escape ends the drawing of the stamp's rectangle wherever the focus is.
+  void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
   // Opens the first PDF dropped; the status line says how many were left out.
   // Ignored while a signature is being made.
   void OnDropFiles(const std::vector<std::string>& paths) override;
@@ -67,6 +69,13 @@ class CMainWindow : public Lx::CWindow {
   void OnZoomIn();
   void OnZoomBox(int32_t index);
   void OnSignatureBar();  // opens the list of signatures
+  // The sign command's "Dibujar en la página" (DrawStampFunction): shows
+  // `page`, lets the user drag the stamp's rectangle on it with a crosshair
+  // pointer, the status line saying how, and waits in a nested loop until
+  // the drag ends (true) or Escape, another document or closing the window
+  // ends it (false).
+  bool DrawStampRectangle(int32_t page, const StampPosition* offered, StampPosition& drawn,
+                          std::string& error);
 
   // Set by the entry point from the command line; opened by OnCreate.
   std::string initialDocumentPath;

@@ -22,6 +22,7 @@ constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
 constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
 constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";
 constexpr const char* kNotTheSource = "La copia firmada no puede reemplazar el documento que se firma.";
+constexpr const char* kCannotDraw = "No se puede dibujar el sello en esta ventana: elija una esquina.";
 
 // The run's copy of the settings holds the PIN and the password: wiped on
 // every way out of the command.
@@ -217,6 +218,23 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
                          working.value)) {
     return {};
   }
+  // "Dibujar en la página": the user drags the rectangle on the first page
+  // that gets the stamp before anything else is asked.
+  const int32_t stampedPage = FirstStampedPage(choice.placement, pageCount);
+  if (choice.placement.position.corner == StampCorner::Custom && stampedPage >= 0) {
+    if (!services_.drawStamp) return {kCannotDraw, true, {}};
+    StampPosition drawn;
+    std::string error;
+    const StampPosition* offered = settings.form.drawn ? &settings.form.drawnPosition : nullptr;
+    if (!services_.drawStamp(stampedPage, offered, drawn, error)) {
+      if (!error.empty()) return {error, true, {}};
+      return {kCancelledByUser, false, {}};
+    }
+    drawn.corner = StampCorner::Custom;
+    choice.placement.position = drawn;
+    settings.form.drawnPosition = drawn;
+    settings.form.drawn = true;
+  }
   // Copied: the caller may change its document while the command runs.
   const std::string source = documentPath;
   std::string output = choice.outputPath;
@@ -250,8 +268,7 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   if (choice.outputPath.empty() && output == OutputPathFor(source)) outputs = OutputCandidatesFor(source);
   const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, outputs);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
-  return {SignedStatusText(result.outputPath, result), false, result.outputPath,
-          FirstStampedPage(choice.placement, pageCount)};
+  return {SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};
 }
 
 int32_t FirstStampedPage(const StampPlacement& placement, int32_t pageCount) {

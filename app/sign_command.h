@@ -23,10 +23,19 @@ using RecordSignFunction = std::function<bool(const CertRecord& record, const Si
 // True when a new file may be made in `folder`.
 bool FolderWritable(const std::string& folder);
 
+// Lets the user draw the stamp's rectangle on page `page` (0-based) of the
+// document shown, offering `offered` when given; true with `drawn` set
+// (points from the visible page's lower-left corner as shown), false when the
+// user gave up (then `error` may say why it could not start).
+using DrawStampFunction = std::function<bool(int32_t page, const StampPosition* offered,
+                                             StampPosition& drawn, std::string& error)>;
+
 struct SignCommandServices {
   DiscoverFunction discover = DiscoverCertificates;
   RecordSignFunction sign = SignWithRecord;
   std::function<bool(const std::string& folder)> folderWritable = FolderWritable;
+  // Empty: "Dibujar en la página" cannot be used (the run says so).
+  DrawStampFunction drawStamp;
 };
 
 // What the window keeps between runs; a run starts from it and updates it

@@ -10,6 +10,13 @@ struct SignFormChoices {
   std::string reason = "Firma de documento";
   std::string place;  // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
-  // Where on the page the stamp goes; kept in memory only, until Sellora closes.
+  // Where on the page the stamp goes; kept in memory only, until Sellora
+  // closes. Custom: the user draws the rectangle on the page after the
+  // certificate dialog.
   StampCorner corner = StampCorner::LowerLeft;
+  // The rectangle drawn last (points from the visible page's lower-left
+  // corner as shown), offered on the page at the next drawing; `drawn`
+  // false until one was drawn.
+  StampPosition drawnPosition;
+  bool drawn = false;
 };

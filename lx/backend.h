@@ -42,6 +42,9 @@ public:
     // The busy (watch) pointer over the window while `busy`, the normal one
     // otherwise; sent to the display at once, as long work blocks the loop.
     virtual void SetBusyCursor(bool busy) { (void)busy; }
+    // The crosshair pointer over the window while `on` (something is to be
+    // drawn with the pointer), the normal one otherwise.
+    virtual void SetCrosshairCursor(bool on) { (void)on; }
 };
 
 // The process's event loop; owned by the application object.

@@ -128,15 +128,24 @@ void CGtkWindowImpl::KillTimer(uint32_t id) {
     timerRecords_.erase(id);
 }
 
-void CGtkWindowImpl::SetBusyCursor(bool busy) {
-    GdkWindow* gdk = window_ ? gtk_widget_get_window(window_) : nullptr;
+namespace {
+
+// `shape` over the window, or the parent's (normal) pointer when `on` is false.
+void SetWindowCursor(GtkWidget* window, bool on, GdkCursorType shape) {
+    GdkWindow* gdk = window ? gtk_widget_get_window(window) : nullptr;
     if (!gdk) return;
     GdkDisplay* display = gdk_window_get_display(gdk);
-    GdkCursor* cursor = busy ? gdk_cursor_new_for_display(display, GDK_WATCH) : nullptr;
-    gdk_window_set_cursor(gdk, cursor);  // null: the parent's (normal) pointer
+    GdkCursor* cursor = on ? gdk_cursor_new_for_display(display, shape) : nullptr;
+    gdk_window_set_cursor(gdk, cursor);
     if (cursor) g_object_unref(cursor);
     gdk_display_flush(display);
 }
+
+}  // namespace
+
+void CGtkWindowImpl::SetBusyCursor(bool busy) { SetWindowCursor(window_, busy, GDK_WATCH); }
+
+void CGtkWindowImpl::SetCrosshairCursor(bool on) { SetWindowCursor(window_, on, GDK_CROSSHAIR); }
 
 void CGtkWindowImpl::KillAllTimers() {
     while (!timerSources_.empty()) KillTimer(timerSources_.begin()->first);

@@ -34,6 +34,7 @@ public:
     bool SetTimer(uint32_t id, uint32_t milliseconds) override;
     void KillTimer(uint32_t id) override;
     void SetBusyCursor(bool busy) override;
+    void SetCrosshairCursor(bool on) override;
 
     // --- used by the signal handlers (gtk_window_impl_signals.cpp)
     CWindow* Owner() const { return owner_; }

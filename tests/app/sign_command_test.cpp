@@ -251,7 +251,88 @@ TEST_F(SignCommandTest, ChosenCornerPlacesTheStampAndIsOfferedAgain) {
   Firmar();
 }
 
-// Reason and place reach the signature and the next run's dialog.
+// The widget's /Rect of the last signature in the file.
+std::vector<double> LastRect(const std::string& text) {
+  const size_t at = text.rfind("/Rect [");
+  double r[4] = {};
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "/Rect [%lf %lf %lf %lf", &r[0], &r[1], &r[2], &r[3]) != 4)
+    return {};
+  return {r[0], r[1], r[2], r[3]};
+}
+
+// "Dibujar en la página": after the dialog the user drags the stamp's
+// rectangle on the page; the next run offers it again (Enter takes it) and
+// Escape signs nothing.
+TEST_F(SignCommandTest, DrawnRectangleIsWhereTheStampGoes) {
+  services_.records = {Record(CertOrigin::Pkcs12)};
+  window_.SetSignCommandServices(services_.Make());
+  Lx::FakeWindowImpl& impl = Lx::FakeWindowImpl::Of(window_);
+  const int32_t drawItem = IndexForStampCorner(StampCorner::Custom);
+  Backend().QueueModal([drawItem](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    dialog.PositionCombo()->SetSelection(drawItem);
+    dialog.OnPosition(drawItem);
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Lx::Rect page;
+  Backend().QueueLoop([&] {
+    EXPECT_TRUE(window_.PdfView()->IsDrawingRectangle());
+    EXPECT_TRUE(impl.crosshairCursor);
+    EXPECT_THAT(window_.StatusLabel()->Text(), StartsWith("Arrastre sobre la página"));
+    EXPECT_TRUE(Files().count("contrato_firmao.pdf") == 0);  // nothing signed yet
+    page = window_.PdfView()->PageRect();
+    impl.Press({page.x + 300, page.y + 100});
+    impl.Move({page.x + 200, page.y + 150});
+    impl.Release({page.x + 100, page.y + 160});  // dragged to the lower left
+  });
+  Firmar();
+  EXPECT_FALSE(impl.crosshairCursor);
+  const std::vector<double> rect = LastRect(ReadText(Output("contrato_firmao.pdf")));
+  ASSERT_EQ(rect.size(), 4u) << window_.StatusLabel()->Text();
+  // The A4 page (595 x 842 points) is shown page.width pixels wide.
+  const double k = 595.0 / page.width;
+  EXPECT_NEAR(rect[0], 100 * k, k);
+  EXPECT_NEAR(rect[2], 300 * k, k);
+  EXPECT_NEAR(rect[1], 842 - 160 * k, k);
+  EXPECT_NEAR(rect[3], 842 - 100 * k, k);
+
+  // The next run starts with the drawing, offering the same rectangle.
+  Backend().QueueModal([drawItem](Lx::CDialog& d) {
+    auto& dialog = dynamic_cast<CDlgFirmar&>(d);
+    EXPECT_EQ(dialog.PositionCombo()->Selected(), drawItem);
+    // The copy's signature is the test signer's, so Firmar asks once first.
+    if (!dialog.documentQuestion.empty()) Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Backend().QueueLoop([&] {
+    EXPECT_THAT(window_.StatusLabel()->Text(), ::testing::HasSubstr("Intro"));
+    impl.PressKey(Lx::Key::Enter);
+  });
+  Firmar();
+  // The window shows the signed copy, so this run signs that one.
+  const std::vector<double> again = LastRect(ReadText(Output("contrato_firmao_firmao.pdf")));
+  ASSERT_EQ(again.size(), 4u) << window_.StatusLabel()->Text();
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(again[i], rect[i], 0.01);
+
+  // Escape, even with the focus elsewhere, ends it: nothing is written.
+  Backend().QueueModal([](Lx::CDialog& d) {
+    if (!dynamic_cast<CDlgFirmar&>(d).documentQuestion.empty()) Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+    Lx::FakeWindowImpl::Of(d).Click(kDlgSign);
+  });
+  Backend().QueueLoop([&] {
+    window_.SetFocus(window_.PageBox());
+    impl.Press({page.x + 10, page.y + 10});
+    impl.PressKey(Lx::Key::Escape);
+  });
+  const std::set<std::string> before = Files();
+  Firmar();
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(window_.StatusLabel()->Text(), "Firma cancelada por el usuario.");
+  EXPECT_FALSE(window_.PdfView()->IsDrawingRectangle());
+  EXPECT_FALSE(impl.crosshairCursor);
+}
+
+
 TEST_F(SignCommandTest, ReasonAndPlaceAreSignedAndRemembered) {
   services_.records = {Record(CertOrigin::Pkcs12)};
   window_.SetSignCommandServices(services_.Make());

@@ -223,7 +223,14 @@ bool FakeAppBackend::RunModal(const std::atomic<bool>* done) {
         auto* d = dynamic_cast<CDialog*>(impl->Owner());
         if (d && d->DoneFlag() == done) dialog = d;
     }
-    if (!dialog || modalScripts.empty()) return true;
+    if (!dialog) {
+        if (loopScripts.empty()) return true;
+        auto script = std::move(loopScripts.front());
+        loopScripts.pop_front();
+        script();
+        return true;
+    }
+    if (modalScripts.empty()) return true;
     auto script = std::move(modalScripts.front());
     modalScripts.pop_front();
     CDialog* outer = currentDialog;

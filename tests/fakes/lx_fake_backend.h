@@ -19,6 +19,8 @@
 // the dialog (its window impl is FakeWindowImpl::Of(*dialog)) and drives it,
 // e.g. clicking "Aceptar" or calling impl.UserClose(). With no script queued,
 // RunModal returns at once and DoModal returns the result stored so far (0).
+// A nested loop of a window (RunModal with a flag no dialog owns) runs the
+// next script queued with QueueLoop instead.
 // Windows created during a test are listed by FakeWindowImpl::Live().
 #pragma once
 
@@ -60,6 +62,7 @@ public:
     bool SetTimer(uint32_t id, uint32_t ms) override;
     void KillTimer(uint32_t id) override { timers.erase(id); }
     void SetBusyCursor(bool busy) override { busyCursor = busy; }
+    void SetCrosshairCursor(bool on) override { crosshairCursor = on; }
 
     // --- driving the window as the GTK backend would
     CWindow* Owner() const { return owner_; }
@@ -97,6 +100,7 @@ public:
     Size createSize, minSize, maxSize;
     std::map<uint32_t, uint32_t> timers;  // id -> interval
     bool busyCursor = false;  // the watch pointer is shown
+    bool crosshairCursor = false;
     // When set, every invalidation repaints into `lastPaint` as GTK would.
     bool paintOnInvalidate = false;
     RecordingCanvas lastPaint;
@@ -123,6 +127,10 @@ public:
     // Each RunModal pops and runs the front script with the current dialog.
     void QueueModal(std::function<void(CDialog&)> script) { modalScripts.push_back(std::move(script)); }
     std::deque<std::function<void(CDialog&)>> modalScripts;
+    // A RunModal that no dialog runs (a window waiting for the pointer, say)
+    // pops and runs the front one of these; with none queued it returns.
+    void QueueLoop(std::function<void()> script) { loopScripts.push_back(std::move(script)); }
+    std::deque<std::function<void()>> loopScripts;
     // Dialog whose DoModal is running (set by the fake's RunModal).
     CDialog* currentDialog = nullptr;
 
