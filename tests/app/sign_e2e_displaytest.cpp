@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "lx/label.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/verify_pdf.h"
+#include "pdf/view/pdf_view.h"
 #include "tests/fakes/card_emulated_card.h"
 #include "tests/support/local_tsa.h"
 #include "tests/support/require.h"
@@ -67,10 +69,16 @@ constexpr At kDlgStampBox{220, 372};
 constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
 constexpr At kDlgStampListed{150, 474};    // item 3: "Páginas específicas..."
 constexpr At kDlgPageEdit{500, 372};
+constexpr At kDlgPositionBox{557, 444};
+constexpr At kDlgPositionUpperRight{557, 546};  // item 3 of the list opened below the box
+constexpr At kDlgPositionDraw{557, 572};        // item 4: "Dibujar en la página"
 constexpr At kDlgFirmar{491, 599};
 constexpr At kDlgCancelar{597, 599};
 constexpr At kPinEdit{210, 105};
 constexpr At kPinCancelar{350, 205};
+
+// How the status line starts while the stamp's rectangle is drawn.
+constexpr const char* kDrawHintStart = "Arrastre sobre la página";
 
 constexpr uint32_t kDriverTimer = 77;
 constexpr uint32_t kTickMs = 40;
@@ -178,9 +186,11 @@ struct Raster {
   std::string rgb;
 };
 
-std::optional<Raster> RenderPage(const std::string& pdf, int page, const std::string& prefix) {
+std::optional<Raster> RenderPage(const std::string& pdf, int page, const std::string& prefix,
+                                 bool cropBox = false) {
   const std::string p = std::to_string(page);
-  if (!Shell("pdftoppm -r 36 -f " + p + " -l " + p + " -singlefile " + ShellQuote(pdf) + " " + ShellQuote(prefix))) {
+  if (!Shell(std::string("pdftoppm -r 36 ") + (cropBox ? "-cropbox " : "") + "-f " + p + " -l " + p +
+             " -singlefile " + ShellQuote(pdf) + " " + ShellQuote(prefix))) {
     return std::nullopt;
   }
   std::istringstream in(ReadText(prefix + ".ppm"));
@@ -742,6 +752,147 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
     setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
   else
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// A one-page document shown turned (/Rotate 90) with a crop box inset from
+// a media box that does not start at 0 0: what the user sees is the crop
+// box, 700 x 500 points as shown.
+std::string TurnedCroppedPdf() {
+  const std::string text = "BT /F1 24 Tf 100 300 Td (Contrato girado) Tj ET";
+  const std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [-20 -10 612 792] /CropBox [30 40 530 740] /Rotate 90 "
+      "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>",
+      "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+}
+
+class StampPositionFromWindow : public SignFromWindow {
+ protected:
+  void SetUp() override {
+    SignFromWindow::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    turned_ = work_ + "/girado.pdf";
+    std::ofstream(turned_, std::ios::binary) << TurnedCroppedPdf();
+  }
+  std::string TurnedSigned() const { return work_ + "/girado_firmao.pdf"; }
+  // In the certificate dialog: the PKCS#12 file, then the position item.
+  std::vector<Step> ChoosePosition(At item) {
+    return {PressFirmar(), TypeP12(),
+            InDialog(kCertificateTitle, [item](const std::string& w) {
+              Click(w, kDlgPositionBox);
+              Click(w, item);
+              Click(w, kDlgFirmar);
+            })};
+  }
+  // The one widget of the signed copy, in user space.
+  static Box OnlyWidget(const std::string& path) {
+    const std::vector<Box> rects = WidgetRects(ReadText(path));
+    EXPECT_EQ(rects.size(), 1u) << path;
+    return rects.empty() ? Box{} : rects.front();
+  }
+  std::string turned_;
+};
+
+// Upper right as the page is shown: 50 points in from the shown right edge
+// and 40 down from the shown top. Shown turned clockwise by 90 degrees, the
+// shown right edge is the crop box's top (y 740) and the shown top its left
+// side (x 30).
+TEST_F(StampPositionFromWindow, ChosenCornerIsThatCornerOfTheVisiblePage) {
+  std::vector<Step> steps = ChoosePosition(kDlgPositionUpperRight);
+  steps.push_back(Outcome("signed", [this] { return turned_; }, nullptr));
+  RunWindow(turned_, std::move(steps));
+  ASSERT_TRUE(fs::exists(TurnedSigned()));
+  const Box r = OnlyWidget(TurnedSigned());
+  EXPECT_NEAR(r.y1, 740 - 50, 0.5);
+  EXPECT_NEAR(r.x0, 30 + 40, 0.5);
+  EXPECT_LT(r.x1, 530);  // inside the crop box
+  EXPECT_GT(r.y0, 40);
+  ExpectPdfsigValid(TurnedSigned(), kP12Holder);
+  ExpectQpdfCheckPasses(TurnedSigned());
+}
+
+// The rectangle dragged on the shown page is the widget's: view pixels to
+// points as shown, then to the page's own space through the turn and the
+// crop box's origin.
+TEST_F(StampPositionFromWindow, DrawnRectangleBecomesTheWidget) {
+  Lx::Rect page;
+  At from{}, to{};
+  std::vector<Step> steps = ChoosePosition(kDlgPositionDraw);
+  steps.push_back({"the drawing", [this] { return Status().rfind(kDrawHintStart, 0) == 0; },
+                   [&] {
+                     EXPECT_FALSE(fs::exists(TurnedSigned()));
+                     page = window_->PdfView()->PageRect();
+                     from = {page.x + page.width / 5, page.y + page.height / 4};
+                     to = {page.x + page.width / 2, page.y + page.height / 2};
+                     Shell("xdotool mousemove --window " + MainX() + " " + std::to_string(from.x) + " " +
+                           std::to_string(from.y) + " mousedown 1 mousemove --window " + MainX() + " " +
+                           std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2) +
+                           " mousemove --window " + MainX() + " " + std::to_string(to.x) + " " +
+                           std::to_string(to.y) + " mouseup 1");
+                   }});
+  steps.push_back(Outcome("signed", [this] { return std::string(kDrawHintStart); }, nullptr));
+  RunWindow(turned_, std::move(steps));
+  ASSERT_TRUE(fs::exists(TurnedSigned())) << "not signed";
+  // Points as shown (700 x 500), from the shown lower-left corner.
+  const double ku = 700.0 / page.width, kv = 500.0 / page.height;
+  const double u0 = (from.x - page.x) * ku, u1 = (to.x - page.x) * ku;
+  const double v0 = (page.y + page.height - to.y) * kv, v1 = (page.y + page.height - from.y) * kv;
+  // Turned by 90 degrees: shown right is the page's up, shown up its left.
+  const Box r = OnlyWidget(TurnedSigned());
+  EXPECT_NEAR(r.x0, 530 - v1, kv);
+  EXPECT_NEAR(r.x1, 530 - v0, kv);
+  EXPECT_NEAR(r.y0, 40 + u0, ku);
+  EXPECT_NEAR(r.y1, 40 + u1, ku);
+  // And as pdftoppm shows the page: the pixels that changed lie where the
+  // rectangle was dragged, as parts of the shown page.
+  const auto before = RenderPage(turned_, 1, work_ + "/before", true);
+  const auto after = RenderPage(TurnedSigned(), 1, work_ + "/after", true);
+  ASSERT_TRUE(before && after);
+  ASSERT_EQ(before->rgb.size(), after->rgb.size());
+  Box changed;
+  for (int y = 0; y < after->height; ++y)
+    for (int x = 0; x < after->width; ++x) {
+      const size_t i = (static_cast<size_t>(y) * after->width + x) * 3;
+      if (before->rgb.compare(i, 3, after->rgb, i, 3) != 0) changed.Add(x, y);
+    }
+  ASSERT_FALSE(changed.Empty()) << "no stamp drawn";
+  const double sx = double(after->width) / page.width, sy = double(after->height) / page.height;
+  EXPECT_NEAR(changed.x0, (from.x - page.x) * sx, 2);
+  EXPECT_NEAR(changed.x1, (to.x - page.x) * sx, 2);
+  EXPECT_NEAR(changed.y0, (from.y - page.y) * sy, 2);
+  EXPECT_NEAR(changed.y1, (to.y - page.y) * sy, 2);
+  ExpectPdfsigValid(TurnedSigned(), kP12Holder);
+  ExpectQpdfCheckPasses(TurnedSigned());
+}
+
+TEST_F(StampPositionFromWindow, EscapeWhileDrawingSignsNothing) {
+  std::vector<Step> steps = ChoosePosition(kDlgPositionDraw);
+  steps.push_back({"the drawing", [this] { return Status().rfind(kDrawHintStart, 0) == 0; },
+                   [this] { Key(MainX(), "Escape"); }});
+  steps.push_back(Outcome("cancelled", [this] { return std::string(kDrawHintStart); }, [this] {
+    EXPECT_EQ(Status(), "Firma cancelada por el usuario.");
+  }));
+  RunWindow(turned_, std::move(steps));
+  EXPECT_FALSE(fs::exists(TurnedSigned()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator{}), 2);  // the two sources
 }
 
 }  // namespace
