@@ -6,6 +6,7 @@
 
 #include "crypto/digest.h"
 #include "crypto/rsa.h"
+#include "crypto/sha256.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
@@ -53,6 +54,39 @@ const CertInfo* FindSigner(const SignedDataInfo& cms, const std::vector<CertInfo
   return nullptr;
 }
 
+// SHA-256 of byte ranges of one file, for all its signatures: each range
+// starts at 0, and a later signature's first span contains an earlier one's,
+// so the running state over the leading bytes is kept and only carried
+// forward. Signatures in file order then hash the file about once in all,
+// not once each.
+class RangeHasher {
+ public:
+  explicit RangeHasher(std::string_view text) : text_(text) { Sha256Init(prefix_); }
+
+  // SHA-256 of [0, firstLength) and then [secondStart, secondStart + secondLength),
+  // both inside the text.
+  Bytes Sha256Of(uint64_t firstLength, uint64_t secondStart, uint64_t secondLength) {
+    if (firstLength < hashed_) {
+      Sha256Init(prefix_);
+      hashed_ = 0;
+    }
+    Sha256Update(prefix_, Data(hashed_), static_cast<size_t>(firstLength - hashed_));
+    hashed_ = firstLength;
+    Sha256Context context = prefix_;
+    Sha256Update(context, Data(secondStart), static_cast<size_t>(secondLength));
+    return Sha256Finish(context);
+  }
+
+ private:
+  const uint8_t* Data(uint64_t offset) const {
+    return reinterpret_cast<const uint8_t*>(text_.data()) + offset;
+  }
+
+  std::string_view text_;
+  Sha256Context prefix_{};
+  uint64_t hashed_ = 0;
+};
+
 // The message the signer's key signed, and the digest it binds.
 struct SignedMessage {
   HashKind hash = HashKind::Unknown;
@@ -61,9 +95,9 @@ struct SignedMessage {
 
 class SignatureVerifier {
  public:
-  SignatureVerifier(const SourcePdf& pdf, std::string_view text, const TrustStore& store,
-                    int64_t now)
-      : pdf_(pdf), text_(text), store_(store), now_(now) {}
+  SignatureVerifier(const SourcePdf& pdf, std::string_view text, RangeHasher& hasher,
+                    const TrustStore& store, int64_t now)
+      : pdf_(pdf), text_(text), hasher_(hasher), store_(store), now_(now) {}
 
   SignatureReport Run(const PdfSignatureField& field, int number) {
     SignatureReport& r = report_;
@@ -120,6 +154,11 @@ class SignatureVerifier {
   }
 
   Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) const {
+    if (hash == HashKind::Sha256) {
+      return hasher_.Sha256Of(static_cast<uint64_t>(field.byteRange[1]),
+                              static_cast<uint64_t>(field.byteRange[2]),
+                              static_cast<uint64_t>(field.byteRange[3]));
+    }
     const std::span<const uint8_t> parts[2] = {Range(field.byteRange[0], field.byteRange[1]),
                                                Range(field.byteRange[2], field.byteRange[3])};
     return DigestOf(hash, parts);
@@ -342,6 +381,7 @@ class SignatureVerifier {
 
   const SourcePdf& pdf_;
   std::string_view text_;
+  RangeHasher& hasher_;
   const TrustStore& store_;
   int64_t now_;
   SignatureReport report_;
@@ -376,8 +416,10 @@ FileReport VerifyHeld(std::shared_ptr<const Bytes> bytes, FileReport report,
   report.readable = true;
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   int number = 0;
+  RangeHasher hasher(text);
   for (const PdfSignatureField& field : FindSignatureFields(pdf, text)) {
-    report.signatures.push_back(SignatureVerifier(pdf, text, store, now).Run(field, ++number));
+    report.signatures.push_back(
+        SignatureVerifier(pdf, text, hasher, store, now).Run(field, ++number));
   }
   return report;
 }

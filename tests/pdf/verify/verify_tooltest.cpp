@@ -230,6 +230,15 @@ TEST_F(VerifyTool, IntegrityAndCoverageAgreeWithPdfsigAndMutool) {
          return dir_ + "/changed.pdf";
        },
        1},
+      // Both ranges hold the first revision: each signature breaks.
+      {"twice, one byte of the first revision changed",
+       [&] {
+         Bytes bytes = ReadFile(Sign(Sign(Source(), "first.pdf"), "second.pdf"));
+         bytes[200] ^= 0x01;
+         WriteFile(dir_ + "/changed-twice.pdf", bytes);
+         return dir_ + "/changed-twice.pdf";
+       },
+       2},
   };
   const TrustStore store = StoreOf({TestKeys().caCert, TestKeys().otherCert});
   for (const Case& c : cases) {
