@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <charconv>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 

@@ -27,8 +27,8 @@ bool FolderWritable(const std::string& folder);
 // document shown, offering `offered` when given; true with `drawn` set
 // (points from the visible page's lower-left corner as shown), false when the
 // user gave up (then `error` may say why it could not start).
-using DrawStampFunction = std::function<bool(int32_t page, const StampPosition* offered,
-                                             StampPosition& drawn, std::string& error)>;
+using DrawStampFunction =
+    std::function<bool(int32_t page, const StampPosition* offered, StampPosition& drawn, std::string& error)>;
 
 struct SignCommandServices {
   DiscoverFunction discover = DiscoverCertificates;

@@ -232,10 +232,9 @@ std::vector<FriBidiLevel> BidiLevels(const std::vector<char32_t>& text) {
   fribidi_get_bidi_types(chars.data(), length, types.data());
   fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
   FriBidiParType direction = FRIBIDI_PAR_ON;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
-                                          levels.data()) == 0 ||
-      fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr,
-                           nullptr) == 0)
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) ==
+          0 ||
+      fribidi_reorder_line(0, types.data(), length, 0, direction, levels.data(), nullptr, nullptr) == 0)
     std::fill(levels.begin(), levels.end(), 0);  // out of memory: plain left to right
   return levels;
 }
@@ -522,14 +521,13 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
     }
     FT_Done_FreeType(library);
   }
-  out.descriptor = "<< /Type /FontDescriptor /FontName " + baseFont + " /Flags " +
-                   Integer(kSymbolicFlag) + " /FontBBox [" + Number(std::round(bbox[0])) + " " +
-                   Number(std::round(bbox[1])) + " " + Number(std::round(bbox[2])) + " " +
-                   Number(std::round(bbox[3])) + "] /ItalicAngle " + Number(italic) +
-                   " /Ascent " + Number(std::round(ascent)) + " /Descent " +
-                   Number(std::round(descent)) + " /CapHeight " + Number(std::round(capHeight)) +
-                   " /StemV " + Integer(kDefaultStemV) + " /FontFile2 " + Ref(numbers.fontFile) +
-                   " /CIDSet " + Ref(numbers.cidSet) + " >>";
+  out.descriptor = "<< /Type /FontDescriptor /FontName " + baseFont + " /Flags " + Integer(kSymbolicFlag) +
+                   " /FontBBox [" + Number(std::round(bbox[0])) + " " + Number(std::round(bbox[1])) + " " +
+                   Number(std::round(bbox[2])) + " " + Number(std::round(bbox[3])) + "] /ItalicAngle " +
+                   Number(italic) + " /Ascent " + Number(std::round(ascent)) + " /Descent " +
+                   Number(std::round(descent)) + " /CapHeight " + Number(std::round(capHeight)) + " /StemV " +
+                   Integer(kDefaultStemV) + " /FontFile2 " + Ref(numbers.fontFile) + " /CIDSet " +
+                   Ref(numbers.cidSet) + " >>";
 
   std::string widths;
   for (uint32_t gid : face.used) {

@@ -32,8 +32,8 @@ std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int3
                             const std::string& outputBase) {
   const std::string page = Decimal(pageNumber);
   return "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=" + Decimal(kJpegQuality) + " -f " + page +
-         " -l " + page + " -scale-to-x " + Decimal(width) + " -scale-to-y -1 " +
-         ToolPathArgument(pdfPath) + " " + ToolPathArgument(outputBase) + " 2>/dev/null";
+         " -l " + page + " -scale-to-x " + Decimal(width) + " -scale-to-y -1 " + ToolPathArgument(pdfPath) +
+         " " + ToolPathArgument(outputBase) + " 2>/dev/null";
 }
 
 std::string PageImageBase(const std::string& directory, long processId, int32_t pageNumber) {

@@ -255,7 +255,8 @@ TEST_F(SignCommandTest, ChosenCornerPlacesTheStampAndIsOfferedAgain) {
 std::vector<double> LastRect(const std::string& text) {
   const size_t at = text.rfind("/Rect [");
   double r[4] = {};
-  if (at == std::string::npos || std::sscanf(text.c_str() + at, "/Rect [%lf %lf %lf %lf", &r[0], &r[1], &r[2], &r[3]) != 4)
+  if (at == std::string::npos ||
+      std::sscanf(text.c_str() + at, "/Rect [%lf %lf %lf %lf", &r[0], &r[1], &r[2], &r[3]) != 4)
     return {};
   return {r[0], r[1], r[2], r[3]};
 }
@@ -331,7 +332,6 @@ TEST_F(SignCommandTest, DrawnRectangleIsWhereTheStampGoes) {
   EXPECT_FALSE(window_.PdfView()->IsDrawingRectangle());
   EXPECT_FALSE(impl.crosshairCursor);
 }
-
 
 TEST_F(SignCommandTest, ReasonAndPlaceAreSignedAndRemembered) {
   services_.records = {Record(CertOrigin::Pkcs12)};

@@ -795,8 +795,7 @@ class StampPositionFromWindow : public SignFromWindow {
   std::string TurnedSigned() const { return work_ + "/girado_firmao.pdf"; }
   // In the certificate dialog: the PKCS#12 file, then the position item.
   std::vector<Step> ChoosePosition(At item) {
-    return {PressFirmar(), TypeP12(),
-            InDialog(kCertificateTitle, [item](const std::string& w) {
+    return {PressFirmar(), TypeP12(), InDialog(kCertificateTitle, [item](const std::string& w) {
               Click(w, kDlgPositionBox);
               Click(w, item);
               Click(w, kDlgFirmar);
@@ -817,7 +816,8 @@ class StampPositionFromWindow : public SignFromWindow {
 // side (x 30).
 TEST_F(StampPositionFromWindow, ChosenCornerIsThatCornerOfTheVisiblePage) {
   std::vector<Step> steps = ChoosePosition(kDlgPositionUpperRight);
-  steps.push_back(Outcome("signed", [this] { return turned_; }, nullptr));
+  steps.push_back(Outcome(
+      "signed", [this] { return turned_; }, nullptr));
   RunWindow(turned_, std::move(steps));
   ASSERT_TRUE(fs::exists(TurnedSigned()));
   const Box r = OnlyWidget(TurnedSigned());
@@ -848,7 +848,8 @@ TEST_F(StampPositionFromWindow, DrawnRectangleBecomesTheWidget) {
                            " mousemove --window " + MainX() + " " + std::to_string(to.x) + " " +
                            std::to_string(to.y) + " mouseup 1");
                    }});
-  steps.push_back(Outcome("signed", [this] { return std::string(kDrawHintStart); }, nullptr));
+  steps.push_back(Outcome(
+      "signed", [this] { return std::string(kDrawHintStart); }, nullptr));
   RunWindow(turned_, std::move(steps));
   ASSERT_TRUE(fs::exists(TurnedSigned())) << "not signed";
   // Points as shown (700 x 500), from the shown lower-left corner.
@@ -887,9 +888,9 @@ TEST_F(StampPositionFromWindow, EscapeWhileDrawingSignsNothing) {
   std::vector<Step> steps = ChoosePosition(kDlgPositionDraw);
   steps.push_back({"the drawing", [this] { return Status().rfind(kDrawHintStart, 0) == 0; },
                    [this] { Key(MainX(), "Escape"); }});
-  steps.push_back(Outcome("cancelled", [this] { return std::string(kDrawHintStart); }, [this] {
-    EXPECT_EQ(Status(), "Firma cancelada por el usuario.");
-  }));
+  steps.push_back(Outcome(
+      "cancelled", [this] { return std::string(kDrawHintStart); },
+      [this] { EXPECT_EQ(Status(), "Firma cancelada por el usuario."); }));
   RunWindow(turned_, std::move(steps));
   EXPECT_FALSE(fs::exists(TurnedSigned()));
   EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator{}), 2);  // the two sources

@@ -210,7 +210,8 @@ TEST(FontSet, CidSetHasABitForEveryGlyphTheSubsetKeeps) {
       for (unsigned gid = 0; gid < count; ++gid) {
         hb_glyph_extents_t extents{};
         const bool outline = hb_font_get_glyph_extents(hbFont, gid, &extents) && extents.width != 0;
-        const bool bit = gid / 8 < bits.size() && (static_cast<uint8_t>(bits[gid / 8]) & (0x80u >> (gid % 8)));
+        const bool bit =
+            gid / 8 < bits.size() && (static_cast<uint8_t>(bits[gid / 8]) & (0x80u >> (gid % 8)));
         EXPECT_EQ(bit, outline || used.count(gid) > 0 || gid == 0) << "glyph " << gid;
         kept += bit;
       }

@@ -737,44 +737,61 @@ TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
   if (fonts.empty()) GTEST_SKIP() << "no TrueType font installed";
   pdffont::FontObjects objects;
   ASSERT_TRUE(fonts.Objects(0, {30, 31, 32, 33, 34, 35}, objects));
-  const std::string xmp =
-      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
-      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-      "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
-      "<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>"
-      "<?xpacket end=\"w\"?>";
-  const std::string content = "BT 72 700 Td " + fonts.ShowLine(0, 24, "E") + "ET";
-  testpdf::PdfBuilder builder;
-  builder.Add(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 40 0 R >>");
-  builder.Add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
-  builder.Add(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /E0 30 0 R >> >> "
-                 "/Contents 5 0 R >>");
-  builder.Add(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-  builder.Add(30, objects.type0);
-  builder.Add(31, objects.cidFont);
-  builder.Add(32, objects.descriptor);
-  builder.Add(33, objects.fontFile);
-  builder.Add(34, objects.toUnicode);
-  builder.Add(35, objects.cidSet);
-  builder.Add(40, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
-                      xmp + "\nendstream");
-  const std::string source = Write("archival.pdf", builder.Build(1, testpdf::Xref::Classic));
-  const std::string output = dir_ + "/archival-signed.pdf";
-  SignOptions options;
-  options.name = "山田 José";
-  const SignResult result = SignAt(source, output, {}, options);
-  ASSERT_TRUE(result.isSigned) << result.error;
-  ExpectValidSignatures(output, 1);
-  const ShellRun list = Shell("pdffonts " + Q(output));
-  EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(CountOf(list.output, " no  "), 0u) << list.output;  // no font without "emb yes"
-  EXPECT_GE(CountOf(list.output, "CID TrueType"), 3u) << list.output;
-  const std::string update = testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size());
-  for (const char* transparency : {"/Transparency", "/SMask", "/CA ", "/ca ", "/BM "})
-    EXPECT_EQ(update.find(transparency), std::string::npos) << transparency;
-  EXPECT_NE(update.find("/Metadata 40 0 R"), std::string::npos);  // the new catalog keeps the XMP
-  const ShellRun info = Shell("pdfinfo -meta " + Q(output));
-  EXPECT_NE(info.output.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << info.output;
+  // PDF/A-1b and PDF/A-2b: the first requires a /CIDSet with every subset.
+  for (const std::string part : {"1", "2"}) {
+    SCOPED_TRACE("PDF/A-" + part);
+    const std::string xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>" +
+        part +
+        "</pdfaid:part>"
+        "<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>";
+    const std::string content = "BT 72 700 Td " + fonts.ShowLine(0, 24, "E") + "ET";
+    testpdf::PdfBuilder builder;
+    builder.Add(1, "<< /Type /Catalog /Pages 2 0 R /Metadata 40 0 R >>");
+    builder.Add(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    builder.Add(
+        4,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /E0 30 0 R >> >> "
+        "/Contents 5 0 R >>");
+    builder.Add(5,
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    builder.Add(30, objects.type0);
+    builder.Add(31, objects.cidFont);
+    builder.Add(32, objects.descriptor);
+    builder.Add(33, objects.fontFile);
+    builder.Add(34, objects.toUnicode);
+    builder.Add(35, objects.cidSet);
+    builder.Add(40, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+                        " >>\nstream\n" + xmp + "\nendstream");
+    const std::string source = Write("archival" + part + ".pdf", builder.Build(1, testpdf::Xref::Classic));
+    const std::string output = dir_ + "/archival" + part + "-signed.pdf";
+    SignOptions options;
+    options.name = "山田 José";
+    const SignResult result = SignAt(source, output, {}, options);
+    ASSERT_TRUE(result.isSigned) << result.error;
+    ExpectValidSignatures(output, 1);
+    const ShellRun list = Shell("pdffonts " + Q(output));
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(CountOf(list.output, " no  "), 0u) << list.output;  // no font without "emb yes"
+    EXPECT_GE(CountOf(list.output, "CID TrueType"), 3u) << list.output;
+    const std::string update = testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size());
+    for (const char* transparency : {"/Transparency", "/SMask", "/CA ", "/ca ", "/BM "})
+      EXPECT_EQ(update.find(transparency), std::string::npos) << transparency;
+    EXPECT_NE(update.find("/Metadata 40 0 R"), std::string::npos);  // the new catalog keeps the XMP
+    const ShellRun info = Shell("pdfinfo -meta " + Q(output));
+    EXPECT_NE(info.output.find("<pdfaid:part>" + part + "</pdfaid:part>"), std::string::npos) << info.output;
+    // Each font the stamp embeds has its glyph set, and mupdf reads it all.
+    EXPECT_EQ(CountOf(update, "/CIDSet "), CountOf(update, "/Subtype /CIDFontType2"));
+    EXPECT_GE(CountOf(update, "/CIDSet "), 1u);
+    const ShellRun draw = Shell("mutool draw -q -o /dev/null " + Q(output) + " 2>&1");
+    if (draw.status != 127) {
+      EXPECT_EQ(draw.status, 0) << draw.output;
+      EXPECT_EQ(draw.output.find("error"), std::string::npos) << draw.output;
+    }
+  }
 }
 
 namespace stamp {

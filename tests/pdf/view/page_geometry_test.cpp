@@ -77,11 +77,11 @@ TEST(PageGeometry, PixelsAndPointsOfARectangleOnThePage) {
     Lx::Point a, b;
     G::PointRect points;
   } cases[] = {
-      {{10, 20}, {410, 220}, {0, 0, 200, 100}},   // the whole page
-      {{50, 60}, {90, 100}, {20, 60, 20, 20}},    // y counts up from the bottom
-      {{90, 100}, {50, 60}, {20, 60, 20, 20}},    // corners in either order
-      {{-50, 0}, {30, 500}, {0, 0, 10, 100}},     // kept to the page
-      {{410, 220}, {500, 300}, {200, 0, 0, 0}},   // outside: nothing
+      {{10, 20}, {410, 220}, {0, 0, 200, 100}},  // the whole page
+      {{50, 60}, {90, 100}, {20, 60, 20, 20}},   // y counts up from the bottom
+      {{90, 100}, {50, 60}, {20, 60, 20, 20}},   // corners in either order
+      {{-50, 0}, {30, 500}, {0, 0, 10, 100}},    // kept to the page
+      {{410, 220}, {500, 300}, {200, 0, 0, 0}},  // outside: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y);

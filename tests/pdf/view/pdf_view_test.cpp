@@ -510,8 +510,8 @@ struct RectangleFixture : ViewFixture {
 };
 
 TEST_F(RectangleFixture, ZoomedAndScrolledPixelsBecomePagePoints) {
-  view.SetZoom(Lx::ZoomMode::Percent, 200);  // 1587 x 2244 pixels for 595.276 x 841.89 points
-  Open(1, Lx::Pdf::kA4Portrait);  // at the top left
+  view.SetZoom(Lx::ZoomMode::Percent, 200);   // 1587 x 2244 pixels for 595.276 x 841.89 points
+  Open(1, Lx::Pdf::kA4Portrait);              // at the top left
   for (int i = 0; i < 3; ++i) SendWheel(-1);  // 120 pixels down
   Event sideways = Make(EventType::Wheel, 100, 100);
   sideways.wheel = -1;
@@ -538,7 +538,8 @@ TEST_F(RectangleFixture, ATurnedPageIsMeasuredAsShown) {
   ASSERT_TRUE(Begin());
   Drag({124, 94}, {24, 34});  // dragged up and left: page pixels (10, 20) to (110, 80)
   ASSERT_TRUE(result.has_value());
-  ExpectNear(*result, {10 * 841.89 / 260, (184 - 80) * 595.276 / 184, 100 * 841.89 / 260, 60 * 595.276 / 184});
+  ExpectNear(*result,
+             {10 * 841.89 / 260, (184 - 80) * 595.276 / 184, 100 * 841.89 / 260, 60 * 595.276 / 184});
 }
 
 TEST_F(RectangleFixture, EscapeSlipsOfferedRectangleAndUnknownSizes) {
@@ -567,8 +568,9 @@ TEST_F(RectangleFixture, EscapeSlipsOfferedRectangleAndUnknownSizes) {
   const Lx::PageGeometry::PointRect offered{50, 40, 160, 55};
   ASSERT_TRUE(Begin(offered));
   const Rect page = view.PageRect();
-  EXPECT_EQ(view.ShownRectangle(), Lx::PageGeometry::PointsToPixels(page, Lx::Pdf::kA4Width,
-                                                                    Lx::Pdf::kA4Width * Lx::Pdf::kA4Portrait, offered));
+  EXPECT_EQ(view.ShownRectangle(),
+            Lx::PageGeometry::PointsToPixels(page, Lx::Pdf::kA4Width,
+                                             Lx::Pdf::kA4Width * Lx::Pdf::kA4Portrait, offered));
   EXPECT_TRUE(SendKey(Key::Enter));
   ASSERT_EQ(ended, 2);
   ASSERT_TRUE(result.has_value());

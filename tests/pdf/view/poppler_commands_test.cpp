@@ -10,9 +10,10 @@ TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
 }
 
 TEST(PopplerCommands, PdftoppmRendersExactlyOnePage) {
-  EXPECT_EQ(PdftoppmCommand("/d/x y.pdf", 3, 256, "/p/lxpdf_42_3"),
-            "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
-            "'/d/x y.pdf' '/p/lxpdf_42_3' 2>/dev/null");
+  EXPECT_EQ(
+      PdftoppmCommand("/d/x y.pdf", 3, 256, "/p/lxpdf_42_3"),
+      "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
+      "'/d/x y.pdf' '/p/lxpdf_42_3' 2>/dev/null");
 }
 
 // Quoting alone would hand "-x.pdf" to the tool as an option.
@@ -21,9 +22,10 @@ TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
   EXPECT_EQ(ToolPathArgument("--help"), "'./--help'");
   EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
   EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo -f 1 -l 2000 './-f 1.pdf' 2>/dev/null");
-  EXPECT_EQ(PdftoppmCommand("-in.pdf", 1, 64, "-base"),
-            "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
-            "'./-in.pdf' './-base' 2>/dev/null");
+  EXPECT_EQ(
+      PdftoppmCommand("-in.pdf", 1, 64, "-base"),
+      "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
+      "'./-in.pdf' './-base' 2>/dev/null");
 }
 
 TEST(PopplerCommands, RenderWidthIsClamped) {

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,9 +233,9 @@ TEST_F(StandInPdftoppm, SeesOnePageAtClampedWidthWithPathsIntact) {
   EXPECT_FALSE(document->RenderPage(2, 10000, image, error));
   EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 3.");
   const std::string base = PrivateTempDirectory() + "/lxpdf_" + std::to_string(getpid()) + "_3";
-  const std::vector<std::string> expected = {"-q", "-cropbox", "-singlefile", "-jpeg", "-jpegopt", "quality=90", "-f", "3",
-                                             "-l", "3", "-scale-to-x", "6000", "-scale-to-y", "-1",
-                                             Path(kTrickyName), base};
+  const std::vector<std::string> expected = {
+      "-q", "-cropbox",    "-singlefile", "-jpeg",       "-jpegopt", "quality=90",      "-f", "3", "-l",
+      "3",  "-scale-to-x", "6000",        "-scale-to-y", "-1",       Path(kTrickyName), base};
   EXPECT_EQ(ReadLines(standIn_ + "/args"), expected);
   EXPECT_EQ(base.rfind(TempBaseDirectory() + "/", 0), 0u);  // inside the private folder...
   EXPECT_NE(fs::path(base).parent_path(), fs::path(TempBaseDirectory()));  // ...not directly in /tmp
