@@ -589,7 +589,11 @@ bool CPdfView::OnRectangleEvent(Event& e) {
   switch (e.type) {
     case EventType::ButtonDown: {
       if (e.button != MouseButton::Left) return false;
-      if (!page.Contains(e.x, e.y) || !ComputeLayout().pageArea.Contains(e.x, e.y)) return false;
+      if (!ComputeLayout().pageArea.Contains(e.x, e.y)) return false;  // the scroll bars
+      if (!page.Contains(e.x, e.y)) {
+        e.handled = true;  // beside the page: neither a rectangle nor a drag
+        return true;
+      }
       rectangleDragging_ = true;
       rectangleFrom_ = rectangleTo_ = {e.x - page.x, e.y - page.y};
       break;

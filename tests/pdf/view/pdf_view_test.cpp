@@ -551,6 +551,19 @@ TEST_F(RectangleFixture, EscapeSlipsOfferedRectangleAndUnknownSizes) {
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(view.IsDrawingRectangle());
   EXPECT_EQ(view.ScrollOffset(), scroll);  // the press did not drag the page
+  // Beside the page (a page shown whole leaves room) nothing starts either.
+  view.SetZoom(Lx::ZoomMode::FitPage);
+  Paint();
+  const Rect whole = view.PageRect();
+  ASSERT_GT(whole.x, kPageArea.x);
+  EXPECT_TRUE(Send(Make(EventType::ButtonDown, kPageArea.x + 2, 100)));
+  EXPECT_FALSE(view.IsPanDragging());
+  Send(Make(EventType::MouseMove, whole.x + 50, 150));
+  EXPECT_EQ(view.ShownRectangle(), Rect{});
+  Send(Make(EventType::ButtonUp, whole.x + 50, 150));
+  EXPECT_EQ(ended, 0);
+  view.SetZoom(Lx::ZoomMode::FitWidth);
+  Paint();
   // While the button is held the rectangle is painted.
   Send(Make(EventType::ButtonDown, 40, 50));
   Send(Make(EventType::MouseMove, 90, 120));
