@@ -109,9 +109,10 @@ TextPage SecondPage() {
   p.Step(1, "Abra el documento con \u201cAbrir PDF\u201d y compruebe que es el que quiere firmar.");
   p.Step(2, "Pulse \u201cFirmar\u201d. Se abre el di\u00e1logo de certificados, que lee los certificados "
             "de la tarjeta sin pedir el PIN.");
-  p.Step(3, "Elija el certificado de firma de la lista y d\u00f3nde va el sello: \u201cPrimera p\u00e1gina "
-            "(defecto)\u201d, \u201cTodas las páginas\u201d, \u201cÚltima página\u201d, \u201cPaginas "
-            "especificas...\u201d o \u201cInvisible (sin sello)\u201d.");
+  p.Step(3,
+         "Elija el certificado de firma de la lista y d\u00f3nde va el sello: \u201cPrimera p\u00e1gina "
+         "(defecto)\u201d, \u201cTodas las páginas\u201d, \u201cÚltima página\u201d, \u201cP\u00e1ginas "
+         "espec\u00edficas...\u201d o \u201cInvisible (sin sello)\u201d.");
   p.Step(4, "Confirme. Sellora le pide el PIN del DNIe en su propio di\u00e1logo; el PIN solo se usa para "
             "esta firma y no se guarda en ning\u00fan sitio.");
   p.Step(5, "Espere unos segundos mientras la tarjeta firma. La l\u00ednea de estado muestra "
