@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/texts.h"
 #include "lx/uri_list.h"
 
 namespace {
@@ -33,7 +34,7 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       if (arg == "--help" || arg == "-h") return {WindowAction::Help, {}, {}, 0};
       if (arg == "--version") return {WindowAction::Version, {}, {}, 0};
-      return {WindowAction::UsageError, {}, "opción desconocida: " + arg, 0};
+      return {WindowAction::UsageError, {}, app_text::UnknownOption(arg), 0};
     }
     if (!line.document.empty()) {  // only the first document is opened
       ++line.ignoredDocuments;
@@ -45,29 +46,14 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
     }
     line.document = Lx::FilePathFromUri(arg);
     if (line.document.empty()) {
-      return {WindowAction::UsageError, {}, "solo se abren archivos locales: " + arg, 0};
+      return {WindowAction::UsageError, {}, app_text::OnlyLocalFiles(arg), 0};
     }
   }
   return line;
 }
 
 std::string WindowHelpText(const std::string& sample) {
-  std::string text =
-      "Uso: sellora [DOCUMENTO.pdf]\n"
-      "Muestra un documento PDF y lo firma (PAdES) con el DNIe o con un certificado PKCS#12.\n"
-      "La copia firmada se escribe junto al original como DOCUMENTO_firmao.pdf.\n"
-      "\n"
-      "  DOCUMENTO.pdf   el documento que se abre (una ruta o un URI file://)\n"
-      "  --help, -h      muestra esta ayuda y termina\n"
-      "  --version       muestra la versión y termina\n"
-      "\n";
-  text += sample.empty() ? "Sin DOCUMENTO no se abre nada: no se encuentra la guía de ejemplo " +
-                               std::string("Sellora.pdf.\n")
-                         : "Sin DOCUMENTO se abre la guía de ejemplo " + sample + ".\n";
-  text +=
-      "Para firmar sin ventana, use sellora-cli (sellora-cli --help).\n"
-      "\n"
-      "Estado de salida: 0 la ventana se cerró con normalidad, 1 no se pudo crear la ventana,\n"
-      "2 la línea de órdenes es incorrecta.\n";
-  return text;
+  return app_text::kHelpHead +
+         (sample.empty() ? std::string(app_text::kHelpNoSample) : app_text::HelpSample(sample)) +
+         app_text::kHelpTail;
 }

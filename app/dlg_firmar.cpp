@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "app/texts.h"
 #include "crypto/cert_validity.h"
 #include "crypto/wipe.h"
 #include "crypto/x509.h"
@@ -44,19 +45,19 @@ std::string TrimmedUrl(const std::string& text) {
 constexpr int32_t kIssuerMaxChars = 44;
 
 constexpr const char* kStatusSeparator = "  |  ";
-constexpr const char* kNoCertificates = "No hay ningún certificado disponible.";
-constexpr const char* kChooseCertificate = "Elija un certificado de la lista.";
+constexpr const char* kNoCertificates = app_text::kNoCertificates;
+constexpr const char* kChooseCertificate = app_text::kChooseCertificate;
 
 struct StampChoice {
   const char* item;
   StampMode mode;
 };
 constexpr std::array<StampChoice, 5> kStampChoices{{
-    {"Primera página (defecto)", StampMode::FirstPage},
-    {"Todas las páginas", StampMode::AllPages},
-    {"Última página", StampMode::LastPage},
-    {"Páginas específicas...", StampMode::ListedPages},
-    {"Invisible (sin sello)", StampMode::Invisible},
+    {app_text::kStampFirstPage, StampMode::FirstPage},
+    {app_text::kStampAllPages, StampMode::AllPages},
+    {app_text::kStampLastPage, StampMode::LastPage},
+    {app_text::kStampListedPages, StampMode::ListedPages},
+    {app_text::kStampInvisible, StampMode::Invisible},
 }};
 
 struct CornerChoice {
@@ -64,17 +65,17 @@ struct CornerChoice {
   StampCorner corner;
 };
 constexpr std::array<CornerChoice, 5> kCornerChoices{{
-    {"Abajo a la izquierda", StampCorner::LowerLeft},
-    {"Abajo a la derecha", StampCorner::LowerRight},
-    {"Arriba a la izquierda", StampCorner::UpperLeft},
-    {"Arriba a la derecha", StampCorner::UpperRight},
-    {"Dibujar en la página", StampCorner::Custom},
+    {app_text::kCornerLowerLeft, StampCorner::LowerLeft},
+    {app_text::kCornerLowerRight, StampCorner::LowerRight},
+    {app_text::kCornerUpperLeft, StampCorner::UpperLeft},
+    {app_text::kCornerUpperRight, StampCorner::UpperRight},
+    {app_text::kCornerDrawn, StampCorner::Custom},
 }};
 
 std::string CardTitle(const CertInfo& cert) {
   if (!cert.subjectName.empty()) return cert.subjectName;
   if (!cert.subjectDn.empty()) return cert.subjectDn;
-  return "Certificado";
+  return app_text::kUntitledCertificate;
 }
 
 std::string CardIssuer(const CertInfo& cert) {
@@ -91,8 +92,8 @@ Lx::ListRow CardRow(const CertRecord& record, int64_t now) {
   std::string expiry = FormatExpiry(record.cert);
   if (!ValidityProblem(record.cert, now).empty()) {
     row.dimmed = true;
-    expiry = now > record.cert.notAfter ? "caducó el " + DayText(record.cert.notAfter)
-                                        : "válido desde el " + DayText(record.cert.notBefore);
+    expiry = now > record.cert.notAfter ? app_text::ExpiredOn(DayText(record.cert.notAfter))
+                                        : app_text::ValidFrom(DayText(record.cert.notBefore));
   }
   row.subItems = {OriginName(record.origin), CardIssuer(record.cert),
                   expiry.empty() ? "-" : expiry};
@@ -134,7 +135,7 @@ StampMode StampModeForIndex(int32_t index) {
 CDlgFirmar::CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerSettings& settings,
                        DiscoverFunction discover)
     : Lx::CDialog(owner), palette_(palette), settings_(settings), discover_(std::move(discover)) {
-  SetTitle("Seleccione el certificado digital");
+  SetTitle(app_text::kCertificateDialogTitle);
   SetRect(kDialogRect);
   SetBackgroundColor(palette_[kPalWindowBackground]);
 }
@@ -174,16 +175,16 @@ Lx::CLabel* CDlgFirmar::CreateTextLabel(const std::string& text, const Lx::Rect&
 }
 
 void CDlgFirmar::CreateListControls() {
-  CreateTextLabel("Elija el certificado digital con el que desea firmar el PDF:",
-                  {16, 16, 628, 16}, kPalDialogSecondary, 12);
+  CreateTextLabel(app_text::kChooseCertificatePrompt, {16, 16, 628, 16}, kPalDialogSecondary, 12);
   list_ = CreateListView({16, 40, 628, 255});
   list_->SetViewMode(Lx::ListViewMode::Cards);
-  list_->SetColumns({"Certificado", "Origen", "Emisor", "Vencimiento"});
-  list_->SetUntitledCardText("(sin cert)");
+  list_->SetColumns({app_text::kColumnCertificate, app_text::kColumnOrigin, app_text::kColumnIssuer,
+                     app_text::kColumnExpiry});
+  list_->SetUntitledCardText(app_text::kUntitledCard);
   list_->SetBackgroundColor(kWhite);
   list_->OnSelectionChanged(this, &CDlgFirmar::OnSelection);
 
-  refresh_ = CreateButton("Actualizar lista", {16, 306, 120, 26});
+  refresh_ = CreateButton(app_text::kRefreshButton, {16, 306, 120, 26});
   refresh_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
   refresh_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
@@ -194,13 +195,13 @@ void CDlgFirmar::CreateListControls() {
 
 void CDlgFirmar::CreateStampControls() {
   const int32_t y = RowTop(Row::Stamp);
-  CreateTextLabel("Sello visual", {16, y + 2, 85, 24}, kPalDialogLabel, 12);
+  CreateTextLabel(app_text::kStampLabel, {16, y + 2, 85, 24}, kPalDialogLabel, 12);
   std::vector<std::string> items;
   for (const StampChoice& c : kStampChoices) items.emplace_back(c.item);
   stampCombo_ = CreateComboBox(items, {105, y, 230, 28});
-  pagesLabel_ = CreateTextLabel("Páginas:", {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
+  pagesLabel_ = CreateTextLabel(app_text::kPagesLabel, {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
   pageEdit_ = CreateEdit("", {410, y, 234, 28});
-  pageEdit_->placeholder = "ej. 1, 3, 5-8";
+  pageEdit_->placeholder = app_text::kPagesPlaceholder;
   pageEdit_->SetEnabled(false);
   pageEdit_->OnEnter(this, &CDlgFirmar::OnPageListEnter);
   stampCombo_->SetSelection(IndexForStampMode(choices_.stampMode));
@@ -209,16 +210,16 @@ void CDlgFirmar::CreateStampControls() {
 }
 
 void CDlgFirmar::CreateTextControls() {
-  CreateTextLabel("Razón:", {16, RowTop(Row::Reason) + 4, 120, 20}, kPalDialogLabel, 12);
+  CreateTextLabel(app_text::kReasonLabel, {16, RowTop(Row::Reason) + 4, 120, 20}, kPalDialogLabel, 12);
   reasonEdit_ = CreateEdit(choices_.reason, {140, RowTop(Row::Reason), 504, 28});
-  reasonEdit_->placeholder = "motivo de la firma";
-  CreateTextLabel("Lugar:", {16, RowTop(Row::Place) + 4, 120, 20}, kPalDialogLabel, 12);
+  reasonEdit_->placeholder = app_text::kReasonPlaceholder;
+  CreateTextLabel(app_text::kPlaceLabel, {16, RowTop(Row::Place) + 4, 120, 20}, kPalDialogLabel, 12);
   placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 250, 28});
-  placeEdit_->placeholder = "vacío: la firma no indica lugar";
-  CreateTextLabel("Sello de tiempo:", {16, RowTop(Row::TimeStamp) + 4, 120, 20}, kPalDialogLabel, 12);
+  placeEdit_->placeholder = app_text::kPlacePlaceholder;
+  CreateTextLabel(app_text::kTimeStampLabel, {16, RowTop(Row::TimeStamp) + 4, 120, 20}, kPalDialogLabel, 12);
   tsaEdit_ = CreateEdit(choices_.tsaUrl, {140, RowTop(Row::TimeStamp), 504, 28});
-  tsaEdit_->placeholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
-  CreateTextLabel("Posición:", {400, RowTop(Row::Place) + 4, 66, 20}, kPalDialogLabel, 12);
+  tsaEdit_->placeholder = app_text::kTimeStampPlaceholder;
+  CreateTextLabel(app_text::kPositionLabel, {400, RowTop(Row::Place) + 4, 66, 20}, kPalDialogLabel, 12);
   std::vector<std::string> corners;
   for (const CornerChoice& c : kCornerChoices) corners.emplace_back(c.item);
   positionCombo_ = CreateComboBox(corners, {470, RowTop(Row::Place), 174, 28});
@@ -229,39 +230,39 @@ void CDlgFirmar::CreateTextControls() {
 
 void CDlgFirmar::CreatePkcs12Controls() {
   const int32_t y = RowTop(Row::Pkcs12);
-  CreateTextLabel("Fichero PKCS#12:", {16, y + 4, 120, 20}, kPalDialogLabel, 12);
+  CreateTextLabel(app_text::kPkcs12Label, {16, y + 4, 120, 20}, kPalDialogLabel, 12);
   p12Edit_ = CreateEdit(settings_.p12Path, {140, y, 398, 28});
-  p12Edit_->placeholder = "ruta del fichero .pfx / .p12";
+  p12Edit_->placeholder = app_text::kPkcs12Placeholder;
   p12Edit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
-  browse_ = CreateButton("Examinar...", {544, y, 100, 28});
+  browse_ = CreateButton(app_text::kBrowseButton, {544, y, 100, 28});
   browse_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
   browse_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   browse_->OnClick(this, &CDlgFirmar::OnBrowse);
 
   const int32_t py = RowTop(Row::Password);
-  CreateTextLabel("Contraseña:", {16, py + 4, 120, 20}, kPalDialogLabel, 12);
+  CreateTextLabel(app_text::kPasswordLabel, {16, py + 4, 120, 20}, kPalDialogLabel, 12);
   passwordEdit_ = CreateEdit("", {140, py, 240, 28});
   passwordEdit_->password = true;
-  passwordEdit_->placeholder = "contraseña del PKCS#12";
+  passwordEdit_->placeholder = app_text::kPasswordPlaceholder;
   passwordEdit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
   passwordEdit_->OnChange([this](const std::string&) { passwordTyped_ = true; });
 }
 
 void CDlgFirmar::CreateButtons() {
-  saveAs_ = CreateButton("Guardar en…", {16, kButtonsTop, 130, 34});
+  saveAs_ = CreateButton(app_text::kSaveAsButton, {16, kButtonsTop, 130, 34});
   saveAs_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
   saveAs_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   saveAs_->OnClick(this, &CDlgFirmar::OnSaveAs);
 
-  sign_ = CreateButton("Firmar", {440, kButtonsTop, 102, 34});
+  sign_ = CreateButton(app_text::kSignButton, {440, kButtonsTop, 102, 34});
   sign_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
   sign_->SetHoverStyle(
       ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   sign_->SetEnabled(false);
   sign_->OnClick(this, &CDlgFirmar::OnAccept);
 
-  cancel_ = CreateButton("Cancelar", {550, kButtonsTop, 94, 34});
+  cancel_ = CreateButton(app_text::kCancelButton, {550, kButtonsTop, 94, 34});
   const std::string cancelStyle = ButtonStyle(kPalCancelFace, kWhite, kPalCancelFace, false);
   cancel_->SetStyle(cancelStyle);
   cancel_->SetHoverStyle(cancelStyle);
@@ -276,7 +277,8 @@ void CDlgFirmar::Refresh(bool fromUser) {
   std::string text = documentWarning.empty() ? "" : documentWarning + "\n";
   text += discoveryStatus_ + kStatusSeparator;
   if (certificates_.empty()) text += kNoCertificates;
-  else text += std::to_string(certificates_.size()) + " certificado(s).";
+  else
+    text += app_text::CertificateCount(std::to_string(certificates_.size()));
   status_->SetText(text);
   hasSelection_ = false;
   sign_->SetEnabled(false);
@@ -347,7 +349,7 @@ void CDlgFirmar::OnPkcs12Enter(const std::string&) { OnRefresh(); }
 
 void CDlgFirmar::OnBrowse() {
   Lx::FileDialogRequest request;
-  request.title = "Elegir fichero PKCS#12";
+  request.title = app_text::kChoosePkcs12Title;
   request.initialPath = p12Edit_->Text();
   request.filter = "*.pfx;*.p12";
   if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) return;
@@ -361,7 +363,7 @@ void CDlgFirmar::OnBrowse() {
 // replaced.
 void CDlgFirmar::OnSaveAs() {
   Lx::FileDialogRequest request;
-  request.title = "Guardar la copia firmada";
+  request.title = app_text::kSaveCopyTitle;
   request.initialPath = outputPath_.empty() ? proposedOutput_ : outputPath_;
   request.filter = "*.pdf";
   if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
@@ -369,7 +371,7 @@ void CDlgFirmar::OnSaveAs() {
     return;
   }
   outputPath_ = request.resultPath;
-  ShowMessage("La copia firmada se guardará en " + outputPath_ + ".");
+  ShowMessage(app_text::WillSaveIn(outputPath_));
 }
 
 void CDlgFirmar::ShowMessage(const std::string& text) {
@@ -404,7 +406,7 @@ void CDlgFirmar::OnAccept() {
   if (!documentQuestion.empty() && !questionAsked_) {
     questionAsked_ = true;
     ShowMessage(documentQuestion);
-    sign_->SetText("Sí, firmar");
+    sign_->SetText(app_text::kSignAnywayButton);
     return;
   }
   UpdatePageList();

@@ -1,10 +1,9 @@
 #include "app/dlg_firmas.h"
 
-
+#include "app/texts.h"
 #include "lx/button.h"
 #include "lx/list_view.h"
 #include "lx/style.h"
-
 
 namespace {
 
@@ -15,7 +14,7 @@ constexpr int32_t kButtonFontSize = 12;
 
 CDlgFirmas::CDlgFirmas(Lx::CWindow* owner, const Palette& palette, const FileReport& report)
     : Lx::CDialog(owner), palette_(palette), report_(report) {
-  SetTitle("Firmas del documento");
+  SetTitle(app_text::kSignaturesTitle);
   SetRect(kDialogRect);
   SetBackgroundColor(palette_[kPalWindowBackground]);
 }
@@ -45,7 +44,7 @@ bool CDlgFirmas::OnCreate() {
   list_->SetAlternateShading(false);
   for (const std::string& line : Lines(report_)) list_->AddRow({line, "", {}, 0});
   list_->SetTopRow(0);
-  close_ = CreateButton("Cerrar", {w - 116, h - 48, 100, 32});
+  close_ = CreateButton(app_text::kCloseButton, {w - 116, h - 48, 100, 32});
   const Lx::Color& face = palette_[kPalButtonFace];
   const Lx::Color& text = palette_[kPalButtonText];
   close_->SetStyle(Lx::MakeButtonStyle(face.r, face.g, face.b, text.r, text.g, text.b, face.r,

@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "app/startup_files.h"
+#include "app/texts.h"
 #include "base/version.h"
 #include "lx/app.h"
 #include "lx/gtk/platform.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // Printed on standard error when no display can be opened.
-constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
+constexpr const char* kNoDisplay = app_text::kNoDisplay;
 
 }  // namespace
 
@@ -30,10 +31,7 @@ int main(int argc, char** argv) {
     case WindowAction::Version:
       std::printf("sellora %s\n", SELLORA_VERSION);
       return 0;
-    case WindowAction::UsageError:
-      std::fprintf(stderr, "sellora: %s\nUso: sellora [DOCUMENTO.pdf]  (sellora --help)\n",
-                   line.message.c_str());
-      return 2;
+    case WindowAction::UsageError: std::fputs(app_text::UsageError(line.message).c_str(), stderr); return 2;
     case WindowAction::Open:
       break;
   }

@@ -12,6 +12,7 @@
 #include "app/settings_file.h"
 #include "app/signature_bar.h"
 #include "app/startup_files.h"
+#include "app/texts.h"
 #include "base/ascii.h"
 #include "base/decimal.h"
 #include "base/files.h"
@@ -34,14 +35,10 @@ constexpr Lx::Size kMinimumSize{760, 520};
 constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
 constexpr int32_t kStatusFontSize = 11;
-constexpr const char* kNoDocumentHint = "Pulse 'Abrir PDF' para cargar un documento.";
-constexpr const char* kDrawStampHint =
-    "Arrastre sobre la página el rectángulo donde irá el sello. Esc cancela la firma.";
-constexpr const char* kDrawStampAgainHint =
-    "Arrastre sobre la página el rectángulo donde irá el sello, o pulse Intro para usar el "
-    "marcado. Esc cancela la firma.";
-constexpr const char* kPageSizeUnknown =
-    "No se conoce el tamaño de esta página: elija una esquina para el sello.";
+constexpr const char* kNoDocumentHint = app_text::kNoDocumentHint;
+using app_text::kDrawStampAgainHint;
+using app_text::kDrawStampHint;
+using app_text::kPageSizeUnknown;
 
 // Right-anchored page controls: x offsets from the window's width.
 constexpr int32_t kFirstButtonFromRight = 308;
@@ -52,8 +49,8 @@ constexpr int32_t kLastButtonFromRight = 58;
 constexpr int32_t kCreditFromRight = 220;
 
 // The zoom box: the two fits, then the steps of the page view.
-constexpr const char* kFitWidthItem = "Ajustar ancho";
-constexpr const char* kFitPageItem = "Página entera";
+constexpr const char* kFitWidthItem = app_text::kFitWidthItem;
+constexpr const char* kFitPageItem = app_text::kFitPageItem;
 constexpr int32_t kZoomSteps[] = {25, 33, 50, 67, 75, 100, 125, 150, 200, 300, 400};
 
 std::string ZoomItem(int32_t percent) { return Decimal(percent) + " %"; }
@@ -111,7 +108,7 @@ std::string ButtonStyle(Lx::Color face, Lx::Color text, bool bold) {
 }  // namespace
 
 CMainWindow::CMainWindow() : palette_(DefaultPalette()) {
-  title_ = "Sellora 2026";
+  title_ = app_text::kWindowTitle;
   rect_ = {0, 0, 900, 680};
   background_ = palette_[kPalWindowBackground];
 }
@@ -126,9 +123,9 @@ Lx::CButton* CMainWindow::CreateStyledButton(const std::string& caption, const L
 }
 
 void CMainWindow::CreateToolbar() {
-  openButton_ = CreateStyledButton("Abrir PDF", {14, 53, 104, 30}, false);
+  openButton_ = CreateStyledButton(app_text::kOpenButton, {14, 53, 104, 30}, false);
   openButton_->OnClick(this, &CMainWindow::OnOpen);
-  signButton_ = CreateStyledButton("Firmar", {126, 53, 96, 30}, true);
+  signButton_ = CreateStyledButton(app_text::kSignButton, {126, 53, 96, 30}, true);
   signButton_->OnClick(this, &CMainWindow::OnFirmar);
 }
 
@@ -187,7 +184,7 @@ bool CMainWindow::OnCreate() {
   status_ = CreateLabel("", {14, h - 22, w - 230, 14});
   status_->SetFontSize(kStatusFontSize);
   status_->SetTextColor(kWhite);
-  credit_ = CreateLabel("Creado por Kestrune  :", {w - kCreditFromRight, h - 22, 206, 14});
+  credit_ = CreateLabel(app_text::kCredit, {w - kCreditFromRight, h - 22, 206, 14});
   credit_->SetFontSize(kStatusFontSize);
   credit_->bold = true;
   credit_->SetTextColor(palette_[kPalCreditText]);
@@ -196,8 +193,7 @@ bool CMainWindow::OnCreate() {
   OnSize({w, h});
   OpenStartupDocument();
   if (ignoredArguments > 0) {
-    SetStatus(status_->Text() + "  (se ignoraron " + Decimal(ignoredArguments) +
-                  (ignoredArguments == 1 ? " archivo más de la línea de órdenes)" : " archivos más de la línea de órdenes)"),
+    SetStatus(app_text::IgnoredArguments(status_->Text(), Decimal(ignoredArguments), ignoredArguments == 1),
               false);
   }
   if (!settingsNote_.empty()) SetStatus(settingsNote_, true);
@@ -252,9 +248,8 @@ void CMainWindow::OpenStartupDocument() {
 void CMainWindow::Paint(Lx::CCanvas& canvas) {
   const int32_t w = rect_.width, h = rect_.height;
   canvas.FillRect({0, 0, w, 46}, palette_[kPalHeaderBand]);
-  canvas.DrawText("Sellora", {18, 2}, palette_[kPalProductName], "system", 24, true, false);
-  canvas.DrawText("Software de firma digital (PAdES / CMS)", {19, 30}, palette_[kPalSubtitle], "system", 11, false,
-                  false);
+  canvas.DrawText(app_text::kProductName, {18, 2}, palette_[kPalProductName], "system", 24, true, false);
+  canvas.DrawText(app_text::kSubtitle, {19, 30}, palette_[kPalSubtitle], "system", 11, false, false);
   canvas.DrawLine({0, 45}, {w, 45}, palette_[kPalHeaderLine], 1);
   canvas.FillRect({0, 46, w, 44}, palette_[kPalToolbarBand]);
   canvas.FillRect({0, h - 28, w, 28}, palette_[kPalStatusBand]);
@@ -428,7 +423,7 @@ void CMainWindow::OnOpen() {
   // document stays.
   if (signing_) return;
   Lx::FileDialogRequest request;
-  request.title = "Abrir documento PDF";
+  request.title = app_text::kOpenDialogTitle;
   request.filter = "*.pdf";
   // The open document, else the last folder a document came from.
   // The user's document, else the folder the last one came from (the sample
@@ -511,10 +506,11 @@ void CMainWindow::UpdateZoomBox() {
 
 void CMainWindow::UpdateTitle() {
   if (documentPath_.empty()) {
-    SetTitle("Sellora");
+    SetTitle(app_text::kProductName);
     return;
   }
-  SetTitle(FileNameOf(documentPath_) + (documentSigned_ ? " (firmado)" : "") + " — Sellora");
+  const std::string name = FileNameOf(documentPath_);
+  SetTitle(documentSigned_ ? app_text::SignedDocumentTitle(name) : app_text::DocumentTitle(name));
 }
 
 bool CMainWindow::OnShortcut(const Lx::Event& e) {
@@ -537,9 +533,7 @@ void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
   if (view_ != nullptr) view_->GoToPage(0);
   if (paths.size() > 1 && view_ != nullptr && documentPath_ == paths.front()) {
     const int32_t more = static_cast<int32_t>(paths.size()) - 1;
-    SetStatus(paths.front() + "  (se abre un archivo cada vez: se ignoraron " + Decimal(more) +
-                  (more == 1 ? " más)" : " más)"),
-              false);
+    SetStatus(app_text::IgnoredDrops(paths.front(), Decimal(more)), false);
   }
   SetFocus(view_);
 }

@@ -1,5 +1,6 @@
 #include "app/pin_dialog.h"
 
+#include "app/texts.h"
 #include "crypto/wipe.h"
 #include "lx/button.h"
 #include "lx/edit.h"
@@ -23,7 +24,7 @@ std::string ButtonStyle(const Palette& p, size_t face, Lx::Color text, size_t bo
 
 CPinDialog::CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName)
     : Lx::CDialog(owner), palette_(palette), holderName_(holderName) {
-  SetTitle("PIN del DNI electrónico");
+  SetTitle(app_text::kPinTitle);
   SetRect(kDialogRect);
   SetBackgroundColor(palette_[kPalWindowBackground]);
 }
@@ -40,31 +41,29 @@ Lx::CLabel* CPinDialog::CreateTextLabel(const std::string& text, const Lx::Rect&
 
 bool CPinDialog::OnCreate() {
   SetResizable(false);
-  CreateTextLabel("Autenticación con DNI electrónico", {24, 16, 372, 20}, kPalProductName, 13);
+  CreateTextLabel(app_text::kPinHeading, {24, 16, 372, 20}, kPalProductName, 13);
   holder_ = CreateTextLabel(
-      "Titular: " + (holderName_.empty() ? std::string("(DNIe detectado)") : holderName_),
+      holderName_.empty() ? std::string(app_text::kHolderUnknown) : app_text::Holder(holderName_),
       {24, 38, 372, 18}, kPalDialogLabel, 11);
-  CreateTextLabel("Introduzca el PIN de su tarjeta para autorizar la firma digital:",
-                  {24, 62, 372, 18}, kPalDialogSecondary, 11);
+  CreateTextLabel(app_text::kPinPrompt, {24, 62, 372, 18}, kPalDialogSecondary, 11);
 
   pinEdit_ = CreateEdit("", {24, 90, 372, 30});
   pinEdit_->password = true;
   pinEdit_->maxLength = kMaxPinLength;
-  pinEdit_->placeholder = "Escriba el PIN aquí";
+  pinEdit_->placeholder = app_text::kPinPlaceholder;
   pinEdit_->OnEnter(this, &CPinDialog::OnPinEnter);
 
   message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorText, 11);
-  CreateTextLabel("Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos.",
-                  {24, 148, 372, 16}, kPalDialogSecondary, 10);
+  CreateTextLabel(app_text::kPinWarning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
 
-  accept_ = CreateButton("Aceptar", {194, 188, 100, 34});
+  accept_ = CreateButton(app_text::kAcceptButton, {194, 188, 100, 34});
   accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText],
                                 kPalButtonFace, true));
   accept_->SetHoverStyle(ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText],
                                      kPalButtonHover, false));
   accept_->OnClick(this, &CPinDialog::OnAccept);
 
-  cancel_ = CreateButton("Cancelar", {304, 188, 92, 34});
+  cancel_ = CreateButton(app_text::kCancelButton, {304, 188, 92, 34});
   const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace,
                                               false);
   cancel_->SetStyle(cancelStyle);
@@ -106,7 +105,7 @@ void CPinDialog::OnAccept() {
     EndDialog(Lx::kDialogAccepted);
     return;
   }
-  message_->SetText("Por favor, introduce el PIN del DNIe.");
+  message_->SetText(app_text::kPinMissing);
   SetFocus(pinEdit_);
   Invalidate();
 }

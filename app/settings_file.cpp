@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/texts.h"
 #include "base/decimal.h"
 
 namespace {
@@ -118,7 +119,7 @@ SettingsLoad CSettingsFile::Load() {
   const int fd = path_.empty() ? -1 : open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (!path_.empty() && errno != ENOENT && errno != ENOTDIR) {
-      note_ = "No se pudieron leer los ajustes de " + path_ + ": " + std::strerror(errno) + ".";
+      note_ = app_text::SettingsUnreadable(path_, std::strerror(errno));
     }
     return SettingsLoad::Missing;
   }
@@ -161,7 +162,7 @@ SettingsLoad CSettingsFile::Load() {
     lines.push_back({std::string(key), std::string(Trim(line.substr(eq + 1)))});
   }
   if (damaged) {
-    note_ = "Se ignoraron los ajustes de " + path_ + " porque el archivo está dañado.";
+    note_ = app_text::SettingsDamaged(path_);
     return SettingsLoad::Damaged;
   }
   lines_ = std::move(lines);
@@ -211,12 +212,12 @@ bool CSettingsFile::Save(std::string& error) {
   error.clear();
   const size_t slash = path_.find_last_of('/');
   if (path_.empty() || slash == std::string::npos || slash == 0) {
-    error = "No hay una carpeta para guardar los ajustes.";
+    error = app_text::kNoSettingsFolder;
     return false;
   }
   const std::string folder = path_.substr(0, slash);
   if (!MakeFolders(folder)) {
-    error = "No se pudo crear la carpeta de ajustes " + folder + ": " + std::strerror(errno) + ".";
+    error = app_text::SettingsFolderFailed(folder, std::strerror(errno));
     return false;
   }
   std::string text;
@@ -224,7 +225,7 @@ bool CSettingsFile::Save(std::string& error) {
   std::string temp = path_ + ".XXXXXX";
   const int fd = mkstemp(temp.data());  // mode 0600
   if (fd < 0) {
-    error = "No se pudieron guardar los ajustes en " + folder + ": " + std::strerror(errno) + ".";
+    error = app_text::SettingsNotSaved(folder, std::strerror(errno));
     return false;
   }
   const bool written = WriteAll(fd, text) && fsync(fd) == 0;
@@ -233,7 +234,7 @@ bool CSettingsFile::Save(std::string& error) {
   if (!written || !closed || rename(temp.c_str(), path_.c_str()) != 0) {
     const int why = written && closed ? errno : saved;
     unlink(temp.c_str());
-    error = "No se pudieron guardar los ajustes en " + path_ + ": " + std::strerror(why) + ".";
+    error = app_text::SettingsNotSaved(path_, std::strerror(why));
     return false;
   }
   // The rename itself reaches the disk with the folder's entry.

@@ -9,6 +9,7 @@
 
 #include "app/pin_dialog.h"
 #include "app/sign_defaults.h"
+#include "app/texts.h"
 #include "crypto/wipe.h"
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
@@ -17,12 +18,12 @@
 
 namespace {
 
-constexpr const char* kNoDocument = "No hay ningún documento abierto.";
-constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
-constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
-constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";
-constexpr const char* kNotTheSource = "La copia firmada no puede reemplazar el documento que se firma.";
-constexpr const char* kCannotDraw = "No se puede dibujar el sello en esta ventana: elija una esquina.";
+constexpr const char* kNoDocument = app_text::kNoDocument;
+constexpr const char* kCancelledByUser = app_text::kCancelledByUser;
+constexpr const char* kPinRequired = app_text::kPinRequired;
+constexpr const char* kNoPlaceChosen = app_text::kNoPlaceChosen;
+constexpr const char* kNotTheSource = app_text::kNotTheSource;
+constexpr const char* kCannotDraw = app_text::kCannotDraw;
 
 // The run's copy of the settings holds the PIN and the password: wiped on
 // every way out of the command.
@@ -192,7 +193,7 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
     if (std::rename(result.outputPath.c_str(), replaced.c_str()) != 0) {
       std::remove(result.outputPath.c_str());
       result = {};
-      result.error = "No se pudo reemplazar " + replaced + ".";
+      result.error = app_text::CannotReplace(replaced);
     } else {
       result.outputPath = replaced;
     }
@@ -242,9 +243,9 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   if (choice.outputPath.empty() && !output.empty() && !services_.folderWritable(FolderOf(output))) {
     // A folder the user may not write to (the installed sample's, a shared
     // one): the save chooser asks for another place.
-    Progress("No se puede escribir en " + FolderOf(output) + ": elija dónde guardar la copia firmada.", false);
+    Progress(app_text::FolderNotWritable(FolderOf(output)), false);
     Lx::FileDialogRequest request;
-    request.title = "Guardar la copia firmada";
+    request.title = app_text::kSaveCopyTitle;
     request.initialPath = WritableFolderGuess() + "/" + NameOf(output);
     request.filter = "*.pdf";
     if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {

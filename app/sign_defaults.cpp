@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/texts.h"
 #include "base/decimal.h"
 #include "base/files.h"
 
@@ -36,8 +37,8 @@ std::string OutputPathFor(const std::string& documentPath) {
 }
 
 std::string NoFreeOutputNameMessage(const std::string& documentPath) {
-  return "No queda ningún nombre libre para la copia firmada (" + OutputBaseFor(documentPath) +
-         "_firmao" + std::to_string(kLastOutputNumber) + ".pdf).";
+  return app_text::NoFreeOutputName(OutputBaseFor(documentPath) + "_firmao" +
+                                    std::to_string(kLastOutputNumber) + ".pdf");
 }
 
 SignOptions DefaultSignOptions(const CertInfo& cert) {
@@ -49,16 +50,14 @@ SignOptions DefaultSignOptions(const CertInfo& cert) {
 }
 
 std::string SignedStatusText(const std::string& outputPath, const SignResult& result) {
-  std::string text = "Firmado: " + outputPath + "  (" + std::to_string(result.size) + " bytes)";
+  std::string text = app_text::Signed(outputPath, std::to_string(result.size));
   if (!result.warning.empty()) text += "  [" + result.warning + "]";
   if (!result.timestamp.empty()) text += "  [" + result.timestamp + "]";
   return text;
 }
 
 std::string FailedStatusText(const SignResult& result) {
-  return result.error.empty() ? "No se pudo firmar." : result.error;
+  return result.error.empty() ? app_text::kSignFailed : result.error;
 }
 
-std::string SigningStatusText(const CertInfo& cert) {
-  return "Firmando con " + cert.subjectName + " ...";
-}
+std::string SigningStatusText(const CertInfo& cert) { return app_text::Signing(cert.subjectName); }

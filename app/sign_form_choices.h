@@ -4,10 +4,11 @@
 #include <string>
 
 #include "pdf/sign/stamp.h"
+#include "pdf/sign/texts.h"
 
 struct SignFormChoices {
   StampMode stampMode = StampMode::FirstPage;
-  std::string reason = "Firma de documento";
+  std::string reason = sign_text::kDefaultReason;
   std::string place;  // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
   // Where on the page the stamp goes; kept in memory only, until Sellora

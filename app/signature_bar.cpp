@@ -1,12 +1,13 @@
 #include "app/signature_bar.h"
 
+#include "app/texts.h"
 #include "lx/event.h"
 
 namespace {
 
 constexpr int32_t kTextSize = 12;
 constexpr int32_t kTextLeft = 12;
-constexpr const char* kDetailsHint = "Ver firmas";
+constexpr const char* kDetailsHint = app_text::kSeeSignatures;
 
 }  // namespace
 

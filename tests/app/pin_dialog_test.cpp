@@ -62,7 +62,7 @@ TEST_F(PinDialogTest, EmptyPinIsRefusedInRedAndTheDialogStays) {
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
   impl.PressKey(Lx::Key::Enter);  // the field's Enter
   EXPECT_FALSE(dlg->Done());
-  EXPECT_EQ(dlg->MessageLabel()->Text(), "Por favor, introduce el PIN del DNIe.");
+  EXPECT_EQ(dlg->MessageLabel()->Text(), "Por favor, introduzca el PIN del DNIe.");
   Lx::RecordingCanvas c;
   dlg->MessageLabel()->Paint(c);
   ASSERT_EQ(c.OfKind(Lx::OpKind::DrawText).size(), 1u);

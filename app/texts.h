@@ -1,0 +1,177 @@
+#pragma once
+// What the window says, in one place: its labels, buttons, titles, status
+// lines and messages. Texts with a variable part are functions that return
+// the whole sentence.
+#include <string>
+#include <string_view>
+
+#include "base/concat.h"
+
+namespace app_text {
+
+// The main window.
+inline constexpr const char* kProductName = "Sellora";
+inline constexpr const char* kWindowTitle = "Sellora 2026";
+inline constexpr const char* kSubtitle = "Software de firma digital (PAdES / CMS)";
+inline constexpr const char* kCredit = "Creado por Kestrune  :";
+inline constexpr const char* kOpenButton = "Abrir PDF";
+inline constexpr const char* kSignButton = "Firmar";
+inline constexpr const char* kFitWidthItem = "Ajustar ancho";
+inline constexpr const char* kFitPageItem = "Página entera";
+inline constexpr const char* kNoDocumentHint = "Pulse 'Abrir PDF' para cargar un documento.";
+inline constexpr const char* kOpenDialogTitle = "Abrir documento PDF";
+inline std::string DocumentTitle(std::string_view fileName) { return Concat({fileName, " — Sellora"}); }
+inline std::string SignedDocumentTitle(std::string_view fileName) {
+  return Concat({fileName, " (firmado) — Sellora"});
+}
+inline std::string IgnoredArguments(std::string_view status, std::string_view count, bool one) {
+  return one ? Concat({status, "  (se ignoraron ", count, " archivo más de la línea de órdenes)"})
+             : Concat({status, "  (se ignoraron ", count, " archivos más de la línea de órdenes)"});
+}
+inline std::string IgnoredDrops(std::string_view opened, std::string_view count) {
+  return Concat({opened, "  (se abre un archivo cada vez: se ignoraron ", count, " más)"});
+}
+inline constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
+
+// The bar of a signed document.
+inline constexpr const char* kSeeSignatures = "Ver firmas";
+inline constexpr const char* kSignaturesTitle = "Firmas del documento";
+inline constexpr const char* kCloseButton = "Cerrar";
+
+// The certificate dialog.
+inline constexpr const char* kCertificateDialogTitle = "Seleccione el certificado digital";
+inline constexpr const char* kChooseCertificatePrompt =
+    "Elija el certificado digital con el que desea firmar el PDF:";
+inline constexpr const char* kNoCertificates = "No hay ningún certificado disponible.";
+inline constexpr const char* kChooseCertificate = "Elija un certificado de la lista.";
+inline std::string CertificateCount(std::string_view count) { return Concat({count, " certificado(s)."}); }
+inline constexpr const char* kColumnCertificate = "Certificado";
+inline constexpr const char* kColumnOrigin = "Origen";
+inline constexpr const char* kColumnIssuer = "Emisor";
+inline constexpr const char* kColumnExpiry = "Vencimiento";
+inline constexpr const char* kUntitledCard = "(sin cert)";
+inline constexpr const char* kUntitledCertificate = "Certificado";
+inline std::string ExpiredOn(std::string_view day) { return Concat({"caducó el ", day}); }
+inline std::string ValidFrom(std::string_view day) { return Concat({"válido desde el ", day}); }
+inline constexpr const char* kRefreshButton = "Actualizar lista";
+inline constexpr const char* kStampLabel = "Sello visual";
+inline constexpr const char* kPagesLabel = "Páginas:";
+inline constexpr const char* kPagesPlaceholder = "ej. 1, 3, 5-8";
+inline constexpr const char* kReasonLabel = "Razón:";
+inline constexpr const char* kReasonPlaceholder = "motivo de la firma";
+inline constexpr const char* kPlaceLabel = "Lugar:";
+inline constexpr const char* kPlacePlaceholder = "vacío: la firma no indica lugar";
+inline constexpr const char* kTimeStampLabel = "Sello de tiempo:";
+inline constexpr const char* kTimeStampPlaceholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
+inline constexpr const char* kPositionLabel = "Posición:";
+inline constexpr const char* kPkcs12Label = "Fichero PKCS#12:";
+inline constexpr const char* kPkcs12Placeholder = "ruta del fichero .pfx / .p12";
+inline constexpr const char* kBrowseButton = "Examinar...";
+inline constexpr const char* kPasswordLabel = "Contraseña:";
+inline constexpr const char* kPasswordPlaceholder = "contraseña del PKCS#12";
+inline constexpr const char* kSaveAsButton = "Guardar en…";
+inline constexpr const char* kCancelButton = "Cancelar";
+inline constexpr const char* kSignAnywayButton = "Sí, firmar";
+inline constexpr const char* kChoosePkcs12Title = "Elegir fichero PKCS#12";
+inline constexpr const char* kSaveCopyTitle = "Guardar la copia firmada";
+inline std::string WillSaveIn(std::string_view path) {
+  return Concat({"La copia firmada se guardará en ", path, "."});
+}
+
+// Where the stamp goes.
+inline constexpr const char* kStampFirstPage = "Primera página (defecto)";
+inline constexpr const char* kStampAllPages = "Todas las páginas";
+inline constexpr const char* kStampLastPage = "Última página";
+inline constexpr const char* kStampListedPages = "Páginas específicas...";
+inline constexpr const char* kStampInvisible = "Invisible (sin sello)";
+inline constexpr const char* kCornerLowerLeft = "Abajo a la izquierda";
+inline constexpr const char* kCornerLowerRight = "Abajo a la derecha";
+inline constexpr const char* kCornerUpperLeft = "Arriba a la izquierda";
+inline constexpr const char* kCornerUpperRight = "Arriba a la derecha";
+inline constexpr const char* kCornerDrawn = "Dibujar en la página";
+inline constexpr const char* kDrawStampHint =
+    "Arrastre sobre la página el rectángulo donde irá el sello. Esc cancela la firma.";
+inline constexpr const char* kDrawStampAgainHint =
+    "Arrastre sobre la página el rectángulo donde irá el sello, o pulse Intro para usar el "
+    "marcado. Esc cancela la firma.";
+inline constexpr const char* kPageSizeUnknown = "No se conoce el tamaño de esta página: elija una esquina para el sello.";
+inline constexpr const char* kCannotDraw = "No se puede dibujar el sello en esta ventana: elija una esquina.";
+
+// The PIN dialog.
+inline constexpr const char* kPinTitle = "PIN del DNI electrónico";
+inline constexpr const char* kPinHeading = "Autenticación con DNI electrónico";
+inline std::string Holder(std::string_view name) { return Concat({"Titular: ", name}); }
+inline constexpr const char* kHolderUnknown = "Titular: (DNIe detectado)";
+inline constexpr const char* kPinPrompt = "Introduzca el PIN de su tarjeta para autorizar la firma digital:";
+inline constexpr const char* kPinPlaceholder = "Escriba el PIN aquí";
+inline constexpr const char* kPinWarning =
+    "Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos.";
+inline constexpr const char* kAcceptButton = "Aceptar";
+inline constexpr const char* kPinMissing = "Por favor, introduzca el PIN del DNIe.";
+
+// Signing from the window.
+inline constexpr const char* kNoDocument = "No hay ningún documento abierto.";
+inline constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";
+inline constexpr const char* kPinRequired = "Firma cancelada: se requiere el PIN del DNIe.";
+inline constexpr const char* kNoPlaceChosen = "Firma cancelada: no se eligió dónde guardar la copia firmada.";
+inline constexpr const char* kNotTheSource =
+    "La copia firmada no puede reemplazar el documento que se firma.";
+inline std::string CannotReplace(std::string_view path) {
+  return Concat({"No se pudo reemplazar ", path, "."});
+}
+inline std::string FolderNotWritable(std::string_view folder) {
+  return Concat({"No se puede escribir en ", folder, ": elija dónde guardar la copia firmada."});
+}
+inline std::string NoFreeOutputName(std::string_view lastName) {
+  return Concat({"No queda ningún nombre libre para la copia firmada (", lastName, ")."});
+}
+inline std::string Signed(std::string_view path, std::string_view bytes) {
+  return Concat({"Firmado: ", path, "  (", bytes, " bytes)"});
+}
+inline constexpr const char* kSignFailed = "No se pudo firmar.";
+inline std::string Signing(std::string_view signer) { return Concat({"Firmando con ", signer, " ..."}); }
+
+// The settings file.
+inline std::string SettingsUnreadable(std::string_view path, std::string_view why) {
+  return Concat({"No se pudieron leer los ajustes de ", path, ": ", why, "."});
+}
+inline std::string SettingsDamaged(std::string_view path) {
+  return Concat({"Se ignoraron los ajustes de ", path, " porque el archivo está dañado."});
+}
+inline constexpr const char* kNoSettingsFolder = "No hay una carpeta para guardar los ajustes.";
+inline std::string SettingsFolderFailed(std::string_view folder, std::string_view why) {
+  return Concat({"No se pudo crear la carpeta de ajustes ", folder, ": ", why, "."});
+}
+inline std::string SettingsNotSaved(std::string_view where, std::string_view why) {
+  return Concat({"No se pudieron guardar los ajustes en ", where, ": ", why, "."});
+}
+
+// The command line of the window program.
+inline std::string UnknownOption(std::string_view option) { return Concat({"opción desconocida: ", option}); }
+inline std::string OnlyLocalFiles(std::string_view uri) {
+  return Concat({"solo se abren archivos locales: ", uri});
+}
+inline std::string UsageError(std::string_view message) {
+  return Concat({"sellora: ", message, "\nUso: sellora [DOCUMENTO.pdf]  (sellora --help)\n"});
+}
+inline constexpr const char* kHelpHead =
+    "Uso: sellora [DOCUMENTO.pdf]\n"
+    "Muestra un documento PDF y lo firma (PAdES) con el DNIe o con un certificado PKCS#12.\n"
+    "La copia firmada se escribe junto al original como DOCUMENTO_firmao.pdf.\n"
+    "\n"
+    "  DOCUMENTO.pdf   el documento que se abre (una ruta o un URI file://)\n"
+    "  --help, -h      muestra esta ayuda y termina\n"
+    "  --version       muestra la versión y termina\n"
+    "\n";
+inline constexpr const char* kHelpNoSample =
+    "Sin DOCUMENTO no se abre nada: no se encuentra la guía de ejemplo Sellora.pdf.\n";
+inline std::string HelpSample(std::string_view sample) {
+  return Concat({"Sin DOCUMENTO se abre la guía de ejemplo ", sample, ".\n"});
+}
+inline constexpr const char* kHelpTail =
+    "Para firmar sin ventana, use sellora-cli (sellora-cli --help).\n"
+    "\n"
+    "Estado de salida: 0 la ventana se cerró con normalidad, 1 no se pudo crear la ventana,\n"
+    "2 la línea de órdenes es incorrecta.\n";
+
+}  // namespace app_text
