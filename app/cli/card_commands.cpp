@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/cli/texts.h"
 #include "card/readers.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"
@@ -17,14 +18,14 @@ namespace {
 
 const char* KindName(ReaderKind kind) {
   switch (kind) {
-    case ReaderKind::Contact: return "contacto";
-    case ReaderKind::Contactless: return "sin contacto";
-    default: return "desconocido";
+    case ReaderKind::Contact: return cli_text::kReaderContact;
+    case ReaderKind::Contactless: return cli_text::kReaderContactless;
+    default: return cli_text::kReaderUnknown;
   }
 }
 
 int RunLectores(const CliArgs& args, CliIo& io) {
-  if (!args.empty()) return UsageError(io, "lectores no admite argumentos");
+  if (!args.empty()) return UsageError(io, cli_text::kNoArguments);
   std::string message;
   const std::vector<std::string> readers = EnumerateReaders(message);
   if (readers.empty()) {
@@ -33,8 +34,8 @@ int RunLectores(const CliArgs& args, CliIo& io) {
   }
   const int preferred = PickDefaultReader(readers);
   for (size_t i = 0; i < readers.size(); ++i) {
-    std::fprintf(io.out, "%zu\t%s\t%s%s\n", i + 1, KindName(ClassifyReader(readers[i])),
-                 readers[i].c_str(), static_cast<int>(i) == preferred ? "\t(por defecto)" : "");
+    std::fprintf(io.out, "%zu\t%s\t%s%s\n", i + 1, KindName(ClassifyReader(readers[i])), readers[i].c_str(),
+                 static_cast<int>(i) == preferred ? cli_text::kDefaultReaderMark : "");
   }
   return kExitSigned;
 }
@@ -46,11 +47,9 @@ std::string Value(const CliOptionValues& values, const std::string& name) {
 
 const CliOptions& CertificadosOptions() {
   static const CliOptions options = {
-      {"--lector", "NOMBRE", "busca el DNIe solo en este lector (defecto: el de «lectores»)"},
-      {"--p12", "ARCHIVO", "lista también los certificados de este archivo PKCS#12"},
-      {"--contrasena-desde", "ARCHIVO",
-       "lee la contraseña del PKCS#12 de la primera línea de ARCHIVO, o de "
-       "la entrada estándar con -; sin esta opción se pide en el terminal"},
+      {"--lector", "NOMBRE", cli_text::kListReaderHelp},
+      {"--p12", "ARCHIVO", cli_text::kListP12Help},
+      {"--contrasena-desde", "ARCHIVO", cli_text::kListP12PasswordHelp},
   };
   return options;
 }
@@ -62,19 +61,18 @@ int RunCertificados(const CliArgs& args, CliIo& io) {
     return UsageError(io, problem);
   }
   const bool withP12 = values.count("--p12") != 0;
-  if (withP12 && !SecretFromTerminalAllowed(values, "--contrasena-desde",
-                                            "la contraseña del PKCS#12", io, problem)) {
+  if (withP12 &&
+      !SecretFromTerminalAllowed(values, "--contrasena-desde", cli_text::kP12Secret, io, problem)) {
     return UsageError(io, problem);
   }
   if (!withP12 && values.count("--contrasena-desde") != 0) {
-    return UsageError(io, "--contrasena-desde solo vale con --p12");
+    return UsageError(io, cli_text::kPasswordOnlyWithP12);
   }
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   settings.p12Path = Value(values, "--p12");
-  if (withP12 && !ReadSecretOption(values, "--contrasena-desde",
-                                   "Contraseña de " + settings.p12Path + ": ", io,
-                                   settings.p12Password, problem)) {
+  if (withP12 && !ReadSecretOption(values, "--contrasena-desde", cli_text::PasswordPrompt(settings.p12Path),
+                                   io, settings.p12Password, problem)) {
     std::fprintf(io.err, "%s\n", problem.c_str());
     return kExitFailed;
   }
@@ -110,7 +108,7 @@ class CardSigner : public CliSigner {
       return {};
     }
     Bytes signature = RunSignerCallback(record_, settings_, data, error);
-    if (signature.empty()) firstError_ = error.empty() ? "El DNIe no firmó." : error;
+    if (signature.empty()) firstError_ = error.empty() ? cli_text::kCardDidNotSign : error;
     return signature;
   }
 
@@ -127,19 +125,19 @@ bool ChooseCardRecord(const std::vector<CertRecord>& records, const std::string&
     for (index = 0; index < records.size(); ++index) {
       if (records[index].origin == CertOrigin::Dnie) return true;
     }
-    error = "no hay ningún certificado de firma del DNIe (" + status + ")";
+    error = cli_text::NoCardCertificate(status);
     return false;
   }
   size_t n = 0;
   const auto parsed = std::from_chars(number.data(), number.data() + number.size(), n);
   if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size() || n == 0 ||
       n > records.size()) {
-    error = "--certificado " + number + " no está en la lista (sellora-cli certificados)";
+    error = cli_text::NotInList(number);
     return false;
   }
   index = n - 1;
   if (records[index].origin != CertOrigin::Dnie) {
-    error = "el certificado " + number + " no es del DNIe";
+    error = cli_text::NotCardCertificate(number);
     return false;
   }
   return true;
@@ -149,7 +147,7 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
                                           std::string& error) {
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
-  if (!ReadSecretOption(values, "--pin-desde", "PIN del DNIe: ", io, settings.pin, error)) {
+  if (!ReadSecretOption(values, "--pin-desde", cli_text::kPinPrompt, io, settings.pin, error)) {
     return nullptr;
   }
   std::string status;
@@ -165,32 +163,17 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
 
 }  // namespace
 
-const CliCommand kLectoresCommand = {
-    "lectores",
-    "lista los lectores de tarjetas y marca el que se usa por defecto\n"
-    "(con contacto, sin contacto o desconocido; hace falta el servicio pcscd en marcha)",
-    "sellora-cli lectores\n",
-    {},
-    "sellora-cli lectores",
-    RunLectores};
+const CliCommand kLectoresCommand = {"lectores", cli_text::kLectoresSummary, "sellora-cli lectores\n",
+                                     {},         "sellora-cli lectores",     RunLectores};
 
 const CliCommand kCertificadosCommand = {
-    "certificados",
-    "lista los certificados con los que se puede firmar\n"
-    "(número, origen, nombre, emisor y caducidad de cada uno, y al final lo que dio\n"
-    "cada fuente; el número es el de «firmar --certificado N»)",
-    "sellora-cli certificados [--lector NOMBRE] [--p12 ARCHIVO [--contrasena-desde ARCHIVO]]\n",
-    CertificadosOptions(),
-    "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"",
-    RunCertificados};
+    "certificados",        cli_text::kCertificadosSummary, cli_text::kCertificadosSynopsis,
+    CertificadosOptions(), cli_text::kCertificadosExample, RunCertificados};
 
-const CliSignerKind kCardSignerKind = {
-    "--lector",
-    {{"--lector", "NOMBRE", "firma con el DNIe de este lector (sellora-cli lectores)"},
-     {"--pin-desde", "ARCHIVO",
-      "lee el PIN del DNIe de la primera línea de ARCHIVO, o de la entrada "
-      "estándar con -; sin esta opción se pide en el terminal"},
-     {"--certificado", "N", "el certificado N de «sellora-cli certificados» (defecto: el primero del DNIe)"}},
-    "--pin-desde",
-    "el PIN del DNIe",
-    OpenCardSigner};
+const CliSignerKind kCardSignerKind = {"--lector",
+                                       {{"--lector", "NOMBRE", cli_text::kSignReaderHelp},
+                                        {"--pin-desde", "ARCHIVO", cli_text::kPinHelp},
+                                        {"--certificado", "N", cli_text::kCertificateHelp}},
+                                       "--pin-desde",
+                                       cli_text::kPinSecret,
+                                       OpenCardSigner};

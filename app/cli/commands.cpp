@@ -1,7 +1,8 @@
 // The tables of sellora-cli: add a command or a signer kind with one entry;
 // its options appear in the parser and in the help together.
-#include "app/cli/cli.h"
 #include "app/cli/card_commands.h"
+#include "app/cli/cli.h"
+#include "app/cli/texts.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ std::string FirmarSynopsis() {
 // "verificar" reads its own line: --confianza may repeat and --json takes no value.
 CliOptions VerificarOptions() {
   return {
-      {"--confianza", "RUTA",
-       "certificados de confianza además de los del sistema y de "
-       "~/.config/sellora/confianza (PEM o DER; un archivo o una carpeta; repetible)"},
-      {"--json", "", "un objeto JSON por documento y línea, con las claves del README"},
+      {"--confianza", "RUTA", cli_text::kTrustHelp},
+      {"--json", "", cli_text::kJsonHelp},
   };
 }
 
@@ -43,21 +42,12 @@ CliOptions FirmarAllOptions() {
 
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
-      {"firmar",
-       "firma documentos PDF (cada copia firmada va junto a su original)",
-       FirmarSynopsis(), FirmarAllOptions(),
-       "sellora-cli firmar --p12 mio.p12 --contrasena-desde clave.txt contrato.pdf\n"
-       "sellora-cli firmar --lector \"NOMBRE DEL LECTOR\" --pin-desde - --sello todas acta.pdf anexo.pdf",
+      {"firmar", cli_text::kFirmarSummary, FirmarSynopsis(), FirmarAllOptions(), cli_text::kFirmarExample,
        RunFirmar},
       kLectoresCommand,
       kCertificadosCommand,
-      {"verificar",
-       "verificación de las firmas de documentos PDF (integridad, certificado, cambios posteriores)",
-       "sellora-cli verificar [--confianza DIR|ARCHIVO]... [--json] DOCUMENTO.pdf ...\n",
-       VerificarOptions(),
-       "sellora-cli verificar contrato_firmao.pdf\n"
-       "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf",
-       RunVerificar},
+      {"verificar", cli_text::kVerificarSummary, cli_text::kVerificarSynopsis, VerificarOptions(),
+       cli_text::kVerificarExample, RunVerificar},
   };
   return commands;
 }
@@ -65,11 +55,11 @@ const std::vector<CliCommand>& CliCommands() {
 const std::vector<CliSignerKind>& CliSignerKinds() {
   static const std::vector<CliSignerKind> kinds = {
       {"--p12",
-       {{"--p12", "ARCHIVO", "archivo PKCS#12 (.pfx, .p12) con la clave de firma"},
-        {"--contrasena-desde", "ARCHIVO",
-         "lee su contraseña de la primera línea de ARCHIVO, o de la entrada "
-         "estándar con -; sin esta opción se pide en el terminal"}},
-       "--contrasena-desde", "la contraseña del PKCS#12", OpenPkcs12Signer},
+       {{"--p12", "ARCHIVO", cli_text::kP12Help},
+        {"--contrasena-desde", "ARCHIVO", cli_text::kP12PasswordHelp}},
+       "--contrasena-desde",
+       cli_text::kP12Secret,
+       OpenPkcs12Signer},
       kCardSignerKind,
   };
   return kinds;

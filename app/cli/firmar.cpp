@@ -13,12 +13,13 @@
 #include <thread>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 #include "app/sign_defaults.h"
 #include "base/files.h"
-#include "pdf/sign/page_list.h"
-#include "pdf/sign/pdf_reader.h"
 #include "crypto/wipe.h"
 #include "net/http_client.h"
+#include "pdf/sign/page_list.h"
+#include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tsp/tsa_client.h"
 
@@ -96,21 +97,22 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
   chosen = nullptr;
   for (const CliSignerKind& kind : CliSignerKinds()) {
     if (values.count(std::string(kind.selector)) == 0) continue;
-    if (chosen != nullptr) return problem = "elija un solo firmante", false;
+    if (chosen != nullptr) return problem = cli_text::kOneSigner, false;
     chosen = &kind;
   }
   if (chosen == nullptr) {
-    problem = "falta con que firmar:";
+    std::string selectors;
     for (size_t i = 0; i < CliSignerKinds().size(); ++i) {
-      problem += (i == 0 ? " " : " o ") + std::string(CliSignerKinds()[i].selector);
+      selectors += (i == 0 ? "" : cli_text::kOr) + std::string(CliSignerKinds()[i].selector);
     }
+    problem = cli_text::NothingToSignWith(selectors);
     return false;
   }
   for (const auto& [name, value] : values) {
     const bool common = IsCommonOption(name);
     const bool own = std::any_of(chosen->options.begin(), chosen->options.end(),
                                  [&](const CliOption& option) { return option.name == name; });
-    if (!common && !own) return problem = name + " no vale con " + std::string(chosen->selector), false;
+    if (!common && !own) return problem = cli_text::NotWith(name, chosen->selector), false;
   }
   return true;
 }
@@ -135,24 +137,23 @@ bool HasValue(const CliOptionValues& values, const char* name) { return values.c
 // Usage problems of the --tsa options; empty when they fit together.
 std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
   if (!HasValue(values, "--tsa")) {
-    if (HasValue(values, "--tsa-usuario")) return "--tsa-usuario solo vale con --tsa";
-    if (HasValue(values, "--tsa-contrasena-desde")) return "--tsa-contrasena-desde solo vale con --tsa";
+    if (HasValue(values, "--tsa-usuario")) return cli_text::kTsaUserOnlyWithTsa;
+    if (HasValue(values, "--tsa-contrasena-desde")) return cli_text::kTsaPasswordOnlyWithTsa;
     return {};
   }
-  if (HttpUrlOrigin(values.at("--tsa")).empty()) return "--tsa no es un URL http:// ni https://";
+  if (HttpUrlOrigin(values.at("--tsa")).empty()) return cli_text::kTsaNotUrl;
   if (HasValue(values, "--tsa-contrasena-desde") && !HasValue(values, "--tsa-usuario")) {
-    return "--tsa-contrasena-desde necesita --tsa-usuario";
+    return cli_text::kTsaPasswordNeedsUser;
   }
   std::string problem;
   if (HasValue(values, "--tsa-usuario") &&
-      !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde",
-                                 "la contraseña del servidor de sellos de tiempo", io, problem)) {
+      !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde", cli_text::kTsaSecret, io, problem)) {
     return problem;
   }
   const auto p12Password = values.find("--contrasena-desde");
   if (p12Password != values.end() && p12Password->second == "-" &&
       values.count("--tsa-contrasena-desde") != 0 && values.at("--tsa-contrasena-desde") == "-") {
-    return "solo una contraseña puede leerse de la entrada estándar (-)";
+    return cli_text::kOneSecretFromStdin;
   }
   return {};
 }
@@ -164,8 +165,7 @@ bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, 
   const auto user = values.find("--tsa-usuario");
   if (user == values.end()) return true;
   choice.settings.user = user->second;
-  return ReadSecretOption(values, "--tsa-contrasena-desde",
-                          "Contraseña de " + user->second + " en el servidor de sellos de tiempo: ", io,
+  return ReadSecretOption(values, "--tsa-contrasena-desde", cli_text::TsaPasswordPrompt(user->second), io,
                           choice.settings.password, error);
 }
 
@@ -203,7 +203,7 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values,
   const std::vector<std::string> outputs =
       salida != values.end() ? std::vector<std::string>{salida->second} : OutputCandidatesFor(input);
   if (salida != values.end() && !IsFreeName(salida->second)) {
-    report.err = "ya existe " + salida->second + ": no se sobrescribe; elija otra --salida.\n";
+    report.err = cli_text::OutputExists(salida->second) + "\n";
     return report;
   }
   if (salida == values.end() && OutputPathFor(input, IsTakenName).empty()) {
@@ -307,27 +307,16 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
 
 const CliOptions& FirmarOptions() {
   static const CliOptions options = {
-      {"--sello", "MODO",
-       "dónde va el sello visible: primera (defecto) | última | todas | "
-       "invisible | páginas:LISTA (p. ej. páginas:1,3,5-8); también sin tilde"},
-      {"--posicion", "SITIO",
-       "dónde va el sello en la página: abajo-izquierda (defecto) | abajo-derecha | "
-       "arriba-izquierda | arriba-derecha | X,Y[,ANCHO,ALTO] (puntos desde la esquina "
-       "inferior izquierda de la página tal como se ve)"},
-      {"--nombre", "TEXTO", "nombre del firmante (defecto: el del certificado)"},
-      {"--razon", "TEXTO", "razón de la firma (defecto \"Firma de documento\")"},
-      {"--lugar", "TEXTO", "lugar de la firma (defecto \"Trazel\")"},
-      {"--salida", "ARCHIVO",
-       "archivo de salida, solo con una entrada (nunca se sobrescribe); "
-       "defecto: ENTRADA_firmao.pdf al lado"},
-      {"--tsa", "URL", "sello de tiempo RFC 3161 de ese servidor (firma PAdES B-T)"},
-      {"--tsa-usuario", "USUARIO", "usuario del servidor de sellos de tiempo (solo con https://)"},
-      {"--tsa-contrasena-desde", "ARCHIVO",
-       "su contraseña: primera línea de ARCHIVO, o - para la entrada estándar; sin esta opción "
-       "se pide en el terminal"},
-      {"--paralelo", "N",
-       "con un PKCS#12, firma hasta N entradas a la vez (defecto: los núcleos "
-       "del equipo, como mucho 8)"},
+      {"--sello", "MODO", cli_text::kStampHelp},
+      {"--posicion", "SITIO", cli_text::kPositionHelp},
+      {"--nombre", "TEXTO", cli_text::kNameHelp},
+      {"--razon", "TEXTO", cli_text::kReasonHelp},
+      {"--lugar", "TEXTO", cli_text::kPlaceHelp},
+      {"--salida", "ARCHIVO", cli_text::kOutputHelp},
+      {"--tsa", "URL", cli_text::kTsaHelp},
+      {"--tsa-usuario", "USUARIO", cli_text::kTsaUserHelp},
+      {"--tsa-contrasena-desde", "ARCHIVO", cli_text::kTsaPasswordHelp},
+      {"--paralelo", "N", cli_text::kParallelHelp},
   };
   return options;
 }
@@ -338,13 +327,13 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   if (!ParseCliLine(args, KnownOptions(), line.values, &line.inputs, problem)) {
     return UsageError(io, problem);
   }
-  if (line.inputs.empty()) return UsageError(io, "falta ENTRADA.pdf");
+  if (line.inputs.empty()) return UsageError(io, cli_text::kNoInput);
   if (line.values.count("--salida") != 0 && line.inputs.size() != 1) {
-    return UsageError(io, "--salida solo vale con una entrada");
+    return UsageError(io, cli_text::kOutputOnlyWithOne);
   }
   StampPlacement placement;
   if (!ParseStamp(line.values, placement)) {
-    return UsageError(io, "--sello no es primera, última, todas, invisible ni páginas:LISTA");
+    return UsageError(io, cli_text::kBadStamp);
   }
   if (placement.mode == StampMode::ListedPages &&
       !CheckPageListAgainstInputs(placement.pages, line.inputs, problem)) {
@@ -352,12 +341,11 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   }
   if (auto it = line.values.find("--posicion");
       it != line.values.end() && !ParseStampPosition(it->second, placement.position)) {
-    return UsageError(io, "--posicion no es abajo-izquierda, abajo-derecha, arriba-izquierda, "
-                          "arriba-derecha ni X,Y[,ANCHO,ALTO]");
+    return UsageError(io, cli_text::kBadPosition);
   }
   size_t workers = 1;
   if (!ParseWorkers(line.values, workers)) {
-    return UsageError(io, "--paralelo espera un número de 1 a " + std::to_string(kMaxWorkers));
+    return UsageError(io, cli_text::BadParallel(std::to_string(kMaxWorkers)));
   }
   const CliSignerKind* kind = nullptr;
   if (!ChooseSigner(line.values, kind, problem) ||

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 
 namespace {
 
 constexpr size_t kHelpColumn = 29;  // where the help of each option starts
 constexpr size_t kLineWidth = 80;
 
-constexpr const char* kExitStatuses =
-    "Estado de salida: 0 todo firmado (o la orden terminó bien), 1 algún fallo,\n"
-    "2 línea de órdenes incorrecta.\n";
+constexpr const char* kExitStatuses = cli_text::kExitStatuses;
 
 void AppendIndented(std::string& text, std::string_view lines, std::string_view indent) {
   while (!lines.empty()) {
@@ -66,23 +65,20 @@ void AppendOption(std::string& text, const std::string& left, std::string_view h
 }  // namespace
 
 std::string ProgramHelpText() {
-  std::string text =
-      "Uso: sellora-cli ORDEN [opciones] ...\n"
-      "Firma documentos PDF (PAdES) sin ventana, con un archivo PKCS#12 o con el DNIe.\n"
-      "\nÓrdenes:\n";
+  std::string text = cli_text::kProgramHelpHead;
   for (const CliCommand& command : CliCommands()) {
     AppendOption(text, std::string(command.name), command.summary.substr(0, command.summary.find('\n')));
   }
-  text += "\nOpciones:\n";
-  AppendOption(text, "--help, -h", "muestra esta ayuda y termina");
-  AppendOption(text, "--version", "muestra la versión y termina");
-  text += "\nUse «sellora-cli ORDEN --help» para ver el uso, las opciones y un ejemplo de cada orden.\n\n";
+  text += cli_text::kOptionsHeading;
+  AppendOption(text, "--help, -h", cli_text::kHelpOptionHelp);
+  AppendOption(text, "--version", cli_text::kVersionOptionHelp);
+  text += cli_text::kCommandHelpHint;
   text += kExitStatuses;
   return text;
 }
 
 std::string CommandHelpText(const CliCommand& command) {
-  std::string text = "Uso: ";
+  std::string text = cli_text::kUsagePrefix;
   AppendIndented(text, command.synopsis, "");
   // Further usage lines line up under the first.
   for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
@@ -93,13 +89,13 @@ std::string CommandHelpText(const CliCommand& command) {
   std::string summary(command.summary);
   if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z') summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
   AppendIndented(text, summary + ".", "");
-  text += "\nOpciones:\n";
+  text += cli_text::kOptionsHeading;
   for (const CliOption& option : command.options) {
     AppendOption(text, std::string(option.name) + " " + std::string(option.value), option.help);
   }
-  AppendOption(text, "--help, -h", "muestra esta ayuda y termina");
+  AppendOption(text, "--help, -h", cli_text::kHelpOptionHelp);
   if (!command.example.empty()) {
-    text += "\nEjemplo:\n";
+    text += cli_text::kExampleHeading;
     AppendIndented(text, command.example, "  ");
   }
   text += '\n';

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 
 namespace {
 
@@ -22,16 +23,14 @@ int UnknownCommand(CliIo& io, const std::string& typed) {
   std::vector<std::string_view> names;
   for (const CliCommand& command : CliCommands()) names.push_back(command.name);
   const std::string nearest = NearestName(typed, names);
-  return UsageError(io, "orden desconocida: " + typed +
-                            (nearest.empty() ? std::string() : "; ¿quiso decir «" + nearest + "»?"));
+  return UsageError(
+      io, nearest.empty() ? cli_text::UnknownCommand(typed) : cli_text::UnknownCommandNear(typed, nearest));
 }
 
 }  // namespace
 
 int UsageError(CliIo& io, const std::string& message) {
-  std::fprintf(io.err, "sellora-cli: %s\n", message.c_str());
-  std::fputs("uso: sellora-cli ORDEN [opciones] ...  (sellora-cli --help, sellora-cli ORDEN --help)\n",
-             io.err);
+  std::fputs(cli_text::UsageError(message).c_str(), io.err);
   return kExitUsage;
 }
 
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
   // depend on it, and running under the user's locale proves they do not.
   std::setlocale(LC_ALL, "");
   CliIo io;
-  if (argc < 2) return UsageError(io, "falta la orden.");
+  if (argc < 2) return UsageError(io, cli_text::kNoCommand);
   const std::string first = argv[1];
   if (IsHelp(first)) {
     std::fputs(ProgramHelpText().c_str(), io.out);
@@ -59,6 +58,6 @@ int main(int argc, char** argv) {
     }
     return command.run(args, io);
   }
-  if (first.size() > 1 && first[0] == '-') return UsageError(io, "falta la orden antes de " + first);
+  if (first.size() > 1 && first[0] == '-') return UsageError(io, cli_text::NoCommandBefore(first));
   return UnknownCommand(io, first);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -33,14 +34,7 @@ std::string SecretHint(std::string_view name, const CliOptions& known) {
     const bool offered = std::any_of(known.begin(), known.end(), [&](const CliOption& option) {
       return option.name == secret.instead;
     });
-    std::string hint = std::string(name) +
-                       ": las contraseñas y los PIN no se dan como argumento (los verían los demás " +
-                       "usuarios de la máquina); se leen de un archivo o de la entrada estándar";
-    if (offered) {
-      hint += ": use " + std::string(secret.instead) + " ARCHIVO, o " + std::string(secret.instead) +
-              " - para la entrada estándar";
-    }
-    return hint;
+    return offered ? cli_text::SecretAsArgumentUse(name, secret.instead) : cli_text::SecretAsArgument(name);
   }
   return {};
 }
@@ -67,9 +61,7 @@ std::string UnknownOption(const std::string& name, const CliOptions& known) {
   for (const CliOption& option : known) names.push_back(option.name);
   names.push_back("--help");
   const std::string nearest = NearestName(name, names);
-  std::string problem = "opción desconocida: " + name;
-  if (!nearest.empty()) problem += "; ¿quiso decir «" + nearest + "»?";
-  return problem;
+  return nearest.empty() ? cli_text::UnknownOption(name) : cli_text::UnknownOptionNear(name, nearest);
 }
 
 // The terminal's settings while echo is off, so that an interrupt puts them back.
@@ -115,7 +107,7 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
       inputs->push_back(arg);
       continue;
     }
-    if (!looksLikeOption) return problem = "argumento inesperado: " + arg, false;
+    if (!looksLikeOption) return problem = cli_text::UnexpectedArgument(arg), false;
     if (arg == "--") {
       optionsEnded = true;
       continue;
@@ -128,13 +120,13 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
       const std::string hint = SecretHint(name, known);
       return problem = hint.empty() ? UnknownOption(name, known) : hint, false;
     }
-    if (values.count(name) != 0) return problem = "opción repetida: " + name, false;
+    if (values.count(name) != 0) return problem = cli_text::RepeatedOption(name), false;
     if (equals != std::string::npos) {
       values[name] = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       values[name] = args[++i];
     } else {
-      return problem = "falta el valor de " + name, false;
+      return problem = cli_text::MissingValue(name), false;
     }
   }
   return true;
@@ -144,9 +136,7 @@ bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view f
                                std::string_view what, CliIo& io, std::string& problem) {
   if (fromOption.empty() || values.count(std::string(fromOption)) != 0) return true;
   if (isatty(fileno(io.in)) == 1) return true;
-  problem = "falta " + std::string(fromOption) + " ARCHIVO (" + std::string(what) +
-            ", de la primera línea de ARCHIVO, o de la entrada estándar con -); sin ella se pide " +
-            "en el terminal, y la entrada estándar no es un terminal";
+  problem = cli_text::SecretNeedsTerminal(fromOption, what);
   return false;
 }
 
@@ -160,7 +150,7 @@ bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption
   const int fd = fileno(io.in);
   struct termios quiet;
   if (tcgetattr(fd, &gSavedTerminal) != 0) {
-    error = "no se pudo leer el terminal: " + std::string(std::strerror(errno)) + ".";
+    error = cli_text::TerminalUnreadable(std::strerror(errno));
     return false;
   }
   quiet = gSavedTerminal;
@@ -186,7 +176,7 @@ bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption
   for (int n = 0; n < 3; ++n) sigaction(signals[n], &previous[n], nullptr);
   if (!quieted || !ended) {
     Wipe(secret);
-    error = quieted ? "no se tecleó ninguna línea." : "no se pudo ocultar lo que se teclea en el terminal.";
+    error = quieted ? cli_text::kNothingTyped : cli_text::kCannotHideTyping;
     return false;
   }
   if (!secret.empty() && secret.back() == '\r') secret.pop_back();

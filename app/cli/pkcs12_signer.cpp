@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 #include "certs/cert_record.h"
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
+#include "certs/texts.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -44,7 +46,7 @@ class Pkcs12Signer : public CliSigner {
     }
     SortCertRecords(records);
     if (records.empty()) {
-      error = "el PKCS#12 no contiene ningún certificado legible.";
+      error = cli_text::kNoReadableCertificate;
       return false;
     }
     cert_ = records.front().cert;
@@ -60,7 +62,7 @@ class Pkcs12Signer : public CliSigner {
   Bytes Sign(const Bytes& data, std::string& error) override {
     Bytes signature = key_.Sign(data, error);
     if (signature.empty()) {
-      if (error.empty()) error = "El PKCS#12 no pudo firmar.";
+      if (error.empty()) error = certs_text::kPkcs12DidNotSign;
       return {};
     }
     if (!AcceptSignature(cert_, data, signature, error)) return {};
@@ -84,14 +86,13 @@ bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
   // itself from waiting for a writer.
   int fd = fromStdin ? fileno(io.in) : open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = "no se pudo leer " + source + ": " + std::strerror(errno) + ".";
+    error = cli_text::CannotReadBecause(source, std::strerror(errno));
     return false;
   }
   struct stat info {};
   if (!fromStdin && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
     close(fd);
-    error = source + " no es un fichero normal; la contraseña o el PIN se leen de un fichero o de "
-                     "la entrada estándar (-).";
+    error = cli_text::NotRegularSecretFile(source);
     return false;
   }
   if (!fromStdin) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -112,13 +113,12 @@ bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
   if (!secret.empty() && secret.back() == '\r') secret.pop_back();
   if (secret.size() > kMaxSecretBytes) {
     Wipe(secret);
-    error = "la primera línea de " + (fromStdin ? std::string("la entrada estándar") : source) +
-            " es demasiado larga para ser una contraseña o un PIN.";
+    error = cli_text::SecretLineTooLong(fromStdin ? std::string(cli_text::kStandardInput) : source);
     return false;
   }
   if (failed) {
     Wipe(secret);
-    error = "no se pudo leer " + (fromStdin ? std::string("la entrada estándar") : source) + ".";
+    error = cli_text::CannotRead(fromStdin ? std::string(cli_text::kStandardInput) : source);
     return false;
   }
   return true;
@@ -128,8 +128,7 @@ std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo
                                             std::string& error) {
   std::string password;
   const std::string& path = values.at("--p12");
-  if (!ReadSecretOption(values, "--contrasena-desde", "Contraseña de " + path + ": ", io, password,
-                        error)) {
+  if (!ReadSecretOption(values, "--contrasena-desde", cli_text::PasswordPrompt(path), io, password, error)) {
     return nullptr;
   }
   auto signer = std::make_unique<Pkcs12Signer>(path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/cli.h"
+#include "app/cli/texts.h"
 #include "pdf/verify/verify_pdf.h"
 
 namespace {
@@ -26,15 +27,15 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
     } else if (arg == "--json") {
       line.json = true;
     } else if (arg == "--confianza") {
-      if (i + 1 >= args.size()) return problem = "falta el valor de --confianza", false;
+      if (i + 1 >= args.size()) return problem = cli_text::kNoTrustValue, false;
       line.trust.push_back(args[++i]);
     } else if (arg.starts_with("--confianza=")) {
       line.trust.push_back(arg.substr(12));
     } else {
-      return problem = "opción desconocida: " + arg, false;
+      return problem = cli_text::UnknownOption(arg), false;
     }
   }
-  if (line.inputs.empty()) return problem = "falta el documento que verificar.", false;
+  if (line.inputs.empty()) return problem = cli_text::kNoDocument, false;
   return true;
 }
 
@@ -46,8 +47,7 @@ int RunVerificar(const CliArgs& args, CliIo& io) {
   if (!ParseLine(args, line, problem)) return UsageError(io, problem);
   for (const std::string& path : line.trust) {
     if (LoadTrustStore({path}, false).Anchors().empty())
-      std::fprintf(io.err, "sellora-cli: %s no contiene certificados de confianza legibles.\n",
-                   path.c_str());
+      std::fputs(cli_text::NoTrustedCertificates(path).c_str(), io.err);
   }
   const TrustStore store = LoadTrustStore(line.trust);
   const int64_t now = static_cast<int64_t>(std::time(nullptr));

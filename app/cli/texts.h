@@ -1,0 +1,214 @@
+#pragma once
+// What sellora-cli writes for the user, in one place: the help of its
+// commands and options, its usage errors and its messages. Option names,
+// command names and values ("--sello", "firmar", "primera") are typed by
+// users and stay in the code's tables.
+#include <string>
+#include <string_view>
+
+#include "base/concat.h"
+
+namespace cli_text {
+
+// Help.
+inline constexpr const char* kProgramHelpHead =
+    "Uso: sellora-cli ORDEN [opciones] ...\n"
+    "Firma documentos PDF (PAdES) sin ventana, con un archivo PKCS#12 o con el DNIe.\n"
+    "\nÓrdenes:\n";
+inline constexpr const char* kOptionsHeading = "\nOpciones:\n";
+inline constexpr const char* kExampleHeading = "\nEjemplo:\n";
+inline constexpr const char* kUsagePrefix = "Uso: ";
+inline constexpr const char* kHelpOptionHelp = "muestra esta ayuda y termina";
+inline constexpr const char* kVersionOptionHelp = "muestra la versión y termina";
+inline constexpr const char* kCommandHelpHint =
+    "\nUse «sellora-cli ORDEN --help» para ver el uso, las opciones y un ejemplo de cada orden.\n\n";
+inline constexpr const char* kExitStatuses =
+    "Estado de salida: 0 todo firmado (o la orden terminó bien), 1 algún fallo,\n"
+    "2 línea de órdenes incorrecta.\n";
+
+// The commands.
+inline constexpr const char* kFirmarSummary =
+    "firma documentos PDF (cada copia firmada va junto a su original)";
+inline constexpr const char* kFirmarExample =
+    "sellora-cli firmar --p12 mio.p12 --contrasena-desde clave.txt contrato.pdf\n"
+    "sellora-cli firmar --lector \"NOMBRE DEL LECTOR\" --pin-desde - --sello todas acta.pdf anexo.pdf";
+inline constexpr const char* kVerificarSummary =
+    "verificación de las firmas de documentos PDF (integridad, certificado, cambios posteriores)";
+inline constexpr const char* kVerificarSynopsis =
+    "sellora-cli verificar [--confianza DIR|ARCHIVO]... [--json] DOCUMENTO.pdf ...\n";
+inline constexpr const char* kVerificarExample =
+    "sellora-cli verificar contrato_firmao.pdf\n"
+    "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf";
+inline constexpr const char* kLectoresSummary =
+    "lista los lectores de tarjetas y marca el que se usa por defecto\n"
+    "(con contacto, sin contacto o desconocido; hace falta el servicio pcscd en marcha)";
+inline constexpr const char* kCertificadosSummary =
+    "lista los certificados con los que se puede firmar\n"
+    "(número, origen, nombre, emisor y caducidad de cada uno, y al final lo que dio\n"
+    "cada fuente; el número es el de «firmar --certificado N»)";
+inline constexpr const char* kCertificadosSynopsis =
+    "sellora-cli certificados [--lector NOMBRE] [--p12 ARCHIVO [--contrasena-desde ARCHIVO]]\n";
+inline constexpr const char* kCertificadosExample = "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"";
+
+// The options' help.
+inline constexpr const char* kTrustHelp =
+    "certificados de confianza además de los del sistema y de "
+    "~/.config/sellora/confianza (PEM o DER; un archivo o una carpeta; repetible)";
+inline constexpr const char* kJsonHelp = "un objeto JSON por documento y línea, con las claves del README";
+inline constexpr const char* kP12Help = "archivo PKCS#12 (.pfx, .p12) con la clave de firma";
+inline constexpr const char* kP12PasswordHelp =
+    "lee su contraseña de la primera línea de ARCHIVO, o de la entrada "
+    "estándar con -; sin esta opción se pide en el terminal";
+inline constexpr const char* kListReaderHelp =
+    "busca el DNIe solo en este lector (defecto: el de «lectores»)";
+inline constexpr const char* kListP12Help = "lista también los certificados de este archivo PKCS#12";
+inline constexpr const char* kListP12PasswordHelp =
+    "lee la contraseña del PKCS#12 de la primera línea de ARCHIVO, o de "
+    "la entrada estándar con -; sin esta opción se pide en el terminal";
+inline constexpr const char* kSignReaderHelp = "firma con el DNIe de este lector (sellora-cli lectores)";
+inline constexpr const char* kPinHelp =
+    "lee el PIN del DNIe de la primera línea de ARCHIVO, o de la entrada "
+    "estándar con -; sin esta opción se pide en el terminal";
+inline constexpr const char* kCertificateHelp =
+    "el certificado N de «sellora-cli certificados» (defecto: el primero del DNIe)";
+inline constexpr const char* kStampHelp =
+    "dónde va el sello visible: primera (defecto) | última | todas | "
+    "invisible | páginas:LISTA (p. ej. páginas:1,3,5-8); también sin tilde";
+inline constexpr const char* kPositionHelp =
+    "dónde va el sello en la página: abajo-izquierda (defecto) | abajo-derecha | "
+    "arriba-izquierda | arriba-derecha | X,Y[,ANCHO,ALTO] (puntos desde la esquina "
+    "inferior izquierda de la página tal como se ve)";
+inline constexpr const char* kNameHelp = "nombre del firmante (defecto: el del certificado)";
+inline constexpr const char* kReasonHelp = "razón de la firma (defecto \"Firma de documento\")";
+inline constexpr const char* kPlaceHelp = "lugar de la firma (defecto \"Trazel\")";
+inline constexpr const char* kOutputHelp =
+    "archivo de salida, solo con una entrada (nunca se sobrescribe); "
+    "defecto: ENTRADA_firmao.pdf al lado";
+inline constexpr const char* kTsaHelp = "sello de tiempo RFC 3161 de ese servidor (firma PAdES B-T)";
+inline constexpr const char* kTsaUserHelp = "usuario del servidor de sellos de tiempo (solo con https://)";
+inline constexpr const char* kTsaPasswordHelp =
+    "su contraseña: primera línea de ARCHIVO, o - para la entrada estándar; sin esta opción "
+    "se pide en el terminal";
+inline constexpr const char* kParallelHelp =
+    "con un PKCS#12, firma hasta N entradas a la vez (defecto: los núcleos "
+    "del equipo, como mucho 8)";
+
+// The secrets, named in messages, and the terminal's prompts.
+inline constexpr const char* kP12Secret = "la contraseña del PKCS#12";
+inline constexpr const char* kPinSecret = "el PIN del DNIe";
+inline constexpr const char* kTsaSecret = "la contraseña del servidor de sellos de tiempo";
+inline std::string PasswordPrompt(std::string_view path) { return Concat({"Contraseña de ", path, ": "}); }
+inline constexpr const char* kPinPrompt = "PIN del DNIe: ";
+inline std::string TsaPasswordPrompt(std::string_view user) {
+  return Concat({"Contraseña de ", user, " en el servidor de sellos de tiempo: "});
+}
+
+// Usage errors.
+inline std::string UsageError(std::string_view message) {
+  return Concat(
+      {"sellora-cli: ", message,
+       "\nuso: sellora-cli ORDEN [opciones] ...  (sellora-cli --help, sellora-cli ORDEN --help)\n"});
+}
+inline constexpr const char* kNoCommand = "falta la orden.";
+inline std::string NoCommandBefore(std::string_view option) {
+  return Concat({"falta la orden antes de ", option});
+}
+inline std::string UnknownCommand(std::string_view typed) { return Concat({"orden desconocida: ", typed}); }
+inline std::string UnknownCommandNear(std::string_view typed, std::string_view nearest) {
+  return Concat({"orden desconocida: ", typed, "; ¿quiso decir «", nearest, "»?"});
+}
+inline std::string UnknownOption(std::string_view option) { return Concat({"opción desconocida: ", option}); }
+inline std::string UnknownOptionNear(std::string_view option, std::string_view nearest) {
+  return Concat({"opción desconocida: ", option, "; ¿quiso decir «", nearest, "»?"});
+}
+inline std::string SecretAsArgument(std::string_view option) {
+  return Concat({option,
+                 ": las contraseñas y los PIN no se dan como argumento (los verían los demás usuarios de "
+                 "la máquina); se leen de un archivo o de la entrada estándar"});
+}
+inline std::string SecretAsArgumentUse(std::string_view option, std::string_view instead) {
+  return Concat({option,
+                 ": las contraseñas y los PIN no se dan como argumento (los verían los demás usuarios de "
+                 "la máquina); se leen de un archivo o de la entrada estándar: use ",
+                 instead, " ARCHIVO, o ", instead, " - para la entrada estándar"});
+}
+inline std::string UnexpectedArgument(std::string_view arg) {
+  return Concat({"argumento inesperado: ", arg});
+}
+inline std::string RepeatedOption(std::string_view option) { return Concat({"opción repetida: ", option}); }
+inline std::string MissingValue(std::string_view option) { return Concat({"falta el valor de ", option}); }
+inline std::string SecretNeedsTerminal(std::string_view option, std::string_view what) {
+  return Concat({"falta ", option, " ARCHIVO (", what,
+                 ", de la primera línea de ARCHIVO, o de la entrada estándar con -); sin ella se pide en el "
+                 "terminal, y la entrada estándar no es un terminal"});
+}
+inline constexpr const char* kNoArguments = "lectores no admite argumentos";
+inline constexpr const char* kPasswordOnlyWithP12 = "--contrasena-desde solo vale con --p12";
+inline constexpr const char* kOneSigner = "elija un solo firmante";
+// `selectors` joined by kOr: "--p12 o --lector".
+inline std::string NothingToSignWith(std::string_view selectors) {
+  return Concat({"falta con qué firmar: ", selectors});
+}
+inline constexpr const char* kOr = " o ";
+inline std::string NotWith(std::string_view option, std::string_view selector) {
+  return Concat({option, " no vale con ", selector});
+}
+inline constexpr const char* kTsaUserOnlyWithTsa = "--tsa-usuario solo vale con --tsa";
+inline constexpr const char* kTsaPasswordOnlyWithTsa = "--tsa-contrasena-desde solo vale con --tsa";
+inline constexpr const char* kTsaNotUrl = "--tsa no es un URL http:// ni https://";
+inline constexpr const char* kTsaPasswordNeedsUser = "--tsa-contrasena-desde necesita --tsa-usuario";
+inline constexpr const char* kOneSecretFromStdin =
+    "solo una contraseña puede leerse de la entrada estándar (-)";
+inline constexpr const char* kNoInput = "falta ENTRADA.pdf";
+inline constexpr const char* kOutputOnlyWithOne = "--salida solo vale con una entrada";
+inline constexpr const char* kBadStamp = "--sello no es primera, última, todas, invisible ni páginas:LISTA";
+inline constexpr const char* kBadPosition =
+    "--posicion no es abajo-izquierda, abajo-derecha, arriba-izquierda, arriba-derecha ni X,Y[,ANCHO,ALTO]";
+inline std::string BadParallel(std::string_view most) {
+  return Concat({"--paralelo espera un número de 1 a ", most});
+}
+inline constexpr const char* kNoTrustValue = "falta el valor de --confianza";
+inline constexpr const char* kNoDocument = "falta el documento que verificar.";
+
+// Running.
+inline std::string OutputExists(std::string_view path) {
+  return Concat({"ya existe ", path, ": no se sobrescribe; elija otra --salida."});
+}
+inline std::string NoTrustedCertificates(std::string_view path) {
+  return Concat({"sellora-cli: ", path, " no contiene certificados de confianza legibles.\n"});
+}
+inline constexpr const char* kReaderContact = "contacto";
+inline constexpr const char* kReaderContactless = "sin contacto";
+inline constexpr const char* kReaderUnknown = "desconocido";
+inline constexpr const char* kDefaultReaderMark = "\t(por defecto)";
+inline constexpr const char* kCardDidNotSign = "El DNIe no firmó.";
+inline std::string NoCardCertificate(std::string_view status) {
+  return Concat({"no hay ningún certificado de firma del DNIe (", status, ")"});
+}
+inline std::string NotInList(std::string_view number) {
+  return Concat({"--certificado ", number, " no está en la lista (sellora-cli certificados)"});
+}
+inline std::string NotCardCertificate(std::string_view number) {
+  return Concat({"el certificado ", number, " no es del DNIe"});
+}
+inline constexpr const char* kNoReadableCertificate = "el PKCS#12 no contiene ningún certificado legible.";
+inline constexpr const char* kStandardInput = "la entrada estándar";
+inline std::string CannotReadBecause(std::string_view source, std::string_view why) {
+  return Concat({"no se pudo leer ", source, ": ", why, "."});
+}
+inline std::string CannotRead(std::string_view source) { return Concat({"no se pudo leer ", source, "."}); }
+inline std::string NotRegularSecretFile(std::string_view source) {
+  return Concat({source,
+                 " no es un fichero normal; la contraseña o el PIN se leen de un fichero o de la entrada "
+                 "estándar (-)."});
+}
+inline std::string SecretLineTooLong(std::string_view source) {
+  return Concat({"la primera línea de ", source, " es demasiado larga para ser una contraseña o un PIN."});
+}
+inline std::string TerminalUnreadable(std::string_view why) {
+  return Concat({"no se pudo leer el terminal: ", why, "."});
+}
+inline constexpr const char* kNothingTyped = "no se tecleó ninguna línea.";
+inline constexpr const char* kCannotHideTyping = "no se pudo ocultar lo que se teclea en el terminal.";
+
+}  // namespace cli_text
