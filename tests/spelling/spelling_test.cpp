@@ -1,10 +1,13 @@
-// Spanish spelled right: every string literal of the program's sources (the
-// window, the command line, the engine's messages, the sample document) and
-// the README are searched for words written without their accent, their ñ,
-// or in the "tú" register where the program speaks "usted".
+// Spanish spelled right. Each module keeps its user texts in <module>/texts.h:
+// those texts, the sample document and the README are searched for words
+// written without their accent, their ñ, or in the "tú" register where the
+// program speaks "usted"; and no other source of the program may hold a
+// literal that reads as a Spanish sentence, so a new text cannot bypass the
+// texts header (and this check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,36 +21,108 @@ namespace fs = std::filesystem;
 
 // Words that are always wrong as written, with the spelling they need.
 const std::map<std::string, std::string> kMisspelt = {
-    {"pagina", "página"}, {"paginas", "páginas"}, {"contrasena", "contraseña"},
-    {"contrasenas", "contraseñas"}, {"valido", "válido"}, {"invalido", "inválido"}, {"arbol", "árbol"},
-    {"opcion", "opción"}, {"autenticacion", "autenticación"},
-    {"catalogo", "catálogo"}, {"ningun", "ningún"}, {"almacen", "almacén"}, {"numero", "número"},
-    {"ultima", "última"}, {"ultimo", "último"}, {"estandar", "estándar"}, {"linea", "línea"},
-    {"lineas", "líneas"}, {"codigo", "código"}, {"version", "versión"}, {"sesion", "sesión"},
-    {"informacion", "información"}, {"extension", "extensión"}, {"aplicacion", "aplicación"},
-    {"operacion", "operación"}, {"funcion", "función"}, {"conexion", "conexión"},
-    {"seleccion", "selección"}, {"comunicacion", "comunicación"}, {"verificacion", "verificación"},
-    {"identificacion", "identificación"}, {"tamano", "tamaño"}, {"dano", "daño"},
-    {"danado", "dañado"}, {"danada", "dañada"}, {"electronica", "electrónica"},
-    {"electronico", "electrónico"}, {"especificas", "específicas"}, {"firmo", "firmó"}, {"localizo", "localizó"}, {"tendria", "tendría"},
-    {"podria", "podría"}, {"tambien", "también"}, {"despues", "después"}, {"ademas", "además"},
-    {"aqui", "aquí"}, {"razon", "razón"}, {"dialogo", "diálogo"}, {"digitos", "dígitos"},
-    {"unico", "único"}, {"minimo", "mínimo"}, {"maximo", "máximo"}, {"reinsertela", "reinsértela"},
-    {"insertela", "insértela"}, {"satisficha", "satisfecha"}, {"cancelo", "canceló"},
-    {"leyo", "leyó"}, {"respondio", "respondió"}, {"devolvio", "devolvió"}, {"publica", "pública"}, {"criptografica", "criptográfica"}, {"rapido", "rápido"},
+    {"pagina", "página"},
+    {"paginas", "páginas"},
+    {"contrasena", "contraseña"},
+    {"contrasenas", "contraseñas"},
+    {"valido", "válido"},
+    {"invalido", "inválido"},
+    {"arbol", "árbol"},
+    {"opcion", "opción"},
+    {"autenticacion", "autenticación"},
+    {"catalogo", "catálogo"},
+    {"ningun", "ningún"},
+    {"almacen", "almacén"},
+    {"numero", "número"},
+    {"ultima", "última"},
+    {"ultimo", "último"},
+    {"estandar", "estándar"},
+    {"linea", "línea"},
+    {"lineas", "líneas"},
+    {"codigo", "código"},
+    {"version", "versión"},
+    {"sesion", "sesión"},
+    {"informacion", "información"},
+    {"extension", "extensión"},
+    {"aplicacion", "aplicación"},
+    {"operacion", "operación"},
+    {"funcion", "función"},
+    {"conexion", "conexión"},
+    {"seleccion", "selección"},
+    {"comunicacion", "comunicación"},
+    {"verificacion", "verificación"},
+    {"identificacion", "identificación"},
+    {"tamano", "tamaño"},
+    {"dano", "daño"},
+    {"danado", "dañado"},
+    {"danada", "dañada"},
+    {"electronica", "electrónica"},
+    {"electronico", "electrónico"},
+    {"especificas", "específicas"},
+    {"firmo", "firmó"},
+    {"localizo", "localizó"},
+    {"tendria", "tendría"},
+    {"podria", "podría"},
+    {"tambien", "también"},
+    {"despues", "después"},
+    {"ademas", "además"},
+    {"aqui", "aquí"},
+    {"razon", "razón"},
+    {"dialogo", "diálogo"},
+    {"digitos", "dígitos"},
+    {"unico", "único"},
+    {"minimo", "mínimo"},
+    {"maximo", "máximo"},
+    {"reinsertela", "reinsértela"},
+    {"insertela", "insértela"},
+    {"satisficha", "satisfecha"},
+    {"cancelo", "canceló"},
+    {"leyo", "leyó"},
+    {"respondio", "respondió"},
+    {"devolvio", "devolvió"},
+    {"publica", "pública"},
+    {"criptografica", "criptográfica"},
+    {"rapido", "rápido"},
+    {"emitio", "emitió"},
+    {"encontro", "encontró"},
+    {"modulo", "módulo"},
+    {"instruccion", "instrucción"},
+    {"contenia", "contenía"},
+    {"anade", "añade"},
+    {"autocomprobacion", "autocomprobación"},
+    {"indices", "índices"},
+    {"validos", "válidos"},
+    {"validas", "válidas"},
     // The program speaks "usted": these are "tú" in any sentence.
-    {"deseas", "desea"}, {"puedes", "puede"}, {"tienes", "tiene"}, {"quieres", "quiere"},
+    {"deseas", "desea"},
+    {"puedes", "puede"},
+    {"tienes", "tiene"},
+    {"quieres", "quiere"},
+    {"debes", "debe"},
+    {"necesitas", "necesita"},
+    {"introduces", "introduce"},
+    {"eliges", "elige"},
 };
 
 // Words that are right in some sentences: wrong only in these phrases.
 const std::vector<std::pair<std::string, std::string>> kMisspeltPhrases = {
-    {"no esta", "no está"},     {"esta cifrado", "está cifrado"}, {"esta en", "está en"},
-    {"esta bloqueado", "está bloqueado"}, {"esta vacio", "está vacío"}, {"o mas", "o más"},
-    {"mas de", "más de"},       {"no completo", "no completó"},
+    {"no esta", "no está"},
+    {"esta cifrado", "está cifrado"},
+    {"esta en", "está en"},
+    {"esta bloqueado", "está bloqueado"},
+    {"esta vacio", "está vacío"},
+    {"o mas", "o más"},
+    {"mas de", "más de"},
+    {"no completo", "no completó"},
+    {"dejo de", "dejó de"},
+    {"rechazo el", "rechazó el"},
+    {"con que firmar", "con qué firmar"},
+    {"que este bien", "que esté bien"},
 };
 
-// "Tú" imperatives that open a sentence ("Elige un certificado"); inside one
-// the same word may be right ("se elige", "se escribe junto al original").
+// "Tú" imperatives that open a sentence ("Elige un certificado") or follow
+// "por favor"; inside one the same word may be right ("se elige", "se
+// escribe junto al original").
 const std::map<std::string, std::string> kFamiliarImperatives = {
     {"elige", "elija"},       {"pulsa", "pulse"},     {"escribe", "escriba"},
     {"introduce", "introduzca"}, {"selecciona", "seleccione"}, {"inserta", "inserte"},
@@ -135,6 +210,17 @@ bool IsMachineToken(const std::string& chunk) {
   return chunk.find_first_of(":._/=%#@\\") != std::string::npos;
 }
 
+// The length of the word separator at `at` (spaces, punctuation, the Spanish
+// and typographic quotes and marks), or 0 inside a word. UTF-8 marks are
+// matched whole: their bytes also occur inside accented letters.
+size_t SeparatorAt(const std::string& text, size_t at) {
+  static const char* const kMarks[] = {"«", "»", "¿", "¡", "“", "”", "‘", "’", "—", "…"};
+  for (const char* mark : kMarks) {
+    if (text.compare(at, std::strlen(mark), mark) == 0) return std::strlen(mark);
+  }
+  return std::strchr(" ,;()\"'?!|[]<>{}*\t", text[at]) != nullptr && text[at] != 0 ? 1 : 0;
+}
+
 // "file:line: «word» -> «right»" for each misspelling in `text`.
 std::vector<std::string> Misspellings(const std::string& where, const std::string& text) {
   std::vector<std::string> found;
@@ -146,15 +232,18 @@ std::vector<std::string> Misspellings(const std::string& where, const std::strin
   if (lone) return found;  // a single lower-case token is a key or a value, not a sentence
   size_t start = 0;
   while (start < lower.size()) {
-    const size_t end = std::min(lower.find_first_of(" ,;()\"'«»¿?¡!|[]<>{}*", start), lower.size());
+    size_t end = start;
+    while (end < lower.size() && SeparatorAt(lower, end) == 0) ++end;
     std::string chunk = lower.substr(start, end - start);
     while (!chunk.empty() && (chunk.back() == '.' || chunk.back() == ':')) chunk.pop_back();
-    // A sentence opens at the text's start or after ". ", ": ", "¿", "¡".
+    // A sentence opens at the text's start, after ". ", ": ", "¿", "¡", or
+    // the imperative follows "por favor".
     size_t before = start;
     while (before > 0 && lower[before - 1] == ' ') --before;
-    const bool opensSentence = before == 0 || lower[before - 1] == '.' || lower[before - 1] == ':' ||
-                               lower.compare(before >= 2 ? before - 2 : 0, 2, "¿") == 0 ||
-                               lower.compare(before >= 2 ? before - 2 : 0, 2, "¡") == 0;
+    const std::string head = lower.substr(0, before);
+    const bool opensSentence = before == 0 || head.back() == '.' || head.back() == ':' ||
+                               head.ends_with("¿") || head.ends_with("¡") || head.ends_with("por favor,") ||
+                               head.ends_with("por favor");
     if (!IsMachineToken(chunk)) {
       const auto wrong = kMisspelt.find(chunk);
       if (wrong != kMisspelt.end()) {
@@ -165,7 +254,7 @@ std::vector<std::string> Misspellings(const std::string& where, const std::strin
         found.push_back(where + ": «" + chunk + "» -> «" + familiar->second + "» in \"" + text + "\"");
       }
     }
-    start = end + 1;
+    start = end + std::max<size_t>(1, end < lower.size() ? SeparatorAt(lower, end) : 1);
   }
   for (const auto& [phrase, right] : kMisspeltPhrases) {
     for (size_t at = lower.find(phrase); at != std::string::npos; at = lower.find(phrase, at + 1)) {
@@ -204,16 +293,82 @@ std::vector<fs::path> ProgramSources() {
   return files;
 }
 
+std::string Relative(const fs::path& file) { return fs::relative(file, SELLORA_SOURCE_DIR).string(); }
+std::string FolderOf(const std::string& relative) { return relative.substr(0, relative.rfind('/')); }
+
+// Each module's texts: its texts.h and the headers of its own folder that
+// texts.h includes (the signing engine keeps the reader's refusals apart).
+std::map<std::string, std::vector<std::string>> TextsFilesByModule(const std::vector<fs::path>& sources) {
+  std::map<std::string, std::vector<std::string>> modules;
+  for (const fs::path& file : sources) {
+    if (file.filename() != "texts.h") continue;
+    const std::string relative = Relative(file);
+    const std::string module = FolderOf(relative);
+    modules[module].push_back(relative);
+    const std::string text = Slurp(file);
+    const std::string include = "#include \"" + module + "/";
+    for (size_t at = text.find(include); at != std::string::npos; at = text.find(include, at + 1)) {
+      const size_t end = text.find('"', at + 10);
+      modules[module].push_back(text.substr(at + 10, end - at - 10));
+    }
+  }
+  return modules;
+}
+
+// Words only a Spanish sentence has; with an accented letter or an opening
+// ¿ ¡ they tell a user text from option names, keys, formats and commands.
+const std::set<std::string> kSpanishWords = {"el", "la", "los", "las", "un",  "una", "del",
+                                             "de", "no", "se",  "que", "con", "por", "para",
+                                             "en", "y",  "es",  "hay", "su",  "sin"};
+
+bool LooksLikeSpanishText(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && SeparatorAt(text, end) == 0) ++end;
+    if (end > start) words.push_back(LowerAscii(text.substr(start, end - start)));
+    start = end + std::max<size_t>(1, end < text.size() ? SeparatorAt(text, end) : 1);
+  }
+  if (words.size() < 2) return false;  // a key, a value, a name
+  static const char* const kSpanishMarks[] = {"á", "é", "í", "ó", "ú", "ñ", "Á",
+                                              "É", "Í", "Ó", "Ú", "Ñ", "¿", "¡"};
+  for (const char* mark : kSpanishMarks) {
+    if (text.find(mark) != std::string::npos) return true;
+  }
+  return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+    std::string bare = word;
+    while (!bare.empty() && (bare.back() == '.' || bare.back() == ':')) bare.pop_back();
+    return kSpanishWords.count(bare) != 0;
+  });
+}
+
+// The sample document's text is the document itself: its generator holds it.
+bool IsSampleDocument(const std::string& relative) { return relative.rfind("app/sample/", 0) == 0; }
+
 TEST(Spelling, TheTableCatchesWhatItShould) {
-  EXPECT_EQ(Misspellings("x", "Primera pagina (defecto)").size(), 1u);
-  EXPECT_EQ(Misspellings("x", "Elige un certificado de la lista.").size(), 1u);
-  EXPECT_EQ(Misspellings("x", "el PDF esta cifrado; no se firma.").size(), 1u);
-  EXPECT_EQ(Misspellings("x", "Primera página (defecto)").size(), 0u);
-  EXPECT_EQ(Misspellings("x", "esta firma no vale").size(), 0u);  // a demonstrative
-  EXPECT_EQ(Misspellings("x", "La copia se escribe junto al original. Pulsa Firmar.").size(), 1u);
-  EXPECT_EQ(Misspellings("x", "¿Deseas firmar? Elija un certificado.").size(), 1u);
-  EXPECT_EQ(Misspellings("x", "use --contrasena-desde ARCHIVO o paginas:1,3").size(), 0u);
-  EXPECT_EQ(Misspellings("x", "ultima").size(), 0u);  // a value typed on the command line
+  struct Case {
+    const char* text;
+    size_t problems;
+  };
+  const Case cases[] = {
+      {"Primera pagina (defecto)", 1},
+      {"Primera página (defecto)", 0},
+      {"Elige un certificado de la lista.", 1},
+      {"el PDF esta cifrado; no se firma.", 1},
+      {"esta firma no vale", 0},  // a demonstrative
+      {"La copia se escribe junto al original. Pulsa Firmar.", 1},
+      {"¿Deseas firmar? Elija un certificado.", 1},
+      {"Por favor, introduce el PIN del DNIe.", 1},
+      {"el PIN se introduce en el lector", 0},
+      {"elija “Paginas específicas...”", 1},
+      {"la tarjeta dejo de responder", 1},
+      {"falta con que firmar: --p12", 1},
+      {"use --contrasena-desde ARCHIVO o paginas:1,3", 0},
+      {"ultima", 0},  // a value typed on the command line
+  };
+  for (const Case& c : cases) EXPECT_EQ(Misspellings("x", c.text).size(), c.problems) << c.text;
+
   const std::vector<Literal> literals =
       StringLiterals("f.cpp", "// pagina\nconst char* a = \"d\\u00f3nde\\n\"; /* opcion */ char q = '\"';\n"
                               "#include \"pagina.h\"\nauto b = \"linea \\\"dos\\\"\";\n");
@@ -223,21 +378,81 @@ TEST(Spelling, TheTableCatchesWhatItShould) {
   EXPECT_EQ(literals[1].line, 4);
 }
 
-TEST(Spelling, EveryUserTextOfTheProgram) {
-  std::vector<std::string> wrong;
-  std::map<std::string, int> textsPerModule;
-  const fs::path root = SELLORA_SOURCE_DIR;
+TEST(Spelling, ASpanishSentenceIsToldFromMachineText) {
+  struct Case {
+    const char* text;
+    bool spanish;
+  };
+  const Case cases[] = {
+      {"No hay ningún certificado disponible.", true},
+      {"Elija un lector.", true},
+      {"falta el valor de ", true},
+      {"¿Firmar?", false},  // one word: a label is not caught, a sentence is
+      {"¿Firmar de todos modos?", true},
+      {"Firmar", false},
+      {"última", false},
+      {"--contrasena-desde", false},
+      {"pdftoppm -q -singlefile -jpeg", false},
+      {", \"de_confianza\": ", false},
+      {"sellora-cli firmar", false},
+      {"%zu\t%s\t%s\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeSpanishText(c.text), c.spanish) << c.text;
+}
+
+TEST(Spelling, EveryModuleKeepsItsUserTextsInItsTextsHeader) {
+  const std::map<std::string, std::vector<std::string>> modules = TextsFilesByModule(ProgramSources());
+  for (const char* module : {"app", "app/cli", "card", "certs", "crypto", "lx", "lx/gtk", "net", "pdf/sign",
+                             "pdf/verify", "pdf/view", "tsp"}) {
+    EXPECT_EQ(modules.count(module), 1u) << module << "/texts.h is missing";
+  }
+  for (const auto& [module, files] : modules) {
+    size_t texts = 0;
+    for (const std::string& relative : files) {
+      for (const Literal& literal :
+           StringLiterals(relative, Slurp(fs::path(SELLORA_SOURCE_DIR) / relative))) {
+        ++texts;
+        for (const std::string& problem :
+             Misspellings(relative + ":" + std::to_string(literal.line), literal.text))
+          ADD_FAILURE() << problem;
+      }
+    }
+    EXPECT_GT(texts, 0u) << module << ": a texts header without texts";
+  }
+}
+
+TEST(Spelling, NoSpanishSentenceOutsideTheTextsHeaders) {
+  std::set<std::string> textsFiles;
+  for (const auto& [module, files] : TextsFilesByModule(ProgramSources()))
+    textsFiles.insert(files.begin(), files.end());
+  size_t literals = 0;
   for (const fs::path& file : ProgramSources()) {
-    const std::string relative = fs::relative(file, root).string();
+    const std::string relative = Relative(file);
+    if (textsFiles.count(relative) != 0 || IsSampleDocument(relative)) continue;
     for (const Literal& literal : StringLiterals(relative, Slurp(file))) {
-      textsPerModule[relative.substr(0, relative.rfind('/'))] += 1;
-      for (std::string& problem : Misspellings(relative + ":" + std::to_string(literal.line), literal.text)) {
-        wrong.push_back(std::move(problem));
+      ++literals;
+      if (LooksLikeSpanishText(literal.text)) {
+        ADD_FAILURE() << relative << ":" << literal.line << ": \"" << literal.text << "\" belongs in "
+                      << FolderOf(relative) << "/texts.h";
       }
     }
   }
-  EXPECT_GT(textsPerModule["app"], 20);  // the walk found the sources
-  for (const std::string& problem : wrong) ADD_FAILURE() << problem;
+  EXPECT_GT(literals, 500u);  // the walk found the sources
+}
+
+TEST(Spelling, TheSampleDocument) {
+  size_t literals = 0;
+  for (const fs::path& file : ProgramSources()) {
+    const std::string relative = Relative(file);
+    if (!IsSampleDocument(relative)) continue;
+    for (const Literal& literal : StringLiterals(relative, Slurp(file))) {
+      ++literals;
+      for (const std::string& problem :
+           Misspellings(relative + ":" + std::to_string(literal.line), literal.text))
+        ADD_FAILURE() << problem;
+    }
+  }
+  EXPECT_GT(literals, 20u);
 }
 
 TEST(Spelling, TheReadme) {
