@@ -15,7 +15,28 @@ set(SELLORA_STAGE_DIR ${PROJECT_BINARY_DIR}/packaging)
 # Debian changelog carry it); change it together with project(VERSION).
 set(SELLORA_RELEASE_DATE 2026-12-18)
 set(SELLORA_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
-set(SELLORA_MAINTAINER "Sellora developers <sellora@example.org>")
+# Who maintains the package and under which licence it is given. Both are
+# placeholders until the project's owners decide: no licence has been granted
+# yet, and the address is not a real one. Set them when configuring, e.g.
+#   -DSELLORA_MAINTAINER="Nombre <correo@dominio>" -DSELLORA_LICENSE=GPL-3+
+#   -DSELLORA_LICENSE_TEXT="<the licence paragraph of debian/copyright>"
+set(SELLORA_MAINTAINER "Sellora developers <sellora@example.org>" CACHE STRING
+    "Maintainer of the Debian package (\"Name <address>\"); a placeholder by default")
+set(SELLORA_LICENSE "no-licence-granted" CACHE STRING
+    "Licence short name for the copyright file (DEP-5); a placeholder by default")
+set(SELLORA_LICENSE_TEXT
+    "No licence has been granted for this software yet: all rights are reserved\nby its authors until one is chosen."
+    CACHE STRING "The licence's text (or where it is) for the copyright file; \\n between lines")
+if(SELLORA_MAINTAINER MATCHES "example\\.org" OR SELLORA_LICENSE STREQUAL "no-licence-granted")
+  message(STATUS "Packaging: maintainer \"${SELLORA_MAINTAINER}\" and licence \"${SELLORA_LICENSE}\" "
+                 "are placeholders (SELLORA_MAINTAINER, SELLORA_LICENSE)")
+endif()
+# DEP-5 continuation lines: every line of the text indented by one space, an
+# empty line written as " .". A "\n" typed on the command line breaks a line too.
+string(REPLACE "\\n" "\n" licence_text "${SELLORA_LICENSE_TEXT}")
+string(REPLACE "\n" "\n " SELLORA_LICENSE_PARAGRAPH "\n${licence_text}")
+string(REPLACE "\n \n" "\n .\n" SELLORA_LICENSE_PARAGRAPH "${SELLORA_LICENSE_PARAGRAPH}")
+string(REPLACE "\n \n" "\n .\n" SELLORA_LICENSE_PARAGRAPH "${SELLORA_LICENSE_PARAGRAPH}")
 
 foreach(program sellora sellora-cli)
   if(TARGET ${program})
@@ -35,8 +56,8 @@ configure_file(${SELLORA_PACKAGING_DIR}/sellora.metainfo.xml.in
                ${SELLORA_STAGE_DIR}/org.sellora.Sellora.metainfo.xml @ONLY)
 install(FILES ${SELLORA_STAGE_DIR}/org.sellora.Sellora.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${SELLORA_PACKAGING_DIR}/copyright
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sellora)
+configure_file(${SELLORA_PACKAGING_DIR}/copyright.in ${SELLORA_STAGE_DIR}/copyright @ONLY)
+install(FILES ${SELLORA_STAGE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sellora)
 
 # Files Debian wants compressed: gzip -n keeps the package reproducible (no
 # name or time stamp inside).
