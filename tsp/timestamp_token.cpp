@@ -243,6 +243,7 @@ bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& er
   DerCursor signers = sd.Inside(signerInfos);
   SignerInfoParts parts;
   if (!ReadSignerInfo(signers, parts, error)) return false;
+  token.signerDigest = parts.digest;
   if (!hasCertificates ||
       !FindSignerCertificate(sd.Inside(certificates), parts, token.tsaCertificate, token.certificates)) {
     return Fail(error, tsp_text::kNoServerCertificate);
@@ -261,6 +262,8 @@ bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Byt
     problem = tsp_text::kOtherImprint;
   } else if (!nonce.empty() && token.nonce != IntegerValue(nonce)) {
     problem = tsp_text::kOtherNonce;
+  } else if (token.signerDigest == HashKind::Sha1) {
+    problem = tsp_text::kWeakSignerDigest;
   }
   if (problem == nullptr) return true;
   token = TimeStampToken{};  // nothing of a token for other data is kept

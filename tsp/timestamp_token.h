@@ -26,6 +26,7 @@ struct TimeStampToken {
   HashKind imprintHash = HashKind::Unknown;  // the TSTInfo's messageImprint
   Bytes imprint;
   Bytes nonce;                      // INTEGER value without leading zeros; empty when absent
+  HashKind signerDigest = HashKind::Unknown;  // the digest the TSA signed with
   std::vector<Bytes> certificates;  // every certificate the token carries
 };
 
@@ -37,7 +38,8 @@ struct TimeStampToken {
 bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& error);
 
 // ReadTimeStampToken, then the imprint must be SHA-256 and equal `imprint`,
-// and the nonce `nonce` (the INTEGER content sent; empty skips it).
+// the nonce `nonce` (the INTEGER content sent; empty skips it), and the TSA
+// must not have signed with SHA-1: a token we embed must hold everywhere.
 bool VerifyTimeStampToken(const Bytes& der, const uint8_t imprint[32], const Bytes& nonce,
                           TimeStampToken& token, std::string& error);
 

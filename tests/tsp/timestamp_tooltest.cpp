@@ -160,6 +160,20 @@ TEST_F(TimeStampClient, ChangedOrCutTokensAreRefused) {
   EXPECT_FALSE(VerifyTimeStampToken(changedInfo, imprint.data(), {}, out, error));
   EXPECT_EQ(error, "los atributos firmados del sello de tiempo no corresponden a su contenido");
 
+  // Signed with SHA-1 by the same server: readable, but not embedded.
+  Write(*dir_ + "/value.bin", signature_);
+  const ShellRun sha1 = RunShell(
+      "cd '" + *dir_ + "' && sed 's/^signer_digest = .*/signer_digest = sha1/' ts.cnf > ts-sha1.cnf && "
+      "openssl ts -query -data value.bin -sha256 -cert -no_nonce -out sha1.tsq && openssl ts -reply "
+      "-config ts-sha1.cnf -section tsa_config -queryfile sha1.tsq -token_out -out sha1.tst");
+  ASSERT_EQ(sha1.status, 0) << sha1.output;
+  const Bytes sha1Token = Read(*dir_ + "/sha1.tst");
+  ASSERT_TRUE(ReadTimeStampToken(sha1Token, out, error)) << error;
+  EXPECT_EQ(out.signerDigest, HashKind::Sha1);
+  EXPECT_FALSE(VerifyTimeStampToken(sha1Token, imprint.data(), {}, out, error));
+  EXPECT_EQ(error, "el servidor firmó el sello de tiempo con SHA-1, un resumen débil");
+  EXPECT_TRUE(out.der.empty());
+
   for (size_t length = 0; length < token.der.size(); ++length) {
     const Bytes cut(token.der.begin(), token.der.begin() + static_cast<long>(length));
     EXPECT_FALSE(VerifyTimeStampToken(cut, imprint.data(), {}, out, error)) << length;
