@@ -846,8 +846,23 @@ TEST_F(StampPositionFromWindow, DrawnRectangleBecomesTheWidget) {
                            std::to_string(from.y) + " mousedown 1 mousemove --window " + MainX() + " " +
                            std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2) +
                            " mousemove --window " + MainX() + " " + std::to_string(to.x) + " " +
-                           std::to_string(to.y) + " mouseup 1");
+                           std::to_string(to.y));
                    }});
+  // While the button is held the rectangle is drawn over the page.
+  steps.push_back({"the rectangle shown", [&] {
+                     const Lx::Rect shown = window_->PdfView()->ShownRectangle();
+                     return shown.x == from.x && shown.y == from.y && shown.width == to.x - from.x &&
+                            shown.height == to.y - from.y;
+                   },
+                   nullptr});
+  if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
+    steps.push_back(Pause(500ms));
+    steps.push_back({"screenshot", nullptr, [this, shots] {
+                       const std::string png = std::string(shots) + "/main_window_draw_stamp.png";
+                       EXPECT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(png)));
+                     }});
+  }
+  steps.push_back({"the release", nullptr, [this] { Shell("xdotool mouseup 1"); }});
   steps.push_back(Outcome(
       "signed", [this] { return std::string(kDrawHintStart); }, nullptr));
   RunWindow(turned_, std::move(steps));
