@@ -87,7 +87,10 @@ largest() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | LC_ALL=C sort -g | tail -1
 bench_case() {
   local label=$1 bytes=$2 shape=${3:-}
   make_pdf "$bytes" in.pdf $shape
-  cat in.pdf >/dev/null  # every contender starts from a warm page cache
+  # Every contender starts from a warm page cache, and with the input on
+  # disk: its writeback would otherwise slow the first writers' own writes.
+  sync in.pdf
+  cat in.pdf >/dev/null
   local -a ours=() podofo=() pdfsig=() floor=() peaks=() over_floor=() over_podofo=() over_pdfsig=()
   local -a minus_podofo_ms=()
   for _ in $(seq "$rounds"); do
