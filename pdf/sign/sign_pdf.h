@@ -125,7 +125,8 @@ std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
 bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest);
 
 // The running SHA-256 state after the first `length` bytes of the file, when
-// the read-back of a leading part was done earlier (while the signer ran).
+// a leading part was already checked against what is on disk (the copied
+// source, compared byte for byte with the chunks that were hashed).
 struct ReadBackPrefix {
   Sha256Context context{};
   uint64_t length = 0;
