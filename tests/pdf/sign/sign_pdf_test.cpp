@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -520,6 +522,31 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
   WriteFile(source_, original);  // unchanged, the same steps sign
   FixedSigner signer;
   EXPECT_TRUE(Sign(FakeCert(), signer.Callback()).isSigned);
+}
+
+// A copy that cannot be written is known before the signer runs (a card is
+// not asked for its PIN in vain) and leaves nothing. The file size limit
+// makes the write fail as a full disk would.
+TEST_F(SignPdfTest, ACopyThatCannotBeWrittenStopsBeforeTheSigner) {
+  PdfOptions options;
+  options.extraObjects = {{testpdf::PdfFirstFreeObject(1),
+                           "<< /Length 3000000 >>\nstream\n" + std::string(3'000'000, 'x') +
+                               "\nendstream"}};
+  WriteFile(source_, MakePdf(options));
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 1'500'000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FixedSigner signer;
+  const SignResult result = Sign(FakeCert(), signer.Callback());
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(result.isSigned);
+  EXPECT_EQ(result.error, "escritura incompleta de " + output_ + ".");
+  EXPECT_EQ(signer.calls, 0);
+  EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"});
 }
 
 TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
