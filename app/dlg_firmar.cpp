@@ -45,6 +45,8 @@ std::string TrimmedUrl(const std::string& text) {
 constexpr int32_t kIssuerMaxChars = 44;
 
 constexpr const char* kStatusSeparator = "  |  ";
+// Where discovery's status gives the PKCS#12 file's outcome.
+constexpr const char* kPkcs12StatusPart = " | PKCS#12: ";
 constexpr const char* kNoCertificates = app_text::kNoCertificates;
 constexpr const char* kChooseCertificate = app_text::kChooseCertificate;
 
@@ -275,7 +277,13 @@ void CDlgFirmar::Refresh(bool fromUser) {
   certificates_ = discover_ ? discover_(settings_, discoveryStatus_) : std::vector<CertRecord>{};
   FillList();
   std::string text = documentWarning.empty() ? "" : documentWarning + "\n";
-  text += discoveryStatus_ + kStatusSeparator;
+  // The file the user just named is what they look for: its outcome (a
+  // wrong password, a missing file) leads, on a line of its own.
+  const std::string pkcs12 = Pkcs12Outcome();
+  const size_t at = discoveryStatus_.find(kPkcs12StatusPart);
+  if (!pkcs12.empty()) text += pkcs12 + "\n" + discoveryStatus_.substr(0, at);
+  else text += discoveryStatus_;
+  text += kStatusSeparator;
   if (certificates_.empty()) text += kNoCertificates;
   else
     text += app_text::CertificateCount(std::to_string(certificates_.size()));
@@ -284,6 +292,12 @@ void CDlgFirmar::Refresh(bool fromUser) {
   sign_->SetEnabled(false);
   Invalidate();
   if (fromUser && !certificates_.empty()) list_->SetSelection(0);
+}
+
+std::string CDlgFirmar::Pkcs12Outcome() const {
+  const size_t at = discoveryStatus_.find(kPkcs12StatusPart);
+  if (at == std::string::npos) return {};
+  return "PKCS#12: " + discoveryStatus_.substr(at + std::string_view(kPkcs12StatusPart).size());
 }
 
 void CDlgFirmar::FillList() {
@@ -400,7 +414,9 @@ void CDlgFirmar::OnKeyDown(Lx::Key key, uint32_t) {
 void CDlgFirmar::OnAccept() {
   CopyPkcs12Fields();
   if (!hasSelection_) {
-    status_->SetText(kChooseCertificate);
+    // Without a certificate to choose, the file's reason stays in view.
+    const std::string pkcs12 = Pkcs12Outcome();
+    ShowMessage(pkcs12.empty() ? kChooseCertificate : pkcs12 + "\n" + kChooseCertificate);
     return;
   }
   if (!documentQuestion.empty() && !questionAsked_) {

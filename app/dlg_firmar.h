@@ -134,6 +134,8 @@ class CDlgFirmar : public Lx::CDialog {
   void FillList();
   void CopyPkcs12Fields();
   void UpdatePageList();
+  // "PKCS#12: " and what discovery said of the file, or empty without one.
+  std::string Pkcs12Outcome() const;
 
   Palette palette_;
   SignerSettings settings_;

@@ -5,7 +5,10 @@
 namespace Lx {
 namespace {
 constexpr Rect kDialogRect{0, 0, 400, 300};
+CDialog* innermost = nullptr;
 }
+
+CDialog* CDialog::Innermost() { return innermost; }
 
 CDialog::CDialog(CWindow* owner) : owner_(owner) {
     isDialog_ = true;
@@ -23,7 +26,10 @@ int32_t CDialog::DoModal() {
     Center();
     Show();
     LxApp* app = LxApp::Current();
+    outer_ = innermost;
+    innermost = this;
     if (app && app->Backend()) app->Backend()->RunModal(&done_);
+    innermost = outer_;
     // Destroys the native window if the loop ended another way (quit).
     DropImpl();
     if (owner_) owner_->Invalidate();

@@ -35,10 +35,15 @@ public:
     // The flag the nested loop watches.
     const std::atomic<bool>* DoneFlag() const { return &done_; }
 
+    // The dialog whose modal loop runs innermost now, or null: nested loops
+    // end in reverse order, so the open dialogs form a stack.
+    static CDialog* Innermost();
+
 private:
     CWindow* owner_;
     int32_t result_ = 0;
     std::atomic<bool> done_{false};
+    CDialog* outer_ = nullptr;  // the dialog that was innermost before this one's loop
 };
 
 }  // namespace Lx

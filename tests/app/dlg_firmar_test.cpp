@@ -305,6 +305,32 @@ TEST_F(DlgFirmarTest, TheRefreshButtonAndAcceptCopyTheFields) {
   EXPECT_EQ(dlg->Settings().p12Password, "x");
 }
 
+// The file the user named is what they look for: its outcome leads the
+// message area, and without a certificate to choose it stays in view.
+TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  const std::string rest = std::string("\n") + kNoReaderStatus + "  |  No hay ningún certificado disponible.";
+  discovery.status = std::string(kNoReaderStatus) + " | PKCS#12: openssl no pudo abrir el PKCS#12 "
+                     "(contraseña incorrecta o fichero dañado).";
+  impl.Click(kP12Edit);
+  impl.TypeText("/tmp/a.pfx");
+  impl.Click(kPassword);
+  impl.TypeText("mala");
+  impl.PressKey(Lx::Key::Enter);
+  ASSERT_EQ(discovery.calls.size(), 2u);
+  const std::string outcome =
+      "PKCS#12: openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
+  EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + rest);
+  dlg->OnAccept();  // Enter outside the fields
+  EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + "\nElija un certificado de la lista.");
+  EXPECT_FALSE(dlg->Done());
+
+  discovery.status = std::string(kNoReaderStatus) + " | PKCS#12: no existe el fichero /tmp/b.pfx";
+  impl.Click(kRefresh);
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "PKCS#12: no existe el fichero /tmp/b.pfx" + rest);
+}
+
 TEST_F(DlgFirmarTest, ARememberedPasswordStaysWithItsFileUntilTheUserTypesOne) {
   settings.p12Path = "/tmp/a.pfx";
   settings.p12Password = "recordada";

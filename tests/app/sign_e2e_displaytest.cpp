@@ -5,6 +5,7 @@
 // steps one after another, also while the dialogs' nested loops run.
 // The outputs are checked with pdfsig, qpdf and pdftoppm.
 #include <gmock/gmock.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
@@ -28,6 +30,8 @@
 #include "base/temp_files.h"
 #include "crypto/hex.h"
 #include "lx/app.h"
+#include "lx/dialog.h"
+#include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/platform.h"
 #include "lx/label.h"
 #include "pdf/verify/cms_reader.h"
@@ -297,6 +301,56 @@ void ExpectCmsVerifies(const std::string& path, const std::string& work) {
   EXPECT_THAT(out, HasSubstr("Verification successful")) << out;
 }
 
+// The lines a label draws, measured with the real fonts of the cairo canvas.
+class LineRecorder : public Lx::CGtkCanvas {
+ public:
+  struct Line {
+    std::string text;
+    Lx::Rect box;
+  };
+  using Lx::CGtkCanvas::CGtkCanvas;
+  void DrawText(const std::string& text, Lx::Point topLeft, Lx::Color c, const std::string& family,
+                int32_t size, bool bold, bool italic) override {
+    const Lx::Size extent = MeasureText(text, family, size, bold, italic);
+    lines.push_back({text, {topLeft.x, topLeft.y, extent.width, extent.height}});
+    Lx::CGtkCanvas::DrawText(text, topLeft, c, family, size, bold, italic);
+  }
+  std::vector<Line> lines;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The certificate dialog's message as the user reads it: every word of the
+// text drawn, each line inside the message area (nothing cut or spilling
+// onto the fields below).
+void ExpectMessageShownWhole(CDlgFirmar& dialog) {
+  const Lx::CLabel& label = *dialog.StatusLabel();
+  const Lx::Rect area = label.GetRect();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 660, 640);
+  cairo_t* cr = cairo_create(surface);
+  std::vector<LineRecorder::Line> lines;
+  {
+    LineRecorder canvas(cr, {660, 640});
+    const_cast<Lx::CLabel&>(label).Paint(canvas);
+    lines = canvas.lines;
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  std::string drawn;
+  for (const auto& line : lines) {
+    drawn += line.text + " ";
+    EXPECT_GE(line.box.y, area.y) << line.text;
+    EXPECT_LE(line.box.y + line.box.height, area.y + area.height) << line.text;
+    EXPECT_LE(line.box.x + line.box.width, area.x + area.width) << line.text;
+  }
+  EXPECT_EQ(Words(drawn), Words(label.Text())) << label.Text();
+}
+
 class SignFromWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -468,6 +522,42 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
   ExpectCmsVerifies(out, work_);
   ExpectQpdfCheckPasses(out);
   ExpectStampOnEveryPage(document_, out, pages_, work_);
+}
+
+// What went wrong with the PKCS#12 file leads the dialog's message and is
+// shown whole: a file that does not exist, then a wrong password.
+TEST_F(SignFromWindow, APkcs12ProblemIsShownWholeInTheDialog) {
+  const std::string missing = work_ + "/no existe.p12";
+  auto message = [](const std::string& expected) {
+    return Step{"the message " + expected,
+                [expected] {
+                  auto* dialog = dynamic_cast<CDlgFirmar*>(Lx::CDialog::Innermost());
+                  return dialog != nullptr && dialog->StatusLabel()->Text().starts_with(expected);
+                },
+                [] { ExpectMessageShownWhole(*dynamic_cast<CDlgFirmar*>(Lx::CDialog::Innermost())); }};
+  };
+  RunWindow(document_, {
+      PressFirmar(),
+      InDialog(kCertificateTitle, [&](const std::string& w) {
+        Click(w, kDlgP12Path);
+        Type(w, missing);
+        Key(w, "Return");
+      }),
+      message("PKCS#12: no existe el fichero " + missing + "\n"),
+      InDialog(kCertificateTitle, [this](const std::string& w) {
+        Click(w, kDlgP12Path);
+        Key(w, "ctrl+a BackSpace");
+        Type(w, P12());
+        Click(w, kDlgPassword);
+        Type(w, "otra");
+        Key(w, "Return");
+      }),
+      message("PKCS#12: openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
+              "fichero dañado).\n"),
+      InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
+      DialogsClosed(),
+  });
+  EXPECT_FALSE(fs::exists(Signed()));
 }
 
 // The card: the PIN dialog cancelled, a wrong PIN (one try of the counter
