@@ -484,11 +484,12 @@ bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath,
     pass.Hashed(chunk);
   }
   const SourcePass::Outcome outcome = pass.Finish();
+  if (!file.Unchanged()) return run.Fail(sign_text::SourceChanged(sourcePath));
   if (outcome == SourcePass::Outcome::ReadFailed)
     return run.Fail(sign_text::CannotRead(sourcePath));
   if (outcome == SourcePass::Outcome::WriteFailed)
     return run.Fail(sign_text::IncompleteWrite(outputPath));
-  if (outcome == SourcePass::Outcome::Differs || hashed != file.Size() || !file.Unchanged())
+  if (outcome == SourcePass::Outcome::Differs || hashed != file.Size())
     return run.Fail(sign_text::kSelfCheckFailed);
   run.copied.context = run.sourceHash;
   run.copied.length = file.Size();
@@ -555,15 +556,16 @@ bool CheckContentsWritten(const SignRun& run, int fd) {
   return run.writer.text.compare(run.InUpdate(run.contentsOpen), length, written) == 0;
 }
 
-bool WriteAndCheck(SignRun& run, OutputFile& output, const std::string& outputPath) {
+bool WriteAndCheck(SignRun& run, OutputFile& output, const std::string& sourcePath,
+                   const std::string& outputPath) {
   if (!WriteAllToFd(output.fd(), run.writer.bytes())) {
     return run.Fail(sign_text::IncompleteWrite(outputPath));
   }
   run.result.size = run.Total();
   // A source changed while the signer ran is refused too: the copy would
   // no longer be of the file as it is.
-  if (!run.source.file->Unchanged() ||
-      !CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, run.copied) ||
+  if (!run.source.file->Unchanged()) return run.Fail(sign_text::SourceChanged(sourcePath));
+  if (!CheckSignedFile(output.fd(), run.writer.text.size(), run.digest, run.copied) ||
       !CheckContentsWritten(run, output.fd())) {
     return run.Fail(sign_text::kSelfCheckFailed);
   }
@@ -637,7 +639,7 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   if (!CallSigner(run, signature) || !CallTimestamper(run, signature) || !EmbedCms(run, signature)) {
     return result;
   }
-  if (!WriteAndCheck(run, output, outputPath)) {
+  if (!WriteAndCheck(run, output, sourcePath, outputPath)) {
     result.size = 0;
     return result;
   }

@@ -23,8 +23,8 @@ class SourceFile {
   virtual bool Read(uint64_t offset, std::span<uint8_t> out) const = 0;
   // False when the file behind it was written, truncated or touched since it
   // was opened (its size, modification or change time differs). A file put
-  // in its place by rename is another file: this one stays as read. Bytes
-  // held in memory never change.
+  // in its place by rename shows too: the replaced one loses its name, which
+  // changes its change time. Bytes held in memory never change.
   virtual bool Unchanged() const { return true; }
   // The open file read with pread, for copying by the kernel; -1 for bytes in
   // memory. Owned by this object.

@@ -56,6 +56,9 @@ inline std::string NotRegularFile(std::string_view path) {
                  " no es un fichero normal (es una carpeta, una tubería o un dispositivo); solo se firman "
                  "ficheros PDF."});
 }
+inline std::string SourceChanged(std::string_view path) {
+  return Concat({path, " cambió mientras se firmaba: no se escribe el PDF firmado."});
+}
 inline constexpr const char* kTooLarge =
     "el PDF firmado tendría 10 000 000 000 bytes o más; este motor no firma ficheros tan grandes.";
 inline constexpr const char* kCertifiedNoChanges = "el documento está certificado y no admite más firmas.";

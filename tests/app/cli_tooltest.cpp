@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <cstdlib>
@@ -344,6 +345,50 @@ TEST_F(Cli, AStoppedRunLeavesNoSecretAndNoPartialCopy) {
     EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
     // Only the marker is new in the folder of the copy.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before + 1);
+  }
+}
+
+// The source changed while openssl signs (a stand-in changes it, then runs
+// the real tool): the copy would hold what the user no longer has, so none
+// is written and nothing is left behind.
+TEST_F(Cli, ASourceChangedWhileItIsSignedIsRefused) {
+  const std::string bin = dir_ + "/bin";
+  fs::create_directories(bin);
+  std::string realOpenssl = ShellOutput("command -v openssl");
+  realOpenssl = realOpenssl.substr(0, realOpenssl.find('\n'));
+  ASSERT_FALSE(realOpenssl.empty());
+  const struct {
+    const char* what;
+    const char* change;  // run in the test directory while the key signs
+  } cases[] = {
+      {"truncated", "truncate -s 100 a.pdf"},
+      {"grown", "printf '%%comentario\\n' >> a.pdf"},
+      {"rewritten in place, same size", "printf X | dd of=a.pdf bs=1 seek=20 conv=notrunc 2>/dev/null"},
+      {"replaced by another file", "cp b.pdf nuevo.pdf && printf ' ' >> nuevo.pdf && mv nuevo.pdf a.pdf"},
+  };
+  const std::string tmp = dir_ + "/tmp";
+  fs::create_directories(tmp);
+  Run("--version");  // its files are there before the folder is counted
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(dir_ + "/b.pdf", dir_ + "/a.pdf", fs::copy_options::overwrite_existing);
+    // An old time, so that a rewrite shows even where the clock ticks coarsely.
+    fs::last_write_time(dir_ + "/a.pdf", fs::last_write_time(dir_ + "/b.pdf") - std::chrono::hours(24));
+    std::ofstream(bin + "/openssl") << "#!/bin/sh\n"
+                                       "case \"$1\" in dgst|pkeyutl) (cd " << ShellQuote(dir_) << " && "
+                                    << c.change << ");; esac\n"
+                                       "exec " << ShellQuote(realOpenssl) << " \"$@\"\n";
+    fs::permissions(bin + "/openssl", fs::perms::owner_all);
+    const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+    const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass a.pdf", "",
+                           "PATH=" + ShellQuote(bin) + ":\"$PATH\" TMPDIR=" + ShellQuote(tmp));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("a.pdf cambió mientras se firmaba: no se escribe el PDF firmado."), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(tmp), fs::recursive_directory_iterator()), 0);
   }
 }
 

@@ -481,7 +481,7 @@ TEST_F(SignPdfTest, OutputThatCannotBeCreatedIsRefusedBeforeTheSignerRuns) {
 }
 
 // The copy is of the file as it was read and still is: a source written,
-// truncated or grown while the signer runs gives no signed copy. Its times
+// truncated, grown or replaced while the signer runs gives no signed copy. Its times
 // are set in the past first, so that a rewrite of the same size shows even
 // where the clock ticks coarsely.
 TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
@@ -497,6 +497,11 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
          WriteFile(source_, changed);
        }},
       {"truncated", [&] { ASSERT_EQ(truncate(source_.c_str(), 100), 0); }},
+      {"replaced by another file",
+       [&] {
+         WriteFile(source_ + ".new", original);
+         ASSERT_EQ(std::rename((source_ + ".new").c_str(), source_.c_str()), 0);
+       }},
       {"grown", [&] {
          Bytes grown = original;
          grown.push_back('\n');
@@ -514,7 +519,7 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
     };
     const SignResult result = Sign(FakeCert(), changing);
     EXPECT_FALSE(result.isSigned) << c.what;
-    EXPECT_EQ(result.error, "autocomprobación del ByteRange fallida: no se escribe el PDF firmado.")
+    EXPECT_EQ(result.error, source_ + " cambió mientras se firmaba: no se escribe el PDF firmado.")
         << c.what;
     EXPECT_EQ(signer.calls, 1) << c.what;
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
