@@ -1,9 +1,11 @@
 // Verification against independent tools and real keys made by openssl:
 // files signed by Sellora, podofosign, pdfsig and mutool agree with pdfsig
 // and mutool on integrity and coverage; every kind of tampering gets its
-// verdict; the command line's JSON and exit statuses.
+// verdict; the command line's JSON and exit statuses; a document certified
+// by a real certification signature and then signed by Sellora.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -507,6 +509,118 @@ TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
                                  Q(unsigned_) + " " + Q(dir_ + "/damaged.pdf") + " | python3 " +
                                  Q(dir_ + "/check.py"));
   EXPECT_EQ(json.output, "ok\n");
+}
+
+
+// --- A certified document ---------------------------------------------------------
+
+// A one-page document certified with DocMDP level `p`: the catalog's /Perms
+// names the signature of its one field, whose CMS openssl makes over the
+// byte ranges with the CA-issued key (signed attributes or none).
+std::string Certified(const std::string& dir, int p, bool attributes) {
+  constexpr size_t kReserved = 8192;
+  const std::string placeholder = "[0 0000000000 0000000000 0000000000]";
+  const Keys& k = TestKeys();  // made before the time of signing is taken
+  const std::string date = PdfSigningDate(UtcSigningText(std::time(nullptr)));
+  testpdf::PdfOptions options;
+  options.catalogExtra = " /AcroForm 20 0 R /Perms << /DocMDP 22 0 R >>";
+  options.pageExtra = " /Annots [21 0 R]";
+  options.extraObjects = {
+      {20, "<< /Fields [21 0 R] /SigFlags 3 >>"},
+      {21, "<< /FT /Sig /T (Certificacion) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 4 0 R "
+           "/F 132 /V 22 0 R >>"},
+      {22, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /M (" + date + ") "
+           "/ByteRange " + placeholder + " /Contents <" + std::string(2 * kReserved, '0') + "> "
+           "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+           "<< /Type /TransformParams /P " + std::to_string(p) + " /V /1.2 >> >>] >>"}};
+  std::string text = AsText(MakePdf(options));
+  const size_t range = text.find(placeholder);
+  const size_t open = text.find("/Contents <") + 10;
+  const size_t close = text.find('>', open);
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, "[0 %010zu %010zu %010zu]", open, close + 1,
+                text.size() - close - 1);
+  text.replace(range, placeholder.size(), numbers);
+  const std::string base = dir + "/certificado" + std::to_string(p);
+  WriteFile(base + ".bin", AsBytes(text.substr(0, open) + text.substr(close + 1)));
+  const ShellRun cms = RunShell("openssl cms -sign -binary -md sha256 -outform DER" +
+                                std::string(attributes ? "" : " -noattr") + " -signer " + Q(k.signerCert) +
+                                " -inkey " + Q(k.signerKey) + " -certfile " + Q(k.caCert) + " -in " +
+                                Q(base + ".bin") + " -out " + Q(base + ".der"));
+  EXPECT_EQ(cms.status, 0) << cms.output;
+  const std::string hex = HexEncode(ReadFile(base + ".der"));
+  EXPECT_LE(hex.size(), 2 * kReserved);
+  text.replace(open + 1, hex.size(), hex);
+  WriteFile(base + ".pdf", AsBytes(text));
+  return base + ".pdf";
+}
+
+// pdfsig's verdict on each signature, in order.
+std::vector<std::string> PdfsigVerdicts(const std::string& path) {
+  std::vector<std::string> verdicts;
+  const std::string out = RunShell("pdfsig " + Q(path)).output;
+  const std::string key = "Signature Validation: ";
+  for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+    verdicts.push_back(out.substr(at + key.size(), out.find('\n', at) - at - key.size()));
+  }
+  return verdicts;
+}
+
+// Level 2 allows signing, 3 allows it with annotations too: the new
+// signature, visible or not, keeps the certification and both verify with
+// pdfsig, mutool and our own check. Level 1 allows nothing: no copy, and a
+// signature another program adds breaks the certification.
+TEST_F(VerifyTool, ACertifiedDocumentIsSignedOnlyWhereItsLevelAllows) {
+  const Keys& k = TestKeys();
+  const std::string trust = " --confianza " + Q(k.caCert) + " --confianza " + Q(k.otherCert) + " ";
+  const std::string home = "XDG_CONFIG_HOME=" + Q(dir_ + "/config") + " ";
+  const char* kept[] = {"", "", "Certificación: se permite rellenar formularios y firmar; respetada",
+                        "Certificación: se permite rellenar formularios, firmar y anotar; respetada"};
+  for (const int p : {1, 2, 3}) {
+    for (const bool attributes : {true, false}) {
+      SCOPED_TRACE("P " + std::to_string(p) + (attributes ? ", signed attributes" : ", no attributes"));
+      const std::string source = Certified(dir_, p, attributes);
+      // The certification alone holds for the other tools and for ours.
+      EXPECT_EQ(PdfsigVerdicts(source), std::vector<std::string>{"Signature is Valid."});
+      const ShellRun alone = RunShell(home + Cli() + " verificar" + trust + Q(source));
+      EXPECT_EQ(alone.status, 0) << alone.output;
+      if (p == 1) {
+        // Another program signs it anyway: pdfsig and mutool do not look at
+        // the certification, ours finds it broken.
+        const std::string podofo = Podofo(source, "podofo" + std::string(attributes ? "a" : "") + ".pdf");
+        const ShellRun broken = RunShell(home + Cli() + " verificar" + trust + Q(podofo));
+        EXPECT_EQ(broken.status, 1) << broken.output;
+        EXPECT_EQ(broken.output.find("Firma 1 (Certificacion): alterado después de firmar\n"), 0u) << broken.output;
+        EXPECT_NE(broken.output.find("Certificación: no se permite ningún cambio; los cambios posteriores la incumplen"),
+                  std::string::npos) << broken.output;
+      }
+      for (const char* stamp : {"primera", "invisible"}) {
+        SCOPED_TRACE(stamp);
+        const std::string output = dir_ + "/firmado" + std::to_string(p) + stamp + (attributes ? "a" : "") + ".pdf";
+        const ShellRun sign = RunShell(Cli() + " firmar --p12 " + Q(k.otherP12) + " --contrasena-desde " +
+                                       Q(k.dir + "/pw") + " --sello " + stamp + " --salida " + Q(output) +
+                                       " " + Q(source));
+        if (p == 1) {
+          EXPECT_EQ(sign.status, 1) << sign.output;
+          EXPECT_NE(sign.output.find("el documento está certificado y no admite más firmas"), std::string::npos)
+              << sign.output;
+          EXPECT_FALSE(RunShell("test -e " + Q(output)).status == 0);
+          continue;
+        }
+        ASSERT_EQ(sign.status, 0) << sign.output;
+        EXPECT_EQ(PdfsigVerdicts(output),
+                  (std::vector<std::string>{"Signature is Valid.", "Signature is Valid."}));
+        const std::vector<ToolView> mutool = Mutool(output);
+        ASSERT_EQ(mutool.size(), 2u) << RunShell("mutool sign -v " + Q(output)).output;
+        EXPECT_TRUE(mutool[0].integrityOk && mutool[1].integrityOk)
+            << RunShell("mutool sign -v " + Q(output)).output;
+        const ShellRun check = RunShell(home + Cli() + " verificar" + trust + Q(output));
+        EXPECT_EQ(check.status, 0) << check.output;
+        EXPECT_NE(check.output.find(kept[p]), std::string::npos) << check.output;
+        EXPECT_NE(check.output.find("2 firmas, todas válidas."), std::string::npos) << check.output;
+      }
+    }
+  }
 }
 
 }  // namespace
