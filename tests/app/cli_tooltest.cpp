@@ -375,16 +375,19 @@ TEST_F(Cli, ASourceChangedWhileItIsSignedIsRefused) {
     // An old time, so that a rewrite shows even where the clock ticks coarsely.
     fs::last_write_time(dir_ + "/a.pdf", fs::last_write_time(dir_ + "/b.pdf") - std::chrono::hours(24));
     std::ofstream(bin + "/openssl") << "#!/bin/sh\n"
-                                       "case \"$1\" in dgst|pkeyutl) (cd " << ShellQuote(dir_) << " && "
-                                    << c.change << ");; esac\n"
-                                       "exec " << ShellQuote(realOpenssl) << " \"$@\"\n";
+                                       "case \"$1\" in dgst|pkeyutl) (cd "
+                                    << ShellQuote(dir_) << " && " << c.change
+                                    << ");; esac\n"
+                                       "exec "
+                                    << ShellQuote(realOpenssl) << " \"$@\"\n";
     fs::permissions(bin + "/openssl", fs::perms::owner_all);
     const auto before = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
     const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass a.pdf", "",
                            "PATH=" + ShellQuote(bin) + ":\"$PATH\" TMPDIR=" + ShellQuote(tmp));
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("a.pdf cambió mientras se firmaba: no se escribe el PDF firmado."), std::string::npos)
+    EXPECT_NE(run.err.find("a.pdf cambió mientras se firmaba: no se escribe el PDF firmado."),
+              std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), before);

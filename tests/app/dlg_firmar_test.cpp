@@ -311,7 +311,8 @@ TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
   const std::string rest = std::string("\n") + kNoReaderStatus + "  |  No hay ningún certificado disponible.";
-  discovery.status = std::string(kNoReaderStatus) + " | PKCS#12: openssl no pudo abrir el PKCS#12 "
+  discovery.status = std::string(kNoReaderStatus) +
+                     " | PKCS#12: openssl no pudo abrir el PKCS#12 "
                      "(contraseña incorrecta o fichero dañado).";
   impl.Click(kP12Edit);
   impl.TypeText("/tmp/a.pfx");

@@ -4,8 +4,8 @@
 // its status line is read directly; a timer of the window plays the user's
 // steps one after another, also while the dialogs' nested loops run.
 // The outputs are checked with pdfsig, qpdf and pdftoppm.
-#include <gmock/gmock.h>
 #include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -536,27 +536,30 @@ TEST_F(SignFromWindow, APkcs12ProblemIsShownWholeInTheDialog) {
                 },
                 [] { ExpectMessageShownWhole(*dynamic_cast<CDlgFirmar*>(Lx::CDialog::Innermost())); }};
   };
-  RunWindow(document_, {
-      PressFirmar(),
-      InDialog(kCertificateTitle, [&](const std::string& w) {
-        Click(w, kDlgP12Path);
-        Type(w, missing);
-        Key(w, "Return");
-      }),
-      message("PKCS#12: no existe el fichero " + missing + "\n"),
-      InDialog(kCertificateTitle, [this](const std::string& w) {
-        Click(w, kDlgP12Path);
-        Key(w, "ctrl+a BackSpace");
-        Type(w, P12());
-        Click(w, kDlgPassword);
-        Type(w, "otra");
-        Key(w, "Return");
-      }),
-      message("PKCS#12: openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
-              "fichero dañado).\n"),
-      InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
-      DialogsClosed(),
-  });
+  RunWindow(document_,
+            {
+                PressFirmar(),
+                InDialog(kCertificateTitle,
+                         [&](const std::string& w) {
+                           Click(w, kDlgP12Path);
+                           Type(w, missing);
+                           Key(w, "Return");
+                         }),
+                message("PKCS#12: no existe el fichero " + missing + "\n"),
+                InDialog(kCertificateTitle,
+                         [this](const std::string& w) {
+                           Click(w, kDlgP12Path);
+                           Key(w, "ctrl+a BackSpace");
+                           Type(w, P12());
+                           Click(w, kDlgPassword);
+                           Type(w, "otra");
+                           Key(w, "Return");
+                         }),
+                message("PKCS#12: openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
+                        "fichero dañado).\n"),
+                InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
+                DialogsClosed(),
+            });
   EXPECT_FALSE(fs::exists(Signed()));
 }
 

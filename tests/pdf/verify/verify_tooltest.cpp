@@ -511,7 +511,6 @@ TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
   EXPECT_EQ(json.output, "ok\n");
 }
 
-
 // --- A certified document ---------------------------------------------------------
 
 // A one-page document certified with DocMDP level `p`: the catalog's /Perms
@@ -527,12 +526,17 @@ std::string Certified(const std::string& dir, int p, bool attributes) {
   options.pageExtra = " /Annots [21 0 R]";
   options.extraObjects = {
       {20, "<< /Fields [21 0 R] /SigFlags 3 >>"},
-      {21, "<< /FT /Sig /T (Certificacion) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 4 0 R "
-           "/F 132 /V 22 0 R >>"},
-      {22, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /M (" + date + ") "
-           "/ByteRange " + placeholder + " /Contents <" + std::string(2 * kReserved, '0') + "> "
-           "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
-           "<< /Type /TransformParams /P " + std::to_string(p) + " /V /1.2 >> >>] >>"}};
+      {21,
+       "<< /FT /Sig /T (Certificacion) /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 4 0 R "
+       "/F 132 /V 22 0 R >>"},
+      {22, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /M (" + date +
+               ") "
+               "/ByteRange " +
+               placeholder + " /Contents <" + std::string(2 * kReserved, '0') +
+               "> "
+               "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+               "<< /Type /TransformParams /P " +
+               std::to_string(p) + " /V /1.2 >> >>] >>"}};
   std::string text = AsText(MakePdf(options));
   const size_t range = text.find(placeholder);
   const size_t open = text.find("/Contents <") + 10;
@@ -590,19 +594,24 @@ TEST_F(VerifyTool, ACertifiedDocumentIsSignedOnlyWhereItsLevelAllows) {
         const std::string podofo = Podofo(source, "podofo" + std::string(attributes ? "a" : "") + ".pdf");
         const ShellRun broken = RunShell(home + Cli() + " verificar" + trust + Q(podofo));
         EXPECT_EQ(broken.status, 1) << broken.output;
-        EXPECT_EQ(broken.output.find("Firma 1 (Certificacion): alterado después de firmar\n"), 0u) << broken.output;
-        EXPECT_NE(broken.output.find("Certificación: no se permite ningún cambio; los cambios posteriores la incumplen"),
-                  std::string::npos) << broken.output;
+        EXPECT_EQ(broken.output.find("Firma 1 (Certificacion): alterado después de firmar\n"), 0u)
+            << broken.output;
+        EXPECT_NE(broken.output.find(
+                      "Certificación: no se permite ningún cambio; los cambios posteriores la incumplen"),
+                  std::string::npos)
+            << broken.output;
       }
       for (const char* stamp : {"primera", "invisible"}) {
         SCOPED_TRACE(stamp);
-        const std::string output = dir_ + "/firmado" + std::to_string(p) + stamp + (attributes ? "a" : "") + ".pdf";
-        const ShellRun sign = RunShell(Cli() + " firmar --p12 " + Q(k.otherP12) + " --contrasena-desde " +
-                                       Q(k.dir + "/pw") + " --sello " + stamp + " --salida " + Q(output) +
-                                       " " + Q(source));
+        const std::string output =
+            dir_ + "/firmado" + std::to_string(p) + stamp + (attributes ? "a" : "") + ".pdf";
+        const ShellRun sign =
+            RunShell(Cli() + " firmar --p12 " + Q(k.otherP12) + " --contrasena-desde " + Q(k.dir + "/pw") +
+                     " --sello " + stamp + " --salida " + Q(output) + " " + Q(source));
         if (p == 1) {
           EXPECT_EQ(sign.status, 1) << sign.output;
-          EXPECT_NE(sign.output.find("el documento está certificado y no admite más firmas"), std::string::npos)
+          EXPECT_NE(sign.output.find("el documento está certificado y no admite más firmas"),
+                    std::string::npos)
               << sign.output;
           EXPECT_FALSE(RunShell("test -e " + Q(output)).status == 0);
           continue;
