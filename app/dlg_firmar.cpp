@@ -297,7 +297,8 @@ void CDlgFirmar::Refresh(bool fromUser) {
 std::string CDlgFirmar::Pkcs12Outcome() const {
   const size_t at = discoveryStatus_.find(kPkcs12StatusPart);
   if (at == std::string::npos) return {};
-  return "PKCS#12: " + discoveryStatus_.substr(at + std::string_view(kPkcs12StatusPart).size());
+  return app_text::Pkcs12Outcome(
+      std::string_view(discoveryStatus_).substr(at + std::string_view(kPkcs12StatusPart).size()));
 }
 
 void CDlgFirmar::FillList() {

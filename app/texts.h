@@ -45,6 +45,8 @@ inline constexpr const char* kChooseCertificatePrompt =
 inline constexpr const char* kNoCertificates = "No hay ningún certificado disponible.";
 inline constexpr const char* kChooseCertificate = "Elija un certificado de la lista.";
 inline std::string CertificateCount(std::string_view count) { return Concat({count, " certificado(s)."}); }
+// What discovery said of the PKCS#12 file, leading the message area.
+inline std::string Pkcs12Outcome(std::string_view outcome) { return Concat({"PKCS#12: ", outcome}); }
 inline constexpr const char* kColumnCertificate = "Certificado";
 inline constexpr const char* kColumnOrigin = "Origen";
 inline constexpr const char* kColumnIssuer = "Emisor";
