@@ -18,18 +18,37 @@ spawn_bare() {
   exec "$@"
 }
 
+# Xvfb chooses a free display itself and writes its number once it accepts
+# connections (-displayfd). Probing the lock files first raced: two runs
+# starting together chose the same number, the second server quit, and both
+# runs' tests then typed and clicked into each other's windows.
 start_xvfb() {
-  local n=99
-  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-  spawn_bare Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local out n=""
+  out=$(mktemp "${TMPDIR:-/tmp}/sellora-xvfb.XXXXXX") || return 1
+  spawn_bare Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$out" 2>/dev/null &
   SELLORA_XVFB_PID=$!
-  export DISPLAY=":${n}"
   for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+    # The number is complete once its line is.
+    if [ "$(wc -l <"$out")" -ge 1 ]; then
+      n=$(head -n 1 "$out")
+      break
+    fi
+    kill -0 "$SELLORA_XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
-  echo "services: Xvfb did not start on ${DISPLAY}" >&2
-  return 1
+  rm -f "$out"
+  case $n in
+    ''|*[!0-9]*)
+      echo "services: Xvfb did not start" >&2
+      stop_xvfb
+      return 1 ;;
+  esac
+  export DISPLAY=":${n}"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "services: Xvfb on ${DISPLAY} does not answer" >&2
+    stop_xvfb
+    return 1
+  fi
 }
 
 stop_xvfb() {
