@@ -445,11 +445,9 @@ TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
 }
 
 // "Firmar" clicked the moment the file chooser closes (while the new
-// document is still being read) opens the certificate dialog every time.
-// Disabled: the click is still lost about one run in two in the sanitized
-// build (the slower build widens the race); run it with
-// --gtest_also_run_disabled_tests while mending it.
-TEST_F(MainWindowDisplay, DISABLED_ClickRightAfterTheChooserIsNotLost) {
+// document is still being read) opens the certificate dialog every time:
+// the press waits in the queue behind the reading and is handled after it.
+TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
   SelloraProcess app(work_, {});
   ASSERT_FALSE(app.Window().empty());
   ASSERT_EQ(app.WaitPainted(0), 1);
