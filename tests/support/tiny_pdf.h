@@ -3,21 +3,9 @@
 #include <string>
 #include <vector>
 
-// A small PDF both poppler and the signing engine read: `pages` pages of
-// text, a classic cross-reference table.
-inline std::string TinyPdf(int pages) {
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) {
-    const int page = 4 + 2 * i;
-    kids += std::to_string(page) + " 0 R ";
-    const std::string text = "BT /F1 24 Tf 72 720 Td (Contrato, pagina " + std::to_string(i + 1) + ") Tj ET";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                     "/Contents " + std::to_string(page + 1) + " 0 R >>");
-    bodies.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
-  }
-  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+// A PDF of the given object bodies, numbered from 1 (the first is the
+// catalog), with a classic cross-reference table.
+inline std::string ClassicPdf(const std::vector<std::string>& bodies) {
   std::string pdf = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < bodies.size(); ++i) {
@@ -33,4 +21,22 @@ inline std::string TinyPdf(int pages) {
   pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// A small PDF both poppler and the signing engine read: `pages` pages of
+// text, a classic cross-reference table.
+inline std::string TinyPdf(int pages) {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    const int page = 4 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    const std::string text = "BT /F1 24 Tf 72 720 Td (Contrato, pagina " + std::to_string(i + 1) + ") Tj ET";
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                     "/Contents " + std::to_string(page + 1) + " 0 R >>");
+    bodies.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return ClassicPdf(bodies);
 }

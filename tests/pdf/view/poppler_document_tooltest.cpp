@@ -19,6 +19,7 @@
 #include "lx/gtk/platform.h"
 #include "pdf/view/pdf_view.h"
 #include "pdf/view/poppler_document.h"
+#include "tests/support/tiny_pdf.h"
 
 namespace fs = std::filesystem;
 
@@ -149,27 +150,14 @@ TEST_F(PopplerTool, RendersOnePageAsOpaqueRgba) {
 // a point picked on the image is a point of the page as shown.
 TEST_F(PopplerTool, RendersTheCropBoxAsShown) {
   const std::string content = "0 0 1 rg 100 100 50 50 re f";
-  const std::string objects[] = {
+  const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [50 60 350 660] /Rotate 90 "
       "/Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < std::size(objects); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  const std::string pdf = ClassicPdf(objects);
   std::ofstream(Path("cropped.pdf"), std::ios::binary) << pdf;
 
   auto document = Open(Path("cropped.pdf"));
