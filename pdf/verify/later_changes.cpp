@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "pdf/sign/pdf_objects.h"
 #include "pdf/sign/xref.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
@@ -63,27 +64,35 @@ bool OnlyAmong(const std::set<std::string>& keys, std::initializer_list<const ch
 }
 
 // One revision of an object: its dictionary body (when it is one) and, for an
-// object written as such, its bytes up to "endobj" (a stream's data included).
+// object written as such, where its bytes up to "endobj" lie in the file and,
+// within them, the data between the first "stream" and the last "endstream"
+// (all of them when there is no such pair).
 struct ObjectVersion {
   bool isDict = false;
   bool isStream = false;
   std::string body;
-  std::string_view raw;
+  uint64_t dataStart = 0, dataEnd = 0;
 };
 
-ObjectVersion ReadVersion(const SourcePdf& pdf, std::string_view text, int64_t number) {
+ObjectVersion ReadVersion(const SourcePdf& pdf, const SourceFile& file, int64_t number) {
   ObjectVersion v;
   std::string value;
   if (!ReadObjectText(pdf, number, value)) return v;
   v.isDict = DictBodyAt(value, 0, v.body);
   const ObjectLocation& at = pdf.index.at(number);
-  if (at.kind == ObjectKind::Plain && at.offset < text.size()) {
-    const size_t stop = text.find("endobj", static_cast<size_t>(at.offset));
-    v.raw = text.substr(static_cast<size_t>(at.offset),
-                        stop == std::string_view::npos ? std::string_view::npos
-                                                       : stop - static_cast<size_t>(at.offset));
-    v.isStream = v.isDict && v.raw.find("stream") != std::string_view::npos &&
-                 v.raw.find("endstream") != std::string_view::npos;
+  if (at.kind == ObjectKind::Plain && at.offset < file.Size()) {
+    const uint64_t start = at.offset;
+    uint64_t stop = FindForward(file, start, file.Size(), "endobj");
+    if (stop == kNotFound) stop = file.Size();
+    const uint64_t open = FindForward(file, start, stop, "stream");
+    const uint64_t close = FindBackward(file, start, stop, "endstream");
+    v.isStream = v.isDict && open != kNotFound && close != kNotFound;
+    v.dataStart = start;
+    v.dataEnd = stop;
+    if (open != kNotFound && close != kNotFound && close >= open) {
+      v.dataStart = open + 6;
+      v.dataEnd = close;
+    }
   }
   return v;
 }
@@ -94,28 +103,36 @@ bool IsAnnotation(std::string_view body) {
 }
 
 // The startxref of the revision that ends at `end`: the number after the last
-// "startxref" before it.
-bool StartxrefBefore(std::string_view text, uint64_t end, uint64_t& startxref) {
-  const size_t at = text.substr(0, static_cast<size_t>(end)).rfind("startxref");
-  if (at == std::string_view::npos) return false;
-  size_t pos = at + 9;
-  int64_t value = 0;
-  if (!ScanInteger(text, pos, value) || value <= 0) return false;
-  startxref = static_cast<uint64_t>(value);
-  return true;
+// "startxref" before it (read in a window that grows while the number may go
+// on past it).
+bool StartxrefBefore(const SourceFile& file, uint64_t end, uint64_t& startxref) {
+  const uint64_t at = FindBackward(file, 0, end, "startxref");
+  if (at == kNotFound) return false;
+  for (size_t window = 256;; window *= 4) {
+    const std::string text = ReadSourceText(file, at + 9, window);
+    size_t pos = 0;
+    int64_t value = 0;
+    const bool scanned = ScanInteger(text, pos, value);
+    const bool settled = scanned ? pos < text.size() : SkipSpace(text, 0) + 32 < text.size();
+    if (settled || text.size() < window || window >= kMaxObjectText) {
+      if (!scanned || value <= 0) return false;
+      startxref = static_cast<uint64_t>(value);
+      return true;
+    }
+  }
 }
 
 class Classifier {
  public:
-  Classifier(const SourcePdf& pdf, std::string_view text, uint64_t end)
-      : pdf_(pdf), text_(text), end_(end), before_(pdf) {}
+  Classifier(const SourcePdf& pdf, const SourceFile& file, uint64_t end, RevisionCount revisions)
+      : pdf_(pdf), file_(file), end_(end), revisions_(revisions), before_(pdf) {}
 
   LaterChanges Run() {
     XrefChain chain;
     uint64_t startxref = 0;
     std::string error;
-    changes_.revisions = RevisionsUpTo(text_, text_.size()) - RevisionsUpTo(text_, end_);
-    if (!StartxrefBefore(text_, end_, startxref) || startxref >= end_ ||
+    changes_.revisions = revisions_.total - revisions_.upTo;
+    if (!StartxrefBefore(file_, end_, startxref) || startxref >= end_ ||
         !ReadXrefChain(*pdf_.file, startxref, chain, error) || chain.sections.empty()) {
       Note(kChangeOther, verify_text::kSignedRevisionUnreadable);
       return changes_;
@@ -147,7 +164,7 @@ class Classifier {
   }
 
   void Added(int64_t number) {
-    const ObjectVersion v = ReadVersion(pdf_, text_, number);
+    const ObjectVersion v = ReadVersion(pdf_, file_, number);
     if (!v.isDict) return;
     const std::string_view body = v.body;
     const std::string_view type = Value(body, "Type");
@@ -172,15 +189,13 @@ class Classifier {
   }
 
   void Modified(int64_t number) {
-    const ObjectVersion was = ReadVersion(before_, text_, number);
-    const ObjectVersion now = ReadVersion(pdf_, text_, number);
+    const ObjectVersion was = ReadVersion(before_, file_, number);
+    const ObjectVersion now = ReadVersion(pdf_, file_, number);
     if (!was.isDict || !now.isDict) {
       ModifiedNonDictionary(number);
       return;
     }
-    const bool sameData = !was.isStream && !now.isStream
-                              ? true
-                              : StreamData(was.raw) == StreamData(now.raw);
+    const bool sameData = (!was.isStream && !now.isStream) || SameData(was, now);
     if (was.body == now.body && sameData) return;
     const std::string_view oldBody = was.body, newBody = now.body;
     const bool newStream = now.isStream;
@@ -283,26 +298,30 @@ class Classifier {
     return true;
   }
 
-  // A stream's data: the bytes between "stream" and "endstream".
-  static std::string_view StreamData(std::string_view raw) {
-    const size_t open = raw.find("stream");
-    const size_t close = raw.rfind("endstream");
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return raw;
-    return raw.substr(open + 6, close - open - 6);
+  bool SameData(const ObjectVersion& a, const ObjectVersion& b) const {
+    const uint64_t length = a.dataEnd - a.dataStart;
+    return length == b.dataEnd - b.dataStart && SameBytes(file_, a.dataStart, b.dataStart, length);
   }
 
   const SourcePdf& pdf_;
-  std::string_view text_;
+  const SourceFile& file_;
   uint64_t end_;
+  RevisionCount revisions_;
   SourcePdf before_;  // the same file seen through the signed revision's index
   LaterChanges changes_;
 };
 
 }  // namespace
 
+LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, const SourceFile& file, uint64_t end,
+                                  RevisionCount revisions) {
+  if (end >= file.Size()) return {};
+  return Classifier(pdf, file, end, revisions).Run();
+}
+
 LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, std::string_view text, uint64_t end) {
-  if (end >= text.size()) return {};
-  return Classifier(pdf, text, end).Run();
+  const ViewSourceFile file(text);
+  return ClassifyChangesAfter(pdf, file, end, CountRevisions(file, end));
 }
 
 bool ChangesAllowed(unsigned flags, int docMdp) {

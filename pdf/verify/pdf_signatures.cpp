@@ -6,38 +6,65 @@
 #include <set>
 
 #include "crypto/x509.h"
+#include "pdf/sign/pdf_objects.h"
 #include "pdf/sign/pdf_strings.h"
 
 namespace {
 
-// A dictionary located in the file: its body as a view, and where it starts.
+// A signature dictionary read from the file: the window it was found in, its
+// body within it, and where the body starts in the file.
 struct Located {
+  std::string window;
   std::string_view body;
-  size_t bodyStart = 0;
+  uint64_t bodyStart = 0;
 };
 
-// The dictionary of the object whose header starts at `offset` ("N G obj <<").
-bool LocateDictionary(std::string_view text, uint64_t offset, Located& out) {
-  size_t pos = static_cast<size_t>(offset);
-  int64_t number = 0, generation = 0;
-  if (!ScanInteger(text, pos, number) || !ScanInteger(text, pos, generation)) return false;
-  pos = SkipSpace(text, pos);
-  if (text.compare(pos, 3, "obj") != 0) return false;
-  pos = SkipSpace(text, pos + 3);
-  if (text.compare(pos, 2, "<<") != 0) return false;
-  const size_t end = SkipValue(text, pos);
-  if (end < pos + 4 || end > text.size()) return false;
-  out.bodyStart = pos + 2;
-  out.body = text.substr(out.bodyStart, end - 2 - out.bodyStart);
-  return true;
+enum class Locate { Ok, Missing, TooLong };
+
+// The dictionary of the object whose header starts at `offset` ("N G obj <<"),
+// read in a window that grows until the dictionary closes inside it (or the
+// window holds the rest of the file).
+Locate LocateDictionary(const SourceFile& file, uint64_t offset, Located& out) {
+  if (offset >= file.Size()) return Locate::Missing;
+  for (size_t window = size_t{64} << 10;; window = std::min(window * 4, kMaxObjectText)) {
+    out.window = ReadSourceText(file, offset, window);
+    const std::string_view text = out.window;
+    const bool wholeRest = text.size() < window;
+    bool found = false, closed = false;
+    size_t pos = 0, end = 0;
+    int64_t number = 0, generation = 0;
+    if (ScanInteger(text, pos, number) && ScanInteger(text, pos, generation)) {
+      pos = SkipSpace(text, pos);
+      if (text.compare(pos, 3, "obj") == 0) {
+        pos = SkipSpace(text, pos + 3);
+        if (text.compare(pos, 2, "<<") == 0) {
+          end = SkipValue(text, pos);
+          found = true;
+          // A few bytes of margin: the value's end is the same as in the
+          // whole file only when the scan stopped short of the window's end.
+          closed = end + 16 < text.size();
+        }
+      }
+    }
+    // A header that fails well inside the window fails in the whole file too.
+    if (!found && SkipSpace(text, pos) + 32 < text.size()) return Locate::Missing;
+    if (!closed && !wholeRest) {
+      if (window >= kMaxObjectText) return found ? Locate::TooLong : Locate::Missing;
+      continue;
+    }
+    if (!found || end < pos + 4 || end > text.size()) return Locate::Missing;
+    out.bodyStart = offset + pos + 2;
+    out.body = text.substr(pos + 2, end - 2 - (pos + 2));
+    return Locate::Ok;
+  }
 }
 
 // A signature dictionary lies in the file as written (never compressed: its
 // byte range points into it).
-bool LocatePlain(const SourcePdf& pdf, std::string_view text, int64_t number, Located& out) {
+Locate LocatePlain(const SourcePdf& pdf, const SourceFile& file, int64_t number, Located& out) {
   const auto found = pdf.index.find(number);
-  return found != pdf.index.end() && found->second.kind == ObjectKind::Plain &&
-         LocateDictionary(text, found->second.offset, out);
+  if (found == pdf.index.end() || found->second.kind != ObjectKind::Plain) return Locate::Missing;
+  return LocateDictionary(file, found->second.offset, out);
 }
 
 std::string_view Value(std::string_view body, std::string_view key) {
@@ -244,6 +271,11 @@ std::string PdfTextToUtf8(std::string_view bytes) {
 }
 
 std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::string_view text) {
+  const ViewSourceFile file(text);
+  return FindSignatureFields(pdf, file);
+}
+
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, const SourceFile& file) {
   std::vector<PdfSignatureField> fields;
   std::set<int64_t> seen;
   for (const auto& [number, location] : pdf.index) {
@@ -251,14 +283,16 @@ std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::st
     if (!ReadObjectDict(pdf, number, field) || Value(field, "FT") != "/Sig") continue;
     int64_t value = 0;
     Located dict;
-    if (!GetReference(field, "V", value) || !seen.insert(value).second ||
-        !LocatePlain(pdf, text, value, dict))
-      continue;
+    if (!GetReference(field, "V", value) || !seen.insert(value).second) continue;
+    const Locate located = LocatePlain(pdf, file, value, dict);
+    if (located == Locate::Missing) continue;
     PdfSignatureField out;
     out.fieldName = TextValue(field, "T");
     out.dictionaryObject = value;
     out.dictionaryOffset = pdf.index.at(value).offset;
-    ReadSignatureDictionary(pdf, dict, out);
+    // Too long to read: still listed, so that it shows as broken rather than
+    // not at all.
+    if (located == Locate::Ok) ReadSignatureDictionary(pdf, dict, out);
     fields.push_back(std::move(out));
   }
   std::sort(fields.begin(), fields.end(), [](const PdfSignatureField& a, const PdfSignatureField& b) {
@@ -268,16 +302,26 @@ std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::st
 }
 
 int RevisionsUpTo(std::string_view text, uint64_t end) {
-  int count = 0;
-  for (size_t at = text.find("%%EOF"); at != std::string_view::npos && at + 5 <= end;
-       at = text.find("%%EOF", at + 5))
-    ++count;
-  return count;
+  return CountRevisions(ViewSourceFile(text), end).upTo;
+}
+
+bool EndsRevision(const SourceFile& file, uint64_t end) {
+  if (end > file.Size()) return false;
+  // Back over the end-of-line bytes, a piece at a time.
+  uint64_t stop = end;
+  std::string piece;
+  while (stop > 0) {
+    const uint64_t at = stop > 4096 ? stop - 4096 : 0;
+    piece = ReadSourceText(file, at, static_cast<size_t>(stop - at));
+    if (piece.size() != stop - at) return false;
+    size_t keep = piece.size();
+    while (keep > 0 && (piece[keep - 1] == '\n' || piece[keep - 1] == '\r')) --keep;
+    stop = at + keep;
+    if (keep > 0) break;
+  }
+  return stop >= 5 && ReadSourceText(file, stop - 5, 5) == "%%EOF";
 }
 
 bool EndsRevision(std::string_view text, uint64_t end) {
-  if (end > text.size()) return false;
-  size_t stop = static_cast<size_t>(end);
-  while (stop > 0 && (text[stop - 1] == '\n' || text[stop - 1] == '\r')) --stop;
-  return stop >= 5 && text.substr(stop - 5, 5) == "%%EOF";
+  return EndsRevision(ViewSourceFile(text), end);
 }

@@ -10,6 +10,7 @@
 
 #include "crypto/bytes.h"
 #include "pdf/sign/pdf_reader.h"
+#include "pdf/verify/file_scan.h"
 
 struct PdfSignatureField {
   std::string fieldName;     // /T of the field, decoded to UTF-8
@@ -28,8 +29,11 @@ struct PdfSignatureField {
   int docMdpPermission = 0;  // 1..3 for a certification signature, else 0
 };
 
-// Fields in the order of their signature dictionaries in the file. `text` is
-// the whole file (the byte ranges and /Contents are checked against it).
+// Fields in the order of their signature dictionaries in the file. `file`
+// (or `text`) is the whole file: each signature dictionary is read from it
+// where the index puts it, in a window that grows until the dictionary closes
+// (up to kMaxObjectText; a longer one gives a field with nothing read).
+std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, const SourceFile& file);
 std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::string_view text);
 
 // What a group of later objects did, as flags.
@@ -54,14 +58,18 @@ struct LaterChanges {
 bool ChangesAllowed(unsigned flags, int docMdp);
 
 // The objects written at or after `end` compared with those before it.
+// `revisions` is CountRevisions(file, end), which the caller has already.
+LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, const SourceFile& file, uint64_t end,
+                                  RevisionCount revisions);
 LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, std::string_view text, uint64_t end);
 
 // Number of revisions (ends of "%%EOF" lines) up to and including `end`, and in
-// the whole file.
+// the whole file (CountRevisions for a file).
 int RevisionsUpTo(std::string_view text, uint64_t end);
 
 // True when the bytes before `end` finish a revision: "%%EOF" followed only
 // by end-of-line bytes.
+bool EndsRevision(const SourceFile& file, uint64_t end);
 bool EndsRevision(std::string_view text, uint64_t end);
 
 // "D:YYYYMMDDHHmmSSOHH'mm'" (parts after the year optional) as UTC seconds; 0

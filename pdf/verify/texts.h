@@ -56,6 +56,7 @@ inline constexpr const char* kNoTstInfo = "el sello de tiempo del documento no t
 inline constexpr const char* kTimeStampDigest =
     "el resumen del sello de tiempo no coincide con el documento.";
 inline constexpr const char* kSha1Digest = "el resumen SHA-1 del CMS no coincide con el documento.";
+inline constexpr const char* kRangeUnreadable = "los bytes firmados no se pudieron leer del archivo.";
 inline constexpr const char* kDigestMismatch = "el resumen firmado no coincide con el documento (alterado).";
 inline constexpr const char* kNoMessageDigest = "el CMS no trae el atributo messageDigest.";
 inline constexpr const char* kSignerNotInCms = "el certificado del firmante no está en el CMS.";

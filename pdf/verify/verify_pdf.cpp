@@ -11,6 +11,7 @@
 #include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
 #include "pdf/verify/cms_reader.h"
+#include "pdf/verify/file_scan.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
 #include "tsp/timestamp_token.h"
@@ -61,30 +62,28 @@ const CertInfo* FindSigner(const SignedDataInfo& cms, const std::vector<CertInfo
 // not once each.
 class RangeHasher {
  public:
-  explicit RangeHasher(std::string_view text) : text_(text) { Sha256Init(prefix_); }
+  explicit RangeHasher(const SourceFile& file) : file_(file), prefix_(HashKind::Sha256) {}
 
   // SHA-256 of [0, firstLength) and then [secondStart, secondStart + secondLength),
-  // both inside the text.
+  // both inside the file; empty when the file cannot be read there.
   Bytes Sha256Of(uint64_t firstLength, uint64_t secondStart, uint64_t secondLength) {
-    if (firstLength < hashed_) {
-      Sha256Init(prefix_);
+    if (firstLength < hashed_ || !readable_) {
+      prefix_ = RunningDigest(HashKind::Sha256);
       hashed_ = 0;
+      readable_ = true;
     }
-    Sha256Update(prefix_, Data(hashed_), static_cast<size_t>(firstLength - hashed_));
+    readable_ = prefix_.Add(file_, hashed_, firstLength - hashed_);
     hashed_ = firstLength;
-    Sha256Context context = prefix_;
-    Sha256Update(context, Data(secondStart), static_cast<size_t>(secondLength));
-    return Sha256Finish(context);
+    RunningDigest context = prefix_;
+    if (!readable_ || !context.Add(file_, secondStart, secondLength)) return {};
+    return context.Finish();
   }
 
  private:
-  const uint8_t* Data(uint64_t offset) const {
-    return reinterpret_cast<const uint8_t*>(text_.data()) + offset;
-  }
-
-  std::string_view text_;
-  Sha256Context prefix_{};
+  const SourceFile& file_;
+  RunningDigest prefix_;
   uint64_t hashed_ = 0;
+  bool readable_ = true;
 };
 
 // The message the signer's key signed, and the digest it binds.
@@ -95,9 +94,8 @@ struct SignedMessage {
 
 class SignatureVerifier {
  public:
-  SignatureVerifier(const SourcePdf& pdf, std::string_view text, RangeHasher& hasher,
-                    const TrustStore& store, int64_t now)
-      : pdf_(pdf), text_(text), hasher_(hasher), store_(store), now_(now) {}
+  SignatureVerifier(const SourcePdf& pdf, RangeHasher& hasher, const TrustStore& store, int64_t now)
+      : pdf_(pdf), file_(*pdf.file), hasher_(hasher), store_(store), now_(now) {}
 
   SignatureReport Run(const PdfSignatureField& field, int number) {
     SignatureReport& r = report_;
@@ -131,13 +129,14 @@ class SignatureVerifier {
     SignatureReport& r = report_;
     const uint64_t end = static_cast<uint64_t>(field.byteRange[2] + field.byteRange[3]);
     r.coversWholeFile = end == pdf_.size();
-    r.revisions = RevisionsUpTo(text_, text_.size());
-    r.revision = RevisionsUpTo(text_, end);
+    const RevisionCount revisions = CountRevisions(file_, end);
+    r.revisions = revisions.total;
+    r.revision = revisions.upTo;
     if (r.coversWholeFile) return;
-    const LaterChanges changes = ClassifyChangesAfter(pdf_, text_, end);
+    const LaterChanges changes = ClassifyChangesAfter(pdf_, file_, end, revisions);
     r.laterChangeFlags = changes.flags;
     r.laterChanges = changes.names;
-    if (!EndsRevision(text_, end)) {
+    if (!EndsRevision(file_, end)) {
       r.laterChangeFlags |= kChangeOther;
       r.laterChanges.insert(r.laterChanges.begin(), verify_text::kRangeNotRevision);
     }
@@ -148,20 +147,20 @@ class SignatureVerifier {
       r.laterChanges.push_back(verify_text::kNothingRelevant);
   }
 
-  std::span<const uint8_t> Range(int64_t from, int64_t length) const {
-    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text_.data()), text_.size())
-        .subspan(static_cast<size_t>(from), static_cast<size_t>(length));
-  }
-
-  Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) const {
+  // When the file cannot be read there (it shrank, a read error), the digest
+  // is empty and rangeUnreadable_ set: no comparison may then count.
+  Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) {
+    const uint64_t a = static_cast<uint64_t>(field.byteRange[0]), b = static_cast<uint64_t>(field.byteRange[1]),
+                   c = static_cast<uint64_t>(field.byteRange[2]), d = static_cast<uint64_t>(field.byteRange[3]);
+    Bytes out;
     if (hash == HashKind::Sha256) {
-      return hasher_.Sha256Of(static_cast<uint64_t>(field.byteRange[1]),
-                              static_cast<uint64_t>(field.byteRange[2]),
-                              static_cast<uint64_t>(field.byteRange[3]));
+      out = hasher_.Sha256Of(b, c, d);
+    } else {
+      RunningDigest digest(hash);
+      if (digest.Add(file_, a, b) && digest.Add(file_, c, d)) out = digest.Finish();
     }
-    const std::span<const uint8_t> parts[2] = {Range(field.byteRange[0], field.byteRange[1]),
-                                               Range(field.byteRange[2], field.byteRange[3])};
-    return DigestOf(hash, parts);
+    if (out.empty()) rangeUnreadable_ = true;
+    return out;
   }
 
   bool Integrity(const PdfSignatureField& field) {
@@ -182,21 +181,26 @@ class SignatureVerifier {
         r.integrityProblem = verify_text::kNoTstInfo;
         return false;
       }
-      if (tst.imprintHash == HashKind::Unknown || RangeDigest(field, tst.imprintHash) != tst.imprint) {
-        r.integrityProblem = verify_text::kTimeStampDigest;
+      if (tst.imprintHash == HashKind::Unknown || RangeDigest(field, tst.imprintHash) != tst.imprint ||
+          rangeUnreadable_) {
+        r.integrityProblem = rangeUnreadable_ ? verify_text::kRangeUnreadable : verify_text::kTimeStampDigest;
         return false;
       }
       r.timeStampTime = tst.genTime;
       content = DigestOf(cms_.digest, cms_.content.data(), cms_.content.size());
     } else if (field.subFilter == "adbe.pkcs7.sha1") {
-      if (!cms_.hasContent || Sha1Of(field) != cms_.content) {
-        r.integrityProblem = verify_text::kSha1Digest;
+      if (!cms_.hasContent || Sha1Of(field) != cms_.content || rangeUnreadable_) {
+        r.integrityProblem = rangeUnreadable_ ? verify_text::kRangeUnreadable : verify_text::kSha1Digest;
         return false;
       }
       r.weakDigest = true;
       content = DigestOf(cms_.digest, cms_.content.data(), cms_.content.size());
     } else {
       content = RangeDigest(field, cms_.digest);
+      if (rangeUnreadable_) {
+        r.integrityProblem = verify_text::kRangeUnreadable;
+        return false;
+      }
     }
     if (cms_.hasSignedAttributes) {
       if (!cms_.hasMessageDigest || cms_.messageDigest != content) {
@@ -209,7 +213,7 @@ class SignatureVerifier {
     return SignatureValue(content);
   }
 
-  Bytes Sha1Of(const PdfSignatureField& field) const { return RangeDigest(field, HashKind::Sha1); }
+  Bytes Sha1Of(const PdfSignatureField& field) { return RangeDigest(field, HashKind::Sha1); }
 
   // The signer's certificate and names, known even when the digest fails.
   void FindSignerCertificate() {
@@ -380,7 +384,7 @@ class SignatureVerifier {
   }
 
   const SourcePdf& pdf_;
-  std::string_view text_;
+  const SourceFile& file_;
   RangeHasher& hasher_;
   const TrustStore& store_;
   int64_t now_;
@@ -390,36 +394,20 @@ class SignatureVerifier {
   std::vector<CertificateParts> parts_;
   const CertInfo* signer_ = nullptr;
   bool unsupported_ = false;
+  bool rangeUnreadable_ = false;
 };
 
-// The file held once in memory: the reader resolves objects through it, and
-// the byte ranges are hashed from it.
-class SharedBytesFile : public SourceFile {
- public:
-  explicit SharedBytesFile(std::shared_ptr<const Bytes> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() const override { return bytes_->size(); }
-  bool Read(uint64_t offset, std::span<uint8_t> out) const override {
-    if (offset > bytes_->size() || out.size() > bytes_->size() - offset) return false;
-    std::copy_n(bytes_->data() + offset, out.size(), out.data());
-    return true;
-  }
-
- private:
-  std::shared_ptr<const Bytes> bytes_;
-};
-
-FileReport VerifyHeld(std::shared_ptr<const Bytes> bytes, FileReport report,
-                      const TrustStore& store, int64_t now) {
+// Objects are resolved, byte ranges hashed and later revisions compared
+// through `file`, read where needed, so the file is never held whole.
+FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report,
+                        const TrustStore& store, int64_t now) {
   SourcePdf pdf;
-  if (!LoadSourcePdfFile(std::make_shared<SharedBytesFile>(bytes), report.path, pdf, report.error))
-    return report;
+  if (!LoadSourcePdfFile(std::move(file), report.path, pdf, report.error)) return report;
   report.readable = true;
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   int number = 0;
-  RangeHasher hasher(text);
-  for (const PdfSignatureField& field : FindSignatureFields(pdf, text)) {
-    report.signatures.push_back(
-        SignatureVerifier(pdf, text, hasher, store, now).Run(field, ++number));
+  RangeHasher hasher(*pdf.file);
+  for (const PdfSignatureField& field : FindSignatureFields(pdf, *pdf.file)) {
+    report.signatures.push_back(SignatureVerifier(pdf, hasher, store, now).Run(field, ++number));
   }
   return report;
 }
@@ -459,17 +447,17 @@ bool AllValid(const FileReport& report) {
 FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now) {
   FileReport report;
   report.path = path;
-  auto bytes = std::make_shared<Bytes>();
-  if (!ReadWholeFile(path, *bytes)) {
+  std::shared_ptr<const SourceFile> file = OpenSourceFile(path);
+  if (file == nullptr) {
     report.error = verify_text::CannotRead(path);
     return report;
   }
-  return VerifyHeld(std::move(bytes), std::move(report), store, now);
+  return VerifySource(std::move(file), std::move(report), store, now);
 }
 
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
                           int64_t now) {
   FileReport report;
   report.path = path;
-  return VerifyHeld(std::make_shared<const Bytes>(std::move(bytes)), std::move(report), store, now);
+  return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now);
 }

@@ -1,5 +1,6 @@
-// Signing a large source keeps the memory of sellora-cli flat: the source is
-// read, hashed and copied in chunks, never held whole. A bound, not a timing.
+// Signing a large source, and verifying what was signed, keep the memory of
+// sellora-cli flat: the file is read, hashed, scanned and copied in chunks,
+// never held whole. A bound, not a timing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/shell.h"
 
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 const std::string kCli = std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli";
 
-// The bound on the peak resident memory of the signing process.
+// The bound on the peak resident memory of the signing and verifying processes.
 constexpr long kBoundKiB = 64 * 1024;
 // The image stream's length: 1 GiB, sixteen times the bound, so a program
 // that held the source (or any fixed share of it above a sixteenth) cannot
@@ -61,6 +63,38 @@ void WriteSparsePdf(const std::string& path, uint64_t hole) {
   close(fd);
 }
 
+struct CliRun {
+  int status = 0;
+  rusage usage{};
+  std::string out, err;
+};
+
+// Runs sellora-cli in `dir` with `args`, its peak memory taken from wait4.
+CliRun RunCli(const std::string& dir, std::vector<const char*> args) {
+  CliRun run;
+  args.insert(args.begin(), "sellora-cli");
+  args.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    run.status = -1;
+    return run;
+  }
+  if (child == 0) {
+    const int out = open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(127);
+    execv(kCli.c_str(), const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  if (wait4(child, &run.status, 0, &run.usage) != child) run.status = -1;
+  run.out = Slurp(dir + "/stdout.txt");
+  run.err = Slurp(dir + "/stderr.txt");
+  return run;
+}
+
+bool Succeeded(const CliRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
 TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
   const std::string dir =
       std::string(SELLORA_BINARY_DIR) + "/test-tmp/cli_memory_" + std::to_string(getpid());
@@ -75,29 +109,23 @@ TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
   WriteSparsePdf(dir + "/grande.pdf", kHoleBytes);
   const uint64_t sourceSize = fs::file_size(dir + "/grande.pdf");
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int out = open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-      _exit(127);
-    execl(kCli.c_str(), "sellora-cli", "firmar", "--p12", "firma.pfx", "--contrasena-desde",
-          "pass", "--sello", "invisible", "--salida", "firmado.pdf", "grande.pdf", nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
-  const std::string out = Slurp(dir + "/stdout.txt");
-  const std::string err = Slurp(dir + "/stderr.txt");
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << err;
+  const CliRun sign = RunCli(dir, {"firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass",
+                                "--sello", "invisible", "--salida", "firmado.pdf", "grande.pdf"});
+  ASSERT_TRUE(Succeeded(sign)) << sign.status << " " << sign.err;
   ASSERT_TRUE(fs::exists(dir + "/firmado.pdf"));
   const uint64_t signedSize = fs::file_size(dir + "/firmado.pdf");
-  EXPECT_EQ(out, "Firmado: firmado.pdf  (" + std::to_string(signedSize) + " bytes)\n");
+  EXPECT_EQ(sign.out, "Firmado: firmado.pdf  (" + std::to_string(signedSize) + " bytes)\n");
   EXPECT_GT(signedSize, sourceSize);
   // ru_maxrss: the peak of the process (and of its openssl children), in KiB.
-  EXPECT_LE(usage.ru_maxrss, kBoundKiB) << "peak " << usage.ru_maxrss / 1024 << " MiB";
+  EXPECT_LE(sign.usage.ru_maxrss, kBoundKiB) << "peak " << sign.usage.ru_maxrss / 1024 << " MiB";
+
+  // The signed copy is verified as the window verifies it after signing: the
+  // whole signed range hashed, the signature dictionary and revisions read.
+  const CliRun verify = RunCli(dir, {"verificar", "--confianza", "c.pem", "--json", "firmado.pdf"});
+  ASSERT_TRUE(Succeeded(verify)) << verify.status << " " << verify.out << verify.err;
+  EXPECT_NE(verify.out.find("\"veredicto\": \"valida\""), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find("\"documento_completo\": true"), std::string::npos) << verify.out;
+  EXPECT_LE(verify.usage.ru_maxrss, kBoundKiB) << "peak " << verify.usage.ru_maxrss / 1024 << " MiB";
   fs::remove_all(dir);
 }
 
