@@ -7,8 +7,13 @@
 namespace {
 
 // Bytes read at once: large enough that a scan costs little more than the
-// read itself, small enough to stay out of the way of the memory bound.
-constexpr uint64_t kChunk = uint64_t{1} << 20;
+// read itself, small enough to cost little for a small file and to stay far
+// below the memory bound.
+constexpr uint64_t kChunk = uint64_t{256} << 10;
+// A search starts with a small piece and doubles it: what it looks for is
+// most often near where it starts (the "startxref" before a revision's end,
+// an object's "endobj").
+constexpr uint64_t kFirstPiece = uint64_t{4} << 10;
 
 // [offset, offset + length) into `buffer`; false when it cannot be read.
 bool ReadInto(const SourceFile& file, uint64_t offset, uint64_t length, std::string& buffer) {
@@ -35,8 +40,9 @@ uint64_t FindForward(const SourceFile& file, uint64_t from, uint64_t limit, std:
   std::string buffer;
   // Each piece holds the starts [at, stop) and the needle's length after
   // the last of them.
-  for (uint64_t at = from; limit - at >= n;) {
-    const uint64_t stop = std::min(limit - n + 1, at + kChunk);
+  uint64_t piece = kFirstPiece;
+  for (uint64_t at = from; limit - at >= n; piece = std::min(piece * 2, kChunk)) {
+    const uint64_t stop = std::min(limit - n + 1, at + piece);
     if (!ReadInto(file, at, stop - at + n - 1, buffer)) return kNotFound;
     const size_t hit = buffer.find(needle);
     if (hit != std::string::npos) return at + hit;
@@ -45,13 +51,13 @@ uint64_t FindForward(const SourceFile& file, uint64_t from, uint64_t limit, std:
   return kNotFound;
 }
 
-uint64_t FindBackward(const SourceFile& file, uint64_t from, uint64_t limit,
-                      std::string_view needle) {
+uint64_t FindBackward(const SourceFile& file, uint64_t from, uint64_t limit, std::string_view needle) {
   if (needle.empty() || !Inside(file, from, limit) || limit - from < needle.size()) return kNotFound;
   const uint64_t n = needle.size();
   std::string buffer;
-  for (uint64_t stop = limit - n + 1; stop > from;) {
-    const uint64_t at = stop - from > kChunk ? stop - kChunk : from;
+  uint64_t piece = kFirstPiece;
+  for (uint64_t stop = limit - n + 1; stop > from; piece = std::min(piece * 2, kChunk)) {
+    const uint64_t at = stop - from > piece ? stop - piece : from;
     if (!ReadInto(file, at, stop - at + n - 1, buffer)) return kNotFound;
     const size_t hit = buffer.rfind(needle);
     if (hit != std::string::npos) return at + hit;

@@ -27,8 +27,7 @@ class ViewSourceFile final : public SourceFile {
 // The first start of `needle` lying wholly in [from, limit), or kNotFound.
 uint64_t FindForward(const SourceFile& file, uint64_t from, uint64_t limit, std::string_view needle);
 // The last such start, or kNotFound.
-uint64_t FindBackward(const SourceFile& file, uint64_t from, uint64_t limit,
-                      std::string_view needle);
+uint64_t FindBackward(const SourceFile& file, uint64_t from, uint64_t limit, std::string_view needle);
 
 // Whether [a, a + length) and [b, b + length) hold the same bytes.
 bool SameBytes(const SourceFile& file, uint64_t a, uint64_t b, uint64_t length);

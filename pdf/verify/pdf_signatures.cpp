@@ -322,6 +322,4 @@ bool EndsRevision(const SourceFile& file, uint64_t end) {
   return stop >= 5 && ReadSourceText(file, stop - 5, 5) == "%%EOF";
 }
 
-bool EndsRevision(std::string_view text, uint64_t end) {
-  return EndsRevision(ViewSourceFile(text), end);
-}
+bool EndsRevision(std::string_view text, uint64_t end) { return EndsRevision(ViewSourceFile(text), end); }

@@ -150,8 +150,10 @@ class SignatureVerifier {
   // When the file cannot be read there (it shrank, a read error), the digest
   // is empty and rangeUnreadable_ set: no comparison may then count.
   Bytes RangeDigest(const PdfSignatureField& field, HashKind hash) {
-    const uint64_t a = static_cast<uint64_t>(field.byteRange[0]), b = static_cast<uint64_t>(field.byteRange[1]),
-                   c = static_cast<uint64_t>(field.byteRange[2]), d = static_cast<uint64_t>(field.byteRange[3]);
+    const uint64_t a = static_cast<uint64_t>(field.byteRange[0]),
+                   b = static_cast<uint64_t>(field.byteRange[1]),
+                   c = static_cast<uint64_t>(field.byteRange[2]),
+                   d = static_cast<uint64_t>(field.byteRange[3]);
     Bytes out;
     if (hash == HashKind::Sha256) {
       out = hasher_.Sha256Of(b, c, d);
@@ -399,8 +401,8 @@ class SignatureVerifier {
 
 // Objects are resolved, byte ranges hashed and later revisions compared
 // through `file`, read where needed, so the file is never held whole.
-FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report,
-                        const TrustStore& store, int64_t now) {
+FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report, const TrustStore& store,
+                        int64_t now) {
   SourcePdf pdf;
   if (!LoadSourcePdfFile(std::move(file), report.path, pdf, report.error)) return report;
   report.readable = true;

@@ -82,8 +82,7 @@ CliRun RunCli(const std::string& dir, std::vector<const char*> args) {
   if (child == 0) {
     const int out = open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-      _exit(127);
+    if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     execv(kCli.c_str(), const_cast<char* const*>(args.data()));
     _exit(127);
   }
@@ -109,8 +108,8 @@ TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
   WriteSparsePdf(dir + "/grande.pdf", kHoleBytes);
   const uint64_t sourceSize = fs::file_size(dir + "/grande.pdf");
 
-  const CliRun sign = RunCli(dir, {"firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass",
-                                "--sello", "invisible", "--salida", "firmado.pdf", "grande.pdf"});
+  const CliRun sign = RunCli(dir, {"firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass", "--sello",
+                                   "invisible", "--salida", "firmado.pdf", "grande.pdf"});
   ASSERT_TRUE(Succeeded(sign)) << sign.status << " " << sign.err;
   ASSERT_TRUE(fs::exists(dir + "/firmado.pdf"));
   const uint64_t signedSize = fs::file_size(dir + "/firmado.pdf");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "crypto/digest.h"
 #include "pdf/verify/file_scan.h"
@@ -44,6 +45,31 @@ TEST(FileScan, SearchesFindWhatStraddlesTwoPiecesAndStayInsideTheirLimits) {
     EXPECT_EQ(c.forward ? FindForward(file, c.from, c.limit, "startxref")
                         : FindBackward(file, c.from, c.limit, "startxref"),
               c.expected);
+  }
+}
+
+// A search reads small pieces first and larger ones later (4 KiB doubling up
+// to 256 KiB), from either end: a needle cut by any of their boundaries is
+// still found, where it is.
+TEST(FileScan, SearchesFindANeedleAcrossEveryPieceBoundary) {
+  const uint64_t size = 3 * kMiB, n = 9;
+  std::vector<uint64_t> boundaries;
+  uint64_t sum = 0;
+  for (uint64_t piece = 4096; sum + piece < size - n; piece = std::min(piece * 2, uint64_t{256} << 10)) {
+    sum += piece;
+    boundaries.push_back(sum);                 // forward, from 0
+    boundaries.push_back(size - n + 1 - sum);  // backward, from the end
+  }
+  for (uint64_t b : boundaries) {
+    for (uint64_t cut : {uint64_t{1}, n - 1}) {
+      const uint64_t at = b - cut;
+      SCOPED_TRACE(at);
+      std::string text(size, 'x');
+      text.replace(at, n, "startxref");
+      const ViewSourceFile file(text);
+      EXPECT_EQ(FindForward(file, 0, size, "startxref"), at);
+      EXPECT_EQ(FindBackward(file, 0, size, "startxref"), at);
+    }
   }
 }
 
