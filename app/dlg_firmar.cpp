@@ -28,7 +28,9 @@ constexpr int32_t kRowPitch = 36;
 constexpr int32_t RowTop(Row row) { return kFirstRowTop + static_cast<int32_t>(row) * kRowPitch; }
 constexpr int32_t kButtonsTop = RowTop(Row::Count) + 8;
 constexpr Lx::Rect kDialogRect{0, 0, 660, kButtonsTop + 34 + 16};
-// Beside "Actualizar lista": three lines of 11-pixel text, wrapped.
+// Beside "Actualizar lista": three lines of 11-pixel text, wrapped; a longer
+// message (a document warning, the PKCS#12 reason and the card's line
+// together) scrolls in it rather than being cut.
 constexpr Lx::Rect kMessageArea{144, 302, 500, 48};
 constexpr Lx::Color kWhite{255, 255, 255, 255};
 constexpr int32_t kButtonFontSize = 12;
@@ -193,6 +195,7 @@ void CDlgFirmar::CreateListControls() {
   refresh_->OnClick(this, &CDlgFirmar::OnRefresh);
   status_ = CreateTextLabel("", kMessageArea, kPalDialogSecondary, 11);
   status_->wrap = true;
+  status_->scrolls = true;
 }
 
 void CDlgFirmar::CreateStampControls() {

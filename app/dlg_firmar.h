@@ -86,7 +86,8 @@ class CDlgFirmar : public Lx::CDialog {
   // Where "Guardar en…" said to write the copy (the chooser confirmed any
   // replacement), or empty for the usual place beside the document.
   const std::string& OutputPath() const { return outputPath_; }
-  // Shows a message of up to three lines in the dialog's message area.
+  // Shows a message in the dialog's message area, which holds three lines
+  // and scrolls through longer ones.
   void ShowMessage(const std::string& text);
 
   // State shown to the user.

@@ -1,10 +1,13 @@
 // Static text of one or more lines ("\n"-separated), wrapped at spaces to
 // the label's width only when `wrap` is set. Labels are not hit-testable:
-// the mouse and the focus pass through them.
+// the mouse and the focus pass through them, except a label that `scrolls`
+// while its text is taller than it is.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lx/control.h"
 
@@ -17,7 +20,8 @@ public:
     explicit CLabel(std::string text);
 
     void Paint(CCanvas& canvas) override;
-    bool IsHitTestable() const override { return false; }
+    void OnEvent(Event& e) override;
+    bool IsHitTestable() const override { return Overflows(); }
 
     // Repaints only when the text changed.
     void SetText(const std::string& text);
@@ -35,14 +39,38 @@ public:
     bool italic = false;
     // Breaks lines at spaces so they fit the width (a longer word stays whole).
     bool wrap = false;
+    // Text taller than the label is never cut: the label shows the whole
+    // lines that fit with a scroll bar at its right edge, and the wheel,
+    // clicks on the bar and (once focused) the arrow, page, Home and End
+    // keys move through the rest. New text starts at its first line.
+    bool scrolls = false;
+
+    // As of the last Paint: the lines the text took, how many fit, and the
+    // first one shown (0 unless the label scrolls).
+    int32_t LineCount() const { return lineCount_; }
+    int32_t VisibleLines() const { return visibleLines_; }
+    int32_t FirstLine() const { return firstLine_; }
+    bool Overflows() const { return scrolls && lineCount_ > visibleLines_; }
+    // Clamped to the lines there are; repaints when it moved.
+    void ScrollTo(int32_t firstLine);
+
+    // Width of the scroll bar strip the text keeps clear of.
+    static constexpr int32_t kScrollBarWidth = 10;
 
 private:
     Color TextColor();
+    std::vector<std::string> WrapLines(CCanvas& canvas, int32_t width) const;
+    int32_t MaxFirstLine() const { return std::max(lineCount_ - visibleLines_, 0); }
+    Rect ThumbRect() const;
 
     std::string text_;
     Color textColor_{30, 30, 30, 255};
     int32_t fontSize_ = 13;
     bool textColorSet_ = false;
+    int32_t lineCount_ = 0;
+    int32_t visibleLines_ = 0;
+    int32_t firstLine_ = 0;
+    bool focused_ = false;
 };
 
 }  // namespace Lx

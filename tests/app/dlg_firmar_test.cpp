@@ -3,9 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
+#include "card/texts.h"
+#include "certs/texts.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
@@ -13,6 +19,7 @@
 #include "lx/label.h"
 #include "lx/list_view.h"
 #include "pdf/sign/page_list.h"
+#include "pdf/verify/texts.h"
 #include "tests/fakes/lx_fake_backend.h"
 
 namespace {
@@ -330,6 +337,62 @@ TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
   discovery.status = std::string(kNoReaderStatus) + " | PKCS#12: no existe el fichero /tmp/b.pfx";
   impl.Click(kRefresh);
   EXPECT_EQ(dlg->StatusLabel()->Text(), "PKCS#12: no existe el fichero /tmp/b.pfx" + rest);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The longest message the dialog meets: an altered document's warning, a
+// PKCS#12 reason of two lines and the card's own line. The area scrolls
+// through it; at every position only whole lines are drawn, inside the area
+// and clear of the bar, and scrolling to the end shows every word in order.
+TEST_F(DlgFirmarTest, ALongMessageScrollsAndEveryWordCanBeRead) {
+  discovery.status = card_text::kNotDnieCheckInsertion + std::string(" | PKCS#12: ") +
+                     certs_text::kNoCertificateExtracted;
+  auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
+  dlg->documentWarning = verify_text::AlteredWarning(
+      "2", verify_text::ChangesBreakCertification(
+               "se añadió una página, se cambió el texto de la página 3 y se quitaron dos anotaciones"));
+  ASSERT_TRUE(dlg->Create());
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  const Lx::CLabel& label = *dlg->StatusLabel();
+  const Lx::Rect area = label.GetRect();
+  ASSERT_THAT(label.Text(), ::testing::StartsWith("Atención: el documento se alteró"));
+
+  std::vector<std::string> shown;  // each line once, in the order first seen
+  std::set<int32_t> firsts;
+  for (int step = 0; step < 20; ++step) {
+    const Lx::RecordingCanvas canvas = impl.Paint();
+    firsts.insert(label.FirstLine());
+    for (const Lx::CanvasOp& op : canvas.OfKind(Lx::OpKind::DrawText)) {
+      const Lx::Size size = Lx::RecordingCanvas::TextSize(op.text, op.size);
+      if (!area.Contains(op.from.x, op.from.y)) continue;  // another control's text
+      EXPECT_LE(op.from.y + size.height, area.y + area.height) << op.text;
+      EXPECT_LE(op.from.x + size.width, area.x + area.width - Lx::CLabel::kScrollBarWidth) << op.text;
+      if (std::find(shown.begin(), shown.end(), op.text) == shown.end()) shown.push_back(op.text);
+    }
+    if (step == 0) {
+      ASSERT_GT(label.LineCount(), label.VisibleLines()) << "the message fits: no scrolling is tested";
+      ASSERT_FALSE(shown.empty());
+      EXPECT_THAT(shown.front(), ::testing::StartsWith("Atención:"));
+    }
+    if (label.FirstLine() + label.VisibleLines() >= label.LineCount()) break;
+    impl.Wheel({area.x + 40, area.y + 20}, -1);
+  }
+  EXPECT_EQ(static_cast<int32_t>(firsts.size()), label.LineCount() - label.VisibleLines() + 1);
+  std::string joined;
+  for (const std::string& line : shown) joined += line + " ";
+  EXPECT_EQ(Words(joined), Words(label.Text()));
+
+  // A new message starts again at its first line.
+  impl.Paint();
+  dlg->ShowMessage(label.Text() + "\n" + app_text::kChooseCertificate);
+  impl.Paint();
+  EXPECT_EQ(label.FirstLine(), 0);
 }
 
 TEST_F(DlgFirmarTest, ARememberedPasswordStaysWithItsFileUntilTheUserTypesOne) {

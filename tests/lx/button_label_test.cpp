@@ -1,6 +1,10 @@
 // Button states, click rules and looks; label lines and colours.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/label.h"
@@ -242,6 +246,68 @@ TEST_F(LabelTest, SetTextRepaintsOnlyOnChangeAndFontSizeFallback) {
     l->SetFontSize(0);
     EXPECT_EQ(l->FontSize(), 12);
     EXPECT_FALSE(l->IsHitTestable());
+}
+
+// Size 10 lines are 10 high: 30 pixels show three of five. The text is only
+// ever shown in whole lines, and the wheel, the bar and the keys reach them all.
+TEST_F(LabelTest, TextTallerThanAScrollingLabelScrollsInWholeLines) {
+    auto* l = win.CreateLabel("l1\nl2", {0, 100, 60, 30});
+    l->SetFontSize(10);
+    l->scrolls = true;
+    const auto shown = [&] {
+        RecordingCanvas c;
+        win.PaintWindow(c);
+        return c.Texts();
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Firmar", "l1", "l2"}));
+    EXPECT_FALSE(l->IsHitTestable()) << "fits: the mouse passes through";
+
+    l->SetText("l1\nl2\nl3\nl4\nl5");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Firmar", "l1", "l2", "l3"}));
+    ASSERT_TRUE(l->IsHitTestable());
+    EXPECT_EQ(l->LineCount(), 5);
+    EXPECT_EQ(l->VisibleLines(), 3);
+
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+        int32_t first;
+    };
+    const Point bar{55, 125};  // below the thumb at first
+    for (const Move& m : std::vector<Move>{
+             {"wheel down", [&] { Impl().Wheel({20, 110}, -1); }, 1},
+             {"wheel down past the end", [&] { Impl().Wheel({20, 110}, -5); }, 2},
+             {"wheel up", [&] { Impl().Wheel({20, 110}, 1); }, 1},
+             {"Home", [&] { Impl().Click({20, 110}); Impl().PressKey(Key::Home); }, 0},
+             {"bar below the thumb", [&] { Impl().Click(bar); }, 2},
+             {"Up", [&] { Impl().PressKey(Key::Up); }, 1},
+             {"PageUp", [&] { Impl().PressKey(Key::PageUp); }, 0},
+             {"End", [&] { Impl().PressKey(Key::End); }, 2},
+         }) {
+        m.act();
+        shown();
+        EXPECT_EQ(l->FirstLine(), m.first) << m.what;
+    }
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Firmar", "l3", "l4", "l5"}));
+    l->SetText("l1\nl2\nl3\nl4\nl5\nl6");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Firmar", "l1", "l2", "l3"}));
+}
+
+// The bar takes its strip from the text, which wraps to the narrower width.
+TEST_F(LabelTest, AScrollingLabelWrapsClearOfItsBar) {
+    // 10 characters a line, one line high: "aaaa bbbb" would fit without the bar.
+    auto* l = win.CreateLabel("aaaa bbbb cccc dddd", {0, 0, 50, 10});
+    l->SetFontSize(10);
+    l->wrap = true;
+    l->scrolls = true;
+    RecordingCanvas c;
+    l->Paint(c);
+    EXPECT_EQ(c.Texts(), (std::vector<std::string>{"aaaa"}));
+    EXPECT_EQ(l->LineCount(), 4);
+    for (const CanvasOp& op : c.OfKind(OpKind::DrawText)) {
+        EXPECT_LE(op.from.x + RecordingCanvas::TextSize(op.text, 10).width, 50 - CLabel::kScrollBarWidth);
+    }
+    EXPECT_EQ(c.OfKind(OpKind::FillRect).size(), 2u) << "track and thumb";
 }
 
 }  // namespace
