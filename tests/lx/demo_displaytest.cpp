@@ -152,10 +152,17 @@ void CloseThroughFrame(const XWindow& w) {
     XCloseDisplay(d);
 }
 
-std::string Screenshot() {
-    const std::string path = std::string(SELLORA_BINARY_DIR) + "/lx_demo_shot.png";
-    Sh("import -window root " + path);
+// One file per test process: ctest runs the tests of this file side by
+// side, each on its own display, and a shared file mixed their pictures.
+const std::string& ShotPath() {
+    static const std::string path =
+        std::string(SELLORA_BINARY_DIR) + "/lx_demo_shot." + std::to_string(getpid()) + ".png";
     return path;
+}
+
+std::string Screenshot() {
+    Sh("import -window root " + ShotPath());
+    return ShotPath();
 }
 
 Color PixelOf(const std::string& shot, Point p) {
@@ -175,6 +182,18 @@ int DarkestIn(const std::string& shot, Rect r) {
 }
 
 Point Abs(const XWindow& w, Point p) { return {w.pos.x + p.x, w.pos.y + p.y}; }
+
+// The colour at `p` once it is `want`, or the last one seen after 10 s: the
+// pointer reaches the spot before the demo has repainted for it.
+Color WaitPixel(Point p, Color want, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Color got = PixelOf(Screenshot(), p);
+    while (got != want && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+        got = PixelOf(Screenshot(), p);
+    }
+    return got;
+}
 
 // "ready" is printed while the controls are built, before the window is
 // mapped: wait until a spot of the window shows its background colour.
@@ -208,6 +227,7 @@ protected:
         // Park the pointer away from the window so nothing starts hovered.
         Sh("xdotool mousemove 0 0");
     }
+    void TearDown() override { std::remove(ShotPath().c_str()); }
     XWindow OpenDialog() {
         ClickAt(main_, kDialogo);
         EXPECT_TRUE(demo_->WaitLine("dialog open")) << demo_->Seen();
@@ -230,15 +250,17 @@ TEST(DemoNoDisplayTest, ExitsWithOneAndExplains) {
 }
 
 TEST_F(DemoDisplayTest, HoverChangesButtonFaceAndTypedTextAppears) {
-    EXPECT_EQ(PixelOf(Screenshot(), Abs(main_, kSaludarFace)), (Color{240, 240, 242, 255}));
+    constexpr Color kFace{240, 240, 242, 255}, kHoverFace{229, 233, 240, 255};
+    EXPECT_EQ(WaitPixel(Abs(main_, kSaludarFace), kFace), kFace);
     MoveTo(main_, kSaludarFace);
-    EXPECT_EQ(PixelOf(Screenshot(), Abs(main_, kSaludarFace)), (Color{229, 233, 240, 255}));
+    EXPECT_EQ(WaitPixel(Abs(main_, kSaludarFace), kHoverFace), kHoverFace);
 
     Focus(main_);
     ClickAt(main_, kEdit);
     Sh("xdotool type --delay 20 'Hola Lx'");
     ASSERT_TRUE(demo_->WaitLine("text Hola Lx")) << demo_->Seen();
     MoveTo(main_, kSaludarFace);  // hovered button and typed text in one picture
+    EXPECT_EQ(WaitPixel(Abs(main_, kSaludarFace), kHoverFace), kHoverFace);
     const std::string shot = Screenshot();
     EXPECT_LT(DarkestIn(shot, {main_.pos.x + kEditText.x, main_.pos.y + kEditText.y, kEditText.width,
                                kEditText.height}),
