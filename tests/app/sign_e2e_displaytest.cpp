@@ -26,6 +26,7 @@
 #include "app/dlg_firmas.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "app/signature_bar.h"
 #include "base/shell.h"
 #include "base/temp_files.h"
 #include "crypto/hex.h"
@@ -771,22 +772,31 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
 
   FileReport checked;
   std::string status;
-  RunWindow(document_, {
-                           PressFirmar(),
-                           TypeP12(),
-                           InDialog(kCertificateTitle,
-                                    [&](const std::string& w) {
-                                      Click(w, kDlgTimeStamp);
-                                      Type(w, url);
-                                      Click(w, kDlgFirmar);
-                                    }),
-                           Outcome(
-                               "signed", [this] { return document_; },
-                               [&] {
-                                 status = Status();
-                                 checked = window_->FinishSignatureCheck();
-                               }),
-                       });
+  std::vector<Step> steps = {
+      PressFirmar(),
+      TypeP12(),
+      InDialog(kCertificateTitle,
+               [&](const std::string& w) {
+                 Click(w, kDlgTimeStamp);
+                 Type(w, url);
+                 Click(w, kDlgFirmar);
+               }),
+      Outcome("signed", [this] { return document_; },
+              [&] {
+                status = Status();
+                checked = window_->FinishSignatureCheck();
+              }),
+  };
+  if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
+    // The copy just signed, trusted and time-stamped: the green bar.
+    steps.push_back({"the bar", [this] { return window_->SignatureBarControl()->IsVisible(); }, nullptr});
+    steps.push_back(Pause(500ms));
+    steps.push_back({"screenshot", nullptr, [this, shots] {
+                       const std::string png = std::string(shots) + "/signatures_bar.png";
+                       EXPECT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(png)));
+                     }});
+  }
+  RunWindow(document_, std::move(steps));
   const std::string out = Signed();
   ASSERT_TRUE(fs::exists(out)) << status;
   ExpectPdfsigValid(out, kP12Holder);
