@@ -269,15 +269,26 @@ TEST_F(MainWindowDisplay, PageBoxAndKeys) {
   SelloraProcess app(work_, {TwelvePages()});
   ASSERT_FALSE(app.Window().empty());
   ASSERT_EQ(app.WaitPainted(0), 1);
+  // The new page reaches the screen before the box is rewritten (and the
+  // trace line before either): the box is read from a capture that shows
+  // the new page and "page / count" in the box, not the "99" typed.
+  const auto view = [](const Capture& c) { return c.Crop(28, 114, 872, 400); };
+  const auto paper = [](const Capture& c) { return c.width == 900 && c.Near(28 + 30, 300, kPaper, 3); };
+  const auto longText = [](const Capture& c) {
+    return c.Count(900 - 206 + 40, 58, 900 - 116 - 6, 78, [](Rgb p) { return p.r < 100 && p.g < 100 && p.b < 100; }) > 5;
+  };
+  const std::string firstPage = view(WaitFor(app, paper));
   const int boxX = 900 - kPageBoxFromRight;
   app.Click(boxX, kToolbarY);
   app.Keys("ctrl+a");
   app.Type("99");
   app.Keys("Return");
   EXPECT_EQ(app.WaitPainted(1), 12);  // clamped to the last page
-  std::this_thread::sleep_for(100ms);
   const auto box = [&](const Capture& c) { return c.Crop(900 - 206, 54, 900 - 116, 82); };
-  const std::string lastPage = box(*app.Grab());
+  const Capture atLast =
+      WaitFor(app, [&](const Capture& c) { return paper(c) && view(c) != firstPage && longText(c); });
+  ASSERT_TRUE(longText(atLast)) << "the box never showed the page and the count";
+  const std::string lastPage = box(atLast);
   app.Keys("ctrl+a");
   app.Type("abc");
   const std::string typed = box(WaitFor(app, [&](const Capture& c) { return box(c) != lastPage; }));
