@@ -181,13 +181,19 @@ TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSig
   std::vector<CardCertEntry> entries;
   CardReadStatus status;
   std::string message;
+  // On a failure, the card's side of the exchange tells which answer went wrong.
+  const auto apdus = [this] {
+    std::string text;
+    for (const std::string& line : card.Log()) text += line + "\n";
+    return text;
+  };
   ReadDnieCertificates(card.Reader(), entries, status, message);
-  EXPECT_EQ(entries.size(), 3u) << message;
+  EXPECT_EQ(entries.size(), 3u) << message << "\n" << apdus();
   const CertInfo signCert = CardCertificate("sign");
   const Bytes signature = SignWithDnie(card.Reader(), signCert, kData, "1234", message);
   Bytes modulus, exponent;
   ASSERT_TRUE(ExtractRsaPublicKey(signCert.der, modulus, exponent));
-  EXPECT_TRUE(RsaVerifySha256(modulus, exponent, signature, kData)) << message;
+  EXPECT_TRUE(RsaVerifySha256(modulus, exponent, signature, kData)) << message << "\n" << apdus();
   const std::vector<std::string> log = card.Log();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.ends_with(" 6C"); }) ||
               std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find(" 6C") != std::string::npos; }));
