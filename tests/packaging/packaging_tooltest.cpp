@@ -52,7 +52,7 @@ class Packaging : public ::testing::Test {
     if (package_.status == -1) {
       package_ = RunShell("cpack --config " + Q(kBuild + "/CPackConfig.cmake") + " -G DEB -B " +
                           Q(dir_ + "/deb"));
-      if (fs::exists(deb_)) extract_ = RunShell("dpkg-deb -x " + Q(deb_) + " " + Q(dir_ + "/root"));
+      if (fs::exists(deb_)) extract_ = RunShell("dpkg-deb -x " + Q(deb_) + " " + Q(dir_ + "/extracted"));
     }
     ASSERT_EQ(package_.status, 0) << package_.output;
     ASSERT_TRUE(fs::exists(deb_)) << package_.output;
@@ -171,7 +171,7 @@ TEST_F(Packaging, DebianPackageFieldsAndFiles) {
   EXPECT_NE(description.find("firma"), std::string::npos) << description;  // and Spanish
   // The package holds what "cmake --install" writes, under /usr.
   std::set<std::string> packaged;
-  for (const std::string& file : FilesBelow(dir_ + "/root")) packaged.insert(file);
+  for (const std::string& file : FilesBelow(dir_ + "/extracted")) packaged.insert(file);
   std::set<std::string> installed;
   for (const std::string& file : FilesBelow(Prefix())) installed.insert("usr/" + file);
   EXPECT_EQ(packaged, installed);
@@ -184,7 +184,7 @@ TEST_F(Packaging, DebianPackageFieldsAndFiles) {
 
 TEST_F(Packaging, ProgramsFromThePackageRunAndSign) {
   ASSERT_NO_FATAL_FAILURE(NeedPackage());
-  const std::string root = dir_ + "/root/usr";
+  const std::string root = dir_ + "/extracted/usr";
   EXPECT_EQ(ShellOutput(Q(root + "/bin/sellora-cli") + " --version"), "sellora-cli " + kVersion + "\n");
   const std::string help = ShellOutput("env -u DISPLAY " + Q(root + "/bin/sellora") + " --help");
   EXPECT_NE(help.find(root + "/share/sellora/Sellora.pdf"), std::string::npos) << help;
