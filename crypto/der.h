@@ -24,3 +24,21 @@ bool ReadTlv(const uint8_t* buffer, size_t length, size_t& position, DerTlv& out
 inline size_t DerContentOffset(const DerTlv& element) {
   return static_cast<size_t>(element.end - element.length);
 }
+
+// Identifier bytes of the universal and context tags our DER code reads and
+// writes (X.690 8.1.2).
+namespace der {
+constexpr uint8_t kBoolean = 0x01;
+constexpr uint8_t kInteger = 0x02;
+constexpr uint8_t kBitString = 0x03;
+constexpr uint8_t kOctetString = 0x04;
+constexpr uint8_t kNull = 0x05;
+constexpr uint8_t kOid = 0x06;
+constexpr uint8_t kUtf8String = 0x0C;
+constexpr uint8_t kUtcTime = 0x17;
+constexpr uint8_t kGeneralizedTime = 0x18;
+constexpr uint8_t kSequence = 0x30;
+constexpr uint8_t kSet = 0x31;
+constexpr uint8_t kContext0 = 0xA0;  // [0] constructed
+constexpr uint8_t kContext1 = 0xA1;  // [1] constructed
+}  // namespace der

@@ -40,16 +40,16 @@ bool SameOid(const DerTlv& oid, const uint8_t (&expected)[3]) {
 void ReadBasicConstraints(const Reader& r, const DerTlv& octets, CertInfo& out) {
   size_t pos = DerContentOffset(octets);
   DerTlv sequence, first;
-  if (!r.Read(pos, sequence, kTagSequence)) return;
+  if (!r.Read(pos, sequence, der::kSequence)) return;
   pos = DerContentOffset(sequence);
-  if (r.Read(pos, first, kTagBoolean) && first.length >= 1) out.isCa = first.content[0] != 0;
+  if (r.Read(pos, first, der::kBoolean) && first.length >= 1) out.isCa = first.content[0] != 0;
 }
 
 // KeyUsage ::= BIT STRING; first content byte is the count of unused bits.
 void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
   size_t pos = DerContentOffset(octets);
   DerTlv bits;
-  if (!r.Read(pos, bits, kTagBitString) || bits.length < 2) return;
+  if (!r.Read(pos, bits, der::kBitString) || bits.length < 2) return;
   const int64_t bitCount = static_cast<int64_t>(bits.length - 1) * 8 - bits.content[0];
   out.hasKeyUsage = true;
   if (bitCount >= 1) out.digitalSignature = (bits.content[1] & kDigitalSignatureBit) != 0;
@@ -60,9 +60,9 @@ void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
 bool HasTimeStampingPurpose(const Reader& r, const DerTlv& octets) {
   size_t pos = DerContentOffset(octets);
   DerTlv sequence, purpose;
-  if (!r.Read(pos, sequence, kTagSequence)) return false;
+  if (!r.Read(pos, sequence, der::kSequence)) return false;
   pos = DerContentOffset(sequence);
-  while (pos < sequence.end && r.Read(pos, purpose, kTagOid)) {
+  while (pos < sequence.end && r.Read(pos, purpose, der::kOid)) {
     if (purpose.length == sizeof kOidTimeStamping &&
         std::equal(purpose.content, purpose.content + purpose.length, kOidTimeStamping)) {
       return true;
@@ -75,13 +75,13 @@ bool HasTimeStampingPurpose(const Reader& r, const DerTlv& octets) {
 void ReadExtension(const Reader& r, const DerTlv& extension, CertInfo& out) {
   size_t pos = DerContentOffset(extension);
   DerTlv oid, value;
-  if (!r.Read(pos, oid, kTagOid) || !r.Read(pos, value)) return;
+  if (!r.Read(pos, oid, der::kOid) || !r.Read(pos, value)) return;
   bool critical = false;
-  if (value.tag == kTagBoolean) {
+  if (value.tag == der::kBoolean) {
     critical = value.length == 1 && value.content[0] != 0;
     if (!r.Read(pos, value)) return;
   }
-  if (value.tag != kTagOctetString) return;
+  if (value.tag != der::kOctetString) return;
   if (SameOid(oid, kOidBasicConstraints)) ReadBasicConstraints(r, value, out);
   if (SameOid(oid, kOidKeyUsage)) ReadKeyUsage(r, value, out);
   if (SameOid(oid, kOidExtKeyUsage)) out.timeStamping = critical && HasTimeStampingPurpose(r, value);
@@ -90,10 +90,10 @@ void ReadExtension(const Reader& r, const DerTlv& extension, CertInfo& out) {
 void ReadExtensions(const Reader& r, const DerTlv& explicitTag, CertInfo& out) {
   size_t pos = DerContentOffset(explicitTag);
   DerTlv list, extension;
-  if (!r.Read(pos, list, kTagSequence)) return;
+  if (!r.Read(pos, list, der::kSequence)) return;
   pos = DerContentOffset(list);
   while (pos < list.end && r.Read(pos, extension)) {
-    if (extension.tag == kTagSequence) ReadExtension(r, extension, out);
+    if (extension.tag == der::kSequence) ReadExtension(r, extension, out);
   }
 }
 
@@ -110,21 +110,21 @@ void ReadValidity(const Reader& r, const DerTlv& validity, CertInfo& out, bool& 
 // issuer .. subjectPublicKeyInfo, starting at the signature AlgorithmIdentifier.
 bool ReadNamesAndKey(const Reader& r, size_t& pos, CertInfo& out) {
   DerTlv element;
-  if (!r.Read(pos, element, kTagSequence)) return false;  // signature algorithm
-  if (!r.Read(pos, element, kTagSequence)) return false;  // issuer
+  if (!r.Read(pos, element, der::kSequence)) return false;  // signature algorithm
+  if (!r.Read(pos, element, der::kSequence)) return false;  // issuer
   auto issuer = ParseName(element.content, static_cast<size_t>(element.length));
   out.issuerDn = JoinName(issuer);
   out.issuerName = CommonName(issuer);
-  if (!r.Read(pos, element, kTagSequence)) return false;  // validity
+  if (!r.Read(pos, element, der::kSequence)) return false;  // validity
   bool validityOk = false;
   ReadValidity(r, element, out, validityOk);
   if (!validityOk) return false;
-  if (!r.Read(pos, element, kTagSequence)) return false;  // subject
+  if (!r.Read(pos, element, der::kSequence)) return false;  // subject
   auto subject = ParseName(element.content, static_cast<size_t>(element.length));
   out.subjectDn = JoinName(subject);
   out.subjectName = CommonName(subject);
   if (out.subjectName.empty()) out.subjectName = out.subjectDn;
-  return r.Read(pos, element, kTagSequence) && !out.subjectDn.empty();  // key info
+  return r.Read(pos, element, der::kSequence) && !out.subjectDn.empty();  // key info
 }
 
 }  // namespace
@@ -135,13 +135,13 @@ bool ParseCertificate(const uint8_t* data, size_t length, CertInfo& out) {
   const Reader r{data, length};
   size_t pos = 0;
   DerTlv certificate, tbs, element;
-  if (!r.Read(pos, certificate, kTagSequence)) return false;
+  if (!r.Read(pos, certificate, der::kSequence)) return false;
   pos = DerContentOffset(certificate);
-  if (!r.Read(pos, tbs, kTagSequence)) return false;
+  if (!r.Read(pos, tbs, der::kSequence)) return false;
   pos = DerContentOffset(tbs);
   if (!r.Read(pos, element)) return false;
   if (element.tag == kTagExplicitVersion && !r.Read(pos, element)) return false;
-  if (element.tag != kTagInteger) return false;
+  if (element.tag != der::kInteger) return false;
   out.serialHex = HexEncode(element.content, static_cast<size_t>(element.length));
   if (!ReadNamesAndKey(r, pos, out)) return false;
   while (pos < tbs.end && r.Read(pos, element)) {

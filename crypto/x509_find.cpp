@@ -17,7 +17,7 @@ constexpr size_t kHeaderLookahead = 5;  // a position needs a few bytes after it
 template <typename TryParse>
 bool ScanCandidates(const Bytes& data, uint64_t maxBytes, int budget, TryParse tryParse) {
   for (size_t i = 0; i + kHeaderLookahead < data.size(); ++i) {
-    if (data[i] != x509::kTagSequence) continue;
+    if (data[i] != der::kSequence) continue;
     size_t pos = i;
     DerTlv element;
     if (!ReadTlv(data.data(), data.size(), pos, element) || element.end <= i + 2) continue;

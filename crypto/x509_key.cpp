@@ -23,17 +23,17 @@ bool Read(const Bytes& der, size_t& pos, DerTlv& out, uint8_t tag) {
 bool FindKeyInfo(const Bytes& der, size_t& pos) {
   DerTlv element;
   pos = 0;
-  if (!Read(der, pos, element, kTagSequence)) return false;
+  if (!Read(der, pos, element, der::kSequence)) return false;
   pos = DerContentOffset(element);
-  if (!Read(der, pos, element, kTagSequence)) return false;
+  if (!Read(der, pos, element, der::kSequence)) return false;
   pos = DerContentOffset(element);
   if (!Read(der, pos, element, 0)) return false;
   if (element.tag == kTagExplicitVersion && !Read(der, pos, element, 0)) return false;
-  if (element.tag != kTagInteger) return false;
+  if (element.tag != der::kInteger) return false;
   for (int i = 0; i < kElementsUpToKeyInfo; ++i) {
     if (!Read(der, pos, element, 0)) return false;
   }
-  if (element.tag != kTagSequence) return false;
+  if (element.tag != der::kSequence) return false;
   pos = DerContentOffset(element);
   return true;
 }
@@ -42,13 +42,13 @@ bool ReadRsaKey(const Bytes& der, Bytes& modulus, Bytes& exponent) {
   size_t pos = 0;
   DerTlv element, n, e;
   if (!FindKeyInfo(der, pos)) return false;
-  if (!Read(der, pos, element, kTagSequence)) return false;  // algorithm, not examined
-  if (!Read(der, pos, element, kTagBitString) || element.length < 2) return false;
+  if (!Read(der, pos, element, der::kSequence)) return false;  // algorithm, not examined
+  if (!Read(der, pos, element, der::kBitString) || element.length < 2) return false;
   pos = DerContentOffset(element) + 1;  // past the unused-bits byte
-  if (!Read(der, pos, element, kTagSequence)) return false;
+  if (!Read(der, pos, element, der::kSequence)) return false;
   pos = DerContentOffset(element);
-  if (!Read(der, pos, n, kTagInteger) || n.length < 1) return false;
-  if (!Read(der, pos, e, kTagInteger) || e.length < 1) return false;
+  if (!Read(der, pos, n, der::kInteger) || n.length < 1) return false;
+  if (!Read(der, pos, e, der::kInteger) || e.length < 1) return false;
   modulus = StripLeadingZeros(n);
   exponent = StripLeadingZeros(e);
   return true;

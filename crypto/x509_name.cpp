@@ -1,14 +1,12 @@
 // RFC 5280 section 4.1.2.4: Name ::= SEQUENCE OF SET OF AttributeTypeAndValue.
 #include <cstring>
 
+#include "crypto/der.h"
 #include "crypto/hex.h"
 #include "crypto/x509.h"
 
 namespace {
 
-constexpr uint8_t kTagOid = 0x06;
-constexpr uint8_t kTagSet = 0x31;
-constexpr uint8_t kTagSequence = 0x30;
 constexpr uint8_t kTagUniversalString = 28;  // X.680: 4-byte code units
 constexpr uint8_t kTagBmpString = 30;        // X.680: 2-byte code units
 constexpr size_t kMaxOidBytesShown = 12;
@@ -81,7 +79,7 @@ void ParseAttribute(const DerTlv& sequence, std::vector<NameAttribute>& out) {
   size_t pos = 0;
   DerTlv oid, value;
   const size_t length = static_cast<size_t>(sequence.length);
-  if (!ReadTlv(sequence.content, length, pos, oid) || oid.tag != kTagOid) return;
+  if (!ReadTlv(sequence.content, length, pos, oid) || oid.tag != der::kOid) return;
   if (!ReadTlv(sequence.content, length, pos, value)) return;
   out.push_back({TypeText(oid), ValueText(value)});
 }
@@ -93,11 +91,11 @@ std::vector<NameAttribute> ParseName(const uint8_t* content, size_t length) {
   size_t pos = 0;
   DerTlv set;
   while (ReadTlv(content, length, pos, set)) {
-    if (set.tag != kTagSet) continue;
+    if (set.tag != der::kSet) continue;
     size_t inSet = 0;
     DerTlv sequence;
     while (ReadTlv(set.content, static_cast<size_t>(set.length), inSet, sequence)) {
-      if (sequence.tag == kTagSequence) ParseAttribute(sequence, attributes);
+      if (sequence.tag == der::kSequence) ParseAttribute(sequence, attributes);
     }
   }
   return attributes;

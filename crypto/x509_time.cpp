@@ -3,12 +3,11 @@
 // differential after the seconds is applied so the result stays UTC.
 #include <string>
 
+#include "crypto/der.h"
 #include "crypto/x509.h"
 
 namespace {
 
-constexpr uint8_t kTagUtcTime = 23;
-constexpr uint8_t kTagGeneralizedTime = 24;
 constexpr size_t kUtcMinChars = 10, kUtcWithTimeChars = 12, kUtcWithSecondsChars = 12;
 constexpr size_t kGenMinChars = 12, kGenWithSecondsChars = 14;
 constexpr int kUtcCenturyPivot = 50;  // RFC 5280: YY < 50 is 20YY, else 19YY
@@ -85,13 +84,13 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 }
 
 int64_t ParseTime(const DerTlv& element) {
-  if (element.tag != kTagUtcTime && element.tag != kTagGeneralizedTime) return 0;
+  if (element.tag != der::kUtcTime && element.tag != der::kGeneralizedTime) return 0;
   if (element.content == nullptr || element.length == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(element.content),
                          static_cast<size_t>(element.length));
   CivilTime t;
   size_t after = 0;
-  bool ok = element.tag == kTagUtcTime ? ReadUtcTime(text, t, after)
+  bool ok = element.tag == der::kUtcTime ? ReadUtcTime(text, t, after)
                                        : ReadGeneralizedTime(text, t, after);
   if (!ok) return 0;
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return 0;

@@ -4,7 +4,7 @@
 
 #include "crypto/der_write.h"
 #include "tsp/der_cursor.h"
-#include "tsp/oids.h"
+#include "crypto/oids.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ Bytes RandomNonce() {
 
 Bytes BuildTimeStampRequest(const uint8_t imprint[32], const Bytes& nonce) {
   Bytes algorithm;
-  DerAppendTlv(algorithm, der::kOid, tsp_oid::kSha256, sizeof tsp_oid::kSha256);
+  DerAppendTlv(algorithm, der::kOid, oid::kSha256, sizeof oid::kSha256);
   Append(algorithm, Bytes{der::kNull, 0x00});
   Bytes messageImprint = Tlv(der::kSequence, algorithm);
   DerAppendTlv(messageImprint, der::kOctetString, imprint, kSha256Size);

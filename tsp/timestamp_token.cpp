@@ -7,7 +7,7 @@
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "tsp/der_cursor.h"
-#include "tsp/oids.h"
+#include "crypto/oids.h"
 #include "tsp/texts.h"
 
 namespace {
@@ -105,8 +105,8 @@ bool ReadSignedAttributes(DerCursor& c, SignerInfoParts& parts) {
     DerCursor a = list.Inside(attribute);
     if (!a.Read(der::kOid, oid) || !a.Read(der::kSet, values)) return false;
     DerCursor v = a.Inside(values);
-    if (IsOid(oid, tsp_oid::kContentType) && v.Read(der::kOid, value)) parts.contentType = value;
-    if (IsOid(oid, tsp_oid::kMessageDigest) && v.Read(der::kOctetString, value)) {
+    if (IsOid(oid, oid::kContentType) && v.Read(der::kOid, value)) parts.contentType = value;
+    if (IsOid(oid, oid::kMessageDigest) && v.Read(der::kOctetString, value)) {
       parts.messageDigest = value;
     }
   }
@@ -143,9 +143,9 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   s.Read(der::kOctetString, signature);
   if (!s.ok() || !signatureAlgorithm.ok()) return Fail(error, kBadToken);
   // rsaEncryption, or a PKCS#1 v1.5 OID (same arc) naming the digest used.
-  const bool pkcs1 = oid.length == sizeof tsp_oid::kRsaEncryption &&
-                     std::equal(oid.content, oid.content + oid.length - 1, tsp_oid::kRsaEncryption);
-  if (!IsOid(oid, tsp_oid::kRsaEncryption) &&
+  const bool pkcs1 = oid.length == sizeof oid::kRsaEncryption &&
+                     std::equal(oid.content, oid.content + oid.length - 1, oid::kRsaEncryption);
+  if (!IsOid(oid, oid::kRsaEncryption) &&
       !(pkcs1 && HashFromOid(oid.content, oid.length) == parts.digest)) {
     return Fail(error, tsp_text::kNotRsa);
   }
@@ -180,7 +180,7 @@ bool FindSignerCertificate(DerCursor certificates, const SignerInfoParts& parts,
 
 bool CheckSignature(const SignerInfoParts& parts, const Bytes& tstInfo, const TimeStampToken& token,
                     std::string& error) {
-  if (!IsOid(parts.contentType, tsp_oid::kTstInfo) ||
+  if (!IsOid(parts.contentType, oid::kTstInfo) ||
       ContentOf(parts.messageDigest) != DigestOf(parts.digest, tstInfo.data(), tstInfo.size())) {
     return Fail(error, tsp_text::kAttributesMismatch);
   }
@@ -220,7 +220,7 @@ bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& er
   ci.Read(der::kContext0, explicitContent);
   DerCursor content = ci.Inside(explicitContent);
   content.Read(der::kSequence, signedData);
-  if (!ci.ok() || !content.ok() || !IsOid(oid, tsp_oid::kSignedData)) return Fail(error, kBadToken);
+  if (!ci.ok() || !content.ok() || !IsOid(oid, oid::kSignedData)) return Fail(error, kBadToken);
   DerCursor sd = content.Inside(signedData);
   sd.Read(der::kInteger, element);
   sd.Read(der::kSet, element);
@@ -230,7 +230,7 @@ bool ReadTimeStampToken(const Bytes& der, TimeStampToken& token, std::string& er
   encap.Read(der::kContext0, eContent);
   DerCursor eContentCursor = encap.Inside(eContent);
   eContentCursor.Read(der::kOctetString, octets);
-  if (!sd.ok() || !encap.ok() || !eContentCursor.ok() || !IsOid(eContentType, tsp_oid::kTstInfo)) {
+  if (!sd.ok() || !encap.ok() || !eContentCursor.ok() || !IsOid(eContentType, oid::kTstInfo)) {
     return Fail(error, kBadToken);
   }
   const Bytes tstInfo = ContentOf(octets);

@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kTagInteger = 0x02;
-constexpr uint8_t kTagBitString = 0x03;
-constexpr uint8_t kTagOctetString = 0x04;
-constexpr uint8_t kTagOid = 0x06;
-constexpr uint8_t kTagSequence = 0x30;
 constexpr uint8_t kTagVersion = 0xA0;
 constexpr uint8_t kTagExtensions = 0xA3;
 constexpr uint8_t kOidSubjectKeyId[] = {0x55, 0x1D, 0x0E};  // RFC 5280 4.2.1.2
@@ -42,22 +37,22 @@ Bytes ContentOf(const DerTlv& element) {
 void ReadSubjectKeyId(const DerTlv& extensions, CertificateParts& out) {
   size_t position = 0;
   DerTlv list;
-  if (!Read(extensions.content, extensions.length, position, list, kTagSequence)) return;
+  if (!Read(extensions.content, extensions.length, position, list, der::kSequence)) return;
   size_t at = 0;
   DerTlv extension;
-  while (Read(list.content, list.length, at, extension, kTagSequence)) {
+  while (Read(list.content, list.length, at, extension, der::kSequence)) {
     size_t inner = 0;
     DerTlv oid, value;
-    if (!Read(extension.content, extension.length, inner, oid, kTagOid)) continue;
+    if (!Read(extension.content, extension.length, inner, oid, der::kOid)) continue;
     if (oid.length != 3 || !std::equal(oid.content, oid.content + 3, kOidSubjectKeyId)) continue;
     if (!ReadTlv(extension.content, extension.length, inner, value)) return;
-    if (value.tag != kTagOctetString &&
+    if (value.tag != der::kOctetString &&
         !(ReadTlv(extension.content, extension.length, inner, value) &&
-          value.tag == kTagOctetString))
+          value.tag == der::kOctetString))
       return;
     size_t keyAt = 0;
     DerTlv key;
-    if (Read(value.content, value.length, keyAt, key, kTagOctetString)) out.subjectKeyId = ContentOf(key);
+    if (Read(value.content, value.length, keyAt, key, der::kOctetString)) out.subjectKeyId = ContentOf(key);
     return;
   }
 }
@@ -87,16 +82,16 @@ bool ReadCertificateParts(const Bytes& der, CertificateParts& out) {
   const uint8_t* data = der.data();
   size_t position = 0;
   DerTlv certificate, tbs, algorithm, oid, signature, element;
-  if (der.empty() || !Read(data, der.size(), position, certificate, kTagSequence)) return false;
+  if (der.empty() || !Read(data, der.size(), position, certificate, der::kSequence)) return false;
   size_t at = 0;
   const uint8_t* body = certificate.content;
   const size_t bodyLength = static_cast<size_t>(certificate.length);
-  if (!Read(body, bodyLength, at, tbs, kTagSequence) ||
-      !Read(body, bodyLength, at, algorithm, kTagSequence) ||
-      !Read(body, bodyLength, at, signature, kTagBitString) || signature.length < 1)
+  if (!Read(body, bodyLength, at, tbs, der::kSequence) ||
+      !Read(body, bodyLength, at, algorithm, der::kSequence) ||
+      !Read(body, bodyLength, at, signature, der::kBitString) || signature.length < 1)
     return false;
   size_t oidAt = 0;
-  if (!Read(algorithm.content, algorithm.length, oidAt, oid, kTagOid)) return false;
+  if (!Read(algorithm.content, algorithm.length, oidAt, oid, der::kOid)) return false;
   out.tbs = Whole(tbs, body);
   out.signatureAlgorithm = ContentOf(oid);
   out.signature.assign(signature.content + 1, signature.content + signature.length);
@@ -105,14 +100,14 @@ bool ReadCertificateParts(const Bytes& der, CertificateParts& out) {
   const size_t tbsLength = static_cast<size_t>(tbs.length);
   if (!ReadTlv(tbs.content, tbsLength, field, element)) return false;
   if (element.tag == kTagVersion && !ReadTlv(tbs.content, tbsLength, field, element)) return false;
-  if (element.tag != kTagInteger) return false;
+  if (element.tag != der::kInteger) return false;
   out.serial = ContentOf(element);
   DerTlv sigAlg, issuer, validity, subject, keyInfo;
-  if (!Read(tbs.content, tbsLength, field, sigAlg, kTagSequence) ||
-      !Read(tbs.content, tbsLength, field, issuer, kTagSequence) ||
-      !Read(tbs.content, tbsLength, field, validity, kTagSequence) ||
-      !Read(tbs.content, tbsLength, field, subject, kTagSequence) ||
-      !Read(tbs.content, tbsLength, field, keyInfo, kTagSequence))
+  if (!Read(tbs.content, tbsLength, field, sigAlg, der::kSequence) ||
+      !Read(tbs.content, tbsLength, field, issuer, der::kSequence) ||
+      !Read(tbs.content, tbsLength, field, validity, der::kSequence) ||
+      !Read(tbs.content, tbsLength, field, subject, der::kSequence) ||
+      !Read(tbs.content, tbsLength, field, keyInfo, der::kSequence))
     return false;
   out.issuer = Whole(issuer, tbs.content);
   out.subject = Whole(subject, tbs.content);
@@ -153,7 +148,7 @@ bool TrustStore::Contains(const Bytes& der) const {
 
 size_t TrustStore::AddBytes(const Bytes& bytes) {
   size_t added = 0;
-  if (!bytes.empty() && bytes[0] == kTagSequence) return AddDer(bytes) ? 1 : 0;
+  if (!bytes.empty() && bytes[0] == der::kSequence) return AddDer(bytes) ? 1 : 0;
   const std::string text(bytes.begin(), bytes.end());
   for (const Bytes& der : PemBlocks(text, "CERTIFICATE")) added += AddDer(der) ? 1 : 0;
   return added;

@@ -3,38 +3,16 @@
 #include <cstring>
 
 #include "crypto/der.h"
+#include "crypto/oids.h"
 #include "crypto/x509.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/verify/texts.h"
 
 namespace {
 
-constexpr uint8_t kTagInteger = 0x02;
-constexpr uint8_t kTagOctetString = 0x04;
-constexpr uint8_t kTagOid = 0x06;
-constexpr uint8_t kTagSequence = 0x30;
-constexpr uint8_t kTagSet = 0x31;
-constexpr uint8_t kTagContext0 = 0xA0;       // [0] constructed
-constexpr uint8_t kTagContext1 = 0xA1;       // [1] constructed
 constexpr uint8_t kTagKeyIdentifier = 0x80;  // [0] primitive (SignerIdentifier)
 constexpr uint8_t kTagDirectoryName = 0xA4;  // GeneralName [4]
-constexpr uint8_t kTagGeneralizedTime = 0x18;
 
-// RFC 5652 and RFC 5035 object identifiers (content bytes).
-constexpr uint8_t kIdSignedData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02};
-constexpr uint8_t kIdData[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x01};
-constexpr uint8_t kIdTstInfo[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x10, 0x01, 0x04};
-constexpr uint8_t kIdContentType[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x03};
-constexpr uint8_t kIdMessageDigest[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x04};
-constexpr uint8_t kIdSigningTime[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x09, 0x05};
-constexpr uint8_t kIdSigningCertificate[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
-                                             0x01, 0x09, 0x10, 0x02, 0x0C};
-constexpr uint8_t kIdSigningCertificateV2[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
-                                               0x01, 0x09, 0x10, 0x02, 0x2F};
-constexpr uint8_t kIdTimeStampToken[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
-                                         0x01, 0x09, 0x10, 0x02, 0x0E};
-constexpr uint8_t kRsaEncryption[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
-constexpr uint8_t kRsaPss[] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0A};
 constexpr uint8_t kEcdsaPrefix[] = {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04};  // ecdsa-with-*
 
 // Children of one element, each read inside the parent's content only.
@@ -64,7 +42,7 @@ Bytes ContentOf(const DerTlv& element) {
 
 template <size_t N>
 bool IsOid(const DerTlv& oid, const uint8_t (&expected)[N]) {
-  return oid.tag == kTagOid && oid.length == N && std::memcmp(oid.content, expected, N) == 0;
+  return oid.tag == der::kOid && oid.length == N && std::memcmp(oid.content, expected, N) == 0;
 }
 
 template <size_t N>
@@ -74,10 +52,10 @@ bool IsOid(const Bytes& oid, const uint8_t (&expected)[N]) {
 
 // AlgorithmIdentifier ::= SEQUENCE { algorithm OID, parameters ANY OPTIONAL }
 bool ReadAlgorithm(const DerTlv& sequence, Bytes& oid) {
-  if (sequence.tag != kTagSequence) return false;
+  if (sequence.tag != der::kSequence) return false;
   Children inner(sequence);
   DerTlv id;
-  if (!inner.Next(id, kTagOid)) return false;
+  if (!inner.Next(id, der::kOid)) return false;
   oid = ContentOf(id);
   return true;
 }
@@ -88,31 +66,31 @@ bool ReadAlgorithm(const DerTlv& sequence, Bytes& oid) {
 void ReadEssCertId(const DerTlv& value, bool v2, EssCertId& out) {
   DerTlv certs, first, element;
   Children outer(value);
-  if (value.tag != kTagSequence || !outer.Next(certs, kTagSequence)) return;
+  if (value.tag != der::kSequence || !outer.Next(certs, der::kSequence)) return;
   Children list(certs);
-  if (!list.Next(first, kTagSequence)) return;
+  if (!list.Next(first, der::kSequence)) return;
   Children id(first);
   if (!id.Next(element)) return;
   out.hash = v2 ? HashKind::Sha256 : HashKind::Sha1;
-  if (v2 && element.tag == kTagSequence) {
+  if (v2 && element.tag == der::kSequence) {
     Bytes oid;
     if (!ReadAlgorithm(element, oid)) return;
     out.hash = HashFromOid(oid.data(), oid.size());
     if (!id.Next(element)) return;
   }
-  if (element.tag != kTagOctetString) return;
+  if (element.tag != der::kOctetString) return;
   out.present = true;
   out.certHash = ContentOf(element);
   DerTlv issuerSerial, names, name, serial;
-  if (!id.Next(issuerSerial, kTagSequence)) return;
+  if (!id.Next(issuerSerial, der::kSequence)) return;
   Children parts(issuerSerial);
-  if (!parts.Next(names, kTagSequence) || !parts.Next(serial, kTagInteger)) return;
+  if (!parts.Next(names, der::kSequence) || !parts.Next(serial, der::kInteger)) return;
   Children generalNames(names);
   while (generalNames.Next(name)) {
     if (name.tag != kTagDirectoryName) continue;
     Children directory(name);
     DerTlv inner;
-    if (directory.Next(inner, kTagSequence)) out.issuerName = Whole(inner, name.content);
+    if (directory.Next(inner, der::kSequence)) out.issuerName = Whole(inner, name.content);
     break;
   }
   out.serial = ContentOf(serial);
@@ -122,19 +100,19 @@ void ReadEssCertId(const DerTlv& value, bool v2, EssCertId& out) {
 void ReadSignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
   Children parts(attribute);
   DerTlv type, values, value;
-  if (!parts.Next(type, kTagOid) || !parts.Next(values, kTagSet)) return;
+  if (!parts.Next(type, der::kOid) || !parts.Next(values, der::kSet)) return;
   Children list(values);
   if (!list.Next(value)) return;
-  if (IsOid(type, kIdMessageDigest) && value.tag == kTagOctetString) {
+  if (IsOid(type, oid::kMessageDigest) && value.tag == der::kOctetString) {
     out.hasMessageDigest = true;
     out.messageDigest = ContentOf(value);
-  } else if (IsOid(type, kIdContentType) && value.tag == kTagOid) {
+  } else if (IsOid(type, oid::kContentType) && value.tag == der::kOid) {
     out.contentTypeAttribute = ContentOf(value);
-  } else if (IsOid(type, kIdSigningTime)) {
+  } else if (IsOid(type, oid::kSigningTime)) {
     out.signingTime = ParseTime(value);
-  } else if (IsOid(type, kIdSigningCertificateV2)) {
+  } else if (IsOid(type, oid::kSigningCertificateV2)) {
     ReadEssCertId(value, true, out.essCertId);
-  } else if (IsOid(type, kIdSigningCertificate) && !out.essCertId.present) {
+  } else if (IsOid(type, oid::kSigningCertificate) && !out.essCertId.present) {
     ReadEssCertId(value, false, out.essCertId);
   }
 }
@@ -142,9 +120,9 @@ void ReadSignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
 void ReadUnsignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
   Children parts(attribute);
   DerTlv type, values, value;
-  if (!parts.Next(type, kTagOid) || !parts.Next(values, kTagSet)) return;
+  if (!parts.Next(type, der::kOid) || !parts.Next(values, der::kSet)) return;
   Children list(values);
-  if (IsOid(type, kIdTimeStampToken) && list.Next(value, kTagSequence))
+  if (IsOid(type, oid::kSignatureTimeStampToken) && list.Next(value, der::kSequence))
     out.timeStampToken = Whole(value, values.content);
 }
 
@@ -153,14 +131,14 @@ void ReadUnsignedAttribute(const DerTlv& attribute, SignedDataInfo& out) {
 bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error) {
   Children parts(info);
   DerTlv version, sid, algorithm, element;
-  if (!parts.Next(version, kTagInteger) || !parts.Next(sid)) {
+  if (!parts.Next(version, der::kInteger) || !parts.Next(sid)) {
     error = verify_text::kSignerInfoUnreadable;
     return false;
   }
-  if (sid.tag == kTagSequence) {
+  if (sid.tag == der::kSequence) {
     Children issuerSerial(sid);
     DerTlv issuer, serial;
-    if (!issuerSerial.Next(issuer, kTagSequence) || !issuerSerial.Next(serial, kTagInteger)) {
+    if (!issuerSerial.Next(issuer, der::kSequence) || !issuerSerial.Next(serial, der::kInteger)) {
       error = verify_text::kNoSignerId;
       return false;
     }
@@ -181,16 +159,16 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
     error = verify_text::kSignerInfoIncomplete;
     return false;
   }
-  if (element.tag == kTagContext0) {
+  if (element.tag == der::kContext0) {
     // RFC 5652 5.4: the signed message is the attributes' DER with the SET OF tag.
     out.hasSignedAttributes = true;
     out.signedAttributes.assign(element.content - (DerContentOffset(element) - element.start),
                                 element.content + element.length);
-    out.signedAttributes[0] = kTagSet;
+    out.signedAttributes[0] = der::kSet;
     Children attributes(element);
     DerTlv attribute;
     while (attributes.Next(attribute)) {
-      if (attribute.tag == kTagSequence) ReadSignedAttribute(attribute, out);
+      if (attribute.tag == der::kSequence) ReadSignedAttribute(attribute, out);
     }
     if (!parts.Next(element)) {
       error = verify_text::kSignerInfoIncomplete;
@@ -198,16 +176,16 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
     }
   }
   DerTlv signature;
-  if (!ReadAlgorithm(element, out.signatureAlgorithm) || !parts.Next(signature, kTagOctetString)) {
+  if (!ReadAlgorithm(element, out.signatureAlgorithm) || !parts.Next(signature, der::kOctetString)) {
     error = verify_text::kNoSignatureValue;
     return false;
   }
   out.signature = ContentOf(signature);
-  if (parts.Next(element) && element.tag == kTagContext1) {
+  if (parts.Next(element) && element.tag == der::kContext1) {
     Children attributes(element);
     DerTlv attribute;
     while (attributes.Next(attribute)) {
-      if (attribute.tag == kTagSequence) ReadUnsignedAttribute(attribute, out);
+      if (attribute.tag == der::kSequence) ReadUnsignedAttribute(attribute, out);
     }
   }
   return true;
@@ -217,11 +195,11 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
 bool ReadEncapsulated(const DerTlv& encap, SignedDataInfo& out) {
   Children parts(encap);
   DerTlv type, wrapper, octets;
-  if (encap.tag != kTagSequence || !parts.Next(type, kTagOid)) return false;
+  if (encap.tag != der::kSequence || !parts.Next(type, der::kOid)) return false;
   out.contentType = ContentOf(type);
-  if (parts.Next(wrapper) && wrapper.tag == kTagContext0) {
+  if (parts.Next(wrapper) && wrapper.tag == der::kContext0) {
     Children inner(wrapper);
-    if (!inner.Next(octets, kTagOctetString)) return false;
+    if (!inner.Next(octets, der::kOctetString)) return false;
     out.hasContent = true;
     out.content = ContentOf(octets);
   }
@@ -233,22 +211,22 @@ bool ReadEncapsulated(const DerTlv& encap, SignedDataInfo& out) {
 bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& error) {
   Children parts(body);
   DerTlv version, algorithms, encap, element;
-  if (!parts.Next(version, kTagInteger) || !parts.Next(algorithms, kTagSet) ||
+  if (!parts.Next(version, der::kInteger) || !parts.Next(algorithms, der::kSet) ||
       !parts.Next(encap) || !ReadEncapsulated(encap, out) || !parts.Next(element)) {
     error = verify_text::kSignedDataUnreadable;
     return false;
   }
-  if (element.tag == kTagContext0) {
+  if (element.tag == der::kContext0) {
     Children certificates(element);
     DerTlv certificate;
     while (certificates.Next(certificate)) {
       // CertificateChoices: only plain certificates; attribute and other forms are tagged.
-      if (certificate.tag == kTagSequence) out.certificates.push_back(Whole(certificate, element.content));
+      if (certificate.tag == der::kSequence) out.certificates.push_back(Whole(certificate, element.content));
     }
     if (!parts.Next(element)) element = DerTlv{};
   }
-  if (element.tag == kTagContext1 && !parts.Next(element)) element = DerTlv{};
-  if (element.tag != kTagSet) {
+  if (element.tag == der::kContext1 && !parts.Next(element)) element = DerTlv{};
+  if (element.tag != der::kSet) {
     error = verify_text::kNoSigners;
     return false;
   }
@@ -256,7 +234,7 @@ bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& er
   DerTlv info;
   bool first = true;
   while (signers.Next(info)) {
-    if (info.tag != kTagSequence) continue;
+    if (info.tag != der::kSequence) continue;
     ++out.signerCount;
     if (first && !ReadSignerInfo(info, out, error)) return false;
     first = false;
@@ -275,29 +253,29 @@ bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std
   DerTlv contentInfo, type, wrapper, body;
   size_t position = 0;
   if (data == nullptr || !ReadTlv(data, length, position, contentInfo) ||
-      contentInfo.tag != kTagSequence) {
+      contentInfo.tag != der::kSequence) {
     error = verify_text::kNotCms;
     return false;
   }
   Children parts(contentInfo);
-  if (!parts.Next(type, kTagOid) || !IsOid(type, kIdSignedData)) {
+  if (!parts.Next(type, der::kOid) || !IsOid(type, oid::kSignedData)) {
     error = verify_text::kNotSignedData;
     return false;
   }
-  if (!parts.Next(wrapper, kTagContext0)) {
+  if (!parts.Next(wrapper, der::kContext0)) {
     error = verify_text::kEmptySignedData;
     return false;
   }
   Children inner(wrapper);
-  if (!inner.Next(body, kTagSequence)) {
+  if (!inner.Next(body, der::kSequence)) {
     error = verify_text::kSignedDataUnreadable;
     return false;
   }
   return ReadSignedDataBody(body, out, error);
 }
 
-bool IsIdData(const Bytes& oid) { return IsOid(oid, kIdData); }
-bool IsTstInfo(const Bytes& oid) { return IsOid(oid, kIdTstInfo); }
+bool IsIdData(const Bytes& oid) { return IsOid(oid, oid::kData); }
+bool IsTstInfo(const Bytes& oid) { return IsOid(oid, oid::kTstInfo); }
 
 // TSTInfo ::= SEQUENCE { version, policy, messageImprint SEQUENCE { hashAlgorithm,
 //     hashedMessage OCTET STRING }, serialNumber, genTime GeneralizedTime, ... }
@@ -306,17 +284,17 @@ bool ReadTstInfo(const Bytes& content, TstInfo& out) {
   DerTlv info, version, policy, imprint, algorithm, hashed, serial, time;
   size_t position = 0;
   if (content.empty() || !ReadTlv(content.data(), content.size(), position, info) ||
-      info.tag != kTagSequence)
+      info.tag != der::kSequence)
     return false;
   Children parts(info);
-  if (!parts.Next(version, kTagInteger) || !parts.Next(policy, kTagOid) ||
-      !parts.Next(imprint, kTagSequence) || !parts.Next(serial, kTagInteger) ||
-      !parts.Next(time, kTagGeneralizedTime))
+  if (!parts.Next(version, der::kInteger) || !parts.Next(policy, der::kOid) ||
+      !parts.Next(imprint, der::kSequence) || !parts.Next(serial, der::kInteger) ||
+      !parts.Next(time, der::kGeneralizedTime))
     return false;
   Children imprintParts(imprint);
   Bytes oid;
   if (!imprintParts.Next(algorithm) || !ReadAlgorithm(algorithm, oid) ||
-      !imprintParts.Next(hashed, kTagOctetString))
+      !imprintParts.Next(hashed, der::kOctetString))
     return false;
   out.imprintHash = HashFromOid(oid.data(), oid.size());
   out.imprint = ContentOf(hashed);
@@ -325,8 +303,8 @@ bool ReadTstInfo(const Bytes& content, TstInfo& out) {
 }
 
 SignatureScheme SchemeFromOid(const Bytes& oid) {
-  if (IsOid(oid, kRsaEncryption)) return SignatureScheme::RsaPkcs1;
-  if (IsOid(oid, kRsaPss)) return SignatureScheme::RsaPss;
+  if (IsOid(oid, oid::kRsaEncryption)) return SignatureScheme::RsaPkcs1;
+  if (IsOid(oid, oid::kRsaPss)) return SignatureScheme::RsaPss;
   if (oid.size() > sizeof kEcdsaPrefix &&
       std::memcmp(oid.data(), kEcdsaPrefix, sizeof kEcdsaPrefix) == 0)
     return SignatureScheme::Ecdsa;
