@@ -88,19 +88,7 @@ void VisitField(FieldWalk& walk, int64_t number, const std::string& prefix, int 
 }
 
 void VisitFields(FieldWalk& walk, std::string_view value, const std::string& prefix, int depth) {
-  const std::string_view array = TrimSpace(value);
-  if (array.size() < 2 || array.front() != '[') return;
-  size_t p = 1;
-  while ((p = SkipSpace(array, p)) < array.size() && array[p] != ']') {
-    const size_t next = SkipValue(array, p);
-    int64_t number = 0, generation = 0;
-    char letter = 0;
-    if (ScanReference(array.substr(0, next), p, number, generation, letter) == 3 && letter == 'R') {
-      VisitField(walk, number, prefix, depth);
-    }
-    if (next <= p) break;
-    p = next;
-  }
+  for (int64_t number : ArrayReferences(value)) VisitField(walk, number, prefix, depth);
 }
 
 // The dictionary body of a value that is a dictionary or a reference to one.

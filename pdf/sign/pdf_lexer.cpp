@@ -275,3 +275,21 @@ int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& g
   letter = text[pos];
   return 3;
 }
+
+std::vector<int64_t> ArrayReferences(std::string_view value) {
+  std::vector<int64_t> numbers;
+  const std::string_view array = TrimSpace(value);
+  if (array.size() < 2 || array.front() != '[') return numbers;
+  size_t p = 1;
+  while ((p = SkipSpace(array, p)) < array.size() && array[p] != ']') {
+    const size_t next = SkipValue(array, p);
+    int64_t number = 0, generation = 0;
+    char letter = 0;
+    if (ScanReference(array.substr(0, next), p, number, generation, letter) == 3 && letter == 'R') {
+      numbers.push_back(number);
+    }
+    if (next <= p) break;
+    p = next;
+  }
+  return numbers;
+}

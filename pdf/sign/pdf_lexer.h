@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // NUL, HT, LF, FF, CR, SP (ISO 32000-1 7.2.2, Table 1).
 bool IsPdfSpace(uint8_t c);
@@ -56,3 +57,6 @@ bool ScanReal(std::string_view text, size_t& pos, double& value);
 // "%ld %ld %c": the number of items read (0 to 3), as sscanf would return.
 int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& generation,
                   char& letter);
+// The object numbers of the "N G R" items of the array `value` ("[...]"), in
+// order; items of other kinds are skipped. Empty when `value` is no array.
+std::vector<int64_t> ArrayReferences(std::string_view value);

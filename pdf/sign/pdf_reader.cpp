@@ -238,18 +238,8 @@ void VisitField(const SourcePdf& source, int64_t number, int depth,
 
 void VisitFieldArray(const SourcePdf& source, std::string_view value, int depth,
                      std::unordered_set<int64_t>& seen, std::vector<int64_t>& fields) {
-  const std::string array(TrimSpace(ResolveValue(source, value)));
-  if (array.size() < 2 || array.front() != '[') return;
-  size_t p = 1;
-  while ((p = SkipSpace(array, p)) < array.size() && array[p] != ']') {
-    const size_t next = SkipValue(array, p);
-    int64_t number = 0, generation = 0;
-    char letter = 0;
-    if (ScanReference(std::string_view(array).substr(0, next), p, number, generation, letter) == 3 &&
-        letter == 'R')
-      VisitField(source, number, depth + 1, seen, fields);
-    if (next <= p) break;
-    p = next;
+  for (int64_t number : ArrayReferences(ResolveValue(source, value))) {
+    VisitField(source, number, depth + 1, seen, fields);
   }
 }
 
