@@ -17,9 +17,8 @@ root=$PWD
 rounds=${1:-5}
 build=$root/build-bench-sign
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF \
-  -DSELLORA_BENCH=OFF >/dev/null
-cmake --build "$build" --target sellora-cli -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
+. "$root/scripts/lib/bench.sh"
+bench_build "$build" 8 sellora-cli
 cli=$build/bin/sellora-cli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sellora-bench-XXXXXX")
@@ -28,10 +27,7 @@ cd "$work"
 
 # One RSA 2048 key for everybody: a PKCS#12 for us, PEM for podofosign, an
 # NSS database for pdfsig.
-openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout key.pem -out cert.pem \
-  -subj "/CN=Banco de pruebas" >/dev/null 2>&1
-echo "bench" > pass
-openssl pkcs12 -export -name bench -inkey key.pem -in cert.pem -passout file:pass -out bench.p12
+bench_credential
 mkdir nss
 certutil -N -d sql:nss --empty-password
 pk12util -i bench.p12 -d sql:nss -w pass >/dev/null

@@ -14,9 +14,8 @@ root=$PWD
 runs=${1:-15}
 build=$root/build-bench-tsa
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF \
-  -DSELLORA_BENCH=OFF >/dev/null
-cmake --build "$build" --target sellora-cli sample_pdf -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
+. "$root/scripts/lib/bench.sh"
+bench_build "$build" 4 sellora-cli sample_pdf
 cli=$build/bin/sellora-cli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sellora-bench-tsa-XXXXXX")
@@ -29,10 +28,7 @@ trap cleanup EXIT
 cd "$work"
 export no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout key.pem -out cert.pem \
-  -subj "/CN=Banco de pruebas" >/dev/null 2>&1
-echo "bench" > pass
-openssl pkcs12 -export -inkey key.pem -in cert.pem -passout file:pass -out bench.p12
+bench_credential
 cp "$build/bin/Sellora.pdf" doc.pdf
 
 python3 "$root/tests/tsp/tsa_server.py" --dir "$work/tsa" --lifetime 600 > port 2> server.log &

@@ -10,19 +10,15 @@ root=$PWD
 build=$root/build-bench-verify
 runs=${BENCH_RUNS:-5}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELLORA_TESTS=OFF \
-  -DSELLORA_BENCH=OFF >/dev/null
-cmake --build "$build" --target sellora-cli -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
+. "$root/scripts/lib/bench.sh"
+bench_build "$build" 4 sellora-cli
 cli=$build/bin/sellora-cli
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sellora-bench-verify-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout key.pem -out cert.pem \
-  -subj "/CN=Banco de pruebas" >/dev/null 2>&1
-echo "bench" > pass
-openssl pkcs12 -export -name bench -inkey key.pem -in cert.pem -passout file:pass -out bench.p12
+bench_credential
 
 # signed SIZE COUNT FILE: a PDF of about SIZE bytes signed COUNT times.
 signed() {
