@@ -10,8 +10,8 @@ enum class WindowAction { Open, Help, Version, UsageError };
 
 struct WindowCommandLine {
   WindowAction action = WindowAction::Open;
-  std::string document;  // Open: the path to open, empty for the start-up guide
-  std::string message;   // UsageError: what is wrong, in Spanish
+  std::string document;          // Open: the path to open, empty for the start-up guide
+  std::string message;           // UsageError: what is wrong, in Spanish
   int32_t ignoredDocuments = 0;  // Open: further documents given, left unopened
 };
 

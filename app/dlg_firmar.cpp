@@ -99,8 +99,7 @@ Lx::ListRow CardRow(const CertRecord& record, int64_t now) {
     expiry = now > record.cert.notAfter ? app_text::ExpiredOn(DayText(record.cert.notAfter))
                                         : app_text::ValidFrom(DayText(record.cert.notBefore));
   }
-  row.subItems = {OriginName(record.origin), CardIssuer(record.cert),
-                  expiry.empty() ? "-" : expiry};
+  row.subItems = {OriginName(record.origin), CardIssuer(record.cert), expiry.empty() ? "-" : expiry};
   return row;
 }
 
@@ -166,8 +165,7 @@ bool CDlgFirmar::OnCreate() {
 std::string CDlgFirmar::ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const {
   const Lx::Color& f = palette_[face];
   const Lx::Color& b = palette_[border];
-  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold,
-                             kButtonFontSize);
+  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold, kButtonFontSize);
 }
 
 Lx::CLabel* CDlgFirmar::CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
@@ -190,8 +188,7 @@ void CDlgFirmar::CreateListControls() {
 
   refresh_ = CreateButton(app_text::kRefreshButton, {16, 306, 120, 26});
   refresh_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
-  refresh_->SetHoverStyle(
-      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  refresh_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   refresh_->OnClick(this, &CDlgFirmar::OnRefresh);
   status_ = CreateTextLabel("", kMessageArea, kPalDialogSecondary, 11);
   status_->wrap = true;
@@ -241,8 +238,7 @@ void CDlgFirmar::CreatePkcs12Controls() {
   p12Edit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
   browse_ = CreateButton(app_text::kBrowseButton, {544, y, 100, 28});
   browse_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, false));
-  browse_->SetHoverStyle(
-      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  browse_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   browse_->OnClick(this, &CDlgFirmar::OnBrowse);
 
   const int32_t py = RowTop(Row::Password);
@@ -262,8 +258,7 @@ void CDlgFirmar::CreateButtons() {
 
   sign_ = CreateButton(app_text::kSignButton, {440, kButtonsTop, 102, 34});
   sign_->SetStyle(ButtonStyle(kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
-  sign_->SetHoverStyle(
-      ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  sign_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   sign_->SetEnabled(false);
   sign_->OnClick(this, &CDlgFirmar::OnAccept);
 
@@ -284,10 +279,13 @@ void CDlgFirmar::Refresh(bool fromUser) {
   // wrong password, a missing file) leads, on a line of its own.
   const std::string pkcs12 = Pkcs12Outcome();
   const size_t at = discoveryStatus_.find(kPkcs12StatusPart);
-  if (!pkcs12.empty()) text += pkcs12 + "\n" + discoveryStatus_.substr(0, at);
-  else text += discoveryStatus_;
+  if (!pkcs12.empty())
+    text += pkcs12 + "\n" + discoveryStatus_.substr(0, at);
+  else
+    text += discoveryStatus_;
   text += kStatusSeparator;
-  if (certificates_.empty()) text += kNoCertificates;
+  if (certificates_.empty())
+    text += kNoCertificates;
   else
     text += app_text::CertificateCount(std::to_string(certificates_.size()));
   status_->SetText(text);
@@ -346,8 +344,10 @@ void CDlgFirmar::OnPosition(int32_t index) { corner_ = StampCornerForIndex(index
 
 // The typed text is passed on unchecked; the stamp code interprets it.
 void CDlgFirmar::UpdatePageList() {
-  if (stampMode_ == StampMode::ListedPages && pageEdit_) pageList_ = pageEdit_->Text();
-  else pageList_.clear();
+  if (stampMode_ == StampMode::ListedPages && pageEdit_)
+    pageList_ = pageEdit_->Text();
+  else
+    pageList_.clear();
 }
 
 void CDlgFirmar::OnPageListEnter(const std::string&) { UpdatePageList(); }
@@ -411,8 +411,10 @@ SignFormChoices CDlgFirmar::Choices() const {
 // ---- ending ----------------------------------------------------------------------
 
 void CDlgFirmar::OnKeyDown(Lx::Key key, uint32_t) {
-  if (key == Lx::Key::Enter) OnAccept();
-  else if (key == Lx::Key::Escape) OnCancel();
+  if (key == Lx::Key::Enter)
+    OnAccept();
+  else if (key == Lx::Key::Escape)
+    OnCancel();
 }
 
 void CDlgFirmar::OnAccept() {

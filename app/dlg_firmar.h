@@ -40,7 +40,6 @@ int32_t IndexForStampMode(StampMode mode);
 StampCorner StampCornerForIndex(int32_t index);
 int32_t IndexForStampCorner(StampCorner corner);
 
-
 class CDlgFirmar : public Lx::CDialog {
  public:
   CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerSettings& settings,
@@ -128,8 +127,7 @@ class CDlgFirmar : public Lx::CDialog {
   void CreateTextControls();
   void CreatePkcs12Controls();
   void CreateButtons();
-  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
-                              int32_t size);
+  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry, int32_t size);
   std::string ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const;
   void Refresh(bool fromUser);
   void FillList();

@@ -47,8 +47,8 @@ bool CDlgFirmas::OnCreate() {
   close_ = CreateButton(app_text::kCloseButton, {w - 116, h - 48, 100, 32});
   const Lx::Color& face = palette_[kPalButtonFace];
   const Lx::Color& text = palette_[kPalButtonText];
-  close_->SetStyle(Lx::MakeButtonStyle(face.r, face.g, face.b, text.r, text.g, text.b, face.r,
-                                       face.g, face.b, true, kButtonFontSize));
+  close_->SetStyle(Lx::MakeButtonStyle(face.r, face.g, face.b, text.r, text.g, text.b, face.r, face.g, face.b,
+                                       true, kButtonFontSize));
   close_->OnClick(this, &CDlgFirmas::OnCerrar);
   SetFocus(list_);
   return true;

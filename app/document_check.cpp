@@ -28,8 +28,7 @@ const FileReport& CDocumentCheck::Wait() {
 }
 
 bool CDocumentCheck::TakeResult(FileReport& report) {
-  if (!pending_.valid() ||
-      pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+  if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return false;
   last_ = pending_.get();
   report = last_;

@@ -154,7 +154,8 @@ void CMainWindow::CreatePageControls() {
   nextButton_->OnClick(this, &CMainWindow::OnNextPage);
   lastButton_ = CreateStyledButton(">>", {w - kLastButtonFromRight, 53, 44, 30}, false);
   lastButton_->OnClick(this, &CMainWindow::OnLastPage);
-  for (Lx::CButton* button : {firstButton_, previousButton_, nextButton_, lastButton_}) button->SetEnabled(false);
+  for (Lx::CButton* button : {firstButton_, previousButton_, nextButton_, lastButton_})
+    button->SetEnabled(false);
 }
 
 bool CMainWindow::OnCreate() {
@@ -175,7 +176,8 @@ bool CMainWindow::OnCreate() {
   } else if (!savedZoom_.empty() && savedZoom_ != "ancho") {
     int32_t percent = 0;
     const auto [end, ec] = std::from_chars(savedZoom_.data(), savedZoom_.data() + savedZoom_.size(), percent);
-    if (ec == std::errc() && end == savedZoom_.data() + savedZoom_.size()) view_->SetZoom(Lx::ZoomMode::Percent, percent);
+    if (ec == std::errc() && end == savedZoom_.data() + savedZoom_.size())
+      view_->SetZoom(Lx::ZoomMode::Percent, percent);
   }
   view_->OnZoomChanged([this] { UpdateZoomBox(); });
   // Created after the view: its list opens over the page.
@@ -213,7 +215,8 @@ void CMainWindow::PreloadStartupDocument() {
   startupLoadPath_ = path;
   // GDK's scale is only known once it starts; GDK_SCALE is what it will read.
   double scale = 1;
-  if (const char* gdkScale = std::getenv("GDK_SCALE"); gdkScale != nullptr && gdkScale[0] >= '2' && gdkScale[0] <= '4' && gdkScale[1] == 0) {
+  if (const char* gdkScale = std::getenv("GDK_SCALE");
+      gdkScale != nullptr && gdkScale[0] >= '2' && gdkScale[0] <= '4' && gdkScale[1] == 0) {
     scale = gdkScale[0] - '0';
   }
   const int32_t width = Lx::CPdfView::RenderWidthFor(ViewRect(rect_.width, rect_.height), scale);
@@ -368,9 +371,8 @@ void CMainWindow::OnFirmar() {
   const FileReport& signatures = FinishSignatureCheck();
   if (open && signatures.path == DocumentPath())
     command.SetDocumentWarning({SigningWarning(signatures), SigningQuestion(signatures)});
-  const SignOutcome outcome =
-      command.Run(*this, open ? DocumentPath() : std::string(), open ? PdfView()->PageCount() : 0,
-                  {settings_, formChoices_});
+  const SignOutcome outcome = command.Run(*this, open ? DocumentPath() : std::string(),
+                                          open ? PdfView()->PageCount() : 0, {settings_, formChoices_});
   if (!outcome.signedPath.empty()) {
     LoadDocument(outcome.signedPath);
     // The user sees the stamp just made.
@@ -481,9 +483,12 @@ void CMainWindow::OnZoomIn() {
 
 void CMainWindow::OnZoomBox(int32_t index) {
   if (updatingZoomBox_ || view_ == nullptr || index < 0) return;
-  if (index == 0) view_->SetZoom(Lx::ZoomMode::FitWidth);
-  else if (index == 1) view_->SetZoom(Lx::ZoomMode::FitPage);
-  else if (index - 2 < static_cast<int32_t>(std::size(kZoomSteps))) view_->SetZoom(Lx::ZoomMode::Percent, kZoomSteps[index - 2]);
+  if (index == 0)
+    view_->SetZoom(Lx::ZoomMode::FitWidth);
+  else if (index == 1)
+    view_->SetZoom(Lx::ZoomMode::FitPage);
+  else if (index - 2 < static_cast<int32_t>(std::size(kZoomSteps)))
+    view_->SetZoom(Lx::ZoomMode::Percent, kZoomSteps[index - 2]);
   SetFocus(view_);
 }
 
@@ -516,9 +521,14 @@ void CMainWindow::UpdateTitle() {
 bool CMainWindow::OnShortcut(const Lx::Event& e) {
   if (e.type != Lx::EventType::Char || e.Has(Lx::Mod::Alt)) return false;
   switch (e.key) {
-    case 'o': case 'O': OnOpen(); return true;
-    case 'w': case 'W': case 'q': case 'Q': Close(); return true;
-    case '+': case '=': OnZoomIn(); return true;
+    case 'o':
+    case 'O': OnOpen(); return true;
+    case 'w':
+    case 'W':
+    case 'q':
+    case 'Q': Close(); return true;
+    case '+':
+    case '=': OnZoomIn(); return true;
     case '-': OnZoomOut(); return true;
     case '0':
       if (view_ != nullptr) view_->SetZoom(Lx::ZoomMode::FitWidth);
@@ -574,8 +584,10 @@ void CMainWindow::SaveSettings() {
   file.Load();
   if (!lastFolder_.empty()) file.Set(kKeyFolder, lastFolder_);
   file.Set(kKeyStamp, kStampNames[IndexForStampMode(formChoices_.stampMode)]);
-  if (formChoices_.tsaUrl.empty()) file.Remove(kKeyTimeStampServer);
-  else file.Set(kKeyTimeStampServer, formChoices_.tsaUrl);
+  if (formChoices_.tsaUrl.empty())
+    file.Remove(kKeyTimeStampServer);
+  else
+    file.Set(kKeyTimeStampServer, formChoices_.tsaUrl);
   if (view_ != nullptr) {
     const Lx::ZoomMode mode = view_->GetZoomMode();
     file.Set(kKeyZoom, mode == Lx::ZoomMode::FitWidth  ? std::string("ancho")

@@ -16,8 +16,7 @@ constexpr int32_t kButtonFontSize = 12;
 std::string ButtonStyle(const Palette& p, size_t face, Lx::Color text, size_t border, bool bold) {
   const Lx::Color& f = p[face];
   const Lx::Color& b = p[border];
-  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold,
-                             kButtonFontSize);
+  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold, kButtonFontSize);
 }
 
 }  // namespace
@@ -57,15 +56,13 @@ bool CPinDialog::OnCreate() {
   CreateTextLabel(app_text::kPinWarning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
 
   accept_ = CreateButton(app_text::kAcceptButton, {194, 188, 100, 34});
-  accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText],
-                                kPalButtonFace, true));
-  accept_->SetHoverStyle(ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText],
-                                     kPalButtonHover, false));
+  accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
+  accept_->SetHoverStyle(
+      ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   accept_->OnClick(this, &CPinDialog::OnAccept);
 
   cancel_ = CreateButton(app_text::kCancelButton, {304, 188, 92, 34});
-  const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace,
-                                              false);
+  const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace, false);
   cancel_->SetStyle(cancelStyle);
   cancel_->SetHoverStyle(cancelStyle);
   cancel_->OnClick(this, &CPinDialog::OnCancel);
@@ -76,8 +73,10 @@ bool CPinDialog::OnCreate() {
 }
 
 void CPinDialog::OnKeyDown(Lx::Key key, uint32_t) {
-  if (key == Lx::Key::Enter) OnAccept();
-  else if (key == Lx::Key::Escape) OnCancel();
+  if (key == Lx::Key::Enter)
+    OnAccept();
+  else if (key == Lx::Key::Escape)
+    OnCancel();
 }
 
 void CPinDialog::OnTimer(uint32_t id) {

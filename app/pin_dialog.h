@@ -49,8 +49,7 @@ class CPinDialog : public Lx::CDialog {
   void OnCancel();
 
  private:
-  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
-                              int32_t size);
+  Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry, int32_t size);
   void OnPinEnter(const std::string& text);
   void PassFocusEvent(Lx::EventType type);
 

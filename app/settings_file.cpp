@@ -99,7 +99,8 @@ bool CSettingsFile::IsValidKey(std::string_view key) {
 
 // A key is split at '.', '_' and '-'; any part naming a secret refuses it.
 bool CSettingsFile::NamesSecret(std::string_view key) {
-  static constexpr std::string_view kSecretWords[] = {"pin", "password", "contrasena", "clave", "secreto", "key"};
+  static constexpr std::string_view kSecretWords[] = {"pin",   "password", "contrasena",
+                                                      "clave", "secreto",  "key"};
   size_t start = 0;
   while (start <= key.size()) {
     size_t end = key.find_first_of("._-", start);
@@ -188,7 +189,8 @@ int32_t CSettingsFile::GetInt(std::string_view key, int32_t fallback, int32_t mi
 
 bool CSettingsFile::Set(std::string_view key, std::string_view value) {
   if (!IsValidKey(key) || NamesSecret(key)) return false;
-  if (value.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos || !ValidUtf8(value)) return false;
+  if (value.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos || !ValidUtf8(value))
+    return false;
   const std::string_view trimmed = Trim(value);
   for (Line& line : lines_) {
     if (line.key == key) {
@@ -200,9 +202,7 @@ bool CSettingsFile::Set(std::string_view key, std::string_view value) {
   return true;
 }
 
-bool CSettingsFile::SetInt(std::string_view key, int32_t value) {
-  return Set(key, Decimal(value));
-}
+bool CSettingsFile::SetInt(std::string_view key, int32_t value) { return Set(key, Decimal(value)); }
 
 void CSettingsFile::Remove(std::string_view key) {
   std::erase_if(lines_, [&](const Line& line) { return !line.key.empty() && line.key == key; });

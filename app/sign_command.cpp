@@ -128,8 +128,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // without a chosen certificate. The kept settings take the dialog's choices.
 bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const DiscoverFunction& discover,
                        const std::string& documentPath, int32_t pageCount, SignCommandSettings kept,
-                       const DocumentWarning& warning, SignChoice& choice,
-                       SignerSettings& working) {
+                       const DocumentWarning& warning, SignChoice& choice, SignerSettings& working) {
   CDlgFirmar dialog(&owner, palette, kept.signer, discover);
   dialog.SetChoices(kept.form);
   dialog.SetProposedOutput(OutputPathFor(documentPath));
@@ -215,8 +214,8 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   if (documentPath.empty()) return {kNoDocument, true, {}};
   SignChoice choice;
   WipedSettings working;
-  if (!ChooseCertificate(owner, palette_, services_.discover, documentPath, pageCount, settings, warning_, choice,
-                         working.value)) {
+  if (!ChooseCertificate(owner, palette_, services_.discover, documentPath, pageCount, settings, warning_,
+                         choice, working.value)) {
     return {};
   }
   // "Dibujar en la página": the user drags the rectangle on the first page

@@ -9,7 +9,7 @@
 struct SignFormChoices {
   StampMode stampMode = StampMode::FirstPage;
   std::string reason = sign_text::kDefaultReason;
-  std::string place;  // empty: the signature states no place
+  std::string place;   // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
   // Where on the page the stamp goes; kept in memory only, until Sellora
   // closes. Custom: the user draws the rectangle on the page after the

@@ -32,13 +32,13 @@ void CSignatureBar::Paint(Lx::CCanvas& canvas) {
   const Lx::Color white{255, 255, 255, 255};
   canvas.FillRect(rect_, SignatureBarColor(state_.level));
   const Lx::Size text = canvas.MeasureText(state_.text, "system", kTextSize, true, false);
-  canvas.DrawText(state_.text, {rect_.x + kTextLeft, rect_.y + (rect_.height - text.height) / 2},
-                  white, "system", kTextSize, true, false);
+  canvas.DrawText(state_.text, {rect_.x + kTextLeft, rect_.y + (rect_.height - text.height) / 2}, white,
+                  "system", kTextSize, true, false);
   const Lx::Size hint = canvas.MeasureText(kDetailsHint, "system", kTextSize - 1, false, true);
-  canvas.DrawText(kDetailsHint,
-                  {rect_.x + rect_.width - hint.width - kTextLeft,
-                   rect_.y + (rect_.height - hint.height) / 2},
-                  white, "system", kTextSize - 1, false, true);
+  canvas.DrawText(
+      kDetailsHint,
+      {rect_.x + rect_.width - hint.width - kTextLeft, rect_.y + (rect_.height - hint.height) / 2}, white,
+      "system", kTextSize - 1, false, true);
 }
 
 void CSignatureBar::OnEvent(Lx::Event& e) {

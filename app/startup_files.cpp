@@ -19,14 +19,13 @@ std::string FindSampleDocument(const std::string& programDir, const char* overri
   // "bin/../share/sellora" read as "share/sellora", as users would write it.
   const std::string installed =
       std::filesystem::path(programDir + "/" + dataFromBin + "/" + kSampleName).lexically_normal();
-  for (const std::string& path :
-       {programDir + "/" + kSampleName, installed, std::string(kSampleName)}) {
+  for (const std::string& path : {programDir + "/" + kSampleName, installed, std::string(kSampleName)}) {
     if (exists(path)) return path;
   }
   return {};
 }
 
 std::string SampleDocumentPath() {
-  return FindSampleDocument(ExecutableDirectory(), std::getenv(kDataDirVariable),
-                            SELLORA_DATA_FROM_BIN, FileExists);
+  return FindSampleDocument(ExecutableDirectory(), std::getenv(kDataDirVariable), SELLORA_DATA_FROM_BIN,
+                            FileExists);
 }

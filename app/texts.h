@@ -96,7 +96,8 @@ inline constexpr const char* kDrawStampHint =
 inline constexpr const char* kDrawStampAgainHint =
     "Arrastre sobre la página el rectángulo donde irá el sello, o pulse Intro para usar el "
     "marcado. Esc cancela la firma.";
-inline constexpr const char* kPageSizeUnknown = "No se conoce el tamaño de esta página: elija una esquina para el sello.";
+inline constexpr const char* kPageSizeUnknown =
+    "No se conoce el tamaño de esta página: elija una esquina para el sello.";
 inline constexpr const char* kCannotDraw = "No se puede dibujar el sello en esta ventana: elija una esquina.";
 
 // The PIN dialog.

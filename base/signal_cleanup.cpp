@@ -61,9 +61,7 @@ void RemoveFolder(const char* folder) {
   rmdir(folder);
 }
 
-bool Mine(const Slot& slot) {
-  return slot.ready.load(std::memory_order_acquire) && slot.owner == getpid();
-}
+bool Mine(const Slot& slot) { return slot.ready.load(std::memory_order_acquire) && slot.owner == getpid(); }
 
 void Cleanup() {
   for (Slot& slot : g_slots) {

@@ -76,8 +76,7 @@ std::string TempPath(const std::string& suffix) {
   std::string dir = PrivateTempDirectory();
   if (dir.empty()) return {};
   ++g_tempCounter;
-  return dir + "/lxcert_" + Decimal(g_tempCounter) + "_" +
-         Decimal(getpid()) + suffix;
+  return dir + "/lxcert_" + Decimal(g_tempCounter) + "_" + Decimal(getpid()) + suffix;
 }
 
 bool WriteSecretFile(const std::string& path, const uint8_t* data, size_t length) {

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
                   bd = BigFromBytes(d.data(), d.size());
     uint64_t out = 0;
     const double priv = MicrosecondsPerCall(seconds / 4, [&] { out ^= BigModPow(bs, bd, bn).limbs[0]; });
-    std::printf("rsa bits=%zu verify_us=%.1f private_power_us=%.0f (%d%d)\n", bits, verify, priv,
-                sink, static_cast<int>(out & 1));
+    std::printf("rsa bits=%zu verify_us=%.1f private_power_us=%.0f (%d%d)\n", bits, verify, priv, sink,
+                static_cast<int>(out & 1));
   }
   return 0;
 }

@@ -5,13 +5,13 @@
 namespace {
 
 constexpr uint8_t kCla = 0x00;
-constexpr uint8_t kLeMax = 0xFF;            // short Le asking for up to 255 bytes
+constexpr uint8_t kLeMax = 0xFF;  // short Le asking for up to 255 bytes
 constexpr size_t kFullChunk = 255;
-constexpr uint32_t kLastOffset = 32767;     // offsets are 15 bits (P1 bit 8 clear)
+constexpr uint32_t kLastOffset = 32767;  // offsets are 15 bits (P1 bit 8 clear)
 constexpr int kMaxReadBinary = 40;
 constexpr int kMaxReadBinaryOdd = 24;
-constexpr uint8_t kTagOffsetData = 0x54;    // ISO/IEC 7816-4 offset data object
-constexpr uint8_t kTagDiscretionary = 0x53; // discretionary data wrapper
+constexpr uint8_t kTagOffsetData = 0x54;     // ISO/IEC 7816-4 offset data object
+constexpr uint8_t kTagDiscretionary = 0x53;  // discretionary data wrapper
 
 Bytes DataCommand(uint8_t ins, uint8_t p1, uint8_t p2, const Bytes& data) {
   Bytes command = {kCla, ins, p1, p2, static_cast<uint8_t>(data.size())};
@@ -79,9 +79,9 @@ Bytes ReadBinaryCommand(uint16_t offset) {
 }
 
 Bytes ReadBinaryOddCommand(uint16_t offset) {
-  Bytes command = DataCommand(kInsReadBinaryOdd, 0x00, 0x00,
-                              {kTagOffsetData, 0x02, static_cast<uint8_t>(offset >> 8),
-                               static_cast<uint8_t>(offset & 0xFF)});
+  Bytes command = DataCommand(
+      kInsReadBinaryOdd, 0x00, 0x00,
+      {kTagOffsetData, 0x02, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF)});
   command.push_back(kLeMax);
   return command;
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr uint8_t kSw1MoreData = 0x61;    // SW2 bytes are waiting for GET RESPONSE
-constexpr uint8_t kSw1WrongLe = 0x6C;     // resend with Le = SW2
+constexpr uint8_t kSw1MoreData = 0x61;  // SW2 bytes are waiting for GET RESPONSE
+constexpr uint8_t kSw1WrongLe = 0x6C;   // resend with Le = SW2
 constexpr uint8_t kInsGetResponse = 0xC0;
 
 bool BudgetLeft(const CardChannel& channel) { return channel.exchanges < kExchangeBudget; }

@@ -21,15 +21,13 @@ struct CertFile {
 using FoundFiles = std::vector<std::pair<std::string, Bytes>>;
 
 const std::vector<CertFile>& Gen1Files() {
-  static const std::vector<CertFile> files = {{kRoleSignature, {0x34, 0x02}},
-                                              {kRoleAuthentication, {0x34, 0x01}},
-                                              {kRoleEncryption, {0x34, 0x03}}};
+  static const std::vector<CertFile> files = {
+      {kRoleSignature, {0x34, 0x02}}, {kRoleAuthentication, {0x34, 0x01}}, {kRoleEncryption, {0x34, 0x03}}};
   return files;
 }
 const std::vector<CertFile>& Gen2Files() {
-  static const std::vector<CertFile> files = {{kRoleSignature, {0x00, 0x1D}},
-                                              {kRoleAuthentication, {0x00, 0x1C}},
-                                              {kRoleEncryption, {0x00, 0x1B}}};
+  static const std::vector<CertFile> files = {
+      {kRoleSignature, {0x00, 0x1D}}, {kRoleAuthentication, {0x00, 0x1C}}, {kRoleEncryption, {0x00, 0x1B}}};
   return files;
 }
 // The signature certificate is looked for in CE 82 first, then in 00 1D.
@@ -47,8 +45,7 @@ bool HoldsCertificate(const Bytes& bytes) {
 }
 
 bool IsAccessDenial(int32_t sw) {
-  return sw == kSwSecurityNotSatisfied || sw == kSwConditionsNotSatisfied ||
-         sw == kSwFunctionNotSupported;
+  return sw == kSwSecurityNotSatisfied || sw == kSwConditionsNotSatisfied || sw == kSwFunctionNotSupported;
 }
 
 // Method A: one SELECT of the EF and plain READ BINARY.
@@ -117,8 +114,7 @@ bool SelectContactPath(CardChannel& channel, DnieGeneration generation) {
     case DnieGeneration::Dnie3:
       return PathStep(channel, SelectApplication(channel, DnieAid3(), 0x0C)) &&
              PathStep(channel, SelectApplication(channel, DnieAid2(), 0x04));
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -128,13 +124,11 @@ bool SelectContactlessPath(CardChannel& channel, DnieGeneration generation) {
       return PathStep(channel, SelectByName(channel, DnieAid1(), {0x0C})) &&
              PathStep(channel, SelectWithP1(channel, kSelectChildEf, FileIdMaster(), {0x0C, 0x04})) &&
              PathStep(channel, SelectWithP1(channel, kSelectChildEf, FileIdGen1CertDir(), {0x0C, 0x04}));
-    case DnieGeneration::Dnie2:
-      return PathStep(channel, SelectByName(channel, DnieAid2(), {0x04}));
+    case DnieGeneration::Dnie2: return PathStep(channel, SelectByName(channel, DnieAid2(), {0x04}));
     case DnieGeneration::Dnie3:
       return PathStep(channel, SelectByName(channel, DnieAid3(), {0x0C})) &&
              PathStep(channel, SelectByName(channel, DnieAid2(), {0x04}));
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -207,9 +201,8 @@ void ReadDnieCertificatesOn(CardChannel& channel, ReaderKind kind, const Bytes& 
                             std::vector<CardCertEntry>& entries, CardReadStatus& status,
                             std::string& message) {
   entries.clear();
-  const DnieGeneration generation = kind == ReaderKind::Contactless
-                                        ? IdentifyContactlessCard(channel, atr)
-                                        : IdentifyContactCard(channel, atr);
+  const DnieGeneration generation = kind == ReaderKind::Contactless ? IdentifyContactlessCard(channel, atr)
+                                                                    : IdentifyContactCard(channel, atr);
   if (generation == DnieGeneration::Unidentified) {
     NoteCardProblem(channel.lastSw);
     const std::string problem = TakeCardProblem(channel.lastSw);

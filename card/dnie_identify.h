@@ -16,8 +16,8 @@ const Bytes& DnieAid1();  // generation 1
 const Bytes& DnieAid2();  // shared by generations 2 and 3
 const Bytes& DnieAid3();  // generation 3
 // File identifiers.
-const Bytes& FileIdMaster();        // 3F 00
-const Bytes& FileIdGen1CertDir();   // 50 15
+const Bytes& FileIdMaster();       // 3F 00
+const Bytes& FileIdGen1CertDir();  // 50 15
 
 // Known ATRs (ISO/IEC 7816-3 clause 8).
 const Bytes& AtrGen1Contact();

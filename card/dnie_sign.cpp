@@ -33,7 +33,8 @@ struct SigningProfile {
 const SigningProfile& ProfileOf(DnieGeneration generation) {
   static const SigningProfile gen1{8, 0x04, {0x02}, {SignInput::DigestInfo, SignInput::BareDigest}};
   static const SigningProfile gen2{0, 0x81, {0x81, 0x82}, {SignInput::DigestInfo, SignInput::BareDigest}};
-  static const SigningProfile gen3{12, 0x03, {0x82, 0x81, 0x83}, {SignInput::BareDigest, SignInput::DigestInfo}};
+  static const SigningProfile gen3{
+      12, 0x03, {0x82, 0x81, 0x83}, {SignInput::BareDigest, SignInput::DigestInfo}};
   if (generation == DnieGeneration::Dnie1) return gen1;
   if (generation == DnieGeneration::Dnie2) return gen2;
   return gen3;
@@ -51,9 +52,7 @@ std::string SignatureSummary(const Bytes& signature) {
   return Decimal(signature.size()) + " byte(s), " + HexEncode(signature.data(), shown);
 }
 
-bool NeedsPinAgain(int32_t sw) {
-  return sw == kSwSecurityNotSatisfied || sw == kSwConditionsNotSatisfied;
-}
+bool NeedsPinAgain(int32_t sw) { return sw == kSwSecurityNotSatisfied || sw == kSwConditionsNotSatisfied; }
 
 bool RejectsReference(int32_t sw) {
   return sw == kSwWrongData || sw == kSwWrongP1P2 || sw == kSwReferenceNotFound;
@@ -66,10 +65,10 @@ struct SignSearch {
   Bytes exponent;
   std::vector<Bytes> inputs;  // in the generation's order
   std::string lastStatus;
-  Bytes unverified;           // first signature of a non-RSA certificate
+  Bytes unverified;  // first signature of a non-RSA certificate
   Bytes signature;
   bool verified = false;
-  bool stopped = false;       // the PIN was refused again: no signature
+  bool stopped = false;  // the PIN was refused again: no signature
   std::string stopMessage;
 };
 
@@ -185,22 +184,18 @@ bool SelectSigningApplication(CardChannel& channel, DnieGeneration generation) {
     case DnieGeneration::Dnie1:
       SelectWithP1(channel, kSelectByFileId, FileIdMaster(), {0x00, 0x04});
       return SelectWithP1(channel, kSelectByFileId, FileIdGen1CertDir(), {0x00, 0x04});
-    case DnieGeneration::Dnie2:
-      return SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C});
+    case DnieGeneration::Dnie2: return SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C});
     case DnieGeneration::Dnie3:
       SelectByName(channel, DnieAid3(), {0x0C, 0x00});
       return SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C});
-    default:
-      return false;
+    default: return false;
   }
 }
 
-Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr,
-                 const CertInfo& certificate, const Bytes& data, const std::string& pin,
-                 std::string& cardMessage) {
-  const DnieGeneration generation = kind == ReaderKind::Contactless
-                                        ? IdentifyContactlessCard(channel, atr)
-                                        : IdentifyContactCard(channel, atr);
+Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr, const CertInfo& certificate,
+                 const Bytes& data, const std::string& pin, std::string& cardMessage) {
+  const DnieGeneration generation = kind == ReaderKind::Contactless ? IdentifyContactlessCard(channel, atr)
+                                                                    : IdentifyContactCard(channel, atr);
   if (generation == DnieGeneration::Unidentified) {
     NoteCardProblem(channel.lastSw);
     cardMessage = std::string(card_text::kNotDnie) + " " + TakeCardProblem(channel.lastSw);
@@ -238,8 +233,8 @@ Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, c
         PcscStatus(connection.card, atrHex, protocol);
         PcscCardTransport transport(connection);
         CardChannel channel(transport);
-        Bytes signature = SignOnCard(channel, ClassifyReader(readerName), HexDecode(atrHex),
-                                     certificate, data, pin, cardMessage);
+        Bytes signature = SignOnCard(channel, ClassifyReader(readerName), HexDecode(atrHex), certificate,
+                                     data, pin, cardMessage);
         connection.Close();
         if (!signature.empty()) {
           message = cardMessage;

@@ -32,6 +32,5 @@ Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, c
 // The card part on an open channel: identification, application, PIN and
 // the signing attempts. Empty with the card's reason in `cardMessage`, or the
 // signature with the success text.
-Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr,
-                 const CertInfo& certificate, const Bytes& data, const std::string& pin,
-                 std::string& cardMessage);
+Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr, const CertInfo& certificate,
+                 const Bytes& data, const std::string& pin, std::string& cardMessage);

@@ -12,9 +12,9 @@ constexpr DWORD kReaderNameBufferSize = 512;
 constexpr DWORD kAtrBufferSize = 36;
 constexpr DWORD kResponseBufferSize = 65536;
 
-constexpr DWORD kShareShared = SCARD_SHARE_SHARED;                                  // 2
-constexpr DWORD kPreferredProtocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;        // 3
-constexpr DWORD kLeaveCard = SCARD_LEAVE_CARD;                                      // 0
+constexpr DWORD kShareShared = SCARD_SHARE_SHARED;                            // 2
+constexpr DWORD kPreferredProtocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;  // 3
+constexpr DWORD kLeaveCard = SCARD_LEAVE_CARD;                                // 0
 
 void* OpenLibrary(const char* name) { return dlopen(name, RTLD_LAZY); }
 void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
@@ -92,8 +92,7 @@ int32_t PcscReleaseContext(SCARDCONTEXT context) {
   return Code32(b.releaseContext(context));
 }
 
-int32_t PcscConnect(SCARDCONTEXT context, const std::string& reader, SCARDHANDLE& card,
-                    DWORD& protocol) {
+int32_t PcscConnect(SCARDCONTEXT context, const std::string& reader, SCARDHANDLE& card, DWORD& protocol) {
   card = 0;
   protocol = 0;
   const PcscBinding& b = Pcsc();
@@ -124,8 +123,7 @@ int32_t PcscStatus(SCARDHANDLE card, std::string& atrHex, DWORD& protocol) {
   DWORD state = 0;
   unsigned char atr[kAtrBufferSize] = {};
   DWORD atrLength = kAtrBufferSize;
-  const int32_t code =
-      Code32(b.status(card, readerName, &readerLength, &state, &protocol, atr, &atrLength));
+  const int32_t code = Code32(b.status(card, readerName, &readerLength, &state, &protocol, atr, &atrLength));
   if (code != kScardSuccess) return code;
   if (atrLength == 0) return kScardSuccess;
   if (atrLength > kAtrBufferSize) atrLength = kAtrBufferSize;
@@ -141,9 +139,9 @@ int32_t PcscTransmit(SCARDHANDLE card, DWORD protocol, const Bytes& command, Byt
   SCARD_IO_REQUEST sendHeader{protocol, sizeof(SCARD_IO_REQUEST)};
   std::vector<unsigned char> buffer(kResponseBufferSize);
   DWORD received = kResponseBufferSize;
-  const int32_t code = Code32(b.transmit(card, &sendHeader, command.data(),
-                                         static_cast<DWORD>(command.size()), nullptr,
-                                         buffer.data(), &received));
+  const int32_t code =
+      Code32(b.transmit(card, &sendHeader, command.data(), static_cast<DWORD>(command.size()), nullptr,
+                        buffer.data(), &received));
   if (code != kScardSuccess) return code;
   if (received > kResponseBufferSize) received = kResponseBufferSize;
   response.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received));

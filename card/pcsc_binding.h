@@ -25,8 +25,8 @@ constexpr int32_t kScardENoSmartcard = static_cast<int32_t>(0x8010000CU);
 constexpr int32_t kScardESharingViolation = static_cast<int32_t>(0x8010000BU);
 
 // The library names tried, in this order; the first that opens is used.
-inline constexpr std::array<const char*, 3> kPcscLibraryCandidates = {
-    "libpcsclite.so.1", "libpcsclite.so", "pcsc-lite"};
+inline constexpr std::array<const char*, 3> kPcscLibraryCandidates = {"libpcsclite.so.1", "libpcsclite.so",
+                                                                      "pcsc-lite"};
 
 // The process-wide table of entry points; each null when not found.
 struct PcscBinding {
@@ -68,8 +68,7 @@ std::string PcscServiceHint();
 int32_t PcscEstablishContext(DWORD scope, SCARDCONTEXT& context);
 int32_t PcscReleaseContext(SCARDCONTEXT context);
 // Shared mode, T=0 or T=1. On failure both outputs are 0.
-int32_t PcscConnect(SCARDCONTEXT context, const std::string& reader, SCARDHANDLE& card,
-                    DWORD& protocol);
+int32_t PcscConnect(SCARDCONTEXT context, const std::string& reader, SCARDHANDLE& card, DWORD& protocol);
 // Leaves the card powered and untouched.
 int32_t PcscDisconnect(SCARDHANDLE card);
 // The card's ATR as upper-case hexadecimal (at most 36 bytes).

@@ -32,7 +32,6 @@ std::string CardErrorText(int32_t code) {
     case kScardWRemovedCard:
     case kScardENoSmartcard: return card_text::kNoCard;
     case kScardESharingViolation: return card_text::kReaderBusy;
-    default:
-      return PcscErrorText(code);
+    default: return PcscErrorText(code);
   }
 }

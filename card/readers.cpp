@@ -10,10 +10,10 @@ namespace {
 
 // Contactless words come first: "contactless" and "contact less" hold
 // "contact", and "picc" holds "icc".
-constexpr std::array<const char*, 6> kContactlessWords = {
-    "contactless", "nfc", "picc", "proximity", "wireless", "contact less"};
-constexpr std::array<const char*, 7> kContactWords = {
-    "contact", "icc", "sam", "smartcard", "smart card", "chip", "emv"};
+constexpr std::array<const char*, 6> kContactlessWords = {"contactless", "nfc",      "picc",
+                                                          "proximity",   "wireless", "contact less"};
+constexpr std::array<const char*, 7> kContactWords = {"contact",    "icc",  "sam", "smartcard",
+                                                      "smart card", "chip", "emv"};
 
 template <size_t N>
 bool ContainsAny(const std::string& text, const std::array<const char*, N>& words) {

@@ -79,8 +79,7 @@ void NoteCardProblem(int32_t sw) {
     case kSwClaNotSupported: note = card_text::NoteUnsupportedCommand(Sw4(sw)); return;
     case kSwOk:
     case kSwEndOfFile:
-    case kSwFileNotFound:
-      return;
+    case kSwFileNotFound: return;
     default: note = card_text::NoteRefusedCommand(Sw16(sw));
   }
 }

@@ -7,7 +7,7 @@
 // SW1 * 256 + SW2; kNoStatusWord when no usable answer came.
 constexpr int32_t kNoStatusWord = -1;
 constexpr int32_t kSwOk = 0x9000;
-constexpr int32_t kSwEndOfFile = 0x6282;             // fewer bytes than Le before the end
+constexpr int32_t kSwEndOfFile = 0x6282;  // fewer bytes than Le before the end
 constexpr int32_t kSwWrongLength = 0x6700;
 constexpr int32_t kSwSecurityNotSatisfied = 0x6982;
 constexpr int32_t kSwPinBlocked = 0x6983;

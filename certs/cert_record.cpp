@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <set>
 
-bool IsUsableRecord(const CertRecord& record) {
-  return record.cert.valid && !record.cert.der.empty();
-}
+bool IsUsableRecord(const CertRecord& record) { return record.cert.valid && !record.cert.der.empty(); }
 
 std::string OriginName(CertOrigin origin) {
   switch (origin) {

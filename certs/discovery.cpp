@@ -27,8 +27,7 @@ std::string CardLabel(const CertInfo& cert) {
   return certs_text::kCardLabelNoName;
 }
 
-void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& records,
-                    std::string& status) {
+void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& records, std::string& status) {
   const std::string reader = ChooseReader(settings);
   if (reader.empty()) {
     status += certs_text::kCardNoReader;
@@ -57,8 +56,7 @@ bool Pkcs12KeyUsable(const SignerSettings& settings, std::string& error) {
   return key.Open(settings.p12Path, settings.p12Password, error);
 }
 
-void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& records,
-                      std::string& status) {
+void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& records, std::string& status) {
   std::string error;
   const std::vector<Bytes> blocks = ReadPkcs12Certificates(settings.p12Path, settings.p12Password, error);
   std::string part;

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "crypto/wipe.h"
@@ -146,8 +146,7 @@ OpensslOutcome RunOpenssl(const OpensslRequest& request) {
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, "openssl", &actions, nullptr, pointers.data(), environ);
+  const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   outWrite.Reset();
   passChild.Reset();

@@ -24,7 +24,7 @@ struct OpensslRequest {
 struct OpensslOutcome {
   bool started = false;  // false: no "openssl" on PATH (or it could not be started)
   bool exitedZero = false;
-  Bytes output;          // standard output; may hold a key: Wipe it
+  Bytes output;  // standard output; may hold a key: Wipe it
 };
 
 // Runs the request to its end. The output buffer is grown without leaving

@@ -39,21 +39,17 @@ OpensslOutcome RunPkcs12(std::vector<std::string> (*args)(const std::string&, bo
 
 // The certificate blocks of the tool's output; a block is a client
 // certificate when the bag attributes printed before it hold a localKeyID.
-void SplitCertificates(std::string_view text, std::vector<Bytes>& clients,
-                       std::vector<Bytes>& others) {
+void SplitCertificates(std::string_view text, std::vector<Bytes>& clients, std::vector<Bytes>& others) {
   size_t from = 0;
-  for (size_t at = text.find(kCertBegin); at != std::string_view::npos;
-       at = text.find(kCertBegin, from)) {
+  for (size_t at = text.find(kCertBegin); at != std::string_view::npos; at = text.find(kCertBegin, from)) {
     const size_t end = text.find(kCertEnd, at);
     if (end == std::string_view::npos) break;
     // The attributes belong to the text since the previous block ended.
     const size_t lastEnd = text.rfind(kEnd, at);
     const size_t headerFrom = lastEnd == std::string_view::npos || lastEnd < from ? from : lastEnd;
-    const bool client = text.substr(headerFrom, at - headerFrom).find(kClientMark) !=
-                        std::string_view::npos;
+    const bool client = text.substr(headerFrom, at - headerFrom).find(kClientMark) != std::string_view::npos;
     from = end + kCertEnd.size();
-    const std::vector<Bytes> der =
-        PemBlocks(std::string(text.substr(at, from - at)), "CERTIFICATE");
+    const std::vector<Bytes> der = PemBlocks(std::string(text.substr(at, from - at)), "CERTIFICATE");
     if (der.size() == 1) (client ? clients : others).push_back(der[0]);
   }
 }
@@ -100,15 +96,14 @@ int SealedMemoryFile(std::string_view content) {
 bool OpensslAvailable() { return RunOpenssl({{"version"}, nullptr, nullptr, -1}).exitedZero; }
 
 std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy) {
-  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument,
+  std::vector<std::string> args{"pkcs12",  "-in",     p12Path, "-passin", kOpensslPassArgument,
                                 "-nokeys", "-clcerts"};
   if (legacy) args.push_back("-legacy");
   return args;
 }
 
 std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy) {
-  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument,
-                                "-nodes"};
+  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument, "-nodes"};
   if (legacy) args.push_back("-legacy");
   return args;
 }

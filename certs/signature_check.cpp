@@ -22,8 +22,7 @@ std::string KeyMismatchMessage(const CertInfo& cert) {
   return certs_text::KeyMismatch(CertDisplayName(cert));
 }
 
-bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature,
-                     std::string& error) {
+bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature, std::string& error) {
   if (CheckSignature(cert, data, signature) != SignatureCheck::Mismatch) return true;
   error = KeyMismatchMessage(cert);
   Wipe(signature);

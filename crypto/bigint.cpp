@@ -171,8 +171,7 @@ BigUint ModPowEven(const BigUint& base, const BigUint& exponent, const BigUint& 
 
 enum class ExponentUse { kSecret, kPublic };
 
-BigUint ModPow(const BigUint& base, const BigUint& exponent, const BigUint& modulus,
-               ExponentUse use) {
+BigUint ModPow(const BigUint& base, const BigUint& exponent, const BigUint& modulus, ExponentUse use) {
   const size_t outLen = modulus.limbs.size();
   const size_t len = SignificantLimbs(modulus);
   BigUint out{Limbs(outLen, 0)};

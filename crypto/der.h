@@ -5,11 +5,11 @@
 
 // One element as read from a buffer; `content` points into that buffer.
 struct DerTlv {
-  uint8_t tag = 0;                 // first identifier byte as it stands
+  uint8_t tag = 0;  // first identifier byte as it stands
   const uint8_t* content = nullptr;
-  uint64_t length = 0;             // content bytes
-  uint64_t start = 0;              // offset of the identifier byte
-  uint64_t end = 0;                // offset just after the content
+  uint64_t length = 0;  // content bytes
+  uint64_t start = 0;   // offset of the identifier byte
+  uint64_t end = 0;     // offset just after the content
 };
 
 // Reads the element at `position` of `buffer[0, length)`. On success fills

@@ -31,8 +31,8 @@ Bytes EncodeExpectedBlock(size_t k, const uint8_t* data, size_t length) {
 
 }  // namespace
 
-bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
-                     const uint8_t* data, size_t length) {
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature, const uint8_t* data,
+                     size_t length) {
   if (modulus.empty() || exponent.empty() || data == nullptr) return false;
   const size_t k = modulus.size();
   if (signature.size() != k || k < kMinPaddingBytes) return false;
@@ -47,12 +47,10 @@ bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& s
   return BigToBytes(m, k) == expected;
 }
 
-bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
-                     const Bytes& data) {
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature, const Bytes& data) {
   // An empty buffer is still data (its digest is well defined).
   static const uint8_t kNothing = 0;
-  return RsaVerifySha256(modulus, exponent, signature, data.empty() ? &kNothing : data.data(),
-                         data.size());
+  return RsaVerifySha256(modulus, exponent, signature, data.empty() ? &kNothing : data.data(), data.size());
 }
 
 bool RsaVerifyDigestInfo(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,

@@ -12,10 +12,9 @@
 // of the modulus' length. False for an empty key, a null `data`, a signature
 // whose length is not the modulus length, a modulus under 62 bytes, a
 // signature value not below the modulus, another key or other data.
-bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
-                     const uint8_t* data, size_t length);
-bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature,
-                     const Bytes& data);
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature, const uint8_t* data,
+                     size_t length);
+bool RsaVerifySha256(const Bytes& modulus, const Bytes& exponent, const Bytes& signature, const Bytes& data);
 
 // The same comparison for a digest made elsewhere: true exactly when the
 // signature, raised to the exponent, equals 00 01 FF..FF 00 || `digestInfo`

@@ -120,13 +120,12 @@ Sha256Path Sha256PathForEnvironment(const char* portable, const char* named) {
 }
 
 Sha256Path Sha256ActivePath() {
-  static const Sha256Path path = Sha256PathForEnvironment(std::getenv("SELLORA_SHA256_PORTABLE"),
-                                                          std::getenv("SELLORA_SHA256_PATH"));
+  static const Sha256Path path =
+      Sha256PathForEnvironment(std::getenv("SELLORA_SHA256_PORTABLE"), std::getenv("SELLORA_SHA256_PATH"));
   return path;
 }
 
-void Sha256Compress(Sha256Path path, uint32_t state[8], const uint8_t* blocks,
-                    size_t blockCount) {
+void Sha256Compress(Sha256Path path, uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
   FunctionFor(path)(state, blocks, blockCount);
 }
 

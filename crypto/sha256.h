@@ -49,5 +49,4 @@ const char* Sha256PathName(Sha256Path path);
 Bytes Sha256OnPath(Sha256Path path, const uint8_t* data, size_t length);
 // Compresses `blockCount` consecutive 64-byte blocks into `state` with the
 // given path. A path this CPU lacks falls back to Portable.
-void Sha256Compress(Sha256Path path, uint32_t state[8], const uint8_t* blocks,
-                    size_t blockCount);
+void Sha256Compress(Sha256Path path, uint32_t state[8], const uint8_t* blocks, size_t blockCount);

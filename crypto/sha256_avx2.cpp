@@ -41,9 +41,9 @@ AVX2_INLINE __m256i SmallSigma0(__m256i x) {
 // low half, so each rotation costs one shift. `pick` moves the two results
 // from dwords 0 and 2 to where the caller needs them and zeroes the rest.
 AVX2_INLINE __m256i SmallSigma1Pair(__m256i doubled, __m256i pick) {
-  const __m256i s = _mm256_xor_si256(
-      _mm256_xor_si256(_mm256_srli_epi64(doubled, 17), _mm256_srli_epi64(doubled, 19)),
-      _mm256_srli_epi32(doubled, 10));
+  const __m256i s =
+      _mm256_xor_si256(_mm256_xor_si256(_mm256_srli_epi64(doubled, 17), _mm256_srli_epi64(doubled, 19)),
+                       _mm256_srli_epi32(doubled, 10));
   return _mm256_shuffle_epi8(s, pick);
 }
 
@@ -55,20 +55,19 @@ AVX2_INLINE __m256i NextGroup(__m256i g0, __m256i g1, __m256i g2, __m256i g3) {
   const __m256i partial = _mm256_add_epi32(_mm256_add_epi32(g0, w7), SmallSigma0(w15));
   // Words t and t+1 need sigma1 of t-2 and t-1 (dwords 2, 3 of g3); words t+2
   // and t+3 need sigma1 of the words t and t+1 just made (dwords 0, 1).
-  const __m256i toLow = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1,
-                                         0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i toHigh = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11,
-                                          -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11);
-  const __m256i low =
-      _mm256_add_epi32(partial, SmallSigma1Pair(_mm256_shuffle_epi32(g3, 0xFA), toLow));
+  const __m256i toLow = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3,
+                                         8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i toHigh = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, 0, 1, 2, 3, 8, 9, 10, 11);
+  const __m256i low = _mm256_add_epi32(partial, SmallSigma1Pair(_mm256_shuffle_epi32(g3, 0xFA), toLow));
   return _mm256_add_epi32(low, SmallSigma1Pair(_mm256_shuffle_epi32(low, 0x50), toHigh));
 }
 
 // Loads words 4i..4i+3 of `first` into the low lane and of `second` into the
 // high lane, each word read most significant byte first.
 AVX2_INLINE __m256i LoadGroup(const uint8_t* first, const uint8_t* second, int i) {
-  const __m256i byteSwap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
-                                            3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m256i byteSwap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0,
+                                            7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 16 * i));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 16 * i));
   return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), byteSwap);
@@ -76,13 +75,12 @@ AVX2_INLINE __m256i LoadGroup(const uint8_t* first, const uint8_t* second, int i
 
 // One group of the schedules of two blocks plus K: group g of block b (b = 0,
 // 1) lands in wk[8g + 4b .. 8g + 4b + 3]. `g` holds the last four groups.
-AVX2_INLINE void ScheduleGroup(int group, __m256i g[4], const uint8_t* first,
-                               const uint8_t* second, uint32_t wk[128]) {
+AVX2_INLINE void ScheduleGroup(int group, __m256i g[4], const uint8_t* first, const uint8_t* second,
+                               uint32_t wk[128]) {
   if (group < 4) {
     g[group] = LoadGroup(first, second, group);
   } else {
-    g[group & 3] = NextGroup(g[group & 3], g[(group + 1) & 3], g[(group + 2) & 3],
-                             g[(group + 3) & 3]);
+    g[group & 3] = NextGroup(g[group & 3], g[(group + 1) & 3], g[(group + 2) & 3], g[(group + 3) & 3]);
   }
   const __m256i k = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * group)));
@@ -99,17 +97,14 @@ AVX2_INLINE void ScheduleTwo(const uint8_t* first, const uint8_t* second, uint32
 #define AVX2_WK(t) wk[8 * ((t) / 4) + (t) % 4]
 
 // The 64 rounds of one block whose K + W words sit at wk[8(t/4) + t%4].
-AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) {
-  SHA256_ALL_ROUNDS(state, AVX2_WK);
-}
+AVX2_ATTR inline void Rounds(uint32_t state[8], const uint32_t* wk) { SHA256_ALL_ROUNDS(state, AVX2_WK); }
 
 // The same rounds, with half of the complete schedules of the next two
 // blocks computed alongside, one group per eight rounds: the vector work then
 // fills the issue slots the scalar rounds leave free instead of running alone.
 template <int kFirstGroup>
 AVX2_INLINE void RoundsScheduling(uint32_t state[8], const uint32_t* wk, __m256i groups[4],
-                                  const uint8_t* first, const uint8_t* second,
-                                  uint32_t nextWk[128]) {
+                                  const uint8_t* first, const uint8_t* second, uint32_t nextWk[128]) {
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
   uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
   uint32_t bc = b ^ c;
@@ -119,8 +114,14 @@ AVX2_INLINE void RoundsScheduling(uint32_t state[8], const uint32_t* wk, __m256i
     ScheduleGroup(kFirstGroup + t / 8, groups, first, second, nextWk);
     SHA256_ROUNDS_SECOND_HALF(AVX2_WK, t, bc);
   }
-  state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-  state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
 }
 
 #undef AVX2_WK

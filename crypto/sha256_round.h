@@ -32,51 +32,57 @@ inline uint32_t BigSigma1Chained(uint32_t x) { return Rotr(Rotr(Rotr(x, 14) ^ x,
 // two terms never share a bit it is added as two terms, which the compiler
 // can fold into other additions. `bc` holds b ^ c on entry and a ^ b on exit,
 // which is the next round's b ^ c: Maj(a,b,c) = b ^ ((a ^ b) & (b ^ c)).
-#define SHA256_ROUND(a, b, c, d, e, f, g, h, wk, bc)                                 \
-  do {                                                                               \
-    h += (wk) + (e & f) + (~e & g) + SHA256_BIG_SIGMA1(e);                           \
-    d += h;                                                                          \
-    const uint32_t ab_ = a ^ b;                                                      \
-    h += SHA256_BIG_SIGMA0(a) + (b ^ (ab_ & bc));                                    \
-    bc = ab_;                                                                        \
+#define SHA256_ROUND(a, b, c, d, e, f, g, h, wk, bc)       \
+  do {                                                     \
+    h += (wk) + (e & f) + (~e & g) + SHA256_BIG_SIGMA1(e); \
+    d += h;                                                \
+    const uint32_t ab_ = a ^ b;                            \
+    h += SHA256_BIG_SIGMA0(a) + (b ^ (ab_ & bc));          \
+    bc = ab_;                                              \
   } while (0)
 
 // Rounds t..t+3 and t+4..t+7 (t a multiple of 8); after both halves the
 // variables are back in place. WK(t) names K[t] + W[t] at the call site.
-#define SHA256_ROUNDS_FIRST_HALF(WK, t, bc)                         \
-  do {                                                              \
-    SHA256_ROUND(a, b, c, d, e, f, g, h, WK((t) + 0), bc);          \
-    SHA256_ROUND(h, a, b, c, d, e, f, g, WK((t) + 1), bc);          \
-    SHA256_ROUND(g, h, a, b, c, d, e, f, WK((t) + 2), bc);          \
-    SHA256_ROUND(f, g, h, a, b, c, d, e, WK((t) + 3), bc);          \
+#define SHA256_ROUNDS_FIRST_HALF(WK, t, bc)                \
+  do {                                                     \
+    SHA256_ROUND(a, b, c, d, e, f, g, h, WK((t) + 0), bc); \
+    SHA256_ROUND(h, a, b, c, d, e, f, g, WK((t) + 1), bc); \
+    SHA256_ROUND(g, h, a, b, c, d, e, f, WK((t) + 2), bc); \
+    SHA256_ROUND(f, g, h, a, b, c, d, e, WK((t) + 3), bc); \
   } while (0)
-#define SHA256_ROUNDS_SECOND_HALF(WK, t, bc)                        \
-  do {                                                              \
-    SHA256_ROUND(e, f, g, h, a, b, c, d, WK((t) + 4), bc);          \
-    SHA256_ROUND(d, e, f, g, h, a, b, c, WK((t) + 5), bc);          \
-    SHA256_ROUND(c, d, e, f, g, h, a, b, WK((t) + 6), bc);          \
-    SHA256_ROUND(b, c, d, e, f, g, h, a, WK((t) + 7), bc);          \
+#define SHA256_ROUNDS_SECOND_HALF(WK, t, bc)               \
+  do {                                                     \
+    SHA256_ROUND(e, f, g, h, a, b, c, d, WK((t) + 4), bc); \
+    SHA256_ROUND(d, e, f, g, h, a, b, c, WK((t) + 5), bc); \
+    SHA256_ROUND(c, d, e, f, g, h, a, b, WK((t) + 6), bc); \
+    SHA256_ROUND(b, c, d, e, f, g, h, a, WK((t) + 7), bc); \
   } while (0)
-#define SHA256_EIGHT_ROUNDS(WK, t, bc)     \
-  do {                                     \
-    SHA256_ROUNDS_FIRST_HALF(WK, t, bc);   \
-    SHA256_ROUNDS_SECOND_HALF(WK, t, bc);  \
+#define SHA256_EIGHT_ROUNDS(WK, t, bc)    \
+  do {                                    \
+    SHA256_ROUNDS_FIRST_HALF(WK, t, bc);  \
+    SHA256_ROUNDS_SECOND_HALF(WK, t, bc); \
   } while (0)
 
 // All 64 rounds on uint32_t a..h, then added into `state`.
-#define SHA256_ALL_ROUNDS(state, WK)                                              \
-  do {                                                                            \
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];              \
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];              \
-    uint32_t bc = b ^ c;                                                          \
-    SHA256_EIGHT_ROUNDS(WK, 0, bc);                                               \
-    SHA256_EIGHT_ROUNDS(WK, 8, bc);                                               \
-    SHA256_EIGHT_ROUNDS(WK, 16, bc);                                              \
-    SHA256_EIGHT_ROUNDS(WK, 24, bc);                                              \
-    SHA256_EIGHT_ROUNDS(WK, 32, bc);                                              \
-    SHA256_EIGHT_ROUNDS(WK, 40, bc);                                              \
-    SHA256_EIGHT_ROUNDS(WK, 48, bc);                                              \
-    SHA256_EIGHT_ROUNDS(WK, 56, bc);                                              \
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;                   \
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;                   \
+#define SHA256_ALL_ROUNDS(state, WK)                                 \
+  do {                                                               \
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3]; \
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7]; \
+    uint32_t bc = b ^ c;                                             \
+    SHA256_EIGHT_ROUNDS(WK, 0, bc);                                  \
+    SHA256_EIGHT_ROUNDS(WK, 8, bc);                                  \
+    SHA256_EIGHT_ROUNDS(WK, 16, bc);                                 \
+    SHA256_EIGHT_ROUNDS(WK, 24, bc);                                 \
+    SHA256_EIGHT_ROUNDS(WK, 32, bc);                                 \
+    SHA256_EIGHT_ROUNDS(WK, 40, bc);                                 \
+    SHA256_EIGHT_ROUNDS(WK, 48, bc);                                 \
+    SHA256_EIGHT_ROUNDS(WK, 56, bc);                                 \
+    state[0] += a;                                                   \
+    state[1] += b;                                                   \
+    state[2] += c;                                                   \
+    state[3] += d;                                                   \
+    state[4] += e;                                                   \
+    state[5] += f;                                                   \
+    state[6] += g;                                                   \
+    state[7] += h;                                                   \
   } while (0)

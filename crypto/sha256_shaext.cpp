@@ -12,8 +12,7 @@
 #define SHAEXT_MSG2 _mm_sha256msg2_epu32
 #include "crypto/sha256_shaext_rounds.inc"
 
-SHAEXT_ATTR void Sha256CompressShaExtensions(uint32_t state[8], const uint8_t* blocks,
-                                             size_t blockCount) {
+SHAEXT_ATTR void Sha256CompressShaExtensions(uint32_t state[8], const uint8_t* blocks, size_t blockCount) {
   shaext::Compress(state, blocks, blockCount, kSha256RoundConstants);
 }
 

@@ -13,8 +13,8 @@ struct Sha512Context {
   uint64_t state[8];
   uint64_t totalBytes;  // message bytes fed so far (inputs stay below 2^64)
   uint8_t block[128];
-  size_t blockFill;     // 0..127 between calls
-  size_t digestBytes;   // 64 or 48
+  size_t blockFill;    // 0..127 between calls
+  size_t digestBytes;  // 64 or 48
 };
 
 void Sha512Init(Sha512Context& context);

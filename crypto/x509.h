@@ -21,17 +21,17 @@ struct CertInfo {
   std::string issuerName;   // first non-empty issuer CN, else empty
   std::string subjectDn;    // "C=ES, O=..., CN=..." in encoded order
   std::string issuerDn;
-  std::string serialHex;    // content bytes of the serial, upper case, 00 kept
-  int64_t notBefore = 0;    // seconds since 1970-01-01 UTC; 0 when unknown
+  std::string serialHex;  // content bytes of the serial, upper case, 00 kept
+  int64_t notBefore = 0;  // seconds since 1970-01-01 UTC; 0 when unknown
   int64_t notAfter = 0;
-  bool isCa = false;           // basicConstraints cA TRUE
-  bool nonRepudiation = false; // keyUsage bit 1
+  bool isCa = false;            // basicConstraints cA TRUE
+  bool nonRepudiation = false;  // keyUsage bit 1
   // extendedKeyUsage is critical and holds id-kp-timeStamping: what RFC 3161
   // 2.3 asks of a time-stamp server's certificate.
   bool timeStamping = false;
-  bool hasKeyUsage = false;     // the keyUsage extension is present
-  bool digitalSignature = false; // keyUsage bit 0
-  bool valid = false;          // the whole parse succeeded
+  bool hasKeyUsage = false;       // the keyUsage extension is present
+  bool digitalSignature = false;  // keyUsage bit 0
+  bool valid = false;             // the whole parse succeeded
 };
 
 // Attributes of a Name's content (the bytes inside the outer SEQUENCE).

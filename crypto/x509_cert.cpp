@@ -17,7 +17,7 @@ namespace {
 constexpr uint8_t kOidBasicConstraints[3] = {0x55, 0x1D, 0x13};
 constexpr uint8_t kOidKeyUsage[3] = {0x55, 0x1D, 0x0F};
 constexpr uint8_t kOidExtKeyUsage[3] = {0x55, 0x1D, 0x25};  // 4.2.1.12
-constexpr uint8_t kNonRepudiationBit = 0x40;  // KeyUsage named bit 1
+constexpr uint8_t kNonRepudiationBit = 0x40;                // KeyUsage named bit 1
 // id-kp-timeStamping 1.3.6.1.5.5.7.3.8 (RFC 5280 4.2.1.12).
 constexpr uint8_t kOidTimeStamping[8] = {0x2B, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03, 0x08};
 constexpr uint8_t kDigitalSignatureBit = 0x80;  // KeyUsage named bit 0

@@ -34,9 +34,7 @@ bool ScanCandidates(const Bytes& data, uint64_t maxBytes, int budget, TryParse t
 bool FindCertificate(const Bytes& data, CertInfo& out) {
   out = CertInfo{};
   if (data.size() < x509::kMinCertificateBytes) return false;
-  auto tryParse = [&](size_t start, size_t size) {
-    return ParseCertificate(data.data() + start, size, out);
-  };
+  auto tryParse = [&](size_t start, size_t size) { return ParseCertificate(data.data() + start, size, out); };
   if (ScanCandidates(data, kMaxCandidateBytes, -1, tryParse)) return true;
   if (ParseCertificate(data, out)) return true;
   if (ScanCandidates(data, UINT64_MAX, kMaxFailedParses, tryParse)) return true;

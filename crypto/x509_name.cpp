@@ -18,9 +18,15 @@ struct KnownType {
 
 // RFC 5280 / RFC 4519 attribute types, by the OID's content bytes.
 constexpr KnownType kKnownTypes[] = {
-    {"550403", "CN"},  {"550404", "SURNAME"}, {"550405", "SERIALNUMBER"},
-    {"550406", "C"},   {"550407", "L"},       {"550408", "ST"},
-    {"55040A", "O"},   {"55040B", "OU"},      {"55040C", "T"},
+    {"550403", "CN"},
+    {"550404", "SURNAME"},
+    {"550405", "SERIALNUMBER"},
+    {"550406", "C"},
+    {"550407", "L"},
+    {"550408", "ST"},
+    {"55040A", "O"},
+    {"55040B", "OU"},
+    {"55040C", "T"},
     {"55042A", "GIVENNAME"},
     {"2A864886F70D010901", "E"},
     {"0992268993F22C640101", "UID"},
@@ -71,8 +77,7 @@ std::string WideToUtf8(const DerTlv& value, size_t unitBytes) {
 std::string ValueText(const DerTlv& value) {
   if (value.tag == kTagBmpString) return WideToUtf8(value, 2);
   if (value.tag == kTagUniversalString) return WideToUtf8(value, 4);
-  return std::string(reinterpret_cast<const char*>(value.content),
-                     static_cast<size_t>(value.length));
+  return std::string(reinterpret_cast<const char*>(value.content), static_cast<size_t>(value.length));
 }
 
 void ParseAttribute(const DerTlv& sequence, std::vector<NameAttribute>& out) {

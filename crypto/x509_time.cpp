@@ -29,7 +29,6 @@ bool ReadNumber(const std::string& text, size_t at, size_t count, int& value) {
   return true;
 }
 
-
 // "+hhmm" or "-hhmm" exactly at `at` and ending the text: seconds to add.
 int64_t DifferentialCorrection(const std::string& text, size_t at) {
   if (at >= text.size() || text.size() - at != 5) return 0;
@@ -86,15 +85,13 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
 int64_t ParseTime(const DerTlv& element) {
   if (element.tag != der::kUtcTime && element.tag != der::kGeneralizedTime) return 0;
   if (element.content == nullptr || element.length == 0) return 0;
-  const std::string text(reinterpret_cast<const char*>(element.content),
-                         static_cast<size_t>(element.length));
+  const std::string text(reinterpret_cast<const char*>(element.content), static_cast<size_t>(element.length));
   CivilTime t;
   size_t after = 0;
-  bool ok = element.tag == der::kUtcTime ? ReadUtcTime(text, t, after)
-                                       : ReadGeneralizedTime(text, t, after);
+  bool ok = element.tag == der::kUtcTime ? ReadUtcTime(text, t, after) : ReadGeneralizedTime(text, t, after);
   if (!ok) return 0;
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return 0;
-  const int64_t seconds = DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay +
-                          int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
+  const int64_t seconds = DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay + int64_t{t.hour} * 3600 +
+                          int64_t{t.minute} * 60 + t.second;
   return after > 0 ? seconds + DifferentialCorrection(text, after) : seconds;
 }

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string reference;
   ReadObjectDict(pdf, pdf.pages[selection.pages[0]], reference);
   const StampPlan plan = PlanStamps(pdf, selection.pages, text, StampPosition{}, reference);
-  const ObjectNumbers numbers =
-      AllocateObjectNumbers(pdf, selection.pages.size(), true, plan.extraObjects);
+  const ObjectNumbers numbers = AllocateObjectNumbers(pdf, selection.pages.size(), true, plan.extraObjects);
   UpdateWriter writer = BeginUpdate(pdf);
   AppendFieldObjects(writer, pdf, numbers, selection.pages, "Signature1", text, reference, plan);
   AppendObject(writer, numbers.signature, "<< /Type /Sig >>");

@@ -20,204 +20,202 @@ constexpr float kFocusRingWidth = 1.5f;
 constexpr int32_t kFocusRingInset = 2;
 
 Color Shift(Color c, int delta) {
-    auto ch = [delta](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + delta, 0, 255)); };
-    return {ch(c.r), ch(c.g), ch(c.b), c.a};
+  auto ch = [delta](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + delta, 0, 255)); };
+  return {ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 
 }  // namespace
 
-CButton::CButton(std::string caption)
-    : caption_(std::move(caption)), styles_(DefaultStyleSet()) {
-    rect_ = {0, 0, 100, 32};
+CButton::CButton(std::string caption) : caption_(std::move(caption)), styles_(DefaultStyleSet()) {
+  rect_ = {0, 0, 100, 32};
 }
 
 void CButton::SetText(const std::string& caption) {
-    caption_ = caption;
-    Invalidate();
+  caption_ = caption;
+  Invalidate();
 }
 
 void CButton::SetStyle(const std::string& styleText) {
-    const Style m = ParseStyle(styleText);
-    for (VisualState s : {VisualState::Normal, VisualState::Focused, VisualState::Disabled,
-                          VisualState::Checked}) {
-        styles_[s] = m;
+  const Style m = ParseStyle(styleText);
+  for (VisualState s :
+       {VisualState::Normal, VisualState::Focused, VisualState::Disabled, VisualState::Checked}) {
+    styles_[s] = m;
+  }
+  if (!hoverStyleSet_ && !hoverFollowsNormal_) {
+    Style hover = m, pressed = m;
+    if (!m.Has("background-color")) {
+      hover.Set("background-color", StyleValue::OfColor(kHoverWithoutFill));
+      pressed.Set("background-color", StyleValue::OfColor(kPressedWithoutFill));
+    } else {
+      const Color bg = m.GetColor("background-color", kDefaultFill);
+      hover.Set("background-color", StyleValue::OfColor(Shift(bg, kHoverLighten)));
+      pressed.Set("background-color", StyleValue::OfColor(Shift(bg, -kPressedDarken)));
     }
-    if (!hoverStyleSet_ && !hoverFollowsNormal_) {
-        Style hover = m, pressed = m;
-        if (!m.Has("background-color")) {
-            hover.Set("background-color", StyleValue::OfColor(kHoverWithoutFill));
-            pressed.Set("background-color", StyleValue::OfColor(kPressedWithoutFill));
-        } else {
-            const Color bg = m.GetColor("background-color", kDefaultFill);
-            hover.Set("background-color", StyleValue::OfColor(Shift(bg, kHoverLighten)));
-            pressed.Set("background-color", StyleValue::OfColor(Shift(bg, -kPressedDarken)));
-        }
-        styles_[VisualState::Hover] = hover;
-        styles_[VisualState::Pressed] = pressed;
-    } else if (!hoverStyleSet_) {
-        styles_[VisualState::Hover] = m;
-        styles_[VisualState::Pressed] = m;
-    }
-    styles_[VisualState::CheckedHover] = styles_[VisualState::Hover];
-    styles_[VisualState::CheckedPressed] = styles_[VisualState::Pressed];
-    Invalidate();
+    styles_[VisualState::Hover] = hover;
+    styles_[VisualState::Pressed] = pressed;
+  } else if (!hoverStyleSet_) {
+    styles_[VisualState::Hover] = m;
+    styles_[VisualState::Pressed] = m;
+  }
+  styles_[VisualState::CheckedHover] = styles_[VisualState::Hover];
+  styles_[VisualState::CheckedPressed] = styles_[VisualState::Pressed];
+  Invalidate();
 }
 
 void CButton::SetHoverStyle(const std::string& styleText) {
-    if (!styleText.empty()) {
-        styles_[VisualState::Hover] = ParseStyle(styleText);
-        hoverStyleSet_ = true;
-    } else {
-        hoverStyleSet_ = false;
-        hoverFollowsNormal_ = true;
-        styles_[VisualState::Hover] = styles_[VisualState::Normal];
-    }
-    styles_[VisualState::CheckedHover] = styles_[VisualState::Hover];
-    Invalidate();
+  if (!styleText.empty()) {
+    styles_[VisualState::Hover] = ParseStyle(styleText);
+    hoverStyleSet_ = true;
+  } else {
+    hoverStyleSet_ = false;
+    hoverFollowsNormal_ = true;
+    styles_[VisualState::Hover] = styles_[VisualState::Normal];
+  }
+  styles_[VisualState::CheckedHover] = styles_[VisualState::Hover];
+  Invalidate();
 }
 
 void CButton::Recompute() {
-    if (!enabled_) {
-        state_ = VisualState::Disabled;
-    } else if (pressed_) {
-        state_ = VisualState::Pressed;
-    } else if (hover_) {
-        state_ = VisualState::Hover;
-    } else if (focused_) {
-        state_ = VisualState::Focused;
-    } else {
-        state_ = VisualState::Normal;
-    }
+  if (!enabled_) {
+    state_ = VisualState::Disabled;
+  } else if (pressed_) {
+    state_ = VisualState::Pressed;
+  } else if (hover_) {
+    state_ = VisualState::Hover;
+  } else if (focused_) {
+    state_ = VisualState::Focused;
+  } else {
+    state_ = VisualState::Normal;
+  }
 }
 
 Color CButton::DefaultTextColor(Color bg) {
-    const Color under = bg.a != 0 ? bg : GetBackgroundColor();
-    if (under.a == 0) return kDarkText;
-    return Luma(under) < kLightTextBelowLuma ? kLightText : kDarkText;
+  const Color under = bg.a != 0 ? bg : GetBackgroundColor();
+  if (under.a == 0) return kDarkText;
+  return Luma(under) < kLightTextBelowLuma ? kLightText : kDarkText;
 }
 
 void CButton::Paint(CCanvas& canvas) {
-    Recompute();  // the enabled flag may have changed since the last event
-    const Style& s = styles_[state_];
-    const Color bg = s.GetColor("background-color", kDefaultFill);
-    const Color border = s.GetColor("border-color", kDefaultBorder);
-    const float radius = s.GetFloat("border-radius", 4.0f);
-    const float width = s.GetFloat("border-width", 1.0f);
-    const Color text = s.Has("color") ? s.GetColor("color", kDarkText) : DefaultTextColor(bg);
-    if (bg.a != 0) {
-        if (radius > 0) {
-            canvas.FillRoundRect(rect_, bg, radius);
-        } else {
-            canvas.FillRect(rect_, bg);
-        }
+  Recompute();  // the enabled flag may have changed since the last event
+  const Style& s = styles_[state_];
+  const Color bg = s.GetColor("background-color", kDefaultFill);
+  const Color border = s.GetColor("border-color", kDefaultBorder);
+  const float radius = s.GetFloat("border-radius", 4.0f);
+  const float width = s.GetFloat("border-width", 1.0f);
+  const Color text = s.Has("color") ? s.GetColor("color", kDarkText) : DefaultTextColor(bg);
+  if (bg.a != 0) {
+    if (radius > 0) {
+      canvas.FillRoundRect(rect_, bg, radius);
+    } else {
+      canvas.FillRect(rect_, bg);
     }
-    if (width > 0) {
-        if (radius > 0) {
-            canvas.DrawRoundRect(rect_, border, radius, width);
-        } else {
-            canvas.DrawRect(rect_, border, width);
-        }
+  }
+  if (width > 0) {
+    if (radius > 0) {
+      canvas.DrawRoundRect(rect_, border, radius, width);
+    } else {
+      canvas.DrawRect(rect_, border, width);
     }
-    PaintCaption(canvas, s, text);
-    if (focused_ && enabled_ && width > 0) {
-        const Color ring = s.GetColor("focus-color", kDefaultFocus);
-        const Rect r{rect_.x + kFocusRingInset, rect_.y + kFocusRingInset,
-                     rect_.width - 2 * kFocusRingInset, rect_.height - 2 * kFocusRingInset};
-        if (radius > 0) {
-            canvas.DrawRoundRect(r, ring, radius - kFocusRingInset, kFocusRingWidth);
-        } else {
-            canvas.DrawRect(r, ring, kFocusRingWidth);
-        }
+  }
+  PaintCaption(canvas, s, text);
+  if (focused_ && enabled_ && width > 0) {
+    const Color ring = s.GetColor("focus-color", kDefaultFocus);
+    const Rect r{rect_.x + kFocusRingInset, rect_.y + kFocusRingInset, rect_.width - 2 * kFocusRingInset,
+                 rect_.height - 2 * kFocusRingInset};
+    if (radius > 0) {
+      canvas.DrawRoundRect(r, ring, radius - kFocusRingInset, kFocusRingWidth);
+    } else {
+      canvas.DrawRect(r, ring, kFocusRingWidth);
     }
+  }
 }
 
 void CButton::PaintCaption(CCanvas& canvas, const Style& s, Color textColor) {
-    if (caption_.empty()) return;
-    std::string family = s.GetString("font-family", "");
-    if (family.empty()) family = "system";
-    const int32_t size = s.GetInt("font-size", 14);
-    const bool bold = s.GetBool("font-weight-bold", false);
-    const bool italic = s.GetBool("font-style-italic", false);
-    const Size m = canvas.MeasureText(caption_, family, size, bold, italic);
-    const Point at{rect_.x + (rect_.width - m.width) / 2, rect_.y + (rect_.height - m.height) / 2};
-    canvas.DrawText(caption_, at, textColor, family, size, bold, italic);
+  if (caption_.empty()) return;
+  std::string family = s.GetString("font-family", "");
+  if (family.empty()) family = "system";
+  const int32_t size = s.GetInt("font-size", 14);
+  const bool bold = s.GetBool("font-weight-bold", false);
+  const bool italic = s.GetBool("font-style-italic", false);
+  const Size m = canvas.MeasureText(caption_, family, size, bold, italic);
+  const Point at{rect_.x + (rect_.width - m.width) / 2, rect_.y + (rect_.height - m.height) / 2};
+  canvas.DrawText(caption_, at, textColor, family, size, bold, italic);
 }
 
 void CButton::Click() {
-    if (onClick_) {
-        // A copy: the handler may rebind or delete what it belongs to.
-        auto handler = onClick_;
-        handler();
-    }
+  if (onClick_) {
+    // A copy: the handler may rebind or delete what it belongs to.
+    auto handler = onClick_;
+    handler();
+  }
 }
 
 void CButton::OnEvent(Event& e) {
-    const bool inside = rect_.Contains(e.x, e.y);
-    switch (e.type) {
+  const bool inside = rect_.Contains(e.x, e.y);
+  switch (e.type) {
     case EventType::MouseMove:
-        if (inside) {
-            e.handled = true;
-            if (!hover_) {
-                hover_ = true;
-                Recompute();
-                Invalidate();
-            }
-        } else {
-            if (pressed_) e.handled = true;
-            if (hover_) {
-                hover_ = false;
-                Recompute();
-                Invalidate();
-            }
-        }
-        break;
-    case EventType::ButtonDown:
-        if (!inside) break;
+      if (inside) {
         e.handled = true;
-        pressed_ = true;
-        Recompute();
-        Invalidate();
-        break;
+        if (!hover_) {
+          hover_ = true;
+          Recompute();
+          Invalidate();
+        }
+      } else {
+        if (pressed_) e.handled = true;
+        if (hover_) {
+          hover_ = false;
+          Recompute();
+          Invalidate();
+        }
+      }
+      break;
+    case EventType::ButtonDown:
+      if (!inside) break;
+      e.handled = true;
+      pressed_ = true;
+      Recompute();
+      Invalidate();
+      break;
     case EventType::ButtonUp: {
-        const bool wasPressed = pressed_;
-        pressed_ = false;
-        Recompute();
-        Invalidate();
-        if (wasPressed) e.handled = true;
-        if (wasPressed && inside) Click();
-        break;
+      const bool wasPressed = pressed_;
+      pressed_ = false;
+      Recompute();
+      Invalidate();
+      if (wasPressed) e.handled = true;
+      if (wasPressed && inside) Click();
+      break;
     }
     case EventType::FocusGained:
-        e.handled = true;
-        focused_ = true;
-        Recompute();
-        Invalidate();
-        break;
+      e.handled = true;
+      focused_ = true;
+      Recompute();
+      Invalidate();
+      break;
     case EventType::FocusLost:
-        e.handled = true;
-        pressed_ = focused_ = false;
-        Recompute();
-        Invalidate();
-        break;
+      e.handled = true;
+      pressed_ = focused_ = false;
+      Recompute();
+      Invalidate();
+      break;
     case EventType::KeyDown:
-        // Enter presses the focused button itself, never the window's
-        // default action behind it (Enter on "Cancelar" cancels).
-        if (e.KeyCode() == Key::Enter && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
-            e.handled = true;
-            Click();
-        }
-        break;
+      // Enter presses the focused button itself, never the window's
+      // default action behind it (Enter on "Cancelar" cancels).
+      if (e.KeyCode() == Key::Enter && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
+        e.handled = true;
+        Click();
+      }
+      break;
     case EventType::Char:
-        // Space clicks a focused button, so every command is reachable
-        // from the keyboard (Tab, then Space).
-        if (e.key == ' ' && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
-            e.handled = true;
-            Click();
-        }
-        break;
-    default:
-        break;
-    }
+      // Space clicks a focused button, so every command is reachable
+      // from the keyboard (Tab, then Space).
+      if (e.key == ' ' && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
+        e.handled = true;
+        Click();
+      }
+      break;
+    default: break;
+  }
 }
 
 }  // namespace Lx

@@ -33,60 +33,60 @@ constexpr float kArrowWidth = 1.5f;
 constexpr int32_t kWheelNotch = 120;
 
 int32_t WheelSteps(int32_t wheel) {
-    int32_t steps = std::abs(wheel) > 100 ? wheel / kWheelNotch : wheel;
-    if (steps == 0) steps = wheel < 0 ? -1 : 1;
-    return steps;
+  int32_t steps = std::abs(wheel) > 100 ? wheel / kWheelNotch : wheel;
+  if (steps == 0) steps = wheel < 0 ? -1 : 1;
+  return steps;
 }
 
 }  // namespace
 
 CComboBox* CWindow::CreateComboBox(const std::vector<std::string>& items, const Rect& r) {
-    auto* combo = new CComboBox(items);
-    combo->SetRect(r);
-    return AddControl(combo);
+  auto* combo = new CComboBox(items);
+  combo->SetRect(r);
+  return AddControl(combo);
 }
 
 CComboBox::CComboBox(std::vector<std::string> items) : items_(std::move(items)) {
-    rect_ = Rect{0, 0, 180, 30};
+  rect_ = Rect{0, 0, 180, 30};
 }
 
 CComboBox::~CComboBox() {
-    if (CWindow* w = GetWindow(); w && w->Popup() == this) w->SetPopup(nullptr);
+  if (CWindow* w = GetWindow(); w && w->Popup() == this) w->SetPopup(nullptr);
 }
 
 // ---- items and selection ----------------------------------------------------
 
 void CComboBox::SetItems(std::vector<std::string> items) {
-    items_ = std::move(items);
-    if (items_.empty()) {
-        selected_ = -1;
-        CloseList();
-    } else if (selected_ >= Count()) {
-        selected_ = Count() - 1;
-    }
-    firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
-    Invalidate();
+  items_ = std::move(items);
+  if (items_.empty()) {
+    selected_ = -1;
+    CloseList();
+  } else if (selected_ >= Count()) {
+    selected_ = Count() - 1;
+  }
+  firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
+  Invalidate();
 }
 
 void CComboBox::AddItem(std::string text) {
-    items_.push_back(std::move(text));
-    Invalidate();
+  items_.push_back(std::move(text));
+  Invalidate();
 }
 
 void CComboBox::ClearItems() {
-    items_.clear();
-    selected_ = -1;
-    hoveredItem_ = -1;
-    firstVisible_ = 0;
-    CloseList();
-    Invalidate();
+  items_.clear();
+  selected_ = -1;
+  hoveredItem_ = -1;
+  firstVisible_ = 0;
+  CloseList();
+  Invalidate();
 }
 
 void CComboBox::SetSelection(int32_t index) {
-    if (index < -1 || index >= Count()) return;
-    selected_ = index;
-    if (selectionChanged_) selectionChanged_(index);
-    Invalidate();
+  if (index < -1 || index >= Count()) return;
+  selected_ = index;
+  if (selectionChanged_) selectionChanged_(index);
+  Invalidate();
 }
 
 // ---- the list ---------------------------------------------------------------
@@ -94,200 +94,207 @@ void CComboBox::SetSelection(int32_t index) {
 int32_t CComboBox::MaxFirstVisible() const { return std::max(Count() - visibleItems, 0); }
 
 void CComboBox::BringIntoView(int32_t index) {
-    if (index < firstVisible_) firstVisible_ = index;
-    else if (index >= firstVisible_ + visibleItems) firstVisible_ = index - visibleItems + 1;
-    firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
+  if (index < firstVisible_)
+    firstVisible_ = index;
+  else if (index >= firstVisible_ + visibleItems)
+    firstVisible_ = index - visibleItems + 1;
+  firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
 }
 
 Rect CComboBox::ListRect() {
-    const int32_t n = std::min(visibleItems, Count());
-    if (n <= 0) return {};
-    const int32_t height = n * ItemHeight();
-    const int32_t below = rect_.y + rect_.height;
-    Rect list{rect_.x, below, rect_.width, height};
-    const CWindow* w = GetWindow();
-    if (w && below + height > w->GetRect().height && rect_.y - height >= 0)
-        list.y = rect_.y - height;
-    return list;
+  const int32_t n = std::min(visibleItems, Count());
+  if (n <= 0) return {};
+  const int32_t height = n * ItemHeight();
+  const int32_t below = rect_.y + rect_.height;
+  Rect list{rect_.x, below, rect_.width, height};
+  const CWindow* w = GetWindow();
+  if (w && below + height > w->GetRect().height && rect_.y - height >= 0) list.y = rect_.y - height;
+  return list;
 }
 
 int32_t CComboBox::ItemAt(Point p) {
-    const Rect list = ListRect();
-    if (!list.Contains(p)) return -1;
-    const int32_t item = (p.y - list.y) / ItemHeight() + firstVisible_;
-    return item >= 0 && item < Count() ? item : -1;
+  const Rect list = ListRect();
+  if (!list.Contains(p)) return -1;
+  const int32_t item = (p.y - list.y) / ItemHeight() + firstVisible_;
+  return item >= 0 && item < Count() ? item : -1;
 }
 
 void CComboBox::OpenList() {
-    if (open_ || items_.empty()) return;
-    open_ = true;
-    hoveredItem_ = -1;
-    if (selected_ < 0) firstVisible_ = 0;
-    else BringIntoView(selected_);
-    firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
-    if (CWindow* w = GetWindow()) w->SetPopup(this);
-    Invalidate();
+  if (open_ || items_.empty()) return;
+  open_ = true;
+  hoveredItem_ = -1;
+  if (selected_ < 0)
+    firstVisible_ = 0;
+  else
+    BringIntoView(selected_);
+  firstVisible_ = std::clamp(firstVisible_, 0, MaxFirstVisible());
+  if (CWindow* w = GetWindow()) w->SetPopup(this);
+  Invalidate();
 }
 
 void CComboBox::CloseList() {
-    if (!open_) return;
-    open_ = false;
-    hoveredItem_ = -1;
-    if (CWindow* w = GetWindow(); w && w->Popup() == this) w->SetPopup(nullptr);
-    Invalidate();
+  if (!open_) return;
+  open_ = false;
+  hoveredItem_ = -1;
+  if (CWindow* w = GetWindow(); w && w->Popup() == this) w->SetPopup(nullptr);
+  Invalidate();
 }
 
 // ---- painting ---------------------------------------------------------------
 
 void CComboBox::Paint(CCanvas& canvas) {
-    PaintBox(canvas);
-    if (open_) PaintList(canvas);
+  PaintBox(canvas);
+  if (open_) PaintList(canvas);
 }
 
 void CComboBox::PaintBox(CCanvas& canvas) {
-    const Rect& r = rect_;
-    Color fill = kWhite;
-    if (!enabled_) fill = kDisabledFill;
-    else if (pressed_) fill = kPressedFill;
-    else if (hover_) fill = kHoverFill;
-    canvas.FillRoundRect(r, fill, kRadius);
-    canvas.DrawRoundRect(r, focused_ || open_ ? kActiveBorder : kBorder, kRadius, 1);
+  const Rect& r = rect_;
+  Color fill = kWhite;
+  if (!enabled_)
+    fill = kDisabledFill;
+  else if (pressed_)
+    fill = kPressedFill;
+  else if (hover_)
+    fill = kHoverFill;
+  canvas.FillRoundRect(r, fill, kRadius);
+  canvas.DrawRoundRect(r, focused_ || open_ ? kActiveBorder : kBorder, kRadius, 1);
 
-    const std::string* text = selected_ >= 0 ? &items_[selected_] : nullptr;
-    const bool showPlaceholder = text == nullptr || text->empty();
-    canvas.Save();
-    canvas.ClipRect({r.x + 2, r.y + 2, std::max(r.width - 22, 8), std::max(r.height - 4, 8)});
-    canvas.DrawText(showPlaceholder ? placeholder : *text,
-                    {r.x + 8, r.y + (r.height - (fontSize + 1)) / 2 - 2},
-                    showPlaceholder ? kPlaceholder : kBlack, kFont, fontSize, false, false);
-    canvas.Restore();
+  const std::string* text = selected_ >= 0 ? &items_[selected_] : nullptr;
+  const bool showPlaceholder = text == nullptr || text->empty();
+  canvas.Save();
+  canvas.ClipRect({r.x + 2, r.y + 2, std::max(r.width - 22, 8), std::max(r.height - 4, 8)});
+  canvas.DrawText(showPlaceholder ? placeholder : *text, {r.x + 8, r.y + (r.height - (fontSize + 1)) / 2 - 2},
+                  showPlaceholder ? kPlaceholder : kBlack, kFont, fontSize, false, false);
+  canvas.Restore();
 
-    const int32_t sx = r.x + r.width - kArrowStrip;
-    canvas.DrawLine({sx, r.y + 5}, {sx, r.y + r.height - 5}, kSeparator, 1);
-    const int32_t right = r.x + r.width;
-    const int32_t c = r.y + r.height / 2;
-    canvas.DrawLine({right - 9, c + 2}, {right - 13, c - 2}, kArrow, kArrowWidth);
-    canvas.DrawLine({right - 9, c + 2}, {right - 5, c - 2}, kArrow, kArrowWidth);
+  const int32_t sx = r.x + r.width - kArrowStrip;
+  canvas.DrawLine({sx, r.y + 5}, {sx, r.y + r.height - 5}, kSeparator, 1);
+  const int32_t right = r.x + r.width;
+  const int32_t c = r.y + r.height / 2;
+  canvas.DrawLine({right - 9, c + 2}, {right - 13, c - 2}, kArrow, kArrowWidth);
+  canvas.DrawLine({right - 9, c + 2}, {right - 5, c - 2}, kArrow, kArrowWidth);
 }
 
 void CComboBox::PaintList(CCanvas& canvas) {
-    const Rect list = ListRect();
-    if (list.height <= 0) return;
-    canvas.FillRect(list, kWhite);
-    const int32_t h = ItemHeight();
-    for (int32_t i = 0; i * h < list.height && firstVisible_ + i < Count(); ++i) {
-        const int32_t item = firstVisible_ + i;
-        const Rect row{list.x, list.y + i * h, list.width, h};
-        if (item == hoveredItem_) canvas.FillRect(row, kHoveredItem);
-        else if (item == selected_) canvas.FillRect(row, kSelectedItem);
-        canvas.Save();
-        canvas.ClipRect({row.x, row.y, row.width, std::max(h - 2, 8)});
-        canvas.DrawText(items_[item], {row.x + 8, row.y + (h - (fontSize + 1)) / 2 - 2}, kBlack,
-                        kFont, fontSize, false, false);
-        canvas.Restore();
-        if (i > 0) canvas.DrawLine({row.x, row.y}, {row.x + row.width, row.y}, kRowLine, 1);
-    }
-    canvas.DrawRect(list, kListBorder, 1);
+  const Rect list = ListRect();
+  if (list.height <= 0) return;
+  canvas.FillRect(list, kWhite);
+  const int32_t h = ItemHeight();
+  for (int32_t i = 0; i * h < list.height && firstVisible_ + i < Count(); ++i) {
+    const int32_t item = firstVisible_ + i;
+    const Rect row{list.x, list.y + i * h, list.width, h};
+    if (item == hoveredItem_)
+      canvas.FillRect(row, kHoveredItem);
+    else if (item == selected_)
+      canvas.FillRect(row, kSelectedItem);
+    canvas.Save();
+    canvas.ClipRect({row.x, row.y, row.width, std::max(h - 2, 8)});
+    canvas.DrawText(items_[item], {row.x + 8, row.y + (h - (fontSize + 1)) / 2 - 2}, kBlack, kFont, fontSize,
+                    false, false);
+    canvas.Restore();
+    if (i > 0) canvas.DrawLine({row.x, row.y}, {row.x + row.width, row.y}, kRowLine, 1);
+  }
+  canvas.DrawRect(list, kListBorder, 1);
 }
 
 // ---- events -----------------------------------------------------------------
 
 void CComboBox::OnEvent(Event& e) {
-    switch (e.type) {
+  switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
     case EventType::ButtonUp: {
-        const bool wasPressed = pressed_;
-        if (pressed_) {
-            pressed_ = false;
-            Invalidate();
-        }
-        // Releases belong to the open list, and to the box they were pressed on.
-        e.handled = open_ || (wasPressed && rect_.Contains(e.x, e.y));
-        break;
+      const bool wasPressed = pressed_;
+      if (pressed_) {
+        pressed_ = false;
+        Invalidate();
+      }
+      // Releases belong to the open list, and to the box they were pressed on.
+      e.handled = open_ || (wasPressed && rect_.Contains(e.x, e.y));
+      break;
     }
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::FocusGained:
-        e.handled = true;
-        focused_ = true;
-        Invalidate();
-        break;
+      e.handled = true;
+      focused_ = true;
+      Invalidate();
+      break;
     case EventType::FocusLost:
-        e.handled = true;
-        pressed_ = false;
-        focused_ = false;
-        CloseList();
-        Invalidate();
-        break;
+      e.handled = true;
+      pressed_ = false;
+      focused_ = false;
+      CloseList();
+      Invalidate();
+      break;
     default: break;
-    }
+  }
 }
 
 void CComboBox::OnMouseMove(Event& e) {
-    const bool inBox = rect_.Contains(e.x, e.y);
-    const int32_t item = open_ ? ItemAt({e.x, e.y}) : -1;
-    const bool changed = inBox != hover_ || (open_ && item != hoveredItem_);
-    hover_ = inBox;
-    if (open_) hoveredItem_ = item;
-    if (changed) Invalidate();
-    e.handled = inBox || item >= 0;
+  const bool inBox = rect_.Contains(e.x, e.y);
+  const int32_t item = open_ ? ItemAt({e.x, e.y}) : -1;
+  const bool changed = inBox != hover_ || (open_ && item != hoveredItem_);
+  hover_ = inBox;
+  if (open_) hoveredItem_ = item;
+  if (changed) Invalidate();
+  e.handled = inBox || item >= 0;
 }
 
 // A press outside the open list closes it and is left unhandled, so the
 // control under the pointer receives it too.
 void CComboBox::OnButtonDown(Event& e) {
-    if (e.button != MouseButton::Left) return;
-    if (rect_.Contains(e.x, e.y)) {
-        e.handled = true;
-        if (open_) {
-            CloseList();
-            return;
-        }
-        pressed_ = true;
-        Invalidate();
-        OpenList();
-        return;
+  if (e.button != MouseButton::Left) return;
+  if (rect_.Contains(e.x, e.y)) {
+    e.handled = true;
+    if (open_) {
+      CloseList();
+      return;
     }
-    if (!open_) return;
-    const int32_t item = ItemAt({e.x, e.y});
-    if (item >= 0) {
-        e.handled = true;
-        SetSelection(item);
-    }
-    CloseList();
+    pressed_ = true;
+    Invalidate();
+    OpenList();
+    return;
+  }
+  if (!open_) return;
+  const int32_t item = ItemAt({e.x, e.y});
+  if (item >= 0) {
+    e.handled = true;
+    SetSelection(item);
+  }
+  CloseList();
 }
 
 void CComboBox::OnWheel(Event& e) {
-    if (!open_ || e.wheel == 0) return;
-    const int32_t first = std::clamp(firstVisible_ - WheelSteps(e.wheel), 0, MaxFirstVisible());
-    if (first != firstVisible_) {
-        firstVisible_ = first;
-        Invalidate();
-    }
-    e.handled = true;
+  if (!open_ || e.wheel == 0) return;
+  const int32_t first = std::clamp(firstVisible_ - WheelSteps(e.wheel), 0, MaxFirstVisible());
+  if (first != firstVisible_) {
+    firstVisible_ = first;
+    Invalidate();
+  }
+  e.handled = true;
 }
 
 void CComboBox::OnKeyDown(Event& e) {
-    if (items_.empty()) return;
-    const int32_t last = Count() - 1;
-    int32_t next = 0;
-    switch (e.KeyCode()) {
+  if (items_.empty()) return;
+  const int32_t last = Count() - 1;
+  int32_t next = 0;
+  switch (e.KeyCode()) {
     case Key::Escape:
     case Key::Enter:
-        if (open_) {
-            CloseList();
-            e.handled = true;
-        }
-        return;
+      if (open_) {
+        CloseList();
+        e.handled = true;
+      }
+      return;
     case Key::Down: next = selected_ < 0 ? 0 : std::min(selected_ + 1, last); break;
     case Key::Up: next = selected_ < 0 ? last : std::max(selected_ - 1, 0); break;
     default: return;
-    }
-    OpenList();
-    BringIntoView(next);
-    SetSelection(next);
-    e.handled = true;
+  }
+  OpenList();
+  BringIntoView(next);
+  SetSelection(next);
+  e.handled = true;
 }
 
 }  // namespace Lx

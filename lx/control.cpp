@@ -5,36 +5,36 @@
 namespace Lx {
 
 void CControl::Invalidate() {
-    if (CWindow* w = GetWindow()) w->Invalidate();
+  if (CWindow* w = GetWindow()) w->Invalidate();
 }
 
 void CControl::SetRect(const Rect& r) {
-    rect_ = r;
-    Invalidate();
+  rect_ = r;
+  Invalidate();
 }
 
 void CControl::SetVisible(bool visible) {
-    if (visible_ == visible) return;
-    visible_ = visible;
-    Invalidate();
+  if (visible_ == visible) return;
+  visible_ = visible;
+  Invalidate();
 }
 
 void CControl::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    Invalidate();
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Invalidate();
 }
 
 CWindow* CControl::GetWindow() {
-    for (CControl* c = this; c != nullptr; c = c->parent_) {
-        if (auto* w = dynamic_cast<CWindow*>(c)) return w;
-    }
-    return nullptr;
+  for (CControl* c = this; c != nullptr; c = c->parent_) {
+    if (auto* w = dynamic_cast<CWindow*>(c)) return w;
+  }
+  return nullptr;
 }
 
 Color CControl::GetBackgroundColor() {
-    CWindow* w = GetWindow();
-    return w ? w->BackgroundColor() : kDefaultWindowBackground;
+  CWindow* w = GetWindow();
+  return w ? w->BackgroundColor() : kDefaultWindowBackground;
 }
 
 }  // namespace Lx

@@ -16,41 +16,41 @@ class CWindow;
 constexpr Color kDefaultWindowBackground{240, 240, 240, 255};
 
 class CControl {
-public:
-    CControl() = default;
-    CControl(const CControl&) = delete;
-    CControl& operator=(const CControl&) = delete;
-    virtual ~CControl() = default;
+ public:
+  CControl() = default;
+  CControl(const CControl&) = delete;
+  CControl& operator=(const CControl&) = delete;
+  virtual ~CControl() = default;
 
-    virtual void Paint(CCanvas& canvas) = 0;
-    // Handles one routed event; set `e.handled` to keep it from the window.
-    virtual void OnEvent(Event& e) { (void)e; }
-    // Repaints the nearest window holding this control, if any.
-    virtual void Invalidate();
-    // False: the control is never hit by the mouse and never takes focus.
-    virtual bool IsHitTestable() const { return true; }
-    // True: painted after all others and without clipping to its rectangle.
-    virtual bool PaintsOnTop() const { return false; }
+  virtual void Paint(CCanvas& canvas) = 0;
+  // Handles one routed event; set `e.handled` to keep it from the window.
+  virtual void OnEvent(Event& e) { (void)e; }
+  // Repaints the nearest window holding this control, if any.
+  virtual void Invalidate();
+  // False: the control is never hit by the mouse and never takes focus.
+  virtual bool IsHitTestable() const { return true; }
+  // True: painted after all others and without clipping to its rectangle.
+  virtual bool PaintsOnTop() const { return false; }
 
-    const Rect& GetRect() const { return rect_; }
-    void SetRect(const Rect& r);
-    bool IsVisible() const { return visible_; }
-    void SetVisible(bool visible);
-    bool IsEnabled() const { return enabled_; }
-    void SetEnabled(bool enabled);
-    CControl* Parent() const { return parent_; }
-    void SetParent(CControl* parent) { parent_ = parent; }
+  const Rect& GetRect() const { return rect_; }
+  void SetRect(const Rect& r);
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  CControl* Parent() const { return parent_; }
+  void SetParent(CControl* parent) { parent_ = parent; }
 
-    // The nearest ancestor that is a window (itself for a window), or null.
-    CWindow* GetWindow();
-    // The background of the nearest window, else kDefaultWindowBackground.
-    Color GetBackgroundColor();
+  // The nearest ancestor that is a window (itself for a window), or null.
+  CWindow* GetWindow();
+  // The background of the nearest window, else kDefaultWindowBackground.
+  Color GetBackgroundColor();
 
-protected:
-    Rect rect_;
-    bool visible_ = true;
-    bool enabled_ = true;
-    CControl* parent_ = nullptr;
+ protected:
+  Rect rect_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  CControl* parent_ = nullptr;
 };
 
 }  // namespace Lx

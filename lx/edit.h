@@ -16,72 +16,72 @@
 namespace Lx {
 
 class CEdit : public CControl {
-public:
-    CEdit();
-    ~CEdit() override;  // wipes the text (edits hold PINs)
+ public:
+  CEdit();
+  ~CEdit() override;  // wipes the text (edits hold PINs)
 
-    void Paint(CCanvas& canvas) override;
-    void OnEvent(Event& e) override;
+  void Paint(CCanvas& canvas) override;
+  void OnEvent(Event& e) override;
 
-    // Caret and anchor to the end; notifies the change handler.
-    void SetText(const std::string& text);
-    const std::string& Text() const { return model_.Text(); }
-    void ClearText();
-    void SelectAll();
-    void SetSelectionRange(int32_t anchor, int32_t caret);
-    std::string SelectedText() const { return model_.SelectedText(); }
-    const TextModel& Model() const { return model_; }
+  // Caret and anchor to the end; notifies the change handler.
+  void SetText(const std::string& text);
+  const std::string& Text() const { return model_.Text(); }
+  void ClearText();
+  void SelectAll();
+  void SetSelectionRange(int32_t anchor, int32_t caret);
+  std::string SelectedText() const { return model_.SelectedText(); }
+  const TextModel& Model() const { return model_; }
 
-    template <class T>
-    void OnEnter(T* obj, void (T::*fn)(const std::string&)) {
-        onEnter_ = [obj, fn](const std::string& t) { (obj->*fn)(t); };
-    }
-    void OnEnter(std::function<void(const std::string&)> h) { onEnter_ = std::move(h); }
-    template <class T>
-    void OnChange(T* obj, void (T::*fn)(const std::string&)) {
-        onChange_ = [obj, fn](const std::string& t) { (obj->*fn)(t); };
-    }
-    void OnChange(std::function<void(const std::string&)> h) { onChange_ = std::move(h); }
+  template <class T>
+  void OnEnter(T* obj, void (T::*fn)(const std::string&)) {
+    onEnter_ = [obj, fn](const std::string& t) { (obj->*fn)(t); };
+  }
+  void OnEnter(std::function<void(const std::string&)> h) { onEnter_ = std::move(h); }
+  template <class T>
+  void OnChange(T* obj, void (T::*fn)(const std::string&)) {
+    onChange_ = [obj, fn](const std::string& t) { (obj->*fn)(t); };
+  }
+  void OnChange(std::function<void(const std::string&)> h) { onChange_ = std::move(h); }
 
-    // Plain fields: write them, then Invalidate.
-    std::string placeholder;
-    int32_t maxLength = 0;  // characters; 0 means no limit
-    int32_t fontSize = 14;
-    bool readOnly = false;
-    bool password = false;
-    bool digitsOnly = false;  // accepts only 0-9 , - .
-    bool caretVisible = true;
+  // Plain fields: write them, then Invalidate.
+  std::string placeholder;
+  int32_t maxLength = 0;  // characters; 0 means no limit
+  int32_t fontSize = 14;
+  bool readOnly = false;
+  bool password = false;
+  bool digitsOnly = false;  // accepts only 0-9 , - .
+  bool caretVisible = true;
 
-    bool IsFocused() const { return focused_; }
-    bool IsHovered() const { return hover_; }
-    int32_t Scroll() const { return scroll_; }
-    // Text as drawn: the text, or asterisks in password mode.
-    std::string DisplayText() const;
+  bool IsFocused() const { return focused_; }
+  bool IsHovered() const { return hover_; }
+  int32_t Scroll() const { return scroll_; }
+  // Text as drawn: the text, or asterisks in password mode.
+  std::string DisplayText() const;
 
-private:
-    void Notify();
-    void Layout(CCanvas& canvas);
-    int32_t CaretOffset(int32_t pos) const;
-    int32_t PositionAt(int32_t x) const;
-    void PaintFrame(CCanvas& canvas);
-    void OnKey(Event& e);
-    void OnCaretKey(Key key, uint32_t mods);
-    void OnCharacter(Event& e);
-    void OnBackspace(bool word);
-    void OnDelete(bool word);
-    void OnMouse(Event& e);
+ private:
+  void Notify();
+  void Layout(CCanvas& canvas);
+  int32_t CaretOffset(int32_t pos) const;
+  int32_t PositionAt(int32_t x) const;
+  void PaintFrame(CCanvas& canvas);
+  void OnKey(Event& e);
+  void OnCaretKey(Key key, uint32_t mods);
+  void OnCharacter(Event& e);
+  void OnBackspace(bool word);
+  void OnDelete(bool word);
+  void OnMouse(Event& e);
 
-    TextModel model_;
-    std::function<void(const std::string&)> onChange_;
-    std::function<void(const std::string&)> onEnter_;
-    int32_t scroll_ = 0;
-    bool focused_ = false;
-    bool hover_ = false;
-    bool selecting_ = false;
-    bool inChange_ = false;
-    std::string layoutText_;
-    std::vector<int32_t> offsets_;  // x of every character boundary
-    int32_t lineHeight_ = 14;
+  TextModel model_;
+  std::function<void(const std::string&)> onChange_;
+  std::function<void(const std::string&)> onEnter_;
+  int32_t scroll_ = 0;
+  bool focused_ = false;
+  bool hover_ = false;
+  bool selecting_ = false;
+  bool inChange_ = false;
+  std::string layoutText_;
+  std::vector<int32_t> offsets_;  // x of every character boundary
+  int32_t lineHeight_ = 14;
 };
 
 }  // namespace Lx

@@ -10,11 +10,11 @@
 namespace Lx {
 
 struct FileDialogRequest {
-    std::string title;        // empty: lx_text::kOpenTitle (kSaveTitle when saving)
-    std::string initialPath;  // a file whose folder opens and whose name is proposed
-    std::string filter;       // patterns such as "*.pdf", separated by ";" or ","
-    std::string resultPath;   // out: the chosen file
-    std::string error;        // out: why no path could be returned
+  std::string title;        // empty: lx_text::kOpenTitle (kSaveTitle when saving)
+  std::string initialPath;  // a file whose folder opens and whose name is proposed
+  std::string filter;       // patterns such as "*.pdf", separated by ";" or ","
+  std::string resultPath;   // out: the chosen file
+  std::string error;        // out: why no path could be returned
 };
 
 constexpr int32_t kFileChosen = 1;

@@ -10,9 +10,9 @@
 namespace Lx {
 
 struct ImageRGBA {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4 bytes, rows packed
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4 bytes, rows packed
 };
 
 // False when the file cannot be read; `loaderError` then holds the

@@ -59,326 +59,326 @@ constexpr int32_t kValueMaxChars = 34;
 constexpr int32_t kValueKeptChars = 31;
 
 size_t CharLength(const std::string& s, size_t i) {
-    return std::min(Utf8CharBytes(static_cast<uint8_t>(s[i])), s.size() - i);
+  return std::min(Utf8CharBytes(static_cast<uint8_t>(s[i])), s.size() - i);
 }
 
 // The character at byte `i`, upper-cased when it is an ASCII letter or a
 // Latin-1 small letter (U+00E0..U+00FE without the division sign U+00F7,
 // two bytes C3 A0..C3 BE, whose capitals are 0x20 lower).
 std::string UpperChar(const std::string& s, size_t i) {
-    std::string c = s.substr(i, CharLength(s, i));
-    if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') {
-        c[0] = static_cast<char>(c[0] - 'a' + 'A');
-    } else if (c.size() == 2 && static_cast<uint8_t>(c[0]) == 0xC3) {
-        const auto second = static_cast<uint8_t>(c[1]);
-        if (second >= 0xA0 && second <= 0xBE && second != 0xB7)
-            c[1] = static_cast<char>(second - 0x20);
-    }
-    return c;
+  std::string c = s.substr(i, CharLength(s, i));
+  if (c.size() == 1 && c[0] >= 'a' && c[0] <= 'z') {
+    c[0] = static_cast<char>(c[0] - 'a' + 'A');
+  } else if (c.size() == 2 && static_cast<uint8_t>(c[0]) == 0xC3) {
+    const auto second = static_cast<uint8_t>(c[1]);
+    if (second >= 0xA0 && second <= 0xBE && second != 0xB7) c[1] = static_cast<char>(second - 0x20);
+  }
+  return c;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 int32_t WheelSteps(int32_t wheel) {
-    int32_t steps = std::abs(wheel) > 100 ? wheel / kWheelNotch : wheel;
-    if (steps == 0) steps = wheel < 0 ? -1 : 1;
-    return std::clamp(steps, -kWheelMaxSteps, kWheelMaxSteps);
+  int32_t steps = std::abs(wheel) > 100 ? wheel / kWheelNotch : wheel;
+  if (steps == 0) steps = wheel < 0 ? -1 : 1;
+  return std::clamp(steps, -kWheelMaxSteps, kWheelMaxSteps);
 }
 
 void DrawPlainText(CCanvas& canvas, const std::string& text, Point at, Color c, bool bold) {
-    canvas.DrawText(text, at, c, kFont, kTextSize, bold, false);
+  canvas.DrawText(text, at, c, kFont, kTextSize, bold, false);
 }
 
 }  // namespace
 
 std::string CardInitials(const std::string& title) {
-    size_t first = 0;
-    while (first < title.size() && IsBlank(title[first])) ++first;
-    if (first >= title.size()) return {};
-    std::string initials = UpperChar(title, first);
-    const size_t space = title.find(' ', first);
-    if (space != std::string::npos && space + 1 < title.size()) {
-        initials += UpperChar(title, space + 1);
-    } else if (const size_t second = first + CharLength(title, first); second < title.size()) {
-        // One word: its second character (after any leading blanks).
-        initials += UpperChar(title, second);
-    }
-    return initials;
+  size_t first = 0;
+  while (first < title.size() && IsBlank(title[first])) ++first;
+  if (first >= title.size()) return {};
+  std::string initials = UpperChar(title, first);
+  const size_t space = title.find(' ', first);
+  if (space != std::string::npos && space + 1 < title.size()) {
+    initials += UpperChar(title, space + 1);
+  } else if (const size_t second = first + CharLength(title, first); second < title.size()) {
+    // One word: its second character (after any leading blanks).
+    initials += UpperChar(title, second);
+  }
+  return initials;
 }
 
 std::string CardValueText(const std::string& value) {
-    if (value.empty()) return "(---)";
-    if (Utf8Length(value) <= kValueMaxChars) return value;
-    return Utf8Prefix(value, kValueKeptChars) + "...";
+  if (value.empty()) return "(---)";
+  if (Utf8Length(value) <= kValueMaxChars) return value;
+  return Utf8Prefix(value, kValueKeptChars) + "...";
 }
 
 CListView::CListView() { rect_ = Rect{0, 0, 300, 200}; }
 
 CListView* CWindow::CreateListView(const Rect& r) {
-    auto* list = new CListView();
-    list->SetRect(r);
-    return AddControl(list);
+  auto* list = new CListView();
+  list->SetRect(r);
+  return AddControl(list);
 }
 
 // ---- settings ---------------------------------------------------------------
 
 void CListView::SetViewMode(ListViewMode mode) {
-    mode_ = mode;
-    topRow_ = 0;
-    rowHeight_ = mode_ == ListViewMode::Cards ? CardHeight() : kDefaultRowHeight;
-    Invalidate();
+  mode_ = mode;
+  topRow_ = 0;
+  rowHeight_ = mode_ == ListViewMode::Cards ? CardHeight() : kDefaultRowHeight;
+  Invalidate();
 }
 
 void CListView::SetColumns(std::vector<std::string> titles) {
-    columns_ = std::move(titles);
-    while (columnWidths_.size() < columns_.size()) columnWidths_.push_back(kMissingColumnWidth);
-    if (mode_ == ListViewMode::Cards) rowHeight_ = CardHeight();
-    ClampTopRow();
-    Invalidate();
+  columns_ = std::move(titles);
+  while (columnWidths_.size() < columns_.size()) columnWidths_.push_back(kMissingColumnWidth);
+  if (mode_ == ListViewMode::Cards) rowHeight_ = CardHeight();
+  ClampTopRow();
+  Invalidate();
 }
 
 void CListView::SetColumnWidths(std::vector<int32_t> widths) {
-    columnWidths_ = std::move(widths);
-    Invalidate();
+  columnWidths_ = std::move(widths);
+  Invalidate();
 }
 
 void CListView::SetShowHeader(bool on) {
-    showHeader_ = on;
-    ClampTopRow();
-    Invalidate();
+  showHeader_ = on;
+  ClampTopRow();
+  Invalidate();
 }
 
 void CListView::SetAlternateShading(bool on) {
-    alternateShading_ = on;
-    Invalidate();
+  alternateShading_ = on;
+  Invalidate();
 }
 
 void CListView::SetCardHeight(int32_t height) {
-    fixedCardHeight_ = height;
-    if (mode_ == ListViewMode::Cards) rowHeight_ = CardHeight();
-    ClampTopRow();
-    Invalidate();
+  fixedCardHeight_ = height;
+  if (mode_ == ListViewMode::Cards) rowHeight_ = CardHeight();
+  ClampTopRow();
+  Invalidate();
 }
 
 void CListView::SetColors(const ListColors& colors) {
-    colors_ = colors;
-    Invalidate();
+  colors_ = colors;
+  Invalidate();
 }
 
 void CListView::SetCardColors(const CardColors& colors) {
-    cardColors_ = colors;
-    Invalidate();
+  cardColors_ = colors;
+  Invalidate();
 }
 
 void CListView::SetBackgroundColor(Color c) {
-    colors_.background = c;
-    Invalidate();
+  colors_.background = c;
+  Invalidate();
 }
 
 void CListView::SetTopRow(int32_t row) {
-    topRow_ = row;
-    ClampTopRow();
-    Invalidate();
+  topRow_ = row;
+  ClampTopRow();
+  Invalidate();
 }
 
 // ---- rows and selection -----------------------------------------------------
 
 void CListView::AddRow(ListRow row) {
-    rows_.push_back(std::move(row));
-    if (mode_ == ListViewMode::Plain && followNewRows_) topRow_ = MaxTopRow();
-    Invalidate();
+  rows_.push_back(std::move(row));
+  if (mode_ == ListViewMode::Plain && followNewRows_) topRow_ = MaxTopRow();
+  Invalidate();
 }
 
 void CListView::Clear() {
-    rows_.clear();
-    current_ = -1;
-    hoverRow_ = -1;
-    selection_.clear();
-    topRow_ = 0;
-    Invalidate();
+  rows_.clear();
+  current_ = -1;
+  hoverRow_ = -1;
+  selection_.clear();
+  topRow_ = 0;
+  Invalidate();
 }
 
 void CListView::SetSelection(int32_t index) {
-    if (index < -1 || index >= Count()) return;
-    current_ = index;
-    selection_.clear();
-    if (index >= 0) {
-        selection_.push_back(index);
-        ScrollIntoView(index);
-    }
-    NotifySelection(index);
-    Invalidate();
+  if (index < -1 || index >= Count()) return;
+  current_ = index;
+  selection_.clear();
+  if (index >= 0) {
+    selection_.push_back(index);
+    ScrollIntoView(index);
+  }
+  NotifySelection(index);
+  Invalidate();
 }
 
 void CListView::NotifySelection(int32_t index) {
-    if (selectionChanged_) selectionChanged_(index);
+  if (selectionChanged_) selectionChanged_(index);
 }
 
 // A click or key made `row` current: the only selected row, or with multiple
 // selection Control toggles it and Shift takes the range from the last
 // selected row.
 void CListView::SelectRow(int32_t row, uint32_t modifiers) {
-    const bool multi = multipleSelection_;
-    if (multi && (modifiers & Mod::Control)) {
-        auto it = std::find(selection_.begin(), selection_.end(), row);
-        if (it != selection_.end()) selection_.erase(it);
-        else selection_.push_back(row);
-    } else if (multi && (modifiers & Mod::Shift) && !selection_.empty()) {
-        const int32_t from = selection_.back();
-        selection_.clear();
-        const int32_t step = row >= from ? 1 : -1;
-        for (int32_t i = from; i != row + step; i += step) selection_.push_back(i);
-    } else {
-        selection_.assign(1, row);
-    }
-    current_ = row;
+  const bool multi = multipleSelection_;
+  if (multi && (modifiers & Mod::Control)) {
+    auto it = std::find(selection_.begin(), selection_.end(), row);
+    if (it != selection_.end())
+      selection_.erase(it);
+    else
+      selection_.push_back(row);
+  } else if (multi && (modifiers & Mod::Shift) && !selection_.empty()) {
+    const int32_t from = selection_.back();
+    selection_.clear();
+    const int32_t step = row >= from ? 1 : -1;
+    for (int32_t i = from; i != row + step; i += step) selection_.push_back(i);
+  } else {
+    selection_.assign(1, row);
+  }
+  current_ = row;
 }
 
 // ---- metrics ----------------------------------------------------------------
 
 int32_t CListView::ContentTop() const {
-    const bool header = mode_ == ListViewMode::Table && showHeader_;
-    return rect_.y + (header ? headerHeight_ : 0);
+  const bool header = mode_ == ListViewMode::Table && showHeader_;
+  return rect_.y + (header ? headerHeight_ : 0);
 }
 
 int32_t CListView::ViewHeight() const { return rect_.height - (ContentTop() - rect_.y); }
 
-int32_t CListView::VisibleRows() const {
-    return rowHeight_ > 0 ? std::max(ViewHeight() / rowHeight_, 1) : 1;
-}
+int32_t CListView::VisibleRows() const { return rowHeight_ > 0 ? std::max(ViewHeight() / rowHeight_, 1) : 1; }
 
 int32_t CListView::MaxTopRow() const { return std::max(Count() - VisibleRows(), 0); }
 
 void CListView::ClampTopRow() { topRow_ = std::clamp(topRow_, 0, MaxTopRow()); }
 
 int32_t CListView::RowAt(Point p) const {
-    const int32_t top = ContentTop();
-    if (p.y < top || p.y >= top + ViewHeight() || rowHeight_ < 1) return -1;
-    const int32_t row = (p.y - top) / rowHeight_ + topRow_;
-    return row >= 0 && row < Count() ? row : -1;
+  const int32_t top = ContentTop();
+  if (p.y < top || p.y >= top + ViewHeight() || rowHeight_ < 1) return -1;
+  const int32_t row = (p.y - top) / rowHeight_ + topRow_;
+  return row >= 0 && row < Count() ? row : -1;
 }
 
 int32_t CListView::CardHeight() const {
-    if (fixedCardHeight_ > 0) return fixedCardHeight_;
-    const int32_t lines = std::max(static_cast<int32_t>(columns_.size()) - 1, 1);
-    const int32_t h = card_.titleToLines + (card_.marginY + card_.insetY) * 2 +
-                      lines * card_.lineHeight;
-    return std::max(h, kMinCardHeight);
+  if (fixedCardHeight_ > 0) return fixedCardHeight_;
+  const int32_t lines = std::max(static_cast<int32_t>(columns_.size()) - 1, 1);
+  const int32_t h = card_.titleToLines + (card_.marginY + card_.insetY) * 2 + lines * card_.lineHeight;
+  return std::max(h, kMinCardHeight);
 }
 
 int32_t CListView::ThumbHeight() const {
-    const int64_t total = int64_t{Count()} * rowHeight_;
-    const int64_t view = ViewHeight();
-    if (total <= view || view < 1) return 0;
-    const int64_t h = std::max<int64_t>(view * view / total, kThumbMinHeight);
-    return static_cast<int32_t>(std::min(h, view));
+  const int64_t total = int64_t{Count()} * rowHeight_;
+  const int64_t view = ViewHeight();
+  if (total <= view || view < 1) return 0;
+  const int64_t h = std::max<int64_t>(view * view / total, kThumbMinHeight);
+  return static_cast<int32_t>(std::min(h, view));
 }
 
 int32_t CListView::ThumbTop() const {
-    const int64_t total = int64_t{Count()} * rowHeight_;
-    const int64_t view = ViewHeight();
-    if (total <= view || view < 1) return 0;
-    const int64_t scrolled = std::min(total - view, int64_t{topRow_} * rowHeight_);
-    return ContentTop() + static_cast<int32_t>((view - ThumbHeight()) * scrolled / (total - view));
+  const int64_t total = int64_t{Count()} * rowHeight_;
+  const int64_t view = ViewHeight();
+  if (total <= view || view < 1) return 0;
+  const int64_t scrolled = std::min(total - view, int64_t{topRow_} * rowHeight_);
+  return ContentTop() + static_cast<int32_t>((view - ThumbHeight()) * scrolled / (total - view));
 }
 
 void CListView::ScrollIntoView(int32_t row) {
-    if (row < topRow_) topRow_ = row;
-    else if (row >= topRow_ + VisibleRows()) topRow_ = row - VisibleRows() + 1;
-    ClampTopRow();
+  if (row < topRow_)
+    topRow_ = row;
+  else if (row >= topRow_ + VisibleRows())
+    topRow_ = row - VisibleRows() + 1;
+  ClampTopRow();
 }
 
 void CListView::DragThumbTo(int32_t y) {
-    const int32_t denominator = ViewHeight() - ThumbHeight();
-    double fraction = 0;
-    if (denominator >= 1)
-        fraction = std::clamp(double(y - thumbGrabOffset_ - ContentTop()) / denominator, 0.0, 1.0);
-    const int64_t range = int64_t{Count()} * rowHeight_ - ViewHeight();
-    const auto pixels = static_cast<int64_t>(static_cast<double>(range) * fraction);
-    topRow_ = rowHeight_ > 0 ? static_cast<int32_t>(pixels / rowHeight_) : 0;
-    ClampTopRow();
+  const int32_t denominator = ViewHeight() - ThumbHeight();
+  double fraction = 0;
+  if (denominator >= 1)
+    fraction = std::clamp(double(y - thumbGrabOffset_ - ContentTop()) / denominator, 0.0, 1.0);
+  const int64_t range = int64_t{Count()} * rowHeight_ - ViewHeight();
+  const auto pixels = static_cast<int64_t>(static_cast<double>(range) * fraction);
+  topRow_ = rowHeight_ > 0 ? static_cast<int32_t>(pixels / rowHeight_) : 0;
+  ClampTopRow();
 }
 
 // ---- events -----------------------------------------------------------------
 
 void CListView::OnEvent(Event& e) {
-    switch (e.type) {
+  switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
     case EventType::ButtonUp:
-        if (draggingThumb_) {
-            draggingThumb_ = false;
-            e.handled = true;
-        }
-        break;
+      if (draggingThumb_) {
+        draggingThumb_ = false;
+        e.handled = true;
+      }
+      break;
     case EventType::DoubleClick:
-        if (RowAt({e.x, e.y}) >= 0) e.handled = true;
-        break;
+      if (RowAt({e.x, e.y}) >= 0) e.handled = true;
+      break;
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::FocusGained:
     case EventType::FocusLost:
-        focused_ = e.type == EventType::FocusGained;
-        Invalidate();
-        break;
+      focused_ = e.type == EventType::FocusGained;
+      Invalidate();
+      break;
     default: break;
-    }
+  }
 }
 
 void CListView::OnMouseMove(Event& e) {
-    if (draggingThumb_) {
-        DragThumbTo(e.y);
-        e.handled = true;
-        Invalidate();
-        return;
-    }
-    const int32_t row = RowAt({e.x, e.y});
-    if (row != hoverRow_) {
-        hoverRow_ = row;
-        Invalidate();
-    }
+  if (draggingThumb_) {
+    DragThumbTo(e.y);
+    e.handled = true;
+    Invalidate();
+    return;
+  }
+  const int32_t row = RowAt({e.x, e.y});
+  if (row != hoverRow_) {
+    hoverRow_ = row;
+    Invalidate();
+  }
 }
 
 void CListView::OnButtonDown(Event& e) {
-    if (e.button != MouseButton::Left) return;
-    const int32_t right = rect_.x + rect_.width;
-    const int32_t top = ContentTop();
-    const bool inStrip = e.x >= right - kScrollHitWidth && e.x < right && e.y >= top &&
-                         e.y < top + ViewHeight();
-    if (ScrollBarShown() && inStrip) {
-        draggingThumb_ = true;
-        const int32_t thumbTop = ThumbTop();
-        if (e.y >= thumbTop && e.y < thumbTop + ThumbHeight()) {
-            thumbGrabOffset_ = e.y - thumbTop;
-        } else {
-            thumbGrabOffset_ = ThumbHeight() / 2;
-            DragThumbTo(e.y);
-        }
-        e.handled = true;
-        Invalidate();
-        return;
+  if (e.button != MouseButton::Left) return;
+  const int32_t right = rect_.x + rect_.width;
+  const int32_t top = ContentTop();
+  const bool inStrip =
+      e.x >= right - kScrollHitWidth && e.x < right && e.y >= top && e.y < top + ViewHeight();
+  if (ScrollBarShown() && inStrip) {
+    draggingThumb_ = true;
+    const int32_t thumbTop = ThumbTop();
+    if (e.y >= thumbTop && e.y < thumbTop + ThumbHeight()) {
+      thumbGrabOffset_ = e.y - thumbTop;
+    } else {
+      thumbGrabOffset_ = ThumbHeight() / 2;
+      DragThumbTo(e.y);
     }
-    const int32_t row = RowAt({e.x, e.y});
-    if (row < 0) return;
-    SelectRow(row, e.modifiers);
-    NotifySelection(row);
-    Invalidate();
     e.handled = true;
+    Invalidate();
+    return;
+  }
+  const int32_t row = RowAt({e.x, e.y});
+  if (row < 0) return;
+  SelectRow(row, e.modifiers);
+  NotifySelection(row);
+  Invalidate();
+  e.handled = true;
 }
 
 void CListView::OnWheel(Event& e) {
-    if (e.wheel == 0) return;
-    topRow_ -= kRowsPerWheelStep * WheelSteps(e.wheel);
-    ClampTopRow();
-    e.handled = true;
-    Invalidate();
+  if (e.wheel == 0) return;
+  topRow_ -= kRowsPerWheelStep * WheelSteps(e.wheel);
+  ClampTopRow();
+  e.handled = true;
+  Invalidate();
 }
 
 void CListView::OnKeyDown(Event& e) {
-    if (rows_.empty()) return;
-    const int32_t last = Count() - 1;
-    int32_t next = current_;
-    switch (e.KeyCode()) {
+  if (rows_.empty()) return;
+  const int32_t last = Count() - 1;
+  int32_t next = current_;
+  switch (e.KeyCode()) {
     case Key::Up: next = std::max(current_ - 1, 0); break;
     case Key::Down: next = std::min(current_ + 1, last); break;
     case Key::Home: next = 0; break;
@@ -386,174 +386,168 @@ void CListView::OnKeyDown(Event& e) {
     case Key::PageUp: next = std::max(current_ - VisibleRows(), 0); break;
     case Key::PageDown: next = std::min(current_ + VisibleRows(), last); break;
     default: return;
-    }
-    e.handled = true;
-    if (next == current_) return;
-    SelectRow(next, e.modifiers & Mod::Shift);
-    ScrollIntoView(next);
-    NotifySelection(next);
-    Invalidate();
+  }
+  e.handled = true;
+  if (next == current_) return;
+  SelectRow(next, e.modifiers & Mod::Shift);
+  ScrollIntoView(next);
+  NotifySelection(next);
+  Invalidate();
 }
 
 // ---- painting ---------------------------------------------------------------
 
 void CListView::Paint(CCanvas& canvas) {
-    canvas.FillRect(rect_, colors_.background);
-    if (mode_ == ListViewMode::Table && showHeader_ && !columns_.empty()) PaintHeader(canvas);
+  canvas.FillRect(rect_, colors_.background);
+  if (mode_ == ListViewMode::Table && showHeader_ && !columns_.empty()) PaintHeader(canvas);
 
-    const int32_t top = ContentTop();
-    const int32_t view = ViewHeight();
-    canvas.Save();
-    canvas.ClipRect({rect_.x, top, rect_.width, view});
-    for (int32_t i = 0; topRow_ + i < Count() && i * rowHeight_ < view; ++i) {
-        const int32_t index = topRow_ + i;
-        const Rect r{rect_.x, top + i * rowHeight_, rect_.width, rowHeight_};
-        PaintRow(canvas, index, r);
-        if (mode_ != ListViewMode::Cards && index < Count() - 1)
-            canvas.DrawLine({r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, colors_.grid, 1);
-    }
-    canvas.Restore();
+  const int32_t top = ContentTop();
+  const int32_t view = ViewHeight();
+  canvas.Save();
+  canvas.ClipRect({rect_.x, top, rect_.width, view});
+  for (int32_t i = 0; topRow_ + i < Count() && i * rowHeight_ < view; ++i) {
+    const int32_t index = topRow_ + i;
+    const Rect r{rect_.x, top + i * rowHeight_, rect_.width, rowHeight_};
+    PaintRow(canvas, index, r);
+    if (mode_ != ListViewMode::Cards && index < Count() - 1)
+      canvas.DrawLine({r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, colors_.grid, 1);
+  }
+  canvas.Restore();
 
-    if (ScrollBarShown()) PaintScrollBar(canvas);
-    if (mode_ != ListViewMode::Cards) canvas.DrawRect(rect_, colors_.grid, 1);
-    if (focused_) {
-        canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
-    }
+  if (ScrollBarShown()) PaintScrollBar(canvas);
+  if (mode_ != ListViewMode::Cards) canvas.DrawRect(rect_, colors_.grid, 1);
+  if (focused_) {
+    canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
+  }
 }
 
 void CListView::PaintHeader(CCanvas& canvas) {
-    const Rect& r = rect_;
-    canvas.FillRect({r.x, r.y, r.width, headerHeight_}, colors_.headerFill);
-    const int32_t bottom = r.y + headerHeight_;
-    canvas.DrawLine({r.x, bottom}, {r.x + r.width, bottom}, colors_.grid, 1);
-    int32_t x = r.x + kTextLeft;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const int32_t w = i < columnWidths_.size() ? columnWidths_[i] : kMissingColumnWidth;
-        canvas.Save();
-        canvas.ClipRect({x - kTextLeft, r.y, std::max(w - kTextLeft, 8), headerHeight_});
-        DrawPlainText(canvas, columns_[i], {x, r.y + (headerHeight_ - kTextHeight) / 2},
-                      colors_.headerText, true);
-        canvas.Restore();
-        if (i + 1 < columns_.size())
-            canvas.DrawLine({x + w - kSeparatorInset, r.y},
-                            {x + w - kSeparatorInset, bottom}, colors_.grid, 1);
-        x += w;
-    }
+  const Rect& r = rect_;
+  canvas.FillRect({r.x, r.y, r.width, headerHeight_}, colors_.headerFill);
+  const int32_t bottom = r.y + headerHeight_;
+  canvas.DrawLine({r.x, bottom}, {r.x + r.width, bottom}, colors_.grid, 1);
+  int32_t x = r.x + kTextLeft;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const int32_t w = i < columnWidths_.size() ? columnWidths_[i] : kMissingColumnWidth;
+    canvas.Save();
+    canvas.ClipRect({x - kTextLeft, r.y, std::max(w - kTextLeft, 8), headerHeight_});
+    DrawPlainText(canvas, columns_[i], {x, r.y + (headerHeight_ - kTextHeight) / 2}, colors_.headerText,
+                  true);
+    canvas.Restore();
+    if (i + 1 < columns_.size())
+      canvas.DrawLine({x + w - kSeparatorInset, r.y}, {x + w - kSeparatorInset, bottom}, colors_.grid, 1);
+    x += w;
+  }
 }
 
 void CListView::PaintRow(CCanvas& canvas, int32_t index, const Rect& r) {
-    const bool selected =
-        index == current_ ||
-        (multipleSelection_ &&
-         std::find(selection_.begin(), selection_.end(), index) != selection_.end());
-    const bool hovered = index == hoverRow_;
-    if (mode_ == ListViewMode::Cards) {
-        PaintCard(canvas, index, r, selected, hovered);
-        return;
-    }
-    if (rowPainter_) {
-        rowPainter_(canvas, rows_[index], r, index, selected, hovered);
-        return;
-    }
-    Color fill = colors_.background;
-    if (selected) fill = colors_.selectedRow;
-    else if (hovered) fill = colors_.hoveredRow;
-    else if (index % 2 == 1 && alternateShading_) fill = colors_.alternateRow;
-    if (fill.a != 0) canvas.FillRect(r, fill);
-    PaintTableRow(canvas, index, r, selected);
+  const bool selected =
+      index == current_ ||
+      (multipleSelection_ && std::find(selection_.begin(), selection_.end(), index) != selection_.end());
+  const bool hovered = index == hoverRow_;
+  if (mode_ == ListViewMode::Cards) {
+    PaintCard(canvas, index, r, selected, hovered);
+    return;
+  }
+  if (rowPainter_) {
+    rowPainter_(canvas, rows_[index], r, index, selected, hovered);
+    return;
+  }
+  Color fill = colors_.background;
+  if (selected)
+    fill = colors_.selectedRow;
+  else if (hovered)
+    fill = colors_.hoveredRow;
+  else if (index % 2 == 1 && alternateShading_)
+    fill = colors_.alternateRow;
+  if (fill.a != 0) canvas.FillRect(r, fill);
+  PaintTableRow(canvas, index, r, selected);
 }
 
 void CListView::PaintTableRow(CCanvas& canvas, int32_t index, const Rect& r, bool selected) {
-    const ListRow& row = rows_[index];
-    const Color text = selected ? colors_.selectedText : kBlack;
-    const int32_t textY = r.y + (r.height - kTextHeight) / 2;
-    if (mode_ == ListViewMode::Plain || columns_.empty()) {
-        canvas.Save();
-        canvas.ClipRect({r.x, r.y, std::max(r.width - 2, 8), r.height});
-        DrawPlainText(canvas, row.text, {r.x + kTextLeft, textY}, text, false);
-        canvas.Restore();
-        return;
-    }
-    int32_t x = r.x + kTextLeft;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const int32_t w = i < columnWidths_.size() ? columnWidths_[i] : kMissingColumnWidth;
-        const std::string* cell = nullptr;
-        if (i == 0) cell = &row.text;
-        else if (i - 1 < row.subItems.size()) cell = &row.subItems[i - 1];
-        canvas.Save();
-        canvas.ClipRect({x - kTextLeft, r.y, std::max(w - kTextLeft, 8), r.height});
-        if (cell) DrawPlainText(canvas, *cell, {x, textY}, text, false);
-        canvas.Restore();
-        if (i + 1 < columns_.size())
-            canvas.DrawLine({x + w - kSeparatorInset, r.y},
-                            {x + w - kSeparatorInset, r.y + r.height}, colors_.grid, 1);
-        x += w;
-    }
+  const ListRow& row = rows_[index];
+  const Color text = selected ? colors_.selectedText : kBlack;
+  const int32_t textY = r.y + (r.height - kTextHeight) / 2;
+  if (mode_ == ListViewMode::Plain || columns_.empty()) {
+    canvas.Save();
+    canvas.ClipRect({r.x, r.y, std::max(r.width - 2, 8), r.height});
+    DrawPlainText(canvas, row.text, {r.x + kTextLeft, textY}, text, false);
+    canvas.Restore();
+    return;
+  }
+  int32_t x = r.x + kTextLeft;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    const int32_t w = i < columnWidths_.size() ? columnWidths_[i] : kMissingColumnWidth;
+    const std::string* cell = nullptr;
+    if (i == 0)
+      cell = &row.text;
+    else if (i - 1 < row.subItems.size())
+      cell = &row.subItems[i - 1];
+    canvas.Save();
+    canvas.ClipRect({x - kTextLeft, r.y, std::max(w - kTextLeft, 8), r.height});
+    if (cell) DrawPlainText(canvas, *cell, {x, textY}, text, false);
+    canvas.Restore();
+    if (i + 1 < columns_.size())
+      canvas.DrawLine({x + w - kSeparatorInset, r.y}, {x + w - kSeparatorInset, r.y + r.height}, colors_.grid,
+                      1);
+    x += w;
+  }
 }
 
-void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool selected,
-                          bool hovered) {
-    const Rect c{r.x + card_.marginX, r.y + card_.marginY,
-                 r.width - 2 * card_.marginX - kCardScrollBarGap, r.height - 2 * card_.marginY};
-    if (c.width < 1 || c.height < 1) return;
-    const Color fill = selected  ? cardColors_.selectedFill
-                       : hovered ? kCardHoverFill
-                                 : cardColors_.fill;
-    const Color border = selected  ? cardColors_.selectedBorder
-                         : hovered ? kCardHoverBorder
-                                   : cardColors_.border;
-    canvas.FillRoundRect(c, fill, card_.cornerRadius);
-    canvas.DrawRoundRect(c, border, card_.cornerRadius, 1);
+void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool selected, bool hovered) {
+  const Rect c{r.x + card_.marginX, r.y + card_.marginY, r.width - 2 * card_.marginX - kCardScrollBarGap,
+               r.height - 2 * card_.marginY};
+  if (c.width < 1 || c.height < 1) return;
+  const Color fill = selected ? cardColors_.selectedFill : hovered ? kCardHoverFill : cardColors_.fill;
+  const Color border = selected  ? cardColors_.selectedBorder
+                       : hovered ? kCardHoverBorder
+                                 : cardColors_.border;
+  canvas.FillRoundRect(c, fill, card_.cornerRadius);
+  canvas.DrawRoundRect(c, border, card_.cornerRadius, 1);
 
-    const int32_t size =
-        std::max(std::min(c.height - 2 * card_.insetY, card_.avatarMax), kAvatarMinSize);
-    const Rect avatar{c.x + card_.avatarLeft, c.y + (c.height - size) / 2, size, size};
-    const ListRow& row = rows_[index];
-    canvas.FillEllipse(avatar, row.dimmed ? cardColors_.label
-                                          : kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
-    if (const std::string initials = CardInitials(row.text); !initials.empty()) {
-        const Size m = canvas.MeasureText(initials, kFont, kCardSmallSize, true, false);
-        canvas.DrawText(initials,
-                        {avatar.x + (size - m.width) / 2, avatar.y + (size - m.height) / 2},
-                        kWhite, kFont, kCardSmallSize, true, false);
-    }
+  const int32_t size = std::max(std::min(c.height - 2 * card_.insetY, card_.avatarMax), kAvatarMinSize);
+  const Rect avatar{c.x + card_.avatarLeft, c.y + (c.height - size) / 2, size, size};
+  const ListRow& row = rows_[index];
+  canvas.FillEllipse(avatar, row.dimmed ? cardColors_.label
+                                        : kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
+  if (const std::string initials = CardInitials(row.text); !initials.empty()) {
+    const Size m = canvas.MeasureText(initials, kFont, kCardSmallSize, true, false);
+    canvas.DrawText(initials, {avatar.x + (size - m.width) / 2, avatar.y + (size - m.height) / 2}, kWhite,
+                    kFont, kCardSmallSize, true, false);
+  }
 
-    const int32_t textX = avatar.x + size + kCardTextGap;
-    const int32_t textRight = c.x + c.width - kCardTextGap;
-    canvas.Save();
-    canvas.ClipRect({textX, c.y, std::max(textRight - textX, 0), c.height});
-    canvas.DrawText(row.text.empty() ? untitledCardText_ : row.text, {textX, c.y + card_.insetY},
-                    row.dimmed ? cardColors_.label : cardColors_.title, kFont, kCardTitleSize, true,
-                    false);
-    PaintCardLines(canvas, row, textX, c.y, c.y + c.height);
-    canvas.Restore();
+  const int32_t textX = avatar.x + size + kCardTextGap;
+  const int32_t textRight = c.x + c.width - kCardTextGap;
+  canvas.Save();
+  canvas.ClipRect({textX, c.y, std::max(textRight - textX, 0), c.height});
+  canvas.DrawText(row.text.empty() ? untitledCardText_ : row.text, {textX, c.y + card_.insetY},
+                  row.dimmed ? cardColors_.label : cardColors_.title, kFont, kCardTitleSize, true, false);
+  PaintCardLines(canvas, row, textX, c.y, c.y + c.height);
+  canvas.Restore();
 }
 
 void CListView::PaintCardLines(CCanvas& canvas, const ListRow& row, int32_t textX, int32_t top,
                                int32_t bottom) {
-    const size_t lines = std::min<size_t>(std::max<size_t>(columns_.size(), 2) - 1,
-                                          row.subItems.size());
-    int32_t y = top + card_.insetY + card_.titleToLines;
-    for (size_t i = 0; i < lines && y + card_.lineHeight <= bottom - card_.insetY; ++i) {
-        // A value of an unnamed column goes without a label.
-        int32_t valueX = textX;
-        if (i + 1 < columns_.size() && !columns_[i + 1].empty()) {
-            const std::string label = columns_[i + 1] + ":";
-            canvas.DrawText(label, {textX, y}, cardColors_.label, kFont, kCardSmallSize, false, false);
-            valueX += canvas.MeasureText(label, kFont, kCardSmallSize, false, false).width + kCardLabelGap;
-        }
-        canvas.DrawText(CardValueText(row.subItems[i]), {valueX, y},
-                        row.dimmed ? cardColors_.label : cardColors_.value, kFont, kCardSmallSize,
-                        false, false);
-        y += card_.lineHeight;
+  const size_t lines = std::min<size_t>(std::max<size_t>(columns_.size(), 2) - 1, row.subItems.size());
+  int32_t y = top + card_.insetY + card_.titleToLines;
+  for (size_t i = 0; i < lines && y + card_.lineHeight <= bottom - card_.insetY; ++i) {
+    // A value of an unnamed column goes without a label.
+    int32_t valueX = textX;
+    if (i + 1 < columns_.size() && !columns_[i + 1].empty()) {
+      const std::string label = columns_[i + 1] + ":";
+      canvas.DrawText(label, {textX, y}, cardColors_.label, kFont, kCardSmallSize, false, false);
+      valueX += canvas.MeasureText(label, kFont, kCardSmallSize, false, false).width + kCardLabelGap;
     }
+    canvas.DrawText(CardValueText(row.subItems[i]), {valueX, y},
+                    row.dimmed ? cardColors_.label : cardColors_.value, kFont, kCardSmallSize, false, false);
+    y += card_.lineHeight;
+  }
 }
 
 void CListView::PaintScrollBar(CCanvas& canvas) {
-    const int32_t right = rect_.x + rect_.width;
-    canvas.FillRect({right - kScrollTrackWidth, ContentTop(), kScrollTrackWidth, ViewHeight()},
-                    kTrackColor);
-    canvas.FillRect({right - 10, ThumbTop() + 1, 8, std::max(ThumbHeight() - 2, 8)}, kThumbColor);
+  const int32_t right = rect_.x + rect_.width;
+  canvas.FillRect({right - kScrollTrackWidth, ContentTop(), kScrollTrackWidth, ViewHeight()}, kTrackColor);
+  canvas.FillRect({right - 10, ThumbTop() + 1, 8, std::max(ThumbHeight() - 2, 8)}, kThumbColor);
 }
 
 }  // namespace Lx

@@ -17,16 +17,16 @@
 namespace Lx {
 
 struct Platform {
-    std::function<std::unique_ptr<CAppBackend>()> makeAppBackend;
-    std::function<std::unique_ptr<CWindowImpl>()> makeWindowImpl;
-    // As LoadImageFile (lx/image_file.h).
-    std::function<bool(const std::string& path, ImageRGBA& image, std::string& loaderError)> loadImageFile;
-    // As ShowOpenFileDialog and ShowSaveFileDialog (lx/file_dialog.h).
-    std::function<int32_t(FileDialogRequest& request)> showOpenFileDialog;
-    std::function<int32_t(FileDialogRequest& request)> showSaveFileDialog;
-    // Further services join as members; an empty member means the platform
-    // lacks the service. (Dropped files arrive through the native window,
-    // CWindow::OnDropFiles.)
+  std::function<std::unique_ptr<CAppBackend>()> makeAppBackend;
+  std::function<std::unique_ptr<CWindowImpl>()> makeWindowImpl;
+  // As LoadImageFile (lx/image_file.h).
+  std::function<bool(const std::string& path, ImageRGBA& image, std::string& loaderError)> loadImageFile;
+  // As ShowOpenFileDialog and ShowSaveFileDialog (lx/file_dialog.h).
+  std::function<int32_t(FileDialogRequest& request)> showOpenFileDialog;
+  std::function<int32_t(FileDialogRequest& request)> showSaveFileDialog;
+  // Further services join as members; an empty member means the platform
+  // lacks the service. (Dropped files arrive through the native window,
+  // CWindow::OnDropFiles.)
 };
 
 // The platform in use. The application object installs the one it is given;

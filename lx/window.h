@@ -22,133 +22,136 @@ class CListView;
 class CComboBox;
 
 class CWindow : public CControl {
-public:
-    CWindow();
-    ~CWindow() override;
+ public:
+  CWindow();
+  ~CWindow() override;
 
-    // --- control slots: a window draws its own decoration under the
-    // controls by overriding Paint; the default draws nothing.
-    void Paint(CCanvas& canvas) override { (void)canvas; }
-    void Invalidate() override;
+  // --- control slots: a window draws its own decoration under the
+  // controls by overriding Paint; the default draws nothing.
+  void Paint(CCanvas& canvas) override { (void)canvas; }
+  void Invalidate() override;
 
-    // --- window handlers, called by the backend and by event routing
-    virtual bool OnCreate() { return true; }  // build the controls here
-    virtual bool OnClose() { return true; }   // false keeps the window open
-    virtual void OnDestroy() {}
-    virtual void OnTimer(uint32_t id) { (void)id; }
-    virtual void OnSize(const Size& size) { (void)size; }
-    virtual void OnMove(const Point& pos) { (void)pos; }
-    // The left-button slots also receive middle-button presses.
-    virtual void OnLButtonDown(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnLButtonUp(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnRButtonDown(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnRButtonUp(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnMouseMove(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnMouseWheel(uint32_t mods, int32_t steps, const Point& pt) {
-        (void)mods, (void)steps, (void)pt;
-    }
-    virtual void OnDoubleClick(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
-    virtual void OnKeyDown(Key key, uint32_t mods) { (void)key, (void)mods; }
-    virtual void OnKeyUp(Key key, uint32_t mods) { (void)key, (void)mods; }
-    virtual void OnChar(uint16_t codePoint) { (void)codePoint; }
-    virtual void OnSetFocus() {}
-    virtual void OnKillFocus() {}
-    // Keys and characters typed with Control reach this first, before the
-    // focus control: true when the window took it as a shortcut.
-    virtual bool OnShortcut(const Event& e) { (void)e; return false; }
-    // Local files dropped onto the window, in the order given.
-    virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
+  // --- window handlers, called by the backend and by event routing
+  virtual bool OnCreate() { return true; }  // build the controls here
+  virtual bool OnClose() { return true; }   // false keeps the window open
+  virtual void OnDestroy() {}
+  virtual void OnTimer(uint32_t id) { (void)id; }
+  virtual void OnSize(const Size& size) { (void)size; }
+  virtual void OnMove(const Point& pos) { (void)pos; }
+  // The left-button slots also receive middle-button presses.
+  virtual void OnLButtonDown(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnLButtonUp(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnRButtonDown(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnRButtonUp(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnMouseMove(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnMouseWheel(uint32_t mods, int32_t steps, const Point& pt) {
+    (void)mods, (void)steps, (void)pt;
+  }
+  virtual void OnDoubleClick(uint32_t mods, const Point& pt) { (void)mods, (void)pt; }
+  virtual void OnKeyDown(Key key, uint32_t mods) { (void)key, (void)mods; }
+  virtual void OnKeyUp(Key key, uint32_t mods) { (void)key, (void)mods; }
+  virtual void OnChar(uint16_t codePoint) { (void)codePoint; }
+  virtual void OnSetFocus() {}
+  virtual void OnKillFocus() {}
+  // Keys and characters typed with Control reach this first, before the
+  // focus control: true when the window took it as a shortcut.
+  virtual bool OnShortcut(const Event& e) {
+    (void)e;
+    return false;
+  }
+  // Local files dropped onto the window, in the order given.
+  virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
 
-    // --- native window (each does nothing before Create)
-    // Default title "LxWindow" and size 800 x 600 when unset.
-    bool Create();
-    void Show();
-    void Center();
-    void Close();  // as the frame's close button: OnClose decides
-    void SetResizable(bool resizable);
-    void SetMinSize(Size size);
-    void SetMaxSize(Size size);
-    void SetTitle(const std::string& title);
-    const std::string& Title() const { return title_; }
-    void SetBackgroundColor(Color c);
-    Color BackgroundColor() const { return background_; }
-    // False for id 0, interval 0 or no native window.
-    bool SetTimer(uint32_t id, uint32_t milliseconds);
-    void KillTimer(uint32_t id);
-    CWindowImpl* Impl() const { return impl_.get(); }
-    bool IsDialog() const { return isDialog_; }
+  // --- native window (each does nothing before Create)
+  // Default title "LxWindow" and size 800 x 600 when unset.
+  bool Create();
+  void Show();
+  void Center();
+  void Close();  // as the frame's close button: OnClose decides
+  void SetResizable(bool resizable);
+  void SetMinSize(Size size);
+  void SetMaxSize(Size size);
+  void SetTitle(const std::string& title);
+  const std::string& Title() const { return title_; }
+  void SetBackgroundColor(Color c);
+  Color BackgroundColor() const { return background_; }
+  // False for id 0, interval 0 or no native window.
+  bool SetTimer(uint32_t id, uint32_t milliseconds);
+  void KillTimer(uint32_t id);
+  CWindowImpl* Impl() const { return impl_.get(); }
+  bool IsDialog() const { return isDialog_; }
 
-    // --- controls. Each factory sets the rectangle, adds the control and
-    // returns a non-owning pointer. CreateListView and CreateComboBox are
-    // defined beside their controls (lx/list_view.cpp, lx/combo_box.cpp).
-    CButton* CreateButton(const std::string& caption, const Rect& r);
-    CLabel* CreateLabel(const std::string& text, const Rect& r);
-    CEdit* CreateEdit(const std::string& text, const Rect& r);
-    CListView* CreateListView(const Rect& r);
-    CComboBox* CreateComboBox(const std::vector<std::string>& items, const Rect& r);
+  // --- controls. Each factory sets the rectangle, adds the control and
+  // returns a non-owning pointer. CreateListView and CreateComboBox are
+  // defined beside their controls (lx/list_view.cpp, lx/combo_box.cpp).
+  CButton* CreateButton(const std::string& caption, const Rect& r);
+  CLabel* CreateLabel(const std::string& text, const Rect& r);
+  CEdit* CreateEdit(const std::string& text, const Rect& r);
+  CListView* CreateListView(const Rect& r);
+  CComboBox* CreateComboBox(const std::vector<std::string>& items, const Rect& r);
 
-    // Takes ownership, sets the parent, appends, invalidates.
-    template <class T>
-    T* AddControl(T* control) {
-        AddChild(control);
-        return control;
-    }
-    template <class T>
-    T* AddControl(std::unique_ptr<T> control) {
-        return AddControl(control.release());
-    }
-    // Removes it (clearing focus, hover, capture and popup where they point
-    // to it); deletes it when `destroy` is set, else hands it back unowned.
-    void RemoveControl(CControl* control, bool destroy);
-    const std::vector<CControl*>& Children() const { return children_; }
+  // Takes ownership, sets the parent, appends, invalidates.
+  template <class T>
+  T* AddControl(T* control) {
+    AddChild(control);
+    return control;
+  }
+  template <class T>
+  T* AddControl(std::unique_ptr<T> control) {
+    return AddControl(control.release());
+  }
+  // Removes it (clearing focus, hover, capture and popup where they point
+  // to it); deletes it when `destroy` is set, else hands it back unowned.
+  void RemoveControl(CControl* control, bool destroy);
+  const std::vector<CControl*>& Children() const { return children_; }
 
-    // Makes `control` the focus target without sending focus events.
-    void SetFocus(CControl* control) { focus_ = control; }
-    CControl* Focus() const { return focus_; }
-    CControl* Hover() const { return hover_; }
-    CControl* Capture() const { return capture_; }
-    // The control that sees mouse events before anything else (or null).
-    void SetPopup(CControl* control) { popup_ = control; }
-    CControl* Popup() const { return popup_; }
+  // Makes `control` the focus target without sending focus events.
+  void SetFocus(CControl* control) { focus_ = control; }
+  CControl* Focus() const { return focus_; }
+  CControl* Hover() const { return hover_; }
+  CControl* Capture() const { return capture_; }
+  // The control that sees mouse events before anything else (or null).
+  void SetPopup(CControl* control) { popup_ = control; }
+  CControl* Popup() const { return popup_; }
 
-    // --- entry points for the backend
-    void RouteEvent(Event& e);
-    // Paints background, own decoration and children on a canvas of the
-    // drawing area's size.
-    void PaintWindow(CCanvas& canvas);
-    // The drawing area's allocation changed.
-    void SizeChanged(Size size);
+  // --- entry points for the backend
+  void RouteEvent(Event& e);
+  // Paints background, own decoration and children on a canvas of the
+  // drawing area's size.
+  void PaintWindow(CCanvas& canvas);
+  // The drawing area's allocation changed.
+  void SizeChanged(Size size);
 
-protected:
-    // Deletes the backend object, destroying the native window if it exists.
-    void DropImpl() { impl_.reset(); }
+ protected:
+  // Deletes the backend object, destroying the native window if it exists.
+  void DropImpl() { impl_.reset(); }
 
-    std::string title_;
-    Color background_ = kDefaultWindowBackground;
-    bool isDialog_ = false;
+  std::string title_;
+  Color background_ = kDefaultWindowBackground;
+  bool isDialog_ = false;
 
-private:
-    void AddChild(CControl* control);
-    CControl* HitTest(int32_t x, int32_t y) const;
-    void RouteMouse(Event& e);
-    void RouteButtonDown(Event& e, CControl* hit);
-    void RouteMove(Event& e, CControl* hit);
-    bool TraverseFocus(bool backwards);
-    void MoveFocus(CControl* to);
-    static Event FocusEventOf(EventType type) {
-        Event e;
-        e.type = type;
-        return e;
-    }
-    void Deliver(CControl* control, Event& e);
-    void CallHandler(const Event& e);
+ private:
+  void AddChild(CControl* control);
+  CControl* HitTest(int32_t x, int32_t y) const;
+  void RouteMouse(Event& e);
+  void RouteButtonDown(Event& e, CControl* hit);
+  void RouteMove(Event& e, CControl* hit);
+  bool TraverseFocus(bool backwards);
+  void MoveFocus(CControl* to);
+  static Event FocusEventOf(EventType type) {
+    Event e;
+    e.type = type;
+    return e;
+  }
+  void Deliver(CControl* control, Event& e);
+  void CallHandler(const Event& e);
 
-    std::vector<CControl*> children_;
-    std::unique_ptr<CWindowImpl> impl_;
-    CControl* focus_ = nullptr;
-    CControl* hover_ = nullptr;
-    CControl* capture_ = nullptr;
-    CControl* popup_ = nullptr;
+  std::vector<CControl*> children_;
+  std::unique_ptr<CWindowImpl> impl_;
+  CControl* focus_ = nullptr;
+  CControl* hover_ = nullptr;
+  CControl* capture_ = nullptr;
+  CControl* popup_ = nullptr;
 };
 
 }  // namespace Lx

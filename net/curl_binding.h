@@ -12,8 +12,7 @@
 struct CurlSlist;
 
 // The library names tried, in this order; the first that opens is used.
-inline constexpr std::array<const char*, 2> kCurlLibraryCandidates = {"libcurl.so.4",
-                                                                      "libcurl-gnutls.so.4"};
+inline constexpr std::array<const char*, 2> kCurlLibraryCandidates = {"libcurl.so.4", "libcurl-gnutls.so.4"};
 
 // The process-wide table of entry points; each null when not found.
 struct CurlBinding {
@@ -71,19 +70,19 @@ inline constexpr int kTimeoutMs = 155;
 inline constexpr int kConnectTimeoutMs = 156;
 inline constexpr int kUsername = 10173;
 inline constexpr int kPassword = 10174;
-inline constexpr int kProtocols = 181;          // bit mask, before 7.85
-inline constexpr int kProtocolsStr = 10318;     // "http,https", 7.85 and later
+inline constexpr int kProtocols = 181;       // bit mask, before 7.85
+inline constexpr int kProtocolsStr = 10318;  // "http,https", 7.85 and later
 }  // namespace curlopt
 
 // CURLINFO = type base + number: STRING 0x100000, LONG 0x200000.
 inline constexpr int kCurlInfoResponseCode = 0x200000 + 2;
 inline constexpr int kCurlInfoContentType = 0x100000 + 18;
 
-inline constexpr long kCurlGlobalDefault = 3;   // CURL_GLOBAL_SSL | CURL_GLOBAL_WIN32
-inline constexpr long kCurlAuthBasic = 1;       // CURLAUTH_BASIC
-inline constexpr long kCurlProtoHttp = 1;       // CURLPROTO_HTTP
-inline constexpr long kCurlProtoHttps = 2;      // CURLPROTO_HTTPS
-inline constexpr size_t kCurlErrorSize = 256;   // CURL_ERROR_SIZE
+inline constexpr long kCurlGlobalDefault = 3;  // CURL_GLOBAL_SSL | CURL_GLOBAL_WIN32
+inline constexpr long kCurlAuthBasic = 1;      // CURLAUTH_BASIC
+inline constexpr long kCurlProtoHttp = 1;      // CURLPROTO_HTTP
+inline constexpr long kCurlProtoHttps = 2;     // CURLPROTO_HTTPS
+inline constexpr size_t kCurlErrorSize = 256;  // CURL_ERROR_SIZE
 
 // CURLcode values.
 namespace curle {

@@ -72,25 +72,19 @@ HttpFailure FailureOf(int code, bool overflow) {
   if (overflow || code == curle::kFileSizeExceeded) return HttpFailure::TooLarge;
   switch (code) {
     case curle::kUnsupportedProtocol:
-    case curle::kUrlMalformat:
-      return HttpFailure::BadUrl;
+    case curle::kUrlMalformat: return HttpFailure::BadUrl;
     case curle::kCouldntResolveProxy:
     case curle::kCouldntResolveHost:
     case curle::kCouldntConnect:
     case curle::kGotNothing:
     case curle::kSendError:
-    case curle::kRecvError:
-      return HttpFailure::Unreachable;
-    case curle::kOperationTimedout:
-      return HttpFailure::Timeout;
-    case curle::kPeerFailedVerification:
-      return HttpFailure::TlsVerification;
+    case curle::kRecvError: return HttpFailure::Unreachable;
+    case curle::kOperationTimedout: return HttpFailure::Timeout;
+    case curle::kPeerFailedVerification: return HttpFailure::TlsVerification;
     case curle::kSslConnectError:
     case curle::kSslCertProblem:
-    case curle::kSslCacertBadFile:
-      return HttpFailure::Tls;
-    default:
-      return HttpFailure::Other;
+    case curle::kSslCacertBadFile: return HttpFailure::Tls;
+    default: return HttpFailure::Other;
   }
 }
 
@@ -115,8 +109,8 @@ void SetMethod(const CurlBinding& curl, Transfer& transfer, const HttpRequest& r
   if (!request.accept.empty()) transfer.AddHeader("Accept: " + request.accept);
 }
 
-void SetOptions(const CurlBinding& curl, Transfer& transfer, const HttpRequest& request,
-                Sink& sink, char* errorBuffer) {
+void SetOptions(const CurlBinding& curl, Transfer& transfer, const HttpRequest& request, Sink& sink,
+                char* errorBuffer) {
   void* handle = transfer.handle();
   curl.easySetopt(handle, curlopt::kUrl, request.url.c_str());
   curl.easySetopt(handle, curlopt::kErrorBuffer, errorBuffer);
@@ -188,8 +182,7 @@ std::string HttpUrlOrigin(const std::string& url) {
 std::string HttpErrorText(const HttpError& error, const HttpRequest& request) {
   const std::string where = HttpUrlOrigin(request.url);
   switch (error.failure) {
-    case HttpFailure::None:
-      return {};
+    case HttpFailure::None: return {};
     case HttpFailure::NoLibrary: return net_text::kNoLibcurl;
     case HttpFailure::BadUrl: return net_text::kBadUrl;
     case HttpFailure::InsecureAuth: return net_text::kInsecureAuth;
@@ -201,8 +194,7 @@ std::string HttpErrorText(const HttpError& error, const HttpRequest& request) {
       return net_text::TooLarge(where, Decimal(static_cast<long>(request.maxAnswerSize)));
     case HttpFailure::TlsVerification: return net_text::UntrustedCertificate(where, error.detail);
     case HttpFailure::Tls: return net_text::TlsFailure(where, error.detail);
-    case HttpFailure::Other:
-      break;
+    case HttpFailure::Other: break;
   }
   return net_text::HttpFailed(where, error.detail);
 }

@@ -35,10 +35,10 @@ struct HttpAnswer {
 
 enum class HttpFailure {
   None,
-  NoLibrary,        // libcurl could not be loaded
-  BadUrl,           // not an http:// or https:// URL
-  InsecureAuth,     // credentials over plain http://
-  Unreachable,      // name not resolved, connection refused, nothing answered
+  NoLibrary,     // libcurl could not be loaded
+  BadUrl,        // not an http:// or https:// URL
+  InsecureAuth,  // credentials over plain http://
+  Unreachable,   // name not resolved, connection refused, nothing answered
   Timeout,
   TooLarge,
   TlsVerification,  // the server's certificate was not accepted

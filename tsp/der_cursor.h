@@ -35,9 +35,7 @@ class DerCursor {
   // Reads the next element when it has `tag`; false (no failure) otherwise.
   bool ReadOptional(uint8_t tag, DerTlv& out) { return PeekTag() == tag && Read(tag, out); }
   // Whole encoding (identifier to end) of an element read by this cursor.
-  Bytes Whole(const DerTlv& element) const {
-    return Bytes(data_ + element.start, data_ + element.end);
-  }
+  Bytes Whole(const DerTlv& element) const { return Bytes(data_ + element.start, data_ + element.end); }
   bool Fail() { return ok_ = false; }
 
  private:

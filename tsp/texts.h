@@ -29,7 +29,8 @@ inline constexpr const char* kNoIssuerSerial =
 inline constexpr const char* kUnknownDigest = "el sello de tiempo usa un algoritmo de resumen desconocido";
 inline constexpr const char* kUnknownImprintHash =
     "el sello de tiempo usa un algoritmo de huella desconocido";
-inline constexpr const char* kWeakSignerDigest = "el servidor firmó el sello de tiempo con SHA-1, un resumen débil";
+inline constexpr const char* kWeakSignerDigest =
+    "el servidor firmó el sello de tiempo con SHA-1, un resumen débil";
 inline constexpr const char* kNotRsa = "el sello de tiempo no está firmado con RSA";
 inline constexpr const char* kAttributesMismatch =
     "los atributos firmados del sello de tiempo no corresponden a su contenido";

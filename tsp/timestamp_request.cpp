@@ -3,8 +3,8 @@
 #include <sys/random.h>
 
 #include "crypto/der_write.h"
-#include "tsp/der_cursor.h"
 #include "crypto/oids.h"
+#include "tsp/der_cursor.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "base/decimal.h"
 #include "crypto/hex.h"
+#include "crypto/oids.h"
 #include "crypto/rsa.h"
 #include "tsp/der_cursor.h"
-#include "crypto/oids.h"
 #include "tsp/texts.h"
 
 namespace {
@@ -85,9 +85,9 @@ bool ReadTstInfo(const Bytes& tstInfo, TimeStampToken& token, std::string& error
 
 // --- SignerInfo (RFC 5652 5.3) ---------------------------------------------
 struct SignerInfoParts {
-  Bytes issuerDer;            // the sid's issuer Name element
-  Bytes serial;               // the sid's serial INTEGER value
-  Bytes signedAttributes;     // the [0] element re-tagged as a SET (what was signed)
+  Bytes issuerDer;         // the sid's issuer Name element
+  Bytes serial;            // the sid's serial INTEGER value
+  Bytes signedAttributes;  // the [0] element re-tagged as a SET (what was signed)
   DerTlv contentType{}, messageDigest{};
   HashKind digest = HashKind::Unknown;
   Bytes signature;
@@ -145,8 +145,7 @@ bool ReadSignerInfo(DerCursor& c, SignerInfoParts& parts, std::string& error) {
   // rsaEncryption, or a PKCS#1 v1.5 OID (same arc) naming the digest used.
   const bool pkcs1 = oid.length == sizeof oid::kRsaEncryption &&
                      std::equal(oid.content, oid.content + oid.length - 1, oid::kRsaEncryption);
-  if (!IsOid(oid, oid::kRsaEncryption) &&
-      !(pkcs1 && HashFromOid(oid.content, oid.length) == parts.digest)) {
+  if (!IsOid(oid, oid::kRsaEncryption) && !(pkcs1 && HashFromOid(oid.content, oid.length) == parts.digest)) {
     return Fail(error, tsp_text::kNotRsa);
   }
   parts.issuerDer = id.Whole(issuer);

@@ -25,9 +25,9 @@ struct TimeStampToken {
   CertInfo tsaCertificate;
   HashKind imprintHash = HashKind::Unknown;  // the TSTInfo's messageImprint
   Bytes imprint;
-  Bytes nonce;                      // INTEGER value without leading zeros; empty when absent
+  Bytes nonce;                                // INTEGER value without leading zeros; empty when absent
   HashKind signerDigest = HashKind::Unknown;  // the digest the TSA signed with
-  std::vector<Bytes> certificates;  // every certificate the token carries
+  std::vector<Bytes> certificates;            // every certificate the token carries
 };
 
 // Reads a token and checks everything in it but what it stamps: the

@@ -21,8 +21,8 @@ bool Fail(std::string& error, const std::string& text) {
 
 }  // namespace
 
-bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
-                      TimeStampToken& token, std::string& error) {
+bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue, TimeStampToken& token,
+                      std::string& error) {
   token = TimeStampToken{};
   const Bytes imprint = Sha256(signatureValue);
   const Bytes nonce = RandomNonce();
@@ -72,4 +72,3 @@ bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue
   text = tsp_text::Stamped(stamp.tsaName, FormatUtcTime(stamp.genTime));
   return true;
 }
-

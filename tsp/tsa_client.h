@@ -13,7 +13,7 @@ struct TsaSettings {
   std::string user;      // HTTP basic authentication when not empty (https only)
   std::string password;  // wiped by whoever filled it
   long timeoutMs = 20000;
-  std::string caFile;    // PEM CA bundle instead of the system store; empty = system
+  std::string caFile;  // PEM CA bundle instead of the system store; empty = system
 };
 
 // The largest answer taken from a server: far above a real token, which must
@@ -22,8 +22,8 @@ inline constexpr size_t kMaxTsaAnswerSize = 64 * 1024;
 
 // A token for SHA-256(`signatureValue`) with a fresh nonce. False with a
 // Spanish message (ending in a period) naming the server in `error`.
-bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue,
-                      TimeStampToken& token, std::string& error);
+bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue, TimeStampToken& token,
+                      std::string& error);
 
 // RequestTimeStamp in the shape of the signing engine's time-stamp callback:
 // the token's DER in `token`, and in `text` the note "sello de tiempo de
@@ -33,4 +33,3 @@ bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue
 
 // "dd/mm/aaaa hh:mm:ss UTC" of a time in seconds since the epoch.
 std::string FormatUtcTime(int64_t seconds);
-

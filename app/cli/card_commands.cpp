@@ -143,8 +143,7 @@ bool ChooseCardRecord(const std::vector<CertRecord>& records, const std::string&
   return true;
 }
 
-std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& io,
-                                          std::string& error) {
+std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& io, std::string& error) {
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   if (!ReadSecretOption(values, "--pin-desde", cli_text::kPinPrompt, io, settings.pin, error)) {

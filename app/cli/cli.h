@@ -16,9 +16,9 @@
 inline constexpr const char* kCliVersion = SELLORA_VERSION;
 
 // Exit statuses.
-inline constexpr int kExitSigned = 0;      // every input signed (or the command succeeded)
-inline constexpr int kExitFailed = 1;      // at least one input failed
-inline constexpr int kExitUsage = 2;       // the command line is wrong
+inline constexpr int kExitSigned = 0;  // every input signed (or the command succeeded)
+inline constexpr int kExitFailed = 1;  // at least one input failed
+inline constexpr int kExitUsage = 2;   // the command line is wrong
 
 struct CliIo {
   std::FILE* out = stdout;  // results (status lines)
@@ -40,11 +40,11 @@ struct CliOption {
 using CliOptions = std::vector<CliOption>;
 
 struct CliCommand {
-  std::string_view name;      // "firmar"
-  std::string_view summary;   // one line in "sellora-cli --help"
-  std::string synopsis;       // usage lines, each starting "sellora-cli <name>"
-  CliOptions options;         // its options, in the order the help lists them
-  std::string_view example;   // one or more command lines
+  std::string_view name;                       // "firmar"
+  std::string_view summary;                    // one line in "sellora-cli --help"
+  std::string synopsis;                        // usage lines, each starting "sellora-cli <name>"
+  CliOptions options;                          // its options, in the order the help lists them
+  std::string_view example;                    // one or more command lines
   int (*run)(const CliArgs& args, CliIo& io);  // args after the command name
 };
 
@@ -74,16 +74,14 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
 // The first line of file `source` (without its line end), or of standard
 // input when `source` is "-". False with a Spanish message when it cannot be
 // read. The secret never goes anywhere else; the caller wipes it.
-bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
-                    std::string& error);
+bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret, std::string& error);
 
 // The secret of option `fromOption` ("--contrasena-desde"): read with
 // ReadSecretLine from the source given, else typed at the terminal without
 // echo after `prompt` (standard input must be a terminal; callers check that
 // first with SecretFromTerminalAllowed, so that its absence is a usage error).
-bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption,
-                      const std::string& prompt, CliIo& io, std::string& secret,
-                      std::string& error);
+bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption, const std::string& prompt,
+                      CliIo& io, std::string& secret, std::string& error);
 // True when the option was given or standard input is a terminal; otherwise
 // `problem` says which option is missing.
 bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view fromOption,
@@ -107,14 +105,13 @@ class CliSigner {
 };
 
 struct CliSignerKind {
-  std::string_view selector;  // the option that chooses this kind, e.g. "--p12"
-  CliOptions options;         // its options, each taking a value (selector included)
+  std::string_view selector;      // the option that chooses this kind, e.g. "--p12"
+  CliOptions options;             // its options, each taking a value (selector included)
   std::string_view secretOption;  // where its secret comes from, "--contrasena-desde"
   std::string_view secretWhat;    // the secret, for messages: "la contraseña del PKCS#12"
   // Reads secrets and certificates once for the whole run. Null with a
   // Spanish message in `error` when it cannot sign.
-  std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, CliIo& io,
-                                     std::string& error);
+  std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, CliIo& io, std::string& error);
 };
 
 // Every signer kind "firmar" knows.
@@ -125,5 +122,4 @@ int RunFirmar(const CliArgs& args, CliIo& io);
 // The options of "firmar" that every signer kind shares.
 const CliOptions& FirmarOptions();
 int RunVerificar(const CliArgs& args, CliIo& io);
-std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
-                                            std::string& error);
+std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);

@@ -52,10 +52,14 @@ bool ParseStamp(const CliOptionValues& values, StampPlacement& placement) {
   const auto found = values.find("--sello");
   const std::string mode = found == values.end() ? "primera" : found->second;
   placement = StampPlacement{};
-  if (mode == "primera") placement.mode = StampMode::FirstPage;
-  else if (mode == "última" || mode == "ultima") placement.mode = StampMode::LastPage;
-  else if (mode == "todas") placement.mode = StampMode::AllPages;
-  else if (mode == "invisible") placement.mode = StampMode::Invisible;
+  if (mode == "primera")
+    placement.mode = StampMode::FirstPage;
+  else if (mode == "última" || mode == "ultima")
+    placement.mode = StampMode::LastPage;
+  else if (mode == "todas")
+    placement.mode = StampMode::AllPages;
+  else if (mode == "invisible")
+    placement.mode = StampMode::Invisible;
   else {
     for (std::string_view prefix : kListedPagesPrefixes) {
       if (mode.starts_with(prefix) && mode.size() > prefix.size()) {
@@ -92,8 +96,7 @@ bool CheckPageListAgainstInputs(const std::string& pages, const std::vector<std:
 }
 
 // The one signer kind whose selector was given, and no option of another.
-bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen,
-                  std::string& problem) {
+bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen, std::string& problem) {
   chosen = nullptr;
   for (const CliSignerKind& kind : CliSignerKinds()) {
     if (values.count(std::string(kind.selector)) == 0) continue;
@@ -169,8 +172,7 @@ bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, 
                           choice.settings.password, error);
 }
 
-SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values,
-                       const TsaChoice& tsa) {
+SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values, const TsaChoice& tsa) {
   SignOptions options = DefaultSignOptions(signer.Certificate());
   options.extraCertificates = signer.ChainCertificates();
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
@@ -196,8 +198,8 @@ struct InputReport {
 // Signs one input and records its status line. Inputs signed at once (or the
 // same input twice) still get distinct names: each output claims the first
 // free candidate by link at its end.
-InputReport SignOne(const std::string& input, const CliOptionValues& values,
-                    const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer) {
+InputReport SignOne(const std::string& input, const CliOptionValues& values, const StampPlacement& placement,
+                    const TsaChoice& tsa, CliSigner& signer) {
   InputReport report;
   const auto salida = values.find("--salida");
   const std::vector<std::string> outputs =
@@ -215,8 +217,8 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values,
     return signer.Sign(data, text);
   };
   SignResult result;
-  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback,
-          OptionsFor(signer, values, tsa), placement);
+  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback, OptionsFor(signer, values, tsa),
+          placement);
   if (!result.isWritten) {
     report.err = FailedStatusText(result) + "\n";
     return report;
@@ -239,8 +241,7 @@ bool ParseWorkers(const CliOptionValues& values, size_t& workers) {
   }
   const std::string& text = found->second;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), workers);
-  return ec == std::errc() && end == text.data() + text.size() && workers >= 1 &&
-         workers <= kMaxWorkers;
+  return ec == std::errc() && end == text.data() + text.size() && workers >= 1 && workers <= kMaxWorkers;
 }
 
 // The status lines of one input.
@@ -365,6 +366,5 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
-  return SignAll(line.inputs, line.values, placement, tsa, *signer, workers, io) ? kExitSigned
-                                                                                 : kExitFailed;
+  return SignAll(line.inputs, line.values, placement, tsa, *signer, workers, io) ? kExitSigned : kExitFailed;
 }

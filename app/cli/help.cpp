@@ -81,13 +81,15 @@ std::string CommandHelpText(const CliCommand& command) {
   std::string text = cli_text::kUsagePrefix;
   AppendIndented(text, command.synopsis, "");
   // Further usage lines line up under the first.
-  for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size(); at = text.find('\n', at + 1)) {
+  for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();
+       at = text.find('\n', at + 1)) {
     text.insert(at + 1, "     ");
   }
   text += '\n';
   // The summary as a sentence: capital letter (ASCII: every summary starts with one) and a full stop.
   std::string summary(command.summary);
-  if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z') summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
+  if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z')
+    summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
   AppendIndented(text, summary + ".", "");
   text += cli_text::kOptionsHeading;
   for (const CliOption& option : command.options) {

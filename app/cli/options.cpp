@@ -31,9 +31,8 @@ constexpr SecretOption kSecretOptions[] = {
 std::string SecretHint(std::string_view name, const CliOptions& known) {
   for (const SecretOption& secret : kSecretOptions) {
     if (secret.given != name) continue;
-    const bool offered = std::any_of(known.begin(), known.end(), [&](const CliOption& option) {
-      return option.name == secret.instead;
-    });
+    const bool offered = std::any_of(known.begin(), known.end(),
+                                     [&](const CliOption& option) { return option.name == secret.instead; });
     return offered ? cli_text::SecretAsArgumentUse(name, secret.instead) : cli_text::SecretAsArgument(name);
   }
   return {};
@@ -114,8 +113,8 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const bool isKnown = std::any_of(known.begin(), known.end(),
-                                     [&](const CliOption& option) { return option.name == name; });
+    const bool isKnown =
+        std::any_of(known.begin(), known.end(), [&](const CliOption& option) { return option.name == name; });
     if (!isKnown) {
       const std::string hint = SecretHint(name, known);
       return problem = hint.empty() ? UnknownOption(name, known) : hint, false;
@@ -140,9 +139,8 @@ bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view f
   return false;
 }
 
-bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption,
-                      const std::string& prompt, CliIo& io, std::string& secret,
-                      std::string& error) {
+bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption, const std::string& prompt,
+                      CliIo& io, std::string& secret, std::string& error) {
   if (auto from = values.find(std::string(fromOption)); from != values.end()) {
     return ReadSecretLine(from->second, io, secret, error);
   }
@@ -157,7 +155,8 @@ bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quiet.c_lflag |= ECHONL;  // the Enter still ends the line on screen
   gTerminalFd = fd;
-  struct sigaction restore {}, previous[3];
+  struct sigaction restore {
+  }, previous[3];
   restore.sa_handler = RestoreTerminalAndRaise;
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int n = 0; n < 3; ++n) sigaction(signals[n], &restore, &previous[n]);

@@ -78,8 +78,7 @@ class Pkcs12Signer : public CliSigner {
 
 }  // namespace
 
-bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
-                    std::string& error) {
+bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret, std::string& error) {
   secret.clear();
   const bool fromStdin = source == "-";
   // A FIFO or a device would block or never end; O_NONBLOCK keeps the open
@@ -124,8 +123,7 @@ bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret,
   return true;
 }
 
-std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io,
-                                            std::string& error) {
+std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error) {
   std::string password;
   const std::string& path = values.at("--p12");
   if (!ReadSecretOption(values, "--contrasena-desde", cli_text::PasswordPrompt(path), io, password, error)) {

@@ -44,7 +44,11 @@ char WinAnsiOf(uint32_t codePoint) {
 uint32_t NextCodePoint(const std::string& text, size_t& i) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
   const uint8_t lead = byte(i);
-  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  size_t length = lead < 0x80           ? 1
+                  : (lead >> 5) == 0x6  ? 2
+                  : (lead >> 4) == 0xE  ? 3
+                  : (lead >> 3) == 0x1E ? 4
+                                        : 0;
   if (length == 0 || i + length > text.size()) {
     ++i;
     return '?';
@@ -152,16 +156,18 @@ std::string BuildTextPdf(const std::vector<TextPage>& pages, const std::string& 
   constexpr long kFirstPageObject = 6;
   ObjectWriter writer;
   std::string kids;
-  for (size_t i = 0; i < pages.size(); ++i) kids += Decimal(kFirstPageObject + 2 * static_cast<long>(i)) + " 0 R ";
+  for (size_t i = 0; i < pages.size(); ++i)
+    kids += Decimal(kFirstPageObject + 2 * static_cast<long>(i)) + " 0 R ";
   writer.Add("<< /Type /Catalog /Pages 2 0 R >>");
-  writer.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + Decimal(static_cast<long>(pages.size())) + " >>");
+  writer.Add("<< /Type /Pages /Kids [" + kids + "] /Count " + Decimal(static_cast<long>(pages.size())) +
+             " >>");
   writer.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   writer.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
   writer.Add("<< /Title " + LiteralString(ToWinAnsi(title)) + " /Producer (Sellora) >>");
   for (size_t i = 0; i < pages.size(); ++i) {
     const TextPage& page = pages[i];
-    writer.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) + " " + Number(page.height) +
-               "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
+    writer.Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page.width) + " " +
+               Number(page.height) + "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
                Decimal(kFirstPageObject + 2 * static_cast<long>(i) + 1) + " 0 R >>");
     writer.AddStream(PageContent(page));
   }

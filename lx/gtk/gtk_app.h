@@ -10,20 +10,20 @@
 namespace Lx {
 
 class CGtkApp : public CAppBackend {
-public:
-    // Initialises GTK without the program's command line.
-    CGtkApp();
+ public:
+  // Initialises GTK without the program's command line.
+  CGtkApp();
 
-    int32_t Run() override;
-    void Quit(int32_t exitCode) override;
-    bool RunModal(const std::atomic<bool>* done) override;
-    // False when GTK could not open a display.
-    bool Ready() const override { return ready_; }
+  int32_t Run() override;
+  void Quit(int32_t exitCode) override;
+  bool RunModal(const std::atomic<bool>* done) override;
+  // False when GTK could not open a display.
+  bool Ready() const override { return ready_; }
 
-private:
-    int32_t exitCode_ = 0;
-    std::atomic<bool> quit_{false};
-    bool ready_ = false;
+ private:
+  int32_t exitCode_ = 0;
+  std::atomic<bool> quit_{false};
+  bool ready_ = false;
 };
 
 }  // namespace Lx

@@ -24,222 +24,222 @@ static_assert(Premultiply(200, 255) == 200 && Premultiply(1, 255) == 1 && Premul
 }  // namespace
 
 std::string CairoFamily(const std::string& family) {
-    if (family.empty() || family == "system" || family == "default") return "Sans";
-    return family;
+  if (family.empty() || family == "system" || family == "default") return "Sans";
+  return family;
 }
 
 CGtkCanvas::CGtkCanvas(cairo_t* cr, Size size) : cr_(cr), size_(size) {
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
 }
 
 CGtkCanvas::~CGtkCanvas() {
-    for (cairo_surface_t* s : saves_) cairo_surface_destroy(s);
+  for (cairo_surface_t* s : saves_) cairo_surface_destroy(s);
 }
 
 void CGtkCanvas::SetColor(Color c) {
-    cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+  cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
 }
 
 void CGtkCanvas::FillRect(const Rect& r, Color c) {
-    SetColor(c);
-    cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
-    cairo_fill(cr_);
+  SetColor(c);
+  cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
+  cairo_fill(cr_);
 }
 
 void CGtkCanvas::DrawRect(const Rect& r, Color c, float lw) {
-    SetColor(c);
-    cairo_set_line_width(cr_, lw);
-    cairo_rectangle(cr_, r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw);
-    cairo_stroke(cr_);
+  SetColor(c);
+  cairo_set_line_width(cr_, lw);
+  cairo_rectangle(cr_, r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw);
+  cairo_stroke(cr_);
 }
 
 void CGtkCanvas::RoundRectPath(double x, double y, double w, double h, double r) {
-    cairo_new_path(cr_);
-    cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_arc(cr_, x + w - r, y + r, r, 3 * kPi / 2, 0);
-    cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_close_path(cr_);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
+  cairo_arc(cr_, x + w - r, y + r, r, 3 * kPi / 2, 0);
+  cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
+  cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
+  cairo_close_path(cr_);
 }
 
 void CGtkCanvas::FillRoundRect(const Rect& r, Color c, float radius) {
-    const double rad = std::min(std::min(D(r.width), D(r.height)) * 0.5, double{radius});
-    SetColor(c);
-    RoundRectPath(r.x, r.y, r.width, r.height, rad);
-    cairo_fill(cr_);
+  const double rad = std::min(std::min(D(r.width), D(r.height)) * 0.5, double{radius});
+  SetColor(c);
+  RoundRectPath(r.x, r.y, r.width, r.height, rad);
+  cairo_fill(cr_);
 }
 
 void CGtkCanvas::DrawRoundRect(const Rect& r, Color c, float radius, float lw) {
-    // The radius comes from the unshrunk rectangle.
-    const double rad = std::min(std::min(D(r.width), D(r.height)) * 0.5, double{radius});
-    SetColor(c);
-    cairo_set_line_width(cr_, lw);
-    RoundRectPath(r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw, rad);
-    cairo_stroke(cr_);
+  // The radius comes from the unshrunk rectangle.
+  const double rad = std::min(std::min(D(r.width), D(r.height)) * 0.5, double{radius});
+  SetColor(c);
+  cairo_set_line_width(cr_, lw);
+  RoundRectPath(r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw, rad);
+  cairo_stroke(cr_);
 }
 
 void CGtkCanvas::FillEllipse(const Rect& r, Color c) {
-    SetColor(c);
-    cairo_save(cr_);
-    cairo_translate(cr_, r.x + r.width / 2.0, r.y + r.height / 2.0);
-    cairo_scale(cr_, r.width / 2.0, r.height / 2.0);
-    cairo_new_path(cr_);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr_);
-    cairo_fill(cr_);
+  SetColor(c);
+  cairo_save(cr_);
+  cairo_translate(cr_, r.x + r.width / 2.0, r.y + r.height / 2.0);
+  cairo_scale(cr_, r.width / 2.0, r.height / 2.0);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+  cairo_restore(cr_);
+  cairo_fill(cr_);
 }
 
 void CGtkCanvas::DrawEllipse(const Rect& r, Color c, float lw) {
-    SetColor(c);
-    cairo_set_line_width(cr_, lw);
-    cairo_save(cr_);
-    cairo_translate(cr_, r.x + r.width / 2.0, r.y + r.height / 2.0);
-    cairo_scale(cr_, r.width / 2.0 - lw / 2.0, r.height / 2.0 - lw / 2.0);
-    cairo_new_path(cr_);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr_);
-    cairo_stroke(cr_);
+  SetColor(c);
+  cairo_set_line_width(cr_, lw);
+  cairo_save(cr_);
+  cairo_translate(cr_, r.x + r.width / 2.0, r.y + r.height / 2.0);
+  cairo_scale(cr_, r.width / 2.0 - lw / 2.0, r.height / 2.0 - lw / 2.0);
+  cairo_new_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+  cairo_restore(cr_);
+  cairo_stroke(cr_);
 }
 
 void CGtkCanvas::DrawLine(Point from, Point to, Color c, float lw) {
-    SetColor(c);
-    cairo_set_line_width(cr_, lw);
-    cairo_move_to(cr_, from.x, from.y);
-    cairo_line_to(cr_, to.x, to.y);
-    cairo_stroke(cr_);
+  SetColor(c);
+  cairo_set_line_width(cr_, lw);
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+  cairo_stroke(cr_);
 }
 
 void CGtkCanvas::SelectFont(const std::string& family, int32_t size, bool bold, bool italic) {
-    cairo_select_font_face(cr_, CairoFamily(family).c_str(),
-                           italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, D(size));
+  cairo_select_font_face(cr_, CairoFamily(family).c_str(),
+                         italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, D(size));
 }
 
-void CGtkCanvas::DrawText(const std::string& text, Point at, Color c, const std::string& family,
-                          int32_t size, bool bold, bool italic) {
-    if (text.empty()) return;
-    SetColor(c);
-    SelectFont(family, size, bold, italic);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr_, text.c_str(), &ext);
-    // The given point is the top of the ink box.
-    cairo_move_to(cr_, at.x, at.y - ext.y_bearing);
-    cairo_show_text(cr_, text.c_str());
+void CGtkCanvas::DrawText(const std::string& text, Point at, Color c, const std::string& family, int32_t size,
+                          bool bold, bool italic) {
+  if (text.empty()) return;
+  SetColor(c);
+  SelectFont(family, size, bold, italic);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, text.c_str(), &ext);
+  // The given point is the top of the ink box.
+  cairo_move_to(cr_, at.x, at.y - ext.y_bearing);
+  cairo_show_text(cr_, text.c_str());
 }
 
-Size CGtkCanvas::MeasureText(const std::string& text, const std::string& family, int32_t size,
-                             bool bold, bool italic) {
-    SelectFont(family, size, bold, italic);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr_, text.c_str(), &ext);
-    const int32_t w = ext.x_advance > 0 ? static_cast<int32_t>(std::ceil(ext.x_advance)) : 0;
-    return {w, static_cast<int32_t>(std::ceil(ext.height))};
+Size CGtkCanvas::MeasureText(const std::string& text, const std::string& family, int32_t size, bool bold,
+                             bool italic) {
+  SelectFont(family, size, bold, italic);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, text.c_str(), &ext);
+  const int32_t w = ext.x_advance > 0 ? static_cast<int32_t>(std::ceil(ext.x_advance)) : 0;
+  return {w, static_cast<int32_t>(std::ceil(ext.height))};
 }
 
 void CGtkCanvas::Save() {
-    cairo_save(cr_);
-    saves_.push_back(cairo_surface_reference(cairo_get_target(cr_)));
+  cairo_save(cr_);
+  saves_.push_back(cairo_surface_reference(cairo_get_target(cr_)));
 }
 
 void CGtkCanvas::Restore() {
-    if (saves_.empty()) return;
-    cairo_restore(cr_);
-    cairo_surface_destroy(saves_.back());
-    saves_.pop_back();
+  if (saves_.empty()) return;
+  cairo_restore(cr_);
+  cairo_surface_destroy(saves_.back());
+  saves_.pop_back();
 }
 
 void CGtkCanvas::Translate(float dx, float dy) { cairo_translate(cr_, dx, dy); }
 void CGtkCanvas::Scale(float sx, float sy) { cairo_scale(cr_, sx, sy); }
 
 void CGtkCanvas::ClipRect(const Rect& r) {
-    cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
-    cairo_clip(cr_);
+  cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
+  cairo_clip(cr_);
 }
 
 void CGtkCanvas::ClearRect(const Rect& r) {
-    cairo_save(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
-    cairo_fill(cr_);
-    cairo_restore(cr_);
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
+  cairo_fill(cr_);
+  cairo_restore(cr_);
 }
 
 bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t height, const Rect& dst) {
-    if (width < 1 || height < 1 || !pixels || dst.width < 1 || dst.height < 1) return false;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (stride < 1) return false;
-    // Every pixel of every row is written below, so the buffer is not
-    // cleared first (a page is about a million pixels, painted on each scroll).
-    const size_t rowWords = static_cast<size_t>(stride) / 4;
-    std::unique_ptr<uint32_t[]> buffer(new uint32_t[rowWords * static_cast<size_t>(height)]);
-    for (int32_t y = 0; y < height; ++y) {
-        uint32_t* row = buffer.get() + static_cast<size_t>(y) * rowWords;
-        const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-        for (int32_t x = 0; x < width; ++x, src += 4) {
-            const uint32_t a = src[3];
-            row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 |
-                     Premultiply(src[2], a);
-        }
+  if (width < 1 || height < 1 || !pixels || dst.width < 1 || dst.height < 1) return false;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride < 1) return false;
+  // Every pixel of every row is written below, so the buffer is not
+  // cleared first (a page is about a million pixels, painted on each scroll).
+  const size_t rowWords = static_cast<size_t>(stride) / 4;
+  std::unique_ptr<uint32_t[]> buffer(new uint32_t[rowWords * static_cast<size_t>(height)]);
+  for (int32_t y = 0; y < height; ++y) {
+    uint32_t* row = buffer.get() + static_cast<size_t>(y) * rowWords;
+    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    for (int32_t x = 0; x < width; ++x, src += 4) {
+      const uint32_t a = src[3];
+      row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_ARGB32, width, height, stride);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_save(cr_);
-    cairo_translate(cr_, dst.x, dst.y);
-    cairo_scale(cr_, D(dst.width) / width, D(dst.height) / height);
-    cairo_set_source_surface(cr_, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    return true;
+    return false;
+  }
+  cairo_save(cr_);
+  cairo_translate(cr_, dst.x, dst.y);
+  cairo_scale(cr_, D(dst.width) / width, D(dst.height) / height);
+  cairo_set_source_surface(cr_, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 double CGtkCanvas::DeviceScale() const {
-    double sx = 1, sy = 1;
-    cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
-    return sx;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
+  return sx;
 }
 
 bool CGtkCanvas::DrawImageFile(const std::string& path, const Rect& dst) {
-    if (path.empty() || dst.width < 1 || dst.height < 1) return false;
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    if (error) g_error_free(error);
-    if (!pixbuf) return false;
-    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    if (w < 1 || h < 1) {
-        g_object_unref(pixbuf);
-        return false;
-    }
-    cairo_save(cr_);
-    cairo_translate(cr_, dst.x, dst.y);
-    cairo_scale(cr_, D(dst.width) / w, D(dst.height) / h);
-    gdk_cairo_set_source_pixbuf(cr_, pixbuf, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+  if (path.empty() || dst.width < 1 || dst.height < 1) return false;
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (error) g_error_free(error);
+  if (!pixbuf) return false;
+  const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+  if (w < 1 || h < 1) {
     g_object_unref(pixbuf);
-    return true;
+    return false;
+  }
+  cairo_save(cr_);
+  cairo_translate(cr_, dst.x, dst.y);
+  cairo_scale(cr_, D(dst.width) / w, D(dst.height) / h);
+  gdk_cairo_set_source_pixbuf(cr_, pixbuf, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  g_object_unref(pixbuf);
+  return true;
 }
 
 void CGtkCanvas::FillGradientRect(const Rect& r, Color start, Color end, float angle) {
-    const double a = angle * kPi / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    const double hw = r.width * 0.5, hh = r.height * 0.5;
-    const double cx = r.x + hw, cy = r.y + hh;
-    const double reach = std::fabs(hw * c) + std::fabs(hh * s);
-    cairo_pattern_t* p = cairo_pattern_create_linear(cx - c * reach, cy - s * reach, cx + c * reach, cy + s * reach);
-    cairo_pattern_add_color_stop_rgba(p, 0, start.r / 255.0, start.g / 255.0, start.b / 255.0, start.a / 255.0);
-    cairo_pattern_add_color_stop_rgba(p, 1, end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
-    cairo_set_source(cr_, p);
-    cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
-    cairo_fill(cr_);
-    cairo_pattern_destroy(p);
+  const double a = angle * kPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  const double hw = r.width * 0.5, hh = r.height * 0.5;
+  const double cx = r.x + hw, cy = r.y + hh;
+  const double reach = std::fabs(hw * c) + std::fabs(hh * s);
+  cairo_pattern_t* p =
+      cairo_pattern_create_linear(cx - c * reach, cy - s * reach, cx + c * reach, cy + s * reach);
+  cairo_pattern_add_color_stop_rgba(p, 0, start.r / 255.0, start.g / 255.0, start.b / 255.0, start.a / 255.0);
+  cairo_pattern_add_color_stop_rgba(p, 1, end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
+  cairo_set_source(cr_, p);
+  cairo_rectangle(cr_, D(r.x), D(r.y), D(r.width), D(r.height));
+  cairo_fill(cr_);
+  cairo_pattern_destroy(p);
 }
 
 }  // namespace Lx

@@ -28,8 +28,8 @@ Event TranslateRelease(const GdkEventButton& e);
 std::optional<Event> TranslateScroll(const GdkEventScroll& e);
 
 struct KeyPress {
-    Event down;
-    std::optional<Event> character;  // printable code points 32..65535 except 127
+  Event down;
+  std::optional<Event> character;  // printable code points 32..65535 except 127
 };
 KeyPress TranslateKeyPress(const GdkEventKey& e);
 Event TranslateKeyRelease(const GdkEventKey& e);

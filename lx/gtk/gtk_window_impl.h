@@ -15,48 +15,48 @@ struct _GtkWidget;
 namespace Lx {
 
 class CGtkWindowImpl : public CWindowImpl {
-public:
-    CGtkWindowImpl() = default;
-    ~CGtkWindowImpl() override;
+ public:
+  CGtkWindowImpl() = default;
+  ~CGtkWindowImpl() override;
 
-    bool Create(CWindow* owner, const std::string& title, Size size) override;
-    void Show() override;
-    void Hide() override;
-    void Close() override;
-    void Destroy() override;
-    void InvalidateRect(const Rect* rect) override;
-    void SetTitle(const std::string& title) override;
-    void SetResizable(bool resizable) override;
-    void SetMinSize(Size size) override;
-    void SetMaxSize(Size size) override;
-    void Center() override;
-    void* GetNativeHandle() override { return window_; }
-    bool SetTimer(uint32_t id, uint32_t milliseconds) override;
-    void KillTimer(uint32_t id) override;
-    void SetBusyCursor(bool busy) override;
-    void SetCrosshairCursor(bool on) override;
+  bool Create(CWindow* owner, const std::string& title, Size size) override;
+  void Show() override;
+  void Hide() override;
+  void Close() override;
+  void Destroy() override;
+  void InvalidateRect(const Rect* rect) override;
+  void SetTitle(const std::string& title) override;
+  void SetResizable(bool resizable) override;
+  void SetMinSize(Size size) override;
+  void SetMaxSize(Size size) override;
+  void Center() override;
+  void* GetNativeHandle() override { return window_; }
+  bool SetTimer(uint32_t id, uint32_t milliseconds) override;
+  void KillTimer(uint32_t id) override;
+  void SetBusyCursor(bool busy) override;
+  void SetCrosshairCursor(bool on) override;
 
-    // --- used by the signal handlers (gtk_window_impl_signals.cpp)
-    CWindow* Owner() const { return owner_; }
-    _GtkWidget* Area() const { return area_; }
-    // GTK destroyed the native window: forget it, keep this object.
-    void ForgetNative();
-    Size lastSize;
+  // --- used by the signal handlers (gtk_window_impl_signals.cpp)
+  CWindow* Owner() const { return owner_; }
+  _GtkWidget* Area() const { return area_; }
+  // GTK destroyed the native window: forget it, keep this object.
+  void ForgetNative();
+  Size lastSize;
 
-    struct TimerRecord {
-        CGtkWindowImpl* impl;
-        uint32_t id;
-    };
+  struct TimerRecord {
+    CGtkWindowImpl* impl;
+    uint32_t id;
+  };
 
-private:
-    void KillAllTimers();
-    void DetachAndDestroy();
+ private:
+  void KillAllTimers();
+  void DetachAndDestroy();
 
-    CWindow* owner_ = nullptr;
-    _GtkWidget* window_ = nullptr;
-    _GtkWidget* area_ = nullptr;
-    std::map<uint32_t, uint32_t> timerSources_;
-    std::map<uint32_t, std::unique_ptr<TimerRecord>> timerRecords_;
+  CWindow* owner_ = nullptr;
+  _GtkWidget* window_ = nullptr;
+  _GtkWidget* area_ = nullptr;
+  std::map<uint32_t, uint32_t> timerSources_;
+  std::map<uint32_t, std::unique_ptr<TimerRecord>> timerRecords_;
 };
 
 // Connects the fifteen signals of the window and its drawing area.

@@ -7,13 +7,13 @@
 namespace Lx::Gtk {
 
 Platform MakePlatform() {
-    Platform platform;
-    platform.makeAppBackend = [] { return std::unique_ptr<CAppBackend>(new CGtkApp()); };
-    platform.makeWindowImpl = [] { return std::unique_ptr<CWindowImpl>(new CGtkWindowImpl()); };
-    platform.loadImageFile = LoadImageFile;
-    platform.showOpenFileDialog = ShowOpenFileDialog;
-    platform.showSaveFileDialog = ShowSaveFileDialog;
-    return platform;
+  Platform platform;
+  platform.makeAppBackend = [] { return std::unique_ptr<CAppBackend>(new CGtkApp()); };
+  platform.makeWindowImpl = [] { return std::unique_ptr<CWindowImpl>(new CGtkWindowImpl()); };
+  platform.loadImageFile = LoadImageFile;
+  platform.showOpenFileDialog = ShowOpenFileDialog;
+  platform.showSaveFileDialog = ShowSaveFileDialog;
+  return platform;
 }
 
 }  // namespace Lx::Gtk

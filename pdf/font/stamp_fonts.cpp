@@ -79,8 +79,7 @@ std::string NameChars(const char* name) {
   std::string out;
   for (const char* p = name; p && *p; ++p) {
     const char c = *p;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '_')
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
       out += c;
   }
   return out.empty() ? "Font" : out;
@@ -89,9 +88,8 @@ std::string NameChars(const char* name) {
 bool Flate(const std::string& in, std::string& out) {
   uLongf size = compressBound(static_cast<uLong>(in.size()));
   out.assign(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()),
-                Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
+                static_cast<uLong>(in.size()), Z_BEST_COMPRESSION) != Z_OK)
     return false;
   out.resize(size);
   return true;
@@ -109,9 +107,7 @@ bool IsJoiner(char32_t c) {
 struct FontFileRef {
   std::string path;
   int index = 0;
-  bool operator<(const FontFileRef& o) const {
-    return path != o.path ? path < o.path : index < o.index;
-  }
+  bool operator<(const FontFileRef& o) const { return path != o.path ? path < o.path : index < o.index; }
 };
 
 // TrueType fonts in fontconfig's order of preference for the primary family
@@ -199,9 +195,7 @@ struct FontSet::Face {
 
   // The advance written in /W, whole units so that the content stream's
   // adjustments use the very same value.
-  double WidthOf(uint32_t gid) const {
-    return std::round(Scale(hb_font_get_glyph_h_advance(font, gid)));
-  }
+  double WidthOf(uint32_t gid) const { return std::round(Scale(hb_font_get_glyph_h_advance(font, gid))); }
 };
 
 FontSet::FontSet() = default;
@@ -414,8 +408,8 @@ std::string FontSet::ShowLine(size_t index, double size, std::string_view resour
   const SetLine& line = lines_.at(index);
   for (const GlyphRun& run : line.runs) {
     const Face& face = *faces_[run.font];
-    out += "/" + std::string(resourcePrefix) + Integer(static_cast<int64_t>(run.font)) + " " +
-           Number(size) + " Tf";
+    out += "/" + std::string(resourcePrefix) + Integer(static_cast<int64_t>(run.font)) + " " + Number(size) +
+           " Tf";
     std::string array;
     double pending = 0;  // a TJ adjustment not yet written
     auto flushNumber = [&] {
@@ -455,9 +449,8 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
   // CIDs are the original glyph ids, so the subset keeps them in place.
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
-  for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'),
-                       HB_TAG('G', 'D', 'E', 'F'), HB_TAG('k', 'e', 'r', 'n'),
-                       HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
+  for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                       HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
                        HB_TAG('M', 'A', 'T', 'H'), HB_TAG('D', 'S', 'I', 'G')})
     hb_set_add(drop, tag);
   hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.face, input);
@@ -490,8 +483,8 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
 
   const std::string baseFont = "/" + BaseFont(font);
   out.fontFile = "<< /Length " + Integer(static_cast<int64_t>(packed.size())) + " /Length1 " +
-                 Integer(static_cast<int64_t>(program.size())) +
-                 " /Filter /FlateDecode >>\nstream\n" + packed + "\nendstream";
+                 Integer(static_cast<int64_t>(program.size())) + " /Filter /FlateDecode >>\nstream\n" +
+                 packed + "\nendstream";
 
   double ascent = 800, descent = -200, capHeight = 700, italic = 0;
   double bbox[4] = {0, -200, 1000, 900};
@@ -536,19 +529,19 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
   }
   out.cidFont = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + baseFont +
                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                " /FontDescriptor " + Ref(numbers.descriptor) + " /CIDToGIDMap /Identity /DW " +
-                Number(face.WidthOf(0)) + " /W [" + widths + "] >>";
+                " /FontDescriptor " +
+                Ref(numbers.descriptor) + " /CIDToGIDMap /Identity /DW " + Number(face.WidthOf(0)) + " /W [" +
+                widths + "] >>";
   out.type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + baseFont +
-              " /Encoding /Identity-H /DescendantFonts [" + Ref(numbers.cidFont) +
-              "] /ToUnicode " + Ref(numbers.toUnicode) + " >>";
+              " /Encoding /Identity-H /DescendantFonts [" + Ref(numbers.cidFont) + "] /ToUnicode " +
+              Ref(numbers.toUnicode) + " >>";
 
   std::string cmap =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::pair<uint32_t, std::u32string>> entries(face.toUnicode.begin(),
-                                                           face.toUnicode.end());
+  std::vector<std::pair<uint32_t, std::u32string>> entries(face.toUnicode.begin(), face.toUnicode.end());
   for (size_t at = 0; at < entries.size(); at += kBfcharBlock) {
     const size_t n = std::min(kBfcharBlock, entries.size() - at);
     cmap += Integer(static_cast<int64_t>(n)) + " beginbfchar\n";
@@ -557,8 +550,8 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
     cmap += "endbfchar\n";
   }
   cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  out.toUnicode = "<< /Length " + Integer(static_cast<int64_t>(cmap.size())) + " >>\nstream\n" +
-                  cmap + "endstream";
+  out.toUnicode =
+      "<< /Length " + Integer(static_cast<int64_t>(cmap.size())) + " >>\nstream\n" + cmap + "endstream";
   return true;
 }
 

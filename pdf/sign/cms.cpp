@@ -144,8 +144,8 @@ Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDe
 // SignerInfo ::= SEQUENCE { version, sid IssuerAndSerialNumber, digestAlgorithm,
 //   signedAttrs [0] IMPLICIT, signatureAlgorithm, signature OCTET STRING,
 //   unsignedAttrs [1] IMPLICIT OPTIONAL }
-static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttributes,
-                        const Bytes& signature, const Bytes& unsignedAttributes) {
+static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttributes, const Bytes& signature,
+                        const Bytes& unsignedAttributes) {
   Bytes sid = Tlv(der::kSequence, Concat({&identity.issuer, &identity.serial}));
   Bytes digestAlgorithm = DerAlgorithmIdentifier(oid::kSha256, false);
   Bytes attributes = signedAttributes;
@@ -154,16 +154,15 @@ static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttri
   Bytes signatureValue = Tlv(der::kOctetString, signature);
   Bytes unsignedPart;
   if (!unsignedAttributes.empty()) DerAppendTlv(unsignedPart, der::kContext1, unsignedAttributes);
-  return Tlv(der::kSequence, Concat({&kVersion1, &sid, &digestAlgorithm, &attributes,
-                                   &signatureAlgorithm, &signatureValue, &unsignedPart}));
+  return Tlv(der::kSequence, Concat({&kVersion1, &sid, &digestAlgorithm, &attributes, &signatureAlgorithm,
+                                     &signatureValue, &unsignedPart}));
 }
 
 // SignedData ::= SEQUENCE { version, digestAlgorithms SET, encapContentInfo,
 //   certificates [0] IMPLICIT, signerInfos SET }      (RFC 5652 5.1)
 // ContentInfo ::= SEQUENCE { contentType OID, content [0] EXPLICIT }  (3)
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
-                      const Bytes& signedAttributes, const Bytes& signature,
-                      const Bytes& unsignedAttributes,
+                      const Bytes& signedAttributes, const Bytes& signature, const Bytes& unsignedAttributes,
                       const std::vector<Bytes>& extraCertificates) {
   Bytes digestAlgorithms = Tlv(der::kSet, DerAlgorithmIdentifier(oid::kSha256, false));
   Bytes encapContentInfo = Tlv(der::kSequence, OidElement(oid::kData, sizeof oid::kData));
@@ -173,10 +172,10 @@ Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identit
     certificateSet.insert(certificateSet.end(), extra.begin(), extra.end());
   }
   Bytes certificates = Tlv(der::kContext0, certificateSet);
-  Bytes signerInfos =
-      Tlv(der::kSet, SignerInfo(identity, signedAttributes, signature, unsignedAttributes));
-  Bytes signedData = Tlv(der::kSequence, Concat({&kVersion1, &digestAlgorithms, &encapContentInfo,
-                                               &certificates, &signerInfos}));
+  Bytes signerInfos = Tlv(der::kSet, SignerInfo(identity, signedAttributes, signature, unsignedAttributes));
+  Bytes signedData =
+      Tlv(der::kSequence,
+          Concat({&kVersion1, &digestAlgorithms, &encapContentInfo, &certificates, &signerInfos}));
   Bytes contentType = OidElement(oid::kSignedData, sizeof oid::kSignedData);
   Bytes content = Tlv(der::kContext0, signedData);
   return Tlv(der::kSequence, Concat({&contentType, &content}));
@@ -191,6 +190,5 @@ uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentit
   const uint8_t zeroDigest[kSha256Size] = {};
   Bytes attributes = BuildSignedAttributes(zeroDigest, certificateDer, identity);
   Bytes placeholder(identity.modulusLength, 0);
-  return BuildSignedData(certificateDer, identity, attributes, placeholder, {}, extraCertificates)
-      .size();
+  return BuildSignedData(certificateDer, identity, attributes, placeholder, {}, extraCertificates).size();
 }

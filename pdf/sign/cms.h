@@ -38,8 +38,7 @@ Bytes BuildSignedAttributes(const uint8_t digest[32], const Bytes& certificateDe
 // so that a validator needs nothing else), each as given.
 Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identity,
                       const Bytes& signedAttributes, const Bytes& signature,
-                      const Bytes& unsignedAttributes = {},
-                      const std::vector<Bytes>& extraCertificates = {});
+                      const Bytes& unsignedAttributes = {}, const std::vector<Bytes>& extraCertificates = {});
 
 // The unsigned attribute id-aa-signatureTimeStampToken
 // (1.2.840.113549.1.9.16.2.14, RFC 3161 appendix A) holding one RFC 3161

@@ -19,9 +19,9 @@ namespace {
 constexpr uint8_t kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
                                   0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
                                   0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
-constexpr int kMd5Rounds = 50;    // Algorithm 2 step h (revision 3 and later)
-constexpr int kRc4Rounds = 19;    // Algorithm 5 step e
-constexpr size_t kSaltAt = 32;    // revisions 5 and 6: hash, validation salt, key salt
+constexpr int kMd5Rounds = 50;  // Algorithm 2 step h (revision 3 and later)
+constexpr int kRc4Rounds = 19;  // Algorithm 5 step e
+constexpr size_t kSaltAt = 32;  // revisions 5 and 6: hash, validation salt, key salt
 constexpr size_t kSaltLength = 8;
 
 int HexValue(char c) {
@@ -163,8 +163,7 @@ Protection ClassifyProtection(std::string_view encrypt, std::string_view trailer
       const size_t first = SkipSpace(ids, 1);
       StringBytes(ids.substr(first, SkipValue(ids, first) - first), id);
     }
-    return EmptyPasswordOpensRc4(encrypt, revision, o, u, id) ? Protection::OwnerOnly
-                                                                : Protection::Password;
+    return EmptyPasswordOpensRc4(encrypt, revision, o, u, id) ? Protection::OwnerOnly : Protection::Password;
   }
   if ((revision == 5 || revision == 6) && u.size() >= kSaltAt + kSaltLength) {
     const std::string salt = u.substr(kSaltAt, kSaltLength);

@@ -111,7 +111,8 @@ std::string DecodeTextString(std::string_view value) {
 
 std::set<std::string> FieldFullNames(const SourcePdf& source) {
   std::set<std::string> names;
-  for (const std::string& literal : source.signatureNames) names.insert(DecodeTextString("(" + literal + ")"));
+  for (const std::string& literal : source.signatureNames)
+    names.insert(DecodeTextString("(" + literal + ")"));
   if (source.acroKind == AcroFormKind::None) return names;
   FieldWalk walk{source, names, {}};
   VisitFields(walk, ResolveValue(source, DictValue(source.acroForm, "Fields")), "", 0);

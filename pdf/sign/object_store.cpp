@@ -35,8 +35,8 @@ bool ReadStreamHeader(std::string_view header, int64_t count, uint64_t first, ui
 bool ObjectStore::PlainText(int64_t number, const ObjectLocation& location, std::string& text,
                             std::string& error) const {
   IndirectObject object;
-  if (ReadIndirectObject(*file_, location.offset, object) != ObjectRead::Ok ||
-      object.number != number || object.generation != location.generation) {
+  if (ReadIndirectObject(*file_, location.offset, object) != ObjectRead::Ok || object.number != number ||
+      object.generation != location.generation) {
     error = Damaged(kObjectMissing);
     return false;
   }
@@ -69,12 +69,14 @@ bool ObjectStore::StreamData(const ObjectIndex& index, int64_t number, Bytes& da
   Bytes raw;
   return ReadIndirectObject(*file_, found->second.offset, object) == ObjectRead::Ok &&
          object.number == number && object.generation == found->second.generation && object.isStream &&
-         DictBodyAt(object.value, 0, dict) && ReadStreamData(*file_, object, StreamLength(index, dict), raw) &&
+         DictBodyAt(object.value, 0, dict) &&
+         ReadStreamData(*file_, object, StreamLength(index, dict), raw) &&
          DecodeStream(dict, raw, data, filter) == DecodeStatus::Ok;
 }
 
-std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
-    const ObjectIndex& index, int64_t number, std::string& error) const {
+std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(const ObjectIndex& index,
+                                                                            int64_t number,
+                                                                            std::string& error) const {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto cached = streams_.find(number);
@@ -86,14 +88,12 @@ std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
   if (found == index.end() || found->second.kind != ObjectKind::Plain) return nullptr;
   IndirectObject object;
   std::string dict;
-  if (ReadIndirectObject(*file_, found->second.offset, object) != ObjectRead::Ok ||
-      object.number != number || object.generation != found->second.generation ||
-      !object.isStream || !DictBodyAt(object.value, 0, dict) ||
-      DictValue(dict, "Type") != "/ObjStm")
+  if (ReadIndirectObject(*file_, found->second.offset, object) != ObjectRead::Ok || object.number != number ||
+      object.generation != found->second.generation || !object.isStream ||
+      !DictBodyAt(object.value, 0, dict) || DictValue(dict, "Type") != "/ObjStm")
     return nullptr;
   int64_t count = 0, first = 0;
-  if (!DictInteger(dict, "N", count) || !DictInteger(dict, "First", first) || count < 0 ||
-      first < 0)
+  if (!DictInteger(dict, "N", count) || !DictInteger(dict, "First", first) || count < 0 || first < 0)
     return nullptr;
   Bytes raw, data;
   if (!ReadStreamData(*file_, object, StreamLength(index, dict), raw)) return nullptr;
@@ -112,8 +112,7 @@ std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(
   if (firstOffset > decoded->data.size() || static_cast<uint64_t>(count) > firstOffset / 2 + 1)
     return nullptr;
   const std::string_view header = std::string_view(decoded->data).substr(0, firstOffset);
-  if (!ReadStreamHeader(header, count, firstOffset, decoded->data.size(), decoded->objects))
-    return nullptr;
+  if (!ReadStreamHeader(header, count, firstOffset, decoded->data.size(), decoded->objects)) return nullptr;
   error.clear();
   std::lock_guard<std::mutex> lock(mutex_);
   if (cachedBytes_ + decoded->data.size() > kCacheBytes) {
@@ -140,7 +139,8 @@ bool ObjectStore::Text(const ObjectIndex& index, int64_t number, std::string& te
     return false;
   }
   const std::string_view data = stream->data;
-  const size_t start = SkipSpace(data, static_cast<size_t>(stream->objects[static_cast<size_t>(location.index)].second));
+  const size_t start =
+      SkipSpace(data, static_cast<size_t>(stream->objects[static_cast<size_t>(location.index)].second));
   const size_t end = SkipValue(data, start);
   if (start >= data.size() || end <= start) {
     error = Damaged(kObjectStreamUnreadable);

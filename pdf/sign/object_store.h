@@ -41,8 +41,7 @@ class ObjectStore {
                                                     std::string& error) const;
   // The stream's /Length, direct or through a plain object; -1 when unknown.
   int64_t StreamLength(const ObjectIndex& index, std::string_view dict) const;
-  bool PlainText(int64_t number, const ObjectLocation& location, std::string& text,
-                 std::string& error) const;
+  bool PlainText(int64_t number, const ObjectLocation& location, std::string& text, std::string& error) const;
 
   std::shared_ptr<const SourceFile> file_;
   mutable std::mutex mutex_;

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The white space scanf skips (isspace() in the "C" locale).
 size_t SkipCSpace(std::string_view text, size_t pos) {
   while (pos < text.size() && IsAsciiSpace(text[pos])) ++pos;
@@ -112,8 +111,7 @@ size_t SkipPdfSpaceOnly(std::string_view text, size_t pos) {
 }
 
 bool StartsWithAt(std::string_view text, size_t pos, std::string_view what) {
-  return pos <= text.size() && text.size() - pos >= what.size() &&
-         text.compare(pos, what.size(), what) == 0;
+  return pos <= text.size() && text.size() - pos >= what.size() && text.compare(pos, what.size(), what) == 0;
 }
 
 bool DictBodyAt(std::string_view text, size_t open, std::string& body) {
@@ -125,24 +123,27 @@ bool DictBodyAt(std::string_view text, size_t open, std::string& body) {
   return true;
 }
 
-
 std::string_view DictValue(std::string_view body, std::string_view key) {
   size_t start = 0, end = 0;
   if (!FindKey(body, key, start, end)) return {};
   return TrimSpace(body.substr(start, end - start));
 }
 
-bool IsPdfSpace(uint8_t c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+bool IsPdfSpace(uint8_t c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 bool IsDelimiter(uint8_t c) {
   switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']':
-    case '{': case '}': case '/': case '%':
-      return true;
-    default:
-      return false;
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%': return true;
+    default: return false;
   }
 }
 
@@ -258,16 +259,15 @@ bool ScanReal(std::string_view text, size_t& pos, double& value) {
   // from_chars takes no sign of its own here; a second sign is no number.
   if (p >= text.size() || text[p] == '+' || text[p] == '-') return false;
   double parsed = 0;
-  const auto result = std::from_chars(text.data() + p, text.data() + text.size(), parsed,
-                                      std::chars_format::general);
+  const auto result =
+      std::from_chars(text.data() + p, text.data() + text.size(), parsed, std::chars_format::general);
   if (result.ec != std::errc()) return false;
   value = negative ? -parsed : parsed;
   pos = static_cast<size_t>(result.ptr - text.data());
   return true;
 }
 
-int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& generation,
-                  char& letter) {
+int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& generation, char& letter) {
   if (!ScanInteger(text, pos, number)) return 0;
   if (!ScanInteger(text, pos, generation)) return 1;
   pos = SkipCSpace(text, pos);

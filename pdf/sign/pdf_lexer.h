@@ -55,8 +55,7 @@ bool ScanInteger(std::string_view text, size_t& pos, int64_t& value);
 // dot and fraction, an optional exponent.
 bool ScanReal(std::string_view text, size_t& pos, double& value);
 // "%ld %ld %c": the number of items read (0 to 3), as sscanf would return.
-int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& generation,
-                  char& letter);
+int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& generation, char& letter);
 // The object numbers of the "N G R" items of the array `value` ("[...]"), in
 // order; items of other kinds are skipped. Empty when `value` is no array.
 std::vector<int64_t> ArrayReferences(std::string_view value);

@@ -16,8 +16,7 @@ constexpr uint64_t kEndstreamSearch = uint64_t{16} << 20;
 constexpr std::string_view kEndstream = "endstream";
 
 // "N G obj" at `pos`: the numbers and the position after "obj".
-bool ParseHeader(std::string_view text, size_t pos, int64_t& number, int64_t& generation,
-                 size_t& after) {
+bool ParseHeader(std::string_view text, size_t pos, int64_t& number, int64_t& generation, size_t& after) {
   if (!ScanInteger(text, pos, number) || number < 0) return false;
   const size_t genStart = pos;
   if (genStart >= text.size() || !IsPdfSpace(static_cast<uint8_t>(text[genStart]))) return false;
@@ -39,8 +38,10 @@ bool StreamStart(std::string_view text, size_t end, size_t& data) {
   if (!StartsWithAt(text, p, "stream")) return false;
   size_t q = p + 6;
   // ISO 32000-1 7.3.8.1: CRLF or LF; a lone CR is taken as well.
-  if (StartsWithAt(text, q, "\r\n")) q += 2;
-  else if (q < text.size() && (text[q] == '\n' || text[q] == '\r')) q += 1;
+  if (StartsWithAt(text, q, "\r\n"))
+    q += 2;
+  else if (q < text.size() && (text[q] == '\n' || text[q] == '\r'))
+    q += 1;
   data = q;
   return true;
 }
@@ -85,8 +86,7 @@ ObjectRead ReadIndirectObject(const SourceFile& file, uint64_t offset, IndirectO
   }
 }
 
-bool ReadStreamData(const SourceFile& file, const IndirectObject& object, int64_t length,
-                    Bytes& raw) {
+bool ReadStreamData(const SourceFile& file, const IndirectObject& object, int64_t length, Bytes& raw) {
   if (!object.isStream) return false;
   const uint64_t size = file.Size();
   const uint64_t start = object.dataOffset;
@@ -105,8 +105,10 @@ bool ReadStreamData(const SourceFile& file, const IndirectObject& object, int64_
   uint64_t end = from + hit;
   // The end-of-line marker before "endstream" is not data (ISO 32000-1 7.3.8.1).
   const std::string_view before = std::string_view(around).substr(0, hit);
-  if (before.ends_with("\r\n")) end -= 2;
-  else if (before.ends_with("\n") || before.ends_with("\r")) end -= 1;
+  if (before.ends_with("\r\n"))
+    end -= 2;
+  else if (before.ends_with("\n") || before.ends_with("\r"))
+    end -= 1;
   if (end < start) return false;
   return ReadRange(file, start, end - start, raw);
 }

@@ -12,8 +12,8 @@
 struct IndirectObject {
   int64_t number = 0;
   int64_t generation = 0;
-  uint64_t offset = 0;      // of the header's first digit
-  std::string value;        // the value's text: "<<...>>", "[...]", a number, ...
+  uint64_t offset = 0;  // of the header's first digit
+  std::string value;    // the value's text: "<<...>>", "[...]", a number, ...
   bool isStream = false;
   uint64_t dataOffset = 0;  // of the stream's first data byte
 };
@@ -34,5 +34,4 @@ ObjectRead ReadIndirectObject(const SourceFile& file, uint64_t offset, IndirectO
 // The stream's raw data. `length` is its /Length, or -1 when that is not a
 // usable number; the data is then found by its "endstream" keyword, and so is
 // it when the /Length is a few bytes off (a known habit of some writers).
-bool ReadStreamData(const SourceFile& file, const IndirectObject& object, int64_t length,
-                    Bytes& raw);
+bool ReadStreamData(const SourceFile& file, const IndirectObject& object, int64_t length, Bytes& raw);

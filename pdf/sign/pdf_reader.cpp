@@ -63,8 +63,7 @@ bool LoadTrailer(SourcePdf& pdf, const std::string& path, std::string& error) {
   const std::string tail = ReadSourceText(file, keyword + kStartxref.size(), 64);
   size_t p = SkipSpace(tail, 0);
   int64_t startxref = 0;
-  if (!ScanInteger(tail, p, startxref) || startxref <= 0 ||
-      static_cast<uint64_t>(startxref) >= file.Size())
+  if (!ScanInteger(tail, p, startxref) || startxref <= 0 || static_cast<uint64_t>(startxref) >= file.Size())
     return error = kBadStartxref, false;
   pdf.startxref = startxref;
   XrefChain chain;
@@ -77,8 +76,8 @@ bool LoadTrailer(SourcePdf& pdf, const std::string& path, std::string& error) {
   if (FindKey(pdf.trailer, "Encrypt", start, end)) {
     std::string encrypt;
     const std::string value = ResolveValue(pdf, pdf.trailer.substr(start, end - start));
-    const bool ownerOnly = DictBodyAt(value, 0, encrypt) &&
-                           ClassifyProtection(encrypt, pdf.trailer) == Protection::OwnerOnly;
+    const bool ownerOnly =
+        DictBodyAt(value, 0, encrypt) && ClassifyProtection(encrypt, pdf.trailer) == Protection::OwnerOnly;
     return error = ownerOnly ? kEncryptedOwnerOnly : kEncrypted, false;
   }
   if (!GetReference(pdf.trailer, "Root", pdf.rootObject)) return error = kNoRoot, false;
@@ -139,8 +138,7 @@ void Inherit(const SourcePdf& pdf, std::string_view body, PageAttributes& attrib
   }
 }
 
-bool VisitPageNode(PageWalk& walk, int64_t number, int depth, PageAttributes inherited,
-                   int64_t& leaves);
+bool VisitPageNode(PageWalk& walk, int64_t number, int depth, PageAttributes inherited, int64_t& leaves);
 
 bool VisitKids(PageWalk& walk, std::string_view kids, int depth, const PageAttributes& inherited,
                int64_t& leaves) {
@@ -160,8 +158,7 @@ bool VisitKids(PageWalk& walk, std::string_view kids, int depth, const PageAttri
   return true;
 }
 
-bool VisitPageNode(PageWalk& walk, int64_t number, int depth, PageAttributes inherited,
-                   int64_t& leaves) {
+bool VisitPageNode(PageWalk& walk, int64_t number, int depth, PageAttributes inherited, int64_t& leaves) {
   if (depth >= kMaxPageTreeDepth) return Refuse(walk, kPageTreeDeep);
   // A node reached twice is a loop or a node shared by two parents; either
   // way viewers would disagree on the pages.
@@ -233,8 +230,8 @@ bool LoadObjects(SourcePdf& pdf, std::string& error) {
   return true;
 }
 
-void VisitField(const SourcePdf& source, int64_t number, int depth,
-                std::unordered_set<int64_t>& seen, std::vector<int64_t>& fields);
+void VisitField(const SourcePdf& source, int64_t number, int depth, std::unordered_set<int64_t>& seen,
+                std::vector<int64_t>& fields);
 
 void VisitFieldArray(const SourcePdf& source, std::string_view value, int depth,
                      std::unordered_set<int64_t>& seen, std::vector<int64_t>& fields) {
@@ -243,11 +240,10 @@ void VisitFieldArray(const SourcePdf& source, std::string_view value, int depth,
   }
 }
 
-void VisitField(const SourcePdf& source, int64_t number, int depth,
-                std::unordered_set<int64_t>& seen, std::vector<int64_t>& fields) {
+void VisitField(const SourcePdf& source, int64_t number, int depth, std::unordered_set<int64_t>& seen,
+                std::vector<int64_t>& fields) {
   std::string body;
-  if (depth >= kMaxPageTreeDepth || !seen.insert(number).second ||
-      !ReadObjectDict(source, number, body))
+  if (depth >= kMaxPageTreeDepth || !seen.insert(number).second || !ReadObjectDict(source, number, body))
     return;
   fields.push_back(number);
   const std::string_view kids = DictValue(body, "Kids");
@@ -258,9 +254,7 @@ void VisitField(const SourcePdf& source, int64_t number, int depth,
 
 uint64_t SourcePdf::size() const { return file ? file->Size() : 0; }
 
-XrefForm SourcePdf::newestForm() const {
-  return sections.empty() ? XrefForm::Table : sections.front().form;
-}
+XrefForm SourcePdf::newestForm() const { return sections.empty() ? XrefForm::Table : sections.front().form; }
 
 bool ReadWholeFile(const std::string& path, Bytes& out) {
   out.clear();
@@ -306,8 +300,7 @@ bool ReadObjectStream(const SourcePdf& source, int64_t number, Bytes& data) {
 
 bool ReadObjectArray(const SourcePdf& source, int64_t number, std::string& content) {
   std::string text;
-  if (!ReadObjectText(source, number, text) || text.size() < 2 || text.front() != '[' ||
-      text.back() != ']')
+  if (!ReadObjectText(source, number, text) || text.size() < 2 || text.front() != '[' || text.back() != ']')
     return false;
   content = text.substr(1, text.size() - 2);
   return true;
@@ -347,8 +340,8 @@ std::vector<int64_t> CollectFormFields(const SourcePdf& source) {
   return fields;
 }
 
-bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path,
-                       SourcePdf& out, std::string& error) {
+bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,
+                       std::string& error) {
   SourcePdf pdf;
   pdf.file = std::move(file);
   pdf.objects = std::make_shared<const ObjectStore>(pdf.file);
@@ -357,8 +350,7 @@ bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string
   return true;
 }
 
-bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out,
-                        std::string& error) {
+bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error) {
   return LoadSourcePdfFile(MemorySourceFile(std::move(bytes)), path, out, error);
 }
 

@@ -48,20 +48,20 @@ struct PageAttributes {
 struct SourcePdf {
   std::shared_ptr<const SourceFile> file;
   std::shared_ptr<const ObjectStore> objects;
-  int64_t startxref = 0;              // offset after the last "startxref" (the new /Prev)
-  std::string trailer;                // body of the newest trailer or cross-reference stream dict
-  std::vector<XrefSection> sections;  // the chain, newest first
-  int64_t rootObject = 0;             // /Root
-  int64_t declaredSize = 0;           // /Size of the newest section, 0 when absent or unreadable
-  ObjectIndex index;                  // every object in use, by its newest entry
-  int64_t maxObject = 0;              // largest key of `index`
-  std::string catalog;                // body of the catalog
-  int64_t pagesRoot = 0;              // /Pages of the catalog
-  std::vector<int64_t> pages;         // page object numbers in document order
+  int64_t startxref = 0;                       // offset after the last "startxref" (the new /Prev)
+  std::string trailer;                         // body of the newest trailer or cross-reference stream dict
+  std::vector<XrefSection> sections;           // the chain, newest first
+  int64_t rootObject = 0;                      // /Root
+  int64_t declaredSize = 0;                    // /Size of the newest section, 0 when absent or unreadable
+  ObjectIndex index;                           // every object in use, by its newest entry
+  int64_t maxObject = 0;                       // largest key of `index`
+  std::string catalog;                         // body of the catalog
+  int64_t pagesRoot = 0;                       // /Pages of the catalog
+  std::vector<int64_t> pages;                  // page object numbers in document order
   std::vector<PageAttributes> pageAttributes;  // one per page, same order
   AcroFormKind acroKind = AcroFormKind::None;
-  int64_t acroObject = -1;            // the form dictionary's number when Indirect
-  std::string acroForm;               // its body when Indirect or Inline
+  int64_t acroObject = -1;               // the form dictionary's number when Indirect
+  std::string acroForm;                  // its body when Indirect or Inline
   std::set<std::string> signatureNames;  // literal /T of existing signature fields
 
   uint64_t size() const;
@@ -72,11 +72,10 @@ struct SourcePdf {
 // Loads `path`. False with one Spanish message for the user in `error`.
 bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error);
 // The same over bytes in memory (taken over); `path` only appears in messages.
-bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out,
-                        std::string& error);
+bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error);
 // The same over an open source.
-bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path,
-                       SourcePdf& out, std::string& error);
+bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,
+                       std::string& error);
 
 // Reads a whole file. False when it cannot be opened or read. An empty file is
 // read as zero bytes.

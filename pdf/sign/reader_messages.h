@@ -44,8 +44,7 @@ inline std::string Damaged(std::string_view cause) {
 
 // A stream of the file's structure that this reader cannot decode.
 inline std::string Unsupported(std::string_view filter) {
-  return "el PDF guarda su estructura con una compresión que este programa no lee (" +
-         std::string(filter) +
+  return "el PDF guarda su estructura con una compresión que este programa no lee (" + std::string(filter) +
          "); guárdelo de nuevo con su programa de origen antes de firmar.";
 }
 

@@ -260,8 +260,7 @@ std::string SignatureFieldName(const std::set<std::string>& existingNames) {
 }
 
 std::string SignatureDictionaryBody(const SignOptions& options, const std::string& pdfDate,
-                                    uint64_t reservation, size_t& byteRangeAt,
-                                    size_t& contentsAt) {
+                                    uint64_t reservation, size_t& byteRangeAt, size_t& contentsAt) {
   std::string body = "<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n";
   body += "/Name " + PdfTextString(options.name) + "\n";
   if (options.statesLocation) body += "/Location " + PdfUtf16HexString(options.location) + "\n";
@@ -284,8 +283,7 @@ bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest) {
   return CheckSignedFile(fd, tailLength, digest, ReadBackPrefix{});
 }
 
-bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
-                     const ReadBackPrefix& prefix) {
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest, const ReadBackPrefix& prefix) {
   struct stat info {};
   if (fstat(fd, &info) != 0 || info.st_size <= 0) return false;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
@@ -294,9 +292,8 @@ bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
   if (!PreadAll(fd, reinterpret_cast<uint8_t*>(tail.data()), tail.size(), tailStart)) return false;
   int64_t r[4] = {};
   if (!ReadByteRange(tail, r)) return false;
-  const bool shapeOk = r[0] == 0 && r[1] > 0 && r[2] > 0 && r[3] > 0 &&
-                       static_cast<uint64_t>(r[1]) <= size && r[2] >= r[1] &&
-                       static_cast<uint64_t>(r[2]) + static_cast<uint64_t>(r[3]) == size;
+  const bool shapeOk = r[0] == 0 && r[1] > 0 && r[2] > 0 && r[3] > 0 && static_cast<uint64_t>(r[1]) <= size &&
+                       r[2] >= r[1] && static_cast<uint64_t>(r[2]) + static_cast<uint64_t>(r[3]) == size;
   if (!shapeOk) return false;
   const uint64_t b = static_cast<uint64_t>(r[1]);
   Sha256Context context;
@@ -320,8 +317,7 @@ namespace {
 // The values of one signature, passed from step to step. Each step returns
 // false once `result.error` is set.
 struct SignRun {
-  SignRun(SignResult& r, const CertInfo& c, const SignCallback& s, const SignOptions& o,
-          std::time_t time)
+  SignRun(SignResult& r, const CertInfo& c, const SignCallback& s, const SignOptions& o, std::time_t time)
       : result(r), cert(c), signer(s), options(o), utc(UtcSigningText(time)), signingTime(time) {}
 
   SignResult& result;
@@ -424,10 +420,8 @@ void AppendFields(SignRun& run) {
     details = {run.options.reason, run.options.statesLocation ? run.options.location : ""};
   // Fonts are looked up and shaped only for a visible stamp.
   const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
-  const StampPlan plan =
-      PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody);
-  if (!plan.warning.empty())
-    run.result.warning += (run.result.warning.empty() ? "" : " ") + plan.warning;
+  const StampPlan plan = PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody);
+  if (!plan.warning.empty()) run.result.warning += (run.result.warning.empty() ? "" : " ") + plan.warning;
   run.numbers = AllocateObjectNumbers(run.source, k, k > 0, plan.extraObjects);
   run.writer = BeginUpdate(run.source);
   AppendFieldObjects(run.writer, run.source, run.numbers, run.selection.pages,
@@ -444,8 +438,7 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
   if (!ExtractSignerIdentity(run.cert.der, run.identity)) {
     return run.Fail(sign_text::kNotRsa);
   }
-  const uint64_t estimate =
-      EstimateSignedDataSize(run.cert.der, run.identity, run.options.extraCertificates);
+  const uint64_t estimate = EstimateSignedDataSize(run.cert.der, run.identity, run.options.extraCertificates);
   if (estimate > cmsLimit) {
     return run.Fail(sign_text::CmsTooLarge(Decimal(estimate), Decimal(cmsLimit)));
   }
@@ -457,8 +450,8 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
 void AppendSignatureDictionary(SignRun& run) {
   size_t byteRangeAt = 0;
   size_t contentsAt = 0;
-  const std::string body = SignatureDictionaryBody(run.options, PdfSigningDate(run.utc),
-                                                   run.reservation, byteRangeAt, contentsAt);
+  const std::string body =
+      SignatureDictionaryBody(run.options, PdfSigningDate(run.utc), run.reservation, byteRangeAt, contentsAt);
   const uint64_t offset = AppendObject(run.writer, run.numbers.signature, body);
   const uint64_t bodyStart = offset + ObjectHeader(run.numbers.signature).size();
   run.byteRangeAt = bodyStart + byteRangeAt;
@@ -472,8 +465,7 @@ void AppendSignatureDictionary(SignRun& run) {
 // over the update for the byte-range digest and, as the checked prefix, into
 // the final read-back. A source that changed while it was read (truncated,
 // written) is refused: the update was built from what was read before.
-bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath,
-                       const std::string& outputPath) {
+bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath, const std::string& outputPath) {
   const SourceFile& file = *run.source.file;
   Sha256Init(run.sourceHash);
   SourcePass pass(file, fd);
@@ -485,10 +477,8 @@ bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath,
   }
   const SourcePass::Outcome outcome = pass.Finish();
   if (!file.Unchanged()) return run.Fail(sign_text::SourceChanged(sourcePath));
-  if (outcome == SourcePass::Outcome::ReadFailed)
-    return run.Fail(sign_text::CannotRead(sourcePath));
-  if (outcome == SourcePass::Outcome::WriteFailed)
-    return run.Fail(sign_text::IncompleteWrite(outputPath));
+  if (outcome == SourcePass::Outcome::ReadFailed) return run.Fail(sign_text::CannotRead(sourcePath));
+  if (outcome == SourcePass::Outcome::WriteFailed) return run.Fail(sign_text::IncompleteWrite(outputPath));
   if (outcome == SourcePass::Outcome::Differs || hashed != file.Size())
     return run.Fail(sign_text::kSelfCheckFailed);
   run.copied.context = run.sourceHash;
@@ -501,8 +491,8 @@ bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath,
 
 void FixByteRange(SignRun& run) {
   const uint64_t total = run.Total();
-  const std::string range = FormatByteRange(0, run.contentsOpen, run.contentsClose + 1,
-                                            total - (run.contentsClose + 1));
+  const std::string range =
+      FormatByteRange(0, run.contentsOpen, run.contentsClose + 1, total - (run.contentsClose + 1));
   run.writer.text.replace(run.InUpdate(run.byteRangeAt), kByteRangePlaceholderSize, range);
   const auto* update = reinterpret_cast<const uint8_t*>(run.writer.text.data());
   Sha256Update(run.sourceHash, update, run.InUpdate(run.contentsOpen));
@@ -600,12 +590,11 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
 
 }  // namespace
 
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
-                      const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
-                      const SignCallback& signer, const SignOptions& options,
-                      const StampPlacement& placement, std::time_t signingTime) {
-  return SignPdfAt(result, sourcePath, std::vector<std::string>{outputPath}, cert, cmsLimit, signer,
-                   options, placement, signingTime);
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
+                      const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
+                      const SignOptions& options, const StampPlacement& placement, std::time_t signingTime) {
+  return SignPdfAt(result, sourcePath, std::vector<std::string>{outputPath}, cert, cmsLimit, signer, options,
+                   placement, signingTime);
 }
 
 SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
@@ -653,18 +642,16 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
   return result;
 }
 
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
-                    const SignCallback& signer, const SignOptions& options,
-                    const StampPlacement& placement) {
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
+                    const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
+                    const SignOptions& options, const StampPlacement& placement) {
   return SignPdfAt(result, sourcePath, outputPath, cert, cmsLimit, signer, options, placement,
                    std::time(nullptr));
 }
 
 SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::vector<std::string>& outputCandidates, const CertInfo& cert,
-                    uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
-                    const StampPlacement& placement) {
-  return SignPdfAt(result, sourcePath, outputCandidates, cert, cmsLimit, signer, options,
-                   placement, std::time(nullptr));
+                    const std::vector<std::string>& outputCandidates, const CertInfo& cert, uint64_t cmsLimit,
+                    const SignCallback& signer, const SignOptions& options, const StampPlacement& placement) {
+  return SignPdfAt(result, sourcePath, outputCandidates, cert, cmsLimit, signer, options, placement,
+                   std::time(nullptr));
 }

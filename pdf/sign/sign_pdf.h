@@ -21,8 +21,7 @@
 // token (a whole ContentInfo) over it, already checked, or false with a
 // Spanish reason in `text`. On success `text` may carry a note. Called at
 // most once per SignPdf, only after the signer has signed.
-using TimestampCallback =
-    std::function<bool(const Bytes& signatureValue, Bytes& token, std::string& text)>;
+using TimestampCallback = std::function<bool(const Bytes& signatureValue, Bytes& token, std::string& text)>;
 
 // Signature options; empty texts take the defaults below.
 struct SignOptions {
@@ -76,25 +75,22 @@ inline constexpr uint64_t kTimestampReservation = 12288;
 // Signs `sourcePath` into `outputPath` (which must not exist). Never throws
 // for bad documents or certificates; every failure ends in `result.error` with
 // both flags false and no file at the output path. Returns `result`.
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
-                    const SignCallback& signer, const SignOptions& options,
-                    const StampPlacement& placement);
+SignResult& SignPdf(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
+                    const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
+                    const SignOptions& options, const StampPlacement& placement);
 
 // The same with the first free name of `outputCandidates` (tried in order and
 // claimed only when the copy is complete, so concurrent runs get distinct
 // names); `result.outputPath` names the one taken.
 SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::vector<std::string>& outputCandidates, const CertInfo& cert,
-                    uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
-                    const StampPlacement& placement);
+                    const std::vector<std::string>& outputCandidates, const CertInfo& cert, uint64_t cmsLimit,
+                    const SignCallback& signer, const SignOptions& options, const StampPlacement& placement);
 
 // The same with the time of signing given (seconds since the epoch, UTC), so
 // that tests can build identical outputs.
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
-                      const std::string& outputPath, const CertInfo& cert, uint64_t cmsLimit,
-                      const SignCallback& signer, const SignOptions& options,
-                      const StampPlacement& placement, std::time_t signingTime);
+SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
+                      const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
+                      const SignOptions& options, const StampPlacement& placement, std::time_t signingTime);
 SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
                       const std::vector<std::string>& outputCandidates, const CertInfo& cert,
                       uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
@@ -113,8 +109,7 @@ std::string SignatureFieldName(const std::set<std::string>& existingNames);
 // /Contents. `byteRangeAt` and `contentsAt` receive the body offsets of the
 // placeholder's first digit and of the "<" that opens /Contents.
 std::string SignatureDictionaryBody(const SignOptions& options, const std::string& pdfDate,
-                                    uint64_t reservation, size_t& byteRangeAt,
-                                    size_t& contentsAt);
+                                    uint64_t reservation, size_t& byteRangeAt, size_t& contentsAt);
 // The four numbers as "%010lu %010lu %010lu %010lu" (43 characters when each
 // fits ten digits).
 std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d);
@@ -132,5 +127,4 @@ struct ReadBackPrefix {
   uint64_t length = 0;
 };
 // The same check, going on from `prefix` when the first span covers it.
-bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest,
-                     const ReadBackPrefix& prefix);
+bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest, const ReadBackPrefix& prefix);

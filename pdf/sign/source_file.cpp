@@ -142,7 +142,6 @@ std::string ReadSourceText(const SourceFile& file, uint64_t offset, size_t lengt
   const uint64_t size = file.Size();
   if (offset >= size) return {};
   std::string text(static_cast<size_t>(std::min<uint64_t>(length, size - offset)), '\0');
-  if (!file.Read(offset, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size())))
-    return {};
+  if (!file.Read(offset, std::span<uint8_t>(reinterpret_cast<uint8_t*>(text.data()), text.size()))) return {};
   return text;
 }

@@ -41,10 +41,24 @@ uint64_t ReadDigits(std::string_view text, size_t& pos) {
 
 double CharWidth(uint8_t c) {
   switch (c) {
-    case ' ': case ',': case '-': case '.': case ':': return kWidthNarrowPunct;
-    case '!': case '\'': case 'I': case 'i': case 'l': return kWidthThin;
-    case 'M': case 'm': case 'W': case 'w': return kWidthWide;
-    case 'f': case 'j': case 'r': case 't': return kWidthNarrow;
+    case ' ':
+    case ',':
+    case '-':
+    case '.':
+    case ':': return kWidthNarrowPunct;
+    case '!':
+    case '\'':
+    case 'I':
+    case 'i':
+    case 'l': return kWidthThin;
+    case 'M':
+    case 'm':
+    case 'W':
+    case 'w': return kWidthWide;
+    case 'f':
+    case 'j':
+    case 'r':
+    case 't': return kWidthNarrow;
     default: break;
   }
   if (c >= 'A' && c <= 'Z') return kWidthCapital;
@@ -62,8 +76,7 @@ std::string_view Value(std::string_view body, std::string_view key) {
 // Four numbers of a rectangle value "[a b c d]".
 bool ReadBox(std::string_view value, double box[4]) {
   size_t pos = 0;
-  while (pos < value.size() && (value[pos] == '[' || IsPdfSpace(static_cast<uint8_t>(value[pos]))))
-    ++pos;
+  while (pos < value.size() && (value[pos] == '[' || IsPdfSpace(static_cast<uint8_t>(value[pos])))) ++pos;
   for (int i = 0; i < 4; ++i)
     if (!ScanReal(value, pos, box[i])) return false;
   return true;
@@ -74,15 +87,14 @@ bool IsSignatureWidget(const SourcePdf& source, std::string_view body) {
   if (Value(body, "Subtype") != "/Widget") return false;
   int64_t parent = 0;
   std::string parentBody;
-  return GetReference(body, "Parent", parent) &&
-         ReadObjectDict(source, parent, parentBody) &&
+  return GetReference(body, "Parent", parent) && ReadObjectDict(source, parent, parentBody) &&
          Value(parentBody, "FT") == "/Sig";
 }
 
 // Visible signature widgets of the source by page, read in one pass over the
 // objects so that stamping many pages does not re-read the file per page.
 struct StampTally {
-  std::vector<PageBox> everyPage;                // widgets without a /P
+  std::vector<PageBox> everyPage;                  // widgets without a /P
   std::map<int64_t, std::vector<PageBox>> byPage;  // widgets with a /P
   int On(int64_t page) const { return static_cast<int>(RectsOn(page).size()); }
   std::vector<PageBox> RectsOn(int64_t page) const {
@@ -151,14 +163,22 @@ PageBox DisplayedToUser(const PageBox& visible, int rotate, const PageBox& d) {
 PageBox UserToDisplayed(const PageBox& visible, int rotate, const PageBox& r) {
   double corners[4];
   switch (rotate) {
-    case 90: corners[0] = r.y0 - visible.y0, corners[1] = visible.x1 - r.x0,
-             corners[2] = r.y1 - visible.y0, corners[3] = visible.x1 - r.x1; break;
-    case 180: corners[0] = visible.x1 - r.x0, corners[1] = visible.y1 - r.y0,
-              corners[2] = visible.x1 - r.x1, corners[3] = visible.y1 - r.y1; break;
-    case 270: corners[0] = visible.y1 - r.y0, corners[1] = r.x0 - visible.x0,
-              corners[2] = visible.y1 - r.y1, corners[3] = r.x1 - visible.x0; break;
-    default: corners[0] = r.x0 - visible.x0, corners[1] = r.y0 - visible.y0,
-             corners[2] = r.x1 - visible.x0, corners[3] = r.y1 - visible.y0; break;
+    case 90:
+      corners[0] = r.y0 - visible.y0, corners[1] = visible.x1 - r.x0, corners[2] = r.y1 - visible.y0,
+      corners[3] = visible.x1 - r.x1;
+      break;
+    case 180:
+      corners[0] = visible.x1 - r.x0, corners[1] = visible.y1 - r.y0, corners[2] = visible.x1 - r.x1,
+      corners[3] = visible.y1 - r.y1;
+      break;
+    case 270:
+      corners[0] = visible.y1 - r.y0, corners[1] = r.x0 - visible.x0, corners[2] = visible.y1 - r.y1,
+      corners[3] = r.x1 - visible.x0;
+      break;
+    default:
+      corners[0] = r.x0 - visible.x0, corners[1] = r.y0 - visible.y0, corners[2] = r.x1 - visible.x0,
+      corners[3] = r.y1 - visible.y0;
+      break;
   }
   return Normalised(corners);
 }
@@ -177,8 +197,7 @@ std::string RotationMatrix(int rotate) {
 std::string Number(double value) { return FormatReal(std::round(value * 100) / 100); }
 
 std::string RectText(const PageBox& box) {
-  return "[" + Number(box.x0) + " " + Number(box.y0) + " " + Number(box.x1) + " " +
-         Number(box.y1) + "]";
+  return "[" + Number(box.x0) + " " + Number(box.y0) + " " + Number(box.x1) + " " + Number(box.y1) + "]";
 }
 
 std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view fallback) {
@@ -190,8 +209,7 @@ std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view f
 // Width of a row at its size, in points.
 double RowWidth(const StampText& text, size_t row) {
   if (text.fonts) return text.fonts->lines().at(row).width * text.rows[row].size / 1000;
-  return EstimateTextWidth(Utf8ToWinAnsi(text.rows[row].text)) * text.rows[row].size /
-         kStampTextSize;
+  return EstimateTextWidth(Utf8ToWinAnsi(text.rows[row].text)) * text.rows[row].size / kStampTextSize;
 }
 
 double RowHeight(double size) { return size * 1.25; }  // empirical: line gap of sans fonts
@@ -210,8 +228,7 @@ struct StampNumbers {
   std::vector<int64_t> annotations;  // per page of the plan; -1 where none
 };
 
-StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& text,
-                                const StampPlan& plan) {
+StampNumbers AssignStampNumbers(const ObjectNumbers& numbers, const StampText& text, const StampPlan& plan) {
   const size_t appearanceCount = plan.appearances.size();
   StampNumbers out;
   size_t next = 0;
@@ -242,14 +259,12 @@ std::string FontResources(const StampText& text, const StampNumbers& n, int64_t 
   return out;
 }
 
-std::string AppearanceBody(const StampText& text, const StampLayout& layout,
-                           const std::string& resources) {
+std::string AppearanceBody(const StampText& text, const StampLayout& layout, const std::string& resources) {
   const std::string content = StampContentStream(text, layout.boxWidth, layout.boxHeight);
-  return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 " + Number(layout.boxWidth) +
-         " " + Number(layout.boxHeight) + "]" + RotationMatrix(layout.rotate) +
-         " /Resources << /Font << " + resources + " >> >> /Length " +
-         FormatInteger(static_cast<int64_t>(content.size())) + " >>\nstream\n" + content +
-         "endstream";
+  return "<< /Type /XObject /Subtype /Form /FormType 1 /BBox [0 0 " + Number(layout.boxWidth) + " " +
+         Number(layout.boxHeight) + "]" + RotationMatrix(layout.rotate) + " /Resources << /Font << " +
+         resources + " >> >> /Length " + FormatInteger(static_cast<int64_t>(content.size())) +
+         " >>\nstream\n" + content + "endstream";
 }
 
 // The fonts and appearances of the stamp, fonts first.
@@ -275,8 +290,8 @@ void AppendStampObjects(UpdateWriter& writer, const ObjectNumbers& numbers, cons
     AppendObject(writer, n.appearances[i], AppearanceBody(text, plan.appearances[i], resources));
 }
 
-std::string AppearanceRefFor(const ObjectNumbers& numbers, const StampText& text,
-                             const StampPlan& plan, size_t page) {
+std::string AppearanceRefFor(const ObjectNumbers& numbers, const StampText& text, const StampPlan& plan,
+                             size_t page) {
   const StampNumbers n = AssignStampNumbers(numbers, text, plan);
   return " /AP << /N " + Ref(n.appearances.at(plan.appearanceOf.at(page))) + " >>";
 }
@@ -290,8 +305,8 @@ std::vector<int64_t> PageAnnotations(const ObjectNumbers& numbers, const StampTe
 }
 
 // The widget's appearance entry, or nothing when a separate stamp shows it.
-std::string WidgetAppearance(const ObjectNumbers& numbers, const StampText& text,
-                             const StampPlan& plan, size_t page) {
+std::string WidgetAppearance(const ObjectNumbers& numbers, const StampText& text, const StampPlan& plan,
+                             size_t page) {
   if (!plan.pages.at(page).fits || plan.separateStamps) return "";
   return AppearanceRefFor(numbers, text, plan, page);
 }
@@ -299,47 +314,41 @@ std::string WidgetAppearance(const ObjectNumbers& numbers, const StampText& text
 // Print (4) and Locked (128), ISO 32000-1 12.5.3: shown, printed, not movable.
 constexpr const char* kSeparateStampFlags = "132";
 
-void AppendSeparateStamp(UpdateWriter& writer, const ObjectNumbers& numbers,
-                         const StampText& text, const StampPlan& plan, size_t page,
-                         int64_t pageObject) {
+void AppendSeparateStamp(UpdateWriter& writer, const ObjectNumbers& numbers, const StampText& text,
+                         const StampPlan& plan, size_t page, int64_t pageObject) {
   const int64_t number = AssignStampNumbers(numbers, text, plan).annotations.at(page);
   if (number < 0) return;
   std::string contents;
   for (const StampRow& row : text.rows) contents += (contents.empty() ? "" : "\n") + row.text;
   AppendObject(writer, number,
                "<< /Type /Annot /Subtype /Stamp /P " + Ref(pageObject) + " /Rect " +
-                   RectText(plan.pages[page].rect) + " /F " + kSeparateStampFlags +
-                   " /Contents " + PdfTextString(contents) + AppearanceRefFor(numbers, text, plan, page) +
-                   " >>");
+                   RectText(plan.pages[page].rect) + " /F " + kSeparateStampFlags + " /Contents " +
+                   PdfTextString(contents) + AppearanceRefFor(numbers, text, plan, page) + " >>");
 }
 
 std::string WidgetRect(const StampLayout& layout) {
   return layout.fits ? RectText(layout.rect) : "[0 0 0 0]";
 }
 
-void AppendInvisibleLayout(UpdateWriter& writer, const SourcePdf& source,
-                           const ObjectNumbers& numbers, std::string_view fieldName,
-                           std::string_view referenceBody) {
+void AppendInvisibleLayout(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                           std::string_view fieldName, std::string_view referenceBody) {
   const int64_t last = source.pages.back();
   AddPageAnnotation(writer, source, last, numbers.field, referenceBody);
   UpdateAcroForm(writer, source, numbers);
   AppendObject(writer, numbers.field,
                "<< /Type /Annot /Subtype /Widget /FT /Sig /T (" + std::string(fieldName) +
-                   ") /Rect [0 0 0 0] /F 4 /P " + Ref(last) + " /V " + Ref(numbers.signature) +
-                   " >>");
+                   ") /Rect [0 0 0 0] /F 4 /P " + Ref(last) + " /V " + Ref(numbers.signature) + " >>");
 }
 
-void AppendOnePageLayout(UpdateWriter& writer, const SourcePdf& source,
-                         const ObjectNumbers& numbers, int64_t page, std::string_view fieldName,
-                         const StampText& text, std::string_view referenceBody,
-                         const StampPlan& plan) {
+void AppendOnePageLayout(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                         int64_t page, std::string_view fieldName, const StampText& text,
+                         std::string_view referenceBody, const StampPlan& plan) {
   const StampLayout& layout = plan.pages.at(0);
   AddPageAnnotations(writer, source, page, PageAnnotations(numbers, text, plan, 0, numbers.field),
                      referenceBody);
   UpdateAcroForm(writer, source, numbers);
-  std::string field = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (" + std::string(fieldName) +
-                      ") /Rect " + WidgetRect(layout) + " /F 4 /P " + Ref(page) + " /V " +
-                      Ref(numbers.signature);
+  std::string field = "<< /Type /Annot /Subtype /Widget /FT /Sig /T (" + std::string(fieldName) + ") /Rect " +
+                      WidgetRect(layout) + " /F 4 /P " + Ref(page) + " /V " + Ref(numbers.signature);
   field += WidgetAppearance(numbers, text, plan, 0);
   field += " >>";
   AppendObject(writer, numbers.field, field);
@@ -348,23 +357,21 @@ void AppendOnePageLayout(UpdateWriter& writer, const SourcePdf& source,
   AppendStampObjects(writer, numbers, text, plan);
 }
 
-void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
-                             const ObjectNumbers& numbers, const std::vector<int64_t>& pages,
-                             std::string_view fieldName, const StampText& text,
-                             int64_t referencePage, std::string_view referenceBody,
+void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                             const std::vector<int64_t>& pages, std::string_view fieldName,
+                             const StampText& text, int64_t referencePage, std::string_view referenceBody,
                              const StampPlan& plan) {
   AppendStampObjects(writer, numbers, text, plan);
   std::string kids;
   for (size_t i = 0; i < pages.size() && i < numbers.widgets.size() && i < plan.pages.size(); ++i) {
     const int64_t page = pages[i], widget = numbers.widgets[i];
     const std::string_view fallback = page == referencePage ? referenceBody : std::string_view();
-    AddPageAnnotations(writer, source, page, PageAnnotations(numbers, text, plan, i, widget),
-                       fallback);
+    AddPageAnnotations(writer, source, page, PageAnnotations(numbers, text, plan, i, widget), fallback);
     // Each widget repeats the field's /V: poppler-based readers take a kid that
     // has a /Parent for a field of its own and would call it unsigned.
-    std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) +
-                        " /P " + Ref(page) + " /F 4 /Rect " + WidgetRect(plan.pages[i]) +
-                        " /V " + Ref(numbers.signature);
+    std::string annot = "<< /Type /Annot /Subtype /Widget /Parent " + Ref(numbers.field) + " /P " +
+                        Ref(page) + " /F 4 /Rect " + WidgetRect(plan.pages[i]) + " /V " +
+                        Ref(numbers.signature);
     annot += WidgetAppearance(numbers, text, plan, i);
     annot += " >>";
     AppendObject(writer, widget, annot);
@@ -373,8 +380,8 @@ void AppendSeveralPageLayout(UpdateWriter& writer, const SourcePdf& source,
   }
   UpdateAcroForm(writer, source, numbers);
   AppendObject(writer, numbers.field,
-               "<< /FT /Sig /T (" + std::string(fieldName) + ") /V " + Ref(numbers.signature) +
-                   " /Kids [" + kids + "] >>");
+               "<< /FT /Sig /T (" + std::string(fieldName) + ") /V " + Ref(numbers.signature) + " /Kids [" +
+                   kids + "] >>");
 }
 
 }  // namespace
@@ -473,8 +480,7 @@ bool ParseStampPosition(std::string_view text, StampPosition& position) {
   return true;
 }
 
-PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
-                              std::string_view fallbackBody) {
+PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page, std::string_view fallbackBody) {
   PageAttributes values;
   const auto listed = std::find(source.pages.begin(), source.pages.end(), page);
   const size_t index = static_cast<size_t>(listed - source.pages.begin());
@@ -487,8 +493,7 @@ PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
   }
   PageGeometry geometry;
   const bool haveMedia = ReadBoxText(values.mediaBox, geometry.mediaBox);
-  if (!ReadBoxText(values.cropBox, geometry.cropBox) || !haveMedia)
-    geometry.cropBox = geometry.mediaBox;
+  if (!ReadBoxText(values.cropBox, geometry.cropBox) || !haveMedia) geometry.cropBox = geometry.mediaBox;
   int64_t rotate = 0;
   size_t at = 0;
   if (ScanInteger(values.rotate, at, rotate)) {
@@ -501,8 +506,7 @@ PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
 PageBox VisibleBox(const PageGeometry& page) {
   const PageBox& m = page.mediaBox;
   const PageBox& c = page.cropBox;
-  const PageBox both{std::max(m.x0, c.x0), std::max(m.y0, c.y0), std::min(m.x1, c.x1),
-                     std::min(m.y1, c.y1)};
+  const PageBox both{std::max(m.x0, c.x0), std::max(m.y0, c.y0), std::min(m.x1, c.x1), std::min(m.y1, c.y1)};
   if (both.width() <= 0 || both.height() <= 0) return m;
   return both;
 }
@@ -515,14 +519,12 @@ std::string LocalStampDate(std::time_t time) {
     return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
   };
   const long offset = local.tm_gmtoff / 60;
-  return FormatInteger(local.tm_year + 1900) + "-" + two(local.tm_mon + 1) + "-" +
-         two(local.tm_mday) + " " + two(local.tm_hour) + ":" + two(local.tm_min) + ":" +
-         two(local.tm_sec) + " " + (offset < 0 ? "-" : "+") + two(std::abs(offset) / 60) + ":" +
-         two(std::abs(offset) % 60);
+  return FormatInteger(local.tm_year + 1900) + "-" + two(local.tm_mon + 1) + "-" + two(local.tm_mday) + " " +
+         two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec) + " " +
+         (offset < 0 ? "-" : "+") + two(std::abs(offset) / 60) + ":" + two(std::abs(offset) % 60);
 }
 
-StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
-                         const StampDetails& details) {
+StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time, const StampDetails& details) {
   StampText text;
   text.rows.push_back({kStampFirstLine, kStampTextSize});
   // Each line of the name on its own row; CR LF and CR count as line breaks.
@@ -549,8 +551,7 @@ StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
     if (!text.fonts->missing().empty()) text.warning = sign_text::MissingGlyphs(text.fonts->missing());
   } else {
     for (const StampRow& row : text.rows)
-      if (Utf8ToWinAnsi(row.text).find('?') != std::string::npos &&
-          row.text.find('?') == std::string::npos) {
+      if (Utf8ToWinAnsi(row.text).find('?') != std::string::npos && row.text.find('?') == std::string::npos) {
         text.warning = sign_text::kNoTrueTypeFonts;
         break;
       }
@@ -569,9 +570,9 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
   // A white ground (readable over any page), a thin frame inside the box, then
   // the rows clipped to it.
   std::string out = "q 1 g 0 0 " + Number(boxWidth) + " " + Number(boxHeight) + " re f Q\n" +
-                    "q 0.5 w 0 0 0 RG 0.25 0.25 " + Number(boxWidth - 0.5) + " " +
-                    Number(boxHeight - 0.5) + " re S Q\nq 0.5 0.5 " + Number(boxWidth - 1) +
-                    " " + Number(boxHeight - 1) + " re W n\nBT 0 0 0 rg\n";
+                    "q 0.5 w 0 0 0 RG 0.25 0.25 " + Number(boxWidth - 0.5) + " " + Number(boxHeight - 0.5) +
+                    " re S Q\nq 0.5 0.5 " + Number(boxWidth - 1) + " " + Number(boxHeight - 1) +
+                    " re W n\nBT 0 0 0 rg\n";
   double top = boxHeight - kStampPadY;
   const double room = boxWidth - 2 * kStampPadX;
   for (size_t i = 0; i < text.rows.size(); ++i) {
@@ -585,16 +586,15 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
     if (text.fonts) {
       out += text.fonts->ShowLine(i, size, "F");
     } else {
-      out += "/Ft0 " + Number(size) + " Tf (" + PdfEscapeLiteral(Utf8ToWinAnsi(text.rows[i].text)) +
-             ") Tj\n";
+      out += "/Ft0 " + Number(size) + " Tf (" + PdfEscapeLiteral(Utf8ToWinAnsi(text.rows[i].text)) + ") Tj\n";
     }
   }
   out += "ET Q\n";
   return out;
 }
 
-StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
-                        const StampPosition& position, const std::vector<PageBox>& taken) {
+StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const StampPosition& position,
+                        const std::vector<PageBox>& taken) {
   StampLayout layout;
   layout.rotate = page.rotate;
   const PageBox visible = VisibleBox(page);
@@ -638,10 +638,10 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
     }
     if (scale < 1) layout.warning = sign_text::kStampReduced;
     const double sw = w * scale, sh = h * scale;
-    const bool right = position.corner == StampCorner::LowerRight ||
-                       position.corner == StampCorner::UpperRight;
-    const bool upper = position.corner == StampCorner::UpperLeft ||
-                       position.corner == StampCorner::UpperRight;
+    const bool right =
+        position.corner == StampCorner::LowerRight || position.corner == StampCorner::UpperRight;
+    const bool upper =
+        position.corner == StampCorner::UpperLeft || position.corner == StampCorner::UpperRight;
     const double u0 = right ? dw - mx - sw : mx;
     std::vector<PageBox> takenShown;
     for (const PageBox& r : taken) takenShown.push_back(UserToDisplayed(visible, page.rotate, r));
@@ -667,9 +667,8 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
   return layout;
 }
 
-StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices,
-                     const StampText& text, const StampPosition& position,
-                     std::string_view referenceBody) {
+StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices, const StampText& text,
+                     const StampPosition& position, std::string_view referenceBody) {
   StampPlan plan;
   std::vector<int64_t> pages;
   for (size_t index : pageIndices)
@@ -706,21 +705,19 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
     plan.appearances.push_back(natural);
   }
   const size_t fonts = text.fonts ? text.fonts->fontCount() : 0;
-  plan.extraObjects = (fonts > 0 ? pdffont::kObjectsPerFont * fonts - 1 : 0) +
-                      (plan.appearances.size() - 1);
+  plan.extraObjects = (fonts > 0 ? pdffont::kObjectsPerFont * fonts - 1 : 0) + (plan.appearances.size() - 1);
   plan.separateStamps = source.acroKind != AcroFormKind::None &&
                         Value(source.acroForm, "NeedAppearances") == "true" &&
                         !EveryWidgetHasAppearance(source);
   if (plan.separateStamps)
-    plan.extraObjects += static_cast<size_t>(std::count_if(
-        plan.pages.begin(), plan.pages.end(), [](const StampLayout& l) { return l.fits; }));
+    plan.extraObjects += static_cast<size_t>(
+        std::count_if(plan.pages.begin(), plan.pages.end(), [](const StampLayout& l) { return l.fits; }));
   return plan;
 }
 
-void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source,
-                        const ObjectNumbers& numbers, const std::vector<size_t>& pageIndices,
-                        std::string_view fieldName, const StampText& text,
-                        std::string_view referenceBody, const StampPlan& plan) {
+void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                        const std::vector<size_t>& pageIndices, std::string_view fieldName,
+                        const StampText& text, std::string_view referenceBody, const StampPlan& plan) {
   if (source.pages.empty()) return;
   std::vector<int64_t> pages;
   for (size_t index : pageIndices)
@@ -730,7 +727,6 @@ void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source,
   } else if (pages.size() == 1) {
     AppendOnePageLayout(writer, source, numbers, pages[0], fieldName, text, referenceBody, plan);
   } else {
-    AppendSeveralPageLayout(writer, source, numbers, pages, fieldName, text, pages[0],
-                            referenceBody, plan);
+    AppendSeveralPageLayout(writer, source, numbers, pages, fieldName, text, pages[0], referenceBody, plan);
   }
 }

@@ -85,8 +85,7 @@ struct PageGeometry {
 // /MediaBox, /CropBox and /Rotate of the page as the reader found them,
 // inherited through the page tree (ISO 32000-1 7.7.3.4); for a page the reader
 // did not list, the keys of `fallbackBody` (or of the page's own body).
-PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page,
-                                  std::string_view fallbackBody = {});
+PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page, std::string_view fallbackBody = {});
 // CropBox ∩ MediaBox; the media box when they do not meet.
 PageBox VisibleBox(const PageGeometry& page);
 
@@ -98,9 +97,9 @@ struct StampRow {
 
 // What the stamp says and how big it is at its natural size.
 struct StampText {
-    double width = 0;                  // natural width, a whole number in 160 ... 420
-  double height = 0;                 // natural height
-  std::vector<StampRow> rows;        // every line as drawn
+  double width = 0;            // natural width, a whole number in 160 ... 420
+  double height = 0;           // natural height
+  std::vector<StampRow> rows;  // every line as drawn
   // The embedded fonts; null when no installed font serves (then Helvetica
   // with WinAnsi text, as the fixed layout had it).
   std::shared_ptr<const pdffont::FontSet> fonts;
@@ -132,25 +131,24 @@ std::string LocalStampDate(std::time_t time);
 // The stamp of a signature made at `time`: a first line, the name (one line
 // per line of the name, larger), "Fecha: " + LocalStampDate, and "Razón: ",
 // "Lugar: " lines when given; set in embedded fonts when they can be found.
-StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time,
-                         const StampDetails& details = {});
+StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time, const StampDetails& details = {});
 
 // Where one page's stamp goes.
 struct StampLayout {
   bool fits = false;
-  PageBox rect;          // the widget's /Rect in user space
-  int rotate = 0;        // the page's /Rotate, undone by the appearance's /Matrix
-  double boxWidth = 0;   // the appearance's /BBox, upright, in stamp units
+  PageBox rect;         // the widget's /Rect in user space
+  int rotate = 0;       // the page's /Rotate, undone by the appearance's /Matrix
+  double boxWidth = 0;  // the appearance's /BBox, upright, in stamp units
   double boxHeight = 0;
-  double scale = 1;      // points on the page per stamp unit
-  std::string warning;   // why it does not fit, or what was made smaller
+  double scale = 1;     // points on the page per stamp unit
+  std::string warning;  // why it does not fit, or what was made smaller
 };
 
 // Places a stamp of the text's natural size on a page whose visible box and
 // rotation are given, clear of the `taken` rectangles (earlier stamps, user
 // space) for corner positions.
-StampLayout LayOutStamp(const PageGeometry& page, const StampText& text,
-                        const StampPosition& position, const std::vector<PageBox>& taken);
+StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const StampPosition& position,
+                        const std::vector<PageBox>& taken);
 
 // The standard font of the fallback: Helvetica with WinAnsi text.
 std::string StampFontBody();
@@ -161,20 +159,19 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
 // The stamps of one signature, decided before object numbers are given out:
 // the layout of each stamped page and the appearances they share.
 struct StampPlan {
-  std::vector<StampLayout> pages;     // one per selected page, in order
-  std::vector<size_t> appearanceOf;   // per page: index into `appearances`
+  std::vector<StampLayout> pages;    // one per selected page, in order
+  std::vector<size_t> appearanceOf;  // per page: index into `appearances`
   std::vector<StampLayout> appearances;
-  size_t extraObjects = 0;            // numbers needed beyond ObjectNumbers' font and appearance
+  size_t extraObjects = 0;  // numbers needed beyond ObjectNumbers' font and appearance
   // The source's form keeps /NeedAppearances true, so readers that honour it
   // redraw every widget (poppler draws a signature widget empty): the stamp
   // then goes into a locked stamp annotation of its own beside the widget.
   bool separateStamps = false;
-  std::string warning;                // every page's warning, joined
+  std::string warning;  // every page's warning, joined
 };
 
-StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices,
-                     const StampText& text, const StampPosition& position,
-                     std::string_view referenceBody);
+StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices, const StampText& text,
+                     const StampPosition& position, std::string_view referenceBody);
 
 // Appends the field objects of one signature, in their fixed order:
 //  - no page selected: the invisible widget-field on the document's last page;
@@ -187,7 +184,6 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
 // the last page), the fallback for unreadable pages.
 // `plan` comes from PlanStamps with the same pages; `numbers` from
 // AllocateObjectNumbers with plan.extraObjects.
-void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source,
-                        const ObjectNumbers& numbers, const std::vector<size_t>& pageIndices,
-                        std::string_view fieldName, const StampText& text,
-                        std::string_view referenceBody, const StampPlan& plan);
+void AppendFieldObjects(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                        const std::vector<size_t>& pageIndices, std::string_view fieldName,
+                        const StampText& text, std::string_view referenceBody, const StampPlan& plan);

@@ -118,8 +118,8 @@ DecodeStatus InflateBounded(std::span<const uint8_t> input, uint64_t limit, Byte
   return status;
 }
 
-DecodeStatus UndoPredictor(Bytes& data, int64_t predictor, int64_t colors,
-                           int64_t bitsPerComponent, int64_t columns) {
+DecodeStatus UndoPredictor(Bytes& data, int64_t predictor, int64_t colors, int64_t bitsPerComponent,
+                           int64_t columns) {
   if (predictor == 1) return DecodeStatus::Ok;
   // ISO 32000-1 Table 8: /Colors, /BitsPerComponent (1, 2, 4, 8, 16), /Columns.
   const bool bitsOk = bitsPerComponent == 1 || bitsPerComponent == 2 || bitsPerComponent == 4 ||

@@ -33,8 +33,8 @@ DecodeStatus InflateBounded(std::span<const uint8_t> input, uint64_t limit, Byte
 
 // Undoes a predictor in place. `predictor` 1 does nothing; 2 is TIFF (8 bits
 // per component only); 10 to 15 are PNG (each row with its own filter byte).
-DecodeStatus UndoPredictor(Bytes& data, int64_t predictor, int64_t colors,
-                           int64_t bitsPerComponent, int64_t columns);
+DecodeStatus UndoPredictor(Bytes& data, int64_t predictor, int64_t colors, int64_t bitsPerComponent,
+                           int64_t columns);
 
 // Decodes stream data by the /Filter and /DecodeParms of its dictionary body
 // (direct values only). `filter` receives the name of an unsupported filter.

@@ -74,14 +74,12 @@ void AppendXrefSection(UpdateWriter& writer) {
   for (const XrefEntry& entry : sorted) {
     writer.text += FormatInteger(entry.number) + " 1\n";
     writer.text += FormatPadded(entry.offset, kXrefOffsetDigits) + " " +
-                   FormatPadded(static_cast<uint64_t>(entry.generation), kXrefGenerationDigits) +
-                   " n \n";
+                   FormatPadded(static_cast<uint64_t>(entry.generation), kXrefGenerationDigits) + " n \n";
   }
 }
 
 void AppendBigEndian(std::string& out, uint64_t value, int width) {
-  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-    out += static_cast<char>((value >> shift) & 0xFF);
+  for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 // The cross-reference stream (ISO 32000-1 7.5.8) of the update, listing itself
@@ -105,9 +103,8 @@ uint64_t AppendXrefStream(UpdateWriter& writer, int64_t number, const std::strin
     index += " " + FormatInteger(entry.number) + " 1";
   }
   writer.text += ObjectHeader(number);
-  writer.text += "<< /Type /XRef" + dictionary + " /W [1 " + FormatInteger(width) + " 2] /Index [" +
-                 index + "] /Length " + FormatInteger(static_cast<int64_t>(data.size())) +
-                 " >>\nstream\n";
+  writer.text += "<< /Type /XRef" + dictionary + " /W [1 " + FormatInteger(width) + " 2] /Index [" + index +
+                 "] /Length " + FormatInteger(static_cast<int64_t>(data.size())) + " >>\nstream\n";
   writer.text += data;
   writer.text += "\nendstream\nendobj\n";
   return offset;
@@ -177,8 +174,8 @@ UpdateWriter BeginUpdate(const SourcePdf& source) {
   writer.baseLength = source.size();
   // Keeps the first appended header off the source's last line.
   uint8_t last = '\n';
-  if (writer.baseLength > 0 && source.file->Read(writer.baseLength - 1, {&last, 1}) &&
-      last != '\r' && last != '\n')
+  if (writer.baseLength > 0 && source.file->Read(writer.baseLength - 1, {&last, 1}) && last != '\r' &&
+      last != '\n')
     writer.text = "\n";
   return writer;
 }
@@ -187,8 +184,7 @@ std::string ObjectHeader(int64_t number, int64_t generation) {
   return FormatInteger(number) + " " + FormatInteger(generation) + " obj\n";
 }
 
-uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body,
-                      int64_t generation) {
+uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation) {
   const uint64_t offset = writer.baseLength + writer.text.size();
   writer.entries.push_back({number, offset, generation});
   writer.text += ObjectHeader(number, generation);
@@ -207,8 +203,7 @@ std::string AddReference(std::string_view body, std::string_view key, int64_t nu
                          const SourcePdf& source) {
   const std::string r = Reference(number);
   size_t start = 0, end = 0;
-  if (!FindKey(body, key, start, end))
-    return std::string(body) + " /" + std::string(key) + " [ " + r + " ]";
+  if (!FindKey(body, key, start, end)) return std::string(body) + " /" + std::string(key) + " [ " + r + " ]";
   const std::string before(body.substr(0, start));
   const std::string after(body.substr(end));
   const std::string_view value = TrimSpace(body.substr(start, end - start));
@@ -227,12 +222,11 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
   size_t start = 0, end = 0;
   if (!FindKey(body, key, start, end))
     return std::string(body) + " /" + std::string(key) + " " + std::string(value);
-  return std::string(body.substr(0, start)) + " " + std::string(value) +
-         std::string(body.substr(end));
+  return std::string(body.substr(0, start)) + " " + std::string(value) + std::string(body.substr(end));
 }
 
-void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
-                       int64_t annotation, std::string_view fallbackBody) {
+void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page, int64_t annotation,
+                       std::string_view fallbackBody) {
   AddPageAnnotations(writer, source, page, {annotation}, fallbackBody);
 }
 
@@ -306,8 +300,7 @@ bool EveryWidgetHasAppearance(const SourcePdf& source) {
     int64_t apObject = 0;
     if (value.starts_with("<<") && value.ends_with(">>") && value.size() >= 4) {
       appearance = std::string(value.substr(2, value.size() - 4));
-    } else if (!GetReference(body, "AP", apObject) ||
-               !ReadObjectDict(source, apObject, appearance)) {
+    } else if (!GetReference(body, "AP", apObject) || !ReadObjectDict(source, apObject, appearance)) {
       return false;
     }
     if (!FindKey(appearance, "N", start, end)) return false;
@@ -357,9 +350,9 @@ void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNum
   if (first.empty()) first = second;
   const int64_t highest = std::max(numbers.signature, numbers.xrefStream);
   const std::string entries = " /Size " + FormatInteger(highest + 1) + " /Root " +
-                              Reference(source.rootObject) + " /Prev " +
-                              FormatInteger(source.startxref) + " /ID [<" + first + "> <" +
-                              second + ">]" + CarriedTrailerEntries(source.trailer);
+                              Reference(source.rootObject) + " /Prev " + FormatInteger(source.startxref) +
+                              " /ID [<" + first + "> <" + second + ">]" +
+                              CarriedTrailerEntries(source.trailer);
   uint64_t xrefOffset = 0;
   if (numbers.xrefStream > 0) {
     xrefOffset = AppendXrefStream(writer, numbers.xrefStream, entries);
@@ -385,8 +378,8 @@ bool WriteAllToFd(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first,
-                     std::span<const uint8_t> second, std::string& error) {
+bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first, std::span<const uint8_t> second,
+                     std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = sign_text::CannotWrite(path);

@@ -39,14 +39,14 @@ struct ObjectNumbers {
   int64_t appearance = -1;       // stamp appearance XObject, -1 without a visible stamp
   // Further stamp objects (embedded fonts, more appearances) take the numbers
   // between `appearance` and `signature`.
-  int64_t signature = -1;        // signature dictionary
+  int64_t signature = -1;  // signature dictionary
   // The update's own cross-reference stream when the source's newest section
   // is one (then the highest number allocated), -1 for a classic section.
   int64_t xrefStream = -1;
 };
 
-ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages,
-                                    bool visible, size_t extraStampObjects = 0);
+ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages, bool visible,
+                                    size_t extraStampObjects = 0);
 
 UpdateWriter BeginUpdate(const SourcePdf& source);
 
@@ -56,8 +56,7 @@ std::string ObjectHeader(int64_t number, int64_t generation = 0);
 // offset of the header's first byte in the final file; the body starts
 // ObjectHeader(number, generation).size() bytes later. New objects are
 // generation 0; a rewritten object passes the generation of its old header.
-uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body,
-                      int64_t generation = 0);
+uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation = 0);
 
 // "<< >>" for an empty body; a body starting "<<" unchanged; else "<<" + body + ">>".
 std::string WrapDict(std::string_view body);
@@ -70,8 +69,8 @@ std::string SetKey(std::string_view body, std::string_view key, std::string_view
 
 // Appends the page's new revision with the annotation added to /Annots. The
 // page body is read from the source; `fallbackBody` serves when it cannot be.
-void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page,
-                       int64_t annotation, std::string_view fallbackBody);
+void AddPageAnnotation(UpdateWriter& writer, const SourcePdf& source, int64_t page, int64_t annotation,
+                       std::string_view fallbackBody);
 // The same with several annotations added in one revision of the page.
 void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t page,
                         const std::vector<int64_t>& annotations, std::string_view fallbackBody);
@@ -79,8 +78,7 @@ void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t p
 // field in /Fields, /SigFlags 3 and default /DA and /DR. A /NeedAppearances
 // true becomes false when every widget of the source has a normal appearance,
 // since readers that honour the flag would otherwise redraw the fields.
-void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source,
-                    const ObjectNumbers& numbers);
+void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers);
 
 // Whether every widget annotation of the source has an /AP with /N, and no
 // /N stream is an empty placeholder (only marked content, nothing drawn).
@@ -99,21 +97,19 @@ std::string CarriedTrailerEntries(std::string_view trailer);
 // newest section is a stream, a cross-reference stream with the same
 // entries), startxref and %%EOF. The second /ID element comes from SHA-256
 // of the source bytes.
-void FinishUpdate(UpdateWriter& writer, const SourcePdf& source,
-                  const ObjectNumbers& numbers);
+void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers);
 // The same with the SHA-256 of the source bytes (32 bytes) computed by the
 // caller, who can then go on hashing from the same running state.
-void FinishUpdate(UpdateWriter& writer, const SourcePdf& source,
-                  const ObjectNumbers& numbers, std::span<const uint8_t> sourceDigest);
+void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers,
+                  std::span<const uint8_t> sourceDigest);
 
 // Writes a file (created or truncated). On failure `error` holds
 // "no se pudo abrir <path> para escritura." or "escritura incompleta de <path>."
 // (a partly written file stays).
-bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes,
-                    std::string& error);
+bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 // The same for a file made of two pieces, e.g. the source and the update.
-bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first,
-                     std::span<const uint8_t> second, std::string& error);
+bool WriteFilePieces(const std::string& path, std::span<const uint8_t> first, std::span<const uint8_t> second,
+                     std::string& error);
 // Writes all bytes to an open descriptor in large writes, retrying short
 // writes and EINTR. False on any other failure.
 bool WriteAllToFd(int fd, std::span<const uint8_t> bytes);

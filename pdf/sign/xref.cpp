@@ -87,8 +87,8 @@ Parse ParseTable(std::string_view text, bool wholeRest, uint64_t fileSize, Entri
   return Parse::Done;
 }
 
-bool ReadTableSection(const SourceFile& file, uint64_t offset, Entries& entries,
-                      std::string& trailer, std::string& error) {
+bool ReadTableSection(const SourceFile& file, uint64_t offset, Entries& entries, std::string& trailer,
+                      std::string& error) {
   const uint64_t rest = file.Size() - offset;
   uint64_t window = kFirstWindow;
   while (true) {
@@ -108,8 +108,8 @@ uint64_t BigEndian(const uint8_t* data, int64_t width) {
 }
 
 // The rows of a decoded cross-reference stream (ISO 32000-1 Table 18).
-bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_t fileSize,
-                   Entries& entries, std::string& error) {
+bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_t fileSize, Entries& entries,
+                   std::string& error) {
   int64_t size = 0;
   if (!DictInteger(dict, "Size", size) || size < 0) return false;
   if (size > kMaxObjectNumber + 1) {
@@ -120,8 +120,10 @@ bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_
   if (!ReadIntegerArray(DictValue(dict, "W"), w) || w.size() != 3) return false;
   for (int64_t width : w)
     if (width < 0 || width > kMaxFieldWidth) return false;
-  if (DictValue(dict, "Index").empty()) index = {0, size};
-  else if (!ReadIntegerArray(DictValue(dict, "Index"), index) || index.size() % 2 != 0) return false;
+  if (DictValue(dict, "Index").empty())
+    index = {0, size};
+  else if (!ReadIntegerArray(DictValue(dict, "Index"), index) || index.size() % 2 != 0)
+    return false;
   const uint64_t rowWidth = static_cast<uint64_t>(w[0] + w[1] + w[2]);
   if (rowWidth == 0) return false;
   uint64_t row = 0;
@@ -167,8 +169,8 @@ bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_
 
 // The cross-reference stream object at `offset`: its dictionary body and
 // entries. `isStream` is false when no such object is there at all.
-bool ReadStreamSection(const SourceFile& file, uint64_t offset, std::string& dict,
-                       Entries& entries, std::string& error, bool& isStream) {
+bool ReadStreamSection(const SourceFile& file, uint64_t offset, std::string& dict, Entries& entries,
+                       std::string& error, bool& isStream) {
   isStream = false;
   IndirectObject object;
   if (ReadIndirectObject(file, offset, object) != ObjectRead::Ok || !object.isStream ||
@@ -205,19 +207,18 @@ void MergeHybrid(Entries& table, const Entries& stream) {
   }
 }
 
-bool OffsetValue(std::string_view trailer, std::string_view key, uint64_t fileSize,
-                 uint64_t& offset, std::string& error) {
+bool OffsetValue(std::string_view trailer, std::string_view key, uint64_t fileSize, uint64_t& offset,
+                 std::string& error) {
   int64_t value = 0;
   if (!DictInteger(trailer, key, value)) return error = Damaged(kXrefUnreadable), false;
-  if (value <= 0 || static_cast<uint64_t>(value) >= fileSize)
-    return error = Damaged(kXrefOutside), false;
+  if (value <= 0 || static_cast<uint64_t>(value) >= fileSize) return error = Damaged(kXrefOutside), false;
   offset = static_cast<uint64_t>(value);
   return true;
 }
 
 // One section at `offset`, hybrid streams included.
-bool ReadSection(const SourceFile& file, uint64_t offset, bool newest, XrefSection& section,
-                 Entries& entries, std::string& error) {
+bool ReadSection(const SourceFile& file, uint64_t offset, bool newest, XrefSection& section, Entries& entries,
+                 std::string& error) {
   section.offset = offset;
   const std::string head = ReadSourceText(file, offset, 64);
   const bool table = StartsWithAt(head, SkipSpace(head, 0), "xref");
@@ -250,8 +251,7 @@ bool ReadSection(const SourceFile& file, uint64_t offset, bool newest, XrefSecti
 
 }  // namespace
 
-bool ReadXrefChain(const SourceFile& file, uint64_t startxref, XrefChain& out,
-                   std::string& error) {
+bool ReadXrefChain(const SourceFile& file, uint64_t startxref, XrefChain& out, std::string& error) {
   out = XrefChain{};
   error.clear();
   std::set<uint64_t> visited;

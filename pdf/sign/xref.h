@@ -56,5 +56,4 @@ struct XrefChain {
 };
 
 // Reads the chain starting at `startxref`. False with a message for the user.
-bool ReadXrefChain(const SourceFile& file, uint64_t startxref, XrefChain& out,
-                   std::string& error);
+bool ReadXrefChain(const SourceFile& file, uint64_t startxref, XrefChain& out, std::string& error);

@@ -14,7 +14,7 @@ struct Header {
   size_t identifierEnd = 0;  // just after the identifier octets
   size_t contentStart = 0;
   bool indefinite = false;
-  uint64_t length = 0;       // content length when definite
+  uint64_t length = 0;  // content length when definite
 };
 
 // Identifier and length octets at `pos` (limits as in ReadTlv).

@@ -47,8 +47,7 @@ void ReadSubjectKeyId(const DerTlv& extensions, CertificateParts& out) {
     if (oid.length != 3 || !std::equal(oid.content, oid.content + 3, kOidSubjectKeyId)) continue;
     if (!ReadTlv(extension.content, extension.length, inner, value)) return;
     if (value.tag != der::kOctetString &&
-        !(ReadTlv(extension.content, extension.length, inner, value) &&
-          value.tag == der::kOctetString))
+        !(ReadTlv(extension.content, extension.length, inner, value) && value.tag == der::kOctetString))
       return;
     size_t keyAt = 0;
     DerTlv key;
@@ -117,8 +116,7 @@ bool ReadCertificateParts(const Bytes& der, CertificateParts& out) {
   return true;
 }
 
-CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate,
-                                             const Bytes& issuerDer) {
+CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate, const Bytes& issuerDer) {
   const HashKind hash =
       HashFromOid(certificate.signatureAlgorithm.data(), certificate.signatureAlgorithm.size());
   Bytes modulus, exponent;
@@ -208,8 +206,7 @@ struct Candidate {
 
 // Certificates whose subject is `issuerName`, anchors first.
 std::vector<Candidate> IssuersOf(const Bytes& issuerName, const std::vector<CertInfo>& poolInfo,
-                                 const std::vector<CertificateParts>& poolParts,
-                                 const TrustStore& store) {
+                                 const std::vector<CertificateParts>& poolParts, const TrustStore& store) {
   std::vector<Candidate> found;
   for (const TrustAnchor& anchor : store.Anchors()) {
     if (anchor.parts.subject == issuerName) found.push_back({&anchor.info, &anchor.parts});
@@ -222,8 +219,8 @@ std::vector<Candidate> IssuersOf(const Bytes& issuerName, const std::vector<Cert
 
 }  // namespace
 
-ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool,
-                       const TrustStore& store, int64_t atTime) {
+ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool, const TrustStore& store,
+                       int64_t atTime) {
   ChainResult result;
   std::vector<CertInfo> poolInfo;
   std::vector<CertificateParts> poolParts;

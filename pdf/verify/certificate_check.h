@@ -11,21 +11,20 @@
 
 // RFC 5280 4.1 pieces, copied out of the DER.
 struct CertificateParts {
-  Bytes tbs;            // the whole TBSCertificate element (what the issuer signed)
-  Bytes issuer;         // whole Name elements, compared byte for byte
+  Bytes tbs;     // the whole TBSCertificate element (what the issuer signed)
+  Bytes issuer;  // whole Name elements, compared byte for byte
   Bytes subject;
-  Bytes serial;         // INTEGER content
+  Bytes serial;              // INTEGER content
   Bytes signatureAlgorithm;  // OID content of the outer signatureAlgorithm
-  Bytes signature;      // BIT STRING content without the unused-bits byte
-  Bytes subjectKeyId;   // extension 2.5.29.14, empty when absent
+  Bytes signature;           // BIT STRING content without the unused-bits byte
+  Bytes subjectKeyId;        // extension 2.5.29.14, empty when absent
 };
 
 bool ReadCertificateParts(const Bytes& der, CertificateParts& out);
 
 // The result of checking one certificate's signature with a would-be issuer.
 enum class CertSignatureCheck { Valid, Invalid, Unsupported };
-CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate,
-                                             const Bytes& issuerDer);
+CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate, const Bytes& issuerDer);
 
 struct TrustAnchor {
   CertInfo info;
@@ -69,8 +68,8 @@ struct ChainResult {
 // anchor, checking each signature with the issuer's RSA key, at most ten
 // levels. `atTime` (seconds since the epoch) is the time the issuers'
 // validity is judged at.
-ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool,
-                       const TrustStore& store, int64_t atTime);
+ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool, const TrustStore& store,
+                       int64_t atTime);
 
 // notBefore <= time <= notAfter (unknown bounds do not fail).
 bool ValidAt(const CertInfo& info, int64_t time);

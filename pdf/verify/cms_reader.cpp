@@ -211,8 +211,8 @@ bool ReadEncapsulated(const DerTlv& encap, SignedDataInfo& out) {
 bool ReadSignedDataBody(const DerTlv& body, SignedDataInfo& out, std::string& error) {
   Children parts(body);
   DerTlv version, algorithms, encap, element;
-  if (!parts.Next(version, der::kInteger) || !parts.Next(algorithms, der::kSet) ||
-      !parts.Next(encap) || !ReadEncapsulated(encap, out) || !parts.Next(element)) {
+  if (!parts.Next(version, der::kInteger) || !parts.Next(algorithms, der::kSet) || !parts.Next(encap) ||
+      !ReadEncapsulated(encap, out) || !parts.Next(element)) {
     error = verify_text::kSignedDataUnreadable;
     return false;
   }
@@ -252,8 +252,7 @@ bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std
   out = SignedDataInfo{};
   DerTlv contentInfo, type, wrapper, body;
   size_t position = 0;
-  if (data == nullptr || !ReadTlv(data, length, position, contentInfo) ||
-      contentInfo.tag != der::kSequence) {
+  if (data == nullptr || !ReadTlv(data, length, position, contentInfo) || contentInfo.tag != der::kSequence) {
     error = verify_text::kNotCms;
     return false;
   }
@@ -305,11 +304,9 @@ bool ReadTstInfo(const Bytes& content, TstInfo& out) {
 SignatureScheme SchemeFromOid(const Bytes& oid) {
   if (IsOid(oid, oid::kRsaEncryption)) return SignatureScheme::RsaPkcs1;
   if (IsOid(oid, oid::kRsaPss)) return SignatureScheme::RsaPss;
-  if (oid.size() > sizeof kEcdsaPrefix &&
-      std::memcmp(oid.data(), kEcdsaPrefix, sizeof kEcdsaPrefix) == 0)
+  if (oid.size() > sizeof kEcdsaPrefix && std::memcmp(oid.data(), kEcdsaPrefix, sizeof kEcdsaPrefix) == 0)
     return SignatureScheme::Ecdsa;
-  if (oid.size() == 9 && HashFromOid(oid.data(), oid.size()) != HashKind::Unknown &&
-      oid[0] == 0x2A)
+  if (oid.size() == 9 && HashFromOid(oid.data(), oid.size()) != HashKind::Unknown && oid[0] == 0x2A)
     return SignatureScheme::RsaPkcs1;
   return SignatureScheme::Unknown;
 }

@@ -30,10 +30,10 @@ struct SignedDataInfo {
   Bytes signerKeyId;
   size_t signerCount = 0;
   HashKind digest = HashKind::Unknown;
-  Bytes digestOid;          // content bytes, for messages
+  Bytes digestOid;  // content bytes, for messages
   bool hasSignedAttributes = false;
-  Bytes signedAttributes;   // re-tagged SET OF (first byte 31): what was signed
-  Bytes signatureAlgorithm; // OID content bytes
+  Bytes signedAttributes;    // re-tagged SET OF (first byte 31): what was signed
+  Bytes signatureAlgorithm;  // OID content bytes
   Bytes signature;
   Bytes contentType;        // encapContentInfo eContentType, OID content bytes
   bool hasContent = false;  // an eContent is present (adbe.pkcs7.sha1, TSTInfo)

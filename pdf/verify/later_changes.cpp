@@ -98,8 +98,7 @@ ObjectVersion ReadVersion(const SourcePdf& pdf, const SourceFile& file, int64_t 
 }
 
 bool IsAnnotation(std::string_view body) {
-  return Value(body, "Type") == "/Annot" ||
-         (!Value(body, "Subtype").empty() && !Value(body, "Rect").empty());
+  return Value(body, "Type") == "/Annot" || (!Value(body, "Subtype").empty() && !Value(body, "Rect").empty());
 }
 
 // The startxref of the revision that ends at `end`: the number after the last

@@ -225,7 +225,6 @@ int TwoDigits(std::string_view text, size_t at, int fallback) {
   return result.ec == std::errc() && result.ptr == text.data() + at + 2 ? value : fallback;
 }
 
-
 }  // namespace
 
 int64_t ParsePdfDate(std::string_view text) {
@@ -237,9 +236,9 @@ int64_t ParsePdfDate(std::string_view text) {
   const int month = TwoDigits(text, 4, 1), day = TwoDigits(text, 6, 1);
   const int hour = TwoDigits(text, 8, 0), minute = TwoDigits(text, 10, 0);
   const int second = TwoDigits(text, 12, 0);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return 0;
-  int64_t seconds = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86400 + hour * 3600 + minute * 60 + second;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return 0;
+  int64_t seconds = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) * 86400 +
+                    hour * 3600 + minute * 60 + second;
   if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
     const int offset = TwoDigits(text, 15, 0) * 3600 + TwoDigits(text, 18, 0) * 60;
     seconds += text[14] == '+' ? -offset : offset;
@@ -249,13 +248,11 @@ int64_t ParsePdfDate(std::string_view text) {
 
 std::string PdfTextToUtf8(std::string_view bytes) {
   std::string out;
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE &&
-      static_cast<uint8_t>(bytes[1]) == 0xFF) {
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF) {
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
       uint32_t unit = (static_cast<uint8_t>(bytes[i]) << 8) | static_cast<uint8_t>(bytes[i + 1]);
       if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
-        const uint32_t low =
-            (static_cast<uint8_t>(bytes[i + 2]) << 8) | static_cast<uint8_t>(bytes[i + 3]);
+        const uint32_t low = (static_cast<uint8_t>(bytes[i + 2]) << 8) | static_cast<uint8_t>(bytes[i + 3]);
         if (low >= 0xDC00 && low < 0xE000) {
           unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
           i += 2;

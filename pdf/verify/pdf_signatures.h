@@ -13,20 +13,20 @@
 #include "pdf/verify/file_scan.h"
 
 struct PdfSignatureField {
-  std::string fieldName;     // /T of the field, decoded to UTF-8
+  std::string fieldName;  // /T of the field, decoded to UTF-8
   int64_t dictionaryObject = 0;
   uint64_t dictionaryOffset = 0;  // of the signature dictionary's header
-  std::string type;          // /Type without the slash ("Sig", "DocTimeStamp")
+  std::string type;               // /Type without the slash ("Sig", "DocTimeStamp")
   std::string filter, subFilter;
   std::string name, reason, location, contactInfo;  // decoded to UTF-8
-  std::string dateText;      // /M as written
-  int64_t signingTime = 0;   // /M in seconds since the epoch, UTC; 0 when unreadable
+  std::string dateText;                             // /M as written
+  int64_t signingTime = 0;                          // /M in seconds since the epoch, UTC; 0 when unreadable
   bool byteRangeRead = false;
   std::vector<int64_t> byteRange;
   bool contentsRead = false;
-  Bytes contents;            // the /Contents string's bytes (padding included)
+  Bytes contents;                               // the /Contents string's bytes (padding included)
   uint64_t contentsStart = 0, contentsEnd = 0;  // the string's "<" and just after ">"
-  int docMdpPermission = 0;  // 1..3 for a certification signature, else 0
+  int docMdpPermission = 0;                     // 1..3 for a certification signature, else 0
 };
 
 // Fields in the order of their signature dictionaries in the file. `file`
@@ -38,11 +38,11 @@ std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::st
 
 // What a group of later objects did, as flags.
 enum ChangeFlag : unsigned {
-  kChangeSignature = 1u << 0,    // a signature field filled or added
-  kChangeValidation = 1u << 1,   // DSS, VRI or a document time-stamp
-  kChangeForm = 1u << 2,         // form fields filled or added
-  kChangeAnnotation = 1u << 3,   // annotations added or changed
-  kChangeOther = 1u << 4,        // pages, content, catalog and the rest
+  kChangeSignature = 1u << 0,   // a signature field filled or added
+  kChangeValidation = 1u << 1,  // DSS, VRI or a document time-stamp
+  kChangeForm = 1u << 2,        // form fields filled or added
+  kChangeAnnotation = 1u << 3,  // annotations added or changed
+  kChangeOther = 1u << 4,       // pages, content, catalog and the rest
 };
 
 struct LaterChanges {

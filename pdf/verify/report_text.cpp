@@ -33,7 +33,11 @@ CivilTime ToCivil(int64_t seconds) {
   const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   const int64_t year = yoe + era * 400 + (month <= 2);
-  return {year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest % 3600 / 60),
+  return {year,
+          month,
+          day,
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest % 3600 / 60),
           static_cast<int>(rest % 60)};
 }
 
@@ -59,8 +63,8 @@ const char* DocMdpText(int level) {
 std::string IsoUtc(int64_t seconds) {
   if (seconds == 0) return "";
   const CivilTime t = ToCivil(seconds);
-  return FormatPadded(static_cast<uint64_t>(t.year), 4) + "-" + Two(t.month) + "-" + Two(t.day) +
-         "T" + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
+  return FormatPadded(static_cast<uint64_t>(t.year), 4) + "-" + Two(t.month) + "-" + Two(t.day) + "T" +
+         Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
 }
 
 // --- JSON -------------------------------------------------------------------
@@ -139,8 +143,8 @@ std::string SignatureJson(const SignatureReport& s) {
   add("veredicto_texto", J(std::string(VerdictText(s.verdict))));
   add("motivo", J(s.verdictReason));
   add("firmante", "{\"nombre\": " + J(s.signerName) + ", \"dn\": " + J(s.signerDn) +
-                      ", \"numero_de_serie\": " + J(s.signerSerial) + ", \"emisor\": " +
-                      J(s.issuerName) + ", \"emisor_dn\": " + J(s.issuerDn) + "}");
+                      ", \"numero_de_serie\": " + J(s.signerSerial) + ", \"emisor\": " + J(s.issuerName) +
+                      ", \"emisor_dn\": " + J(s.issuerDn) + "}");
   add("fecha", J(s.dateText));
   add("fecha_utc", J(IsoUtc(s.signingTime)));
   add("sello_de_tiempo_utc", J(IsoUtc(s.timeStampTime)));
@@ -151,12 +155,11 @@ std::string SignatureJson(const SignatureReport& s) {
                                   {"problema", J(s.timeStampProblem)}}));
   add("razon", J(s.reason));
   add("lugar", J(s.location));
-  add("integridad", "{\"rango_de_bytes\": " + J(s.byteRangeOk) + ", \"resumen\": " +
-                        J(s.digestOk) + ", \"firma\": " + J(s.signatureOk) +
-                        ", \"atributo_certificado\": " + J(s.certificateAttributeOk) +
-                        ", \"algoritmo_resumen\": " + J(s.digestAlgorithm) +
-                        ", \"resumen_debil\": " + J(s.weakDigest) + ", \"problema\": " +
-                        J(s.integrityProblem) + "}");
+  add("integridad",
+      "{\"rango_de_bytes\": " + J(s.byteRangeOk) + ", \"resumen\": " + J(s.digestOk) +
+          ", \"firma\": " + J(s.signatureOk) + ", \"atributo_certificado\": " + J(s.certificateAttributeOk) +
+          ", \"algoritmo_resumen\": " + J(s.digestAlgorithm) + ", \"resumen_debil\": " + J(s.weakDigest) +
+          ", \"problema\": " + J(s.integrityProblem) + "}");
   add("cobertura", "{\"documento_completo\": " + J(s.coversWholeFile) + ", \"revision\": " +
                        J(int64_t{s.revision}) + ", \"revisiones\": " + J(int64_t{s.revisions}) +
                        ", \"cambios_posteriores\": " + JList(s.laterChanges) +
@@ -166,8 +169,7 @@ std::string SignatureJson(const SignatureReport& s) {
                          ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " + J(s.trusted) +
                          ", \"problema\": " + J(s.trustProblem) + ", \"cadena\": " + JList(s.chain) +
                          ", \"revocacion\": " + J(std::string(verify_text::kNotChecked)) + "}");
-  add("docmdp", "{\"nivel\": " + J(int64_t{s.docMdpPermission}) + ", \"roto\": " +
-                    J(s.docMdpBroken) + "}");
+  add("docmdp", "{\"nivel\": " + J(int64_t{s.docMdpPermission}) + ", \"roto\": " + J(s.docMdpBroken) + "}");
   return o + "}";
 }
 
@@ -183,8 +185,8 @@ std::string Line(const char* label, const std::string& value) {
 std::string FormatUtc(int64_t seconds) {
   if (seconds == 0) return verify_text::kUnknownDate;
   const CivilTime t = ToCivil(seconds);
-  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4) +
-         " " + Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + " UTC";
+  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4) + " " +
+         Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + " UTC";
 }
 
 std::string FormatDay(int64_t seconds) {
@@ -257,8 +259,8 @@ std::string SummaryLine(const FileReport& report) {
 
 std::string ReportJson(const FileReport& report) {
   std::string out = "{\"fichero\": " + J(report.path) + ", \"legible\": " + J(report.readable) +
-                    ", \"error\": " + J(report.error) + ", \"todas_validas\": " +
-                    J(AllValid(report)) + ", \"firmas\": [";
+                    ", \"error\": " + J(report.error) + ", \"todas_validas\": " + J(AllValid(report)) +
+                    ", \"firmas\": [";
   for (size_t i = 0; i < report.signatures.size(); ++i)
     out += (i ? ", " : "") + SignatureJson(report.signatures[i]);
   return out + "], \"resumen\": " + J(SummaryLine(report)) + "}";

@@ -48,8 +48,7 @@ const CertInfo* FindSigner(const SignedDataInfo& cms, const std::vector<CertInfo
                            const std::vector<CertificateParts>& parts) {
   for (size_t i = 0; i < certificates.size(); ++i) {
     if (!cms.signerKeyId.empty() ? parts[i].subjectKeyId == cms.signerKeyId
-                                 : parts[i].issuer == cms.signerIssuer &&
-                                       parts[i].serial == cms.signerSerial)
+                                 : parts[i].issuer == cms.signerIssuer && parts[i].serial == cms.signerSerial)
       return &certificates[i];
   }
   return nullptr;
@@ -259,10 +258,9 @@ class SignatureVerifier {
       unsupported_ = true;
       return false;
     }
-    const Bytes signed_ =
-        cms_.hasSignedAttributes
-            ? DigestOf(cms_.digest, cms_.signedAttributes.data(), cms_.signedAttributes.size())
-            : contentDigest;
+    const Bytes signed_ = cms_.hasSignedAttributes ? DigestOf(cms_.digest, cms_.signedAttributes.data(),
+                                                              cms_.signedAttributes.size())
+                                                   : contentDigest;
     if (!RsaVerifyDigestInfo(modulus, exponent, cms_.signature, DigestInfoFor(cms_.digest, signed_))) {
       r.integrityProblem = verify_text::kRsaMismatch;
       return false;
@@ -334,7 +332,7 @@ class SignatureVerifier {
   void Certificate() {
     SignatureReport& r = report_;
     if (!r.documentTimeStamp) TimeStamp();
-    const int64_t at = r.timeStampTime != 0  ? r.timeStampTime
+    const int64_t at = r.timeStampTime != 0 ? r.timeStampTime
                        : r.signingTime != 0 ? r.signingTime
                                             : cms_.signingTime;
     if (r.signingTime == 0) r.signingTime = cms_.signingTime;
@@ -457,8 +455,7 @@ FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64
   return VerifySource(std::move(file), std::move(report), store, now);
 }
 
-FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
-                          int64_t now) {
+FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now) {
   FileReport report;
   report.path = path;
   return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now);

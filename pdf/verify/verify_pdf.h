@@ -32,8 +32,8 @@ struct SignatureReport {
   // Signer and the dictionary's texts.
   std::string signerName, signerDn, signerSerial, issuerName, issuerDn;
   std::string reason, location;
-  std::string dateText;        // /M as written
-  int64_t signingTime = 0;     // /M (or signingTime) as UTC seconds, 0 unknown
+  std::string dateText;     // /M as written
+  int64_t signingTime = 0;  // /M (or signingTime) as UTC seconds, 0 unknown
   // The time a valid time-stamp vouches for (a document time-stamp's genTime,
   // or a valid signature time-stamp token's), 0 when none.
   int64_t timeStampTime = 0;
@@ -50,8 +50,8 @@ struct SignatureReport {
   bool signatureOk = false;
   bool certificateAttributeOk = false;  // signing-certificate(-v2) matches, or absent
   bool hasCertificateAttribute = false;
-  std::string digestAlgorithm;          // "SHA-256"
-  bool weakDigest = false;              // SHA-1
+  std::string digestAlgorithm;  // "SHA-256"
+  bool weakDigest = false;      // SHA-1
   std::string integrityProblem;
   // Coverage.
   bool coversWholeFile = false;
@@ -86,8 +86,7 @@ bool AllValid(const FileReport& report);
 // epoch). Never throws; damaged files give readable = false and a message.
 FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now);
 // The same over bytes held in memory (fuzzing, tests).
-FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store,
-                          int64_t now);
+FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now);
 
 // --- Presentation (the same texts in the command line and the window) ------
 

@@ -49,7 +49,8 @@ Rect Thumb(const Rect& track, int32_t scaledHeight, int32_t scrollOffset, int32_
   const int32_t t = track.height;
   if (maxScroll < 1 || scaledHeight < 1 || t < 1) return {};
   const int64_t proportional = int64_t{t} * t / scaledHeight;
-  const int32_t height = std::max<int32_t>(kMinThumbHeight, static_cast<int32_t>(std::min<int64_t>(t, proportional)));
+  const int32_t height =
+      std::max<int32_t>(kMinThumbHeight, static_cast<int32_t>(std::min<int64_t>(t, proportional)));
   const int64_t top = track.y + int64_t{t - height} * scrollOffset / maxScroll;
   return {track.x + kThumbInset, static_cast<int32_t>(top), kThumbWidth, height};
 }

@@ -57,7 +57,8 @@ bool TracingEnabled() {
 }
 
 int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 }  // namespace
@@ -119,8 +120,10 @@ CPdfView::Layout CPdfView::ComputeLayout() const {
     l.hTrack = G::HorizontalTrack(l.pageArea);
   }
   l.track = G::Track(l.pageArea);
-  l.scaledHeight = byImage ? G::ScaledHeight(shown_->width, shown_->height, l.pageWidth)
-                           : std::max<int32_t>(1, static_cast<int32_t>(std::lround(l.pageWidth * page.height / page.width)));
+  l.scaledHeight =
+      byImage
+          ? G::ScaledHeight(shown_->width, shown_->height, l.pageWidth)
+          : std::max<int32_t>(1, static_cast<int32_t>(std::lround(l.pageWidth * page.height / page.width)));
   if (!document_) l.scaledHeight = 0;
   l.renderWidth = G::RenderWidth(static_cast<int32_t>(std::lround(l.pageWidth * scale_)));
   l.maxScroll = G::MaxScroll(l.scaledHeight, l.pageArea.height);
@@ -130,8 +133,8 @@ CPdfView::Layout CPdfView::ComputeLayout() const {
   l.thumb = G::Thumb(l.track, l.scaledHeight, y, l.maxScroll);
   if (l.maxScrollX > 0) l.hThumb = G::HorizontalThumb(l.hTrack, l.pageWidth, x, l.maxScrollX);
   const bool fitWidth = zoomMode_ == ZoomMode::FitWidth;
-  const int32_t left = l.pageWidth < l.pageArea.width ? l.pageArea.x + (l.pageArea.width - l.pageWidth) / 2
-                                                      : l.pageArea.x - x;
+  const int32_t left =
+      l.pageWidth < l.pageArea.width ? l.pageArea.x + (l.pageArea.width - l.pageWidth) / 2 : l.pageArea.x - x;
   const int32_t top = !fitWidth && l.scaledHeight < l.pageArea.height
                           ? l.pageArea.y + (l.pageArea.height - l.scaledHeight) / 2
                           : l.pageArea.y - y;
@@ -225,7 +228,8 @@ bool CPdfView::EnsureRendered(std::string& reason) {
 void CPdfView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, background);
   SetScaleFactor(canvas.DeviceScale());
-  if (focused_) canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
+  if (focused_)
+    canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
   if (!document_) {
     const std::string& text = errorText_.empty() ? std::string(view_text::kNoPdfLoaded) : errorText_;
     DrawCenteredMessage(canvas, text, ComputeLayout().pageArea);
@@ -247,7 +251,8 @@ void CPdfView::PaintPage(CCanvas& canvas, const Layout& l, bool rendered) {
   const Rect& paper = l.paper;
   canvas.Save();
   canvas.ClipRect(l.pageArea);
-  canvas.FillRect({paper.x + kShadowOffset, paper.y + kShadowOffset, paper.width, paper.height}, kShadowColor);
+  canvas.FillRect({paper.x + kShadowOffset, paper.y + kShadowOffset, paper.width, paper.height},
+                  kShadowColor);
   canvas.FillRect(paper, kPaperColor);
   // Messages sit in the visible part of the paper.
   const int32_t top = std::max(paper.y, l.pageArea.y);
@@ -329,9 +334,7 @@ void CPdfView::SetZoom(ZoomMode mode, int32_t percent) {
   ApplyZoom(mode, percent, {kOutsidePointer, kOutsidePointer});
 }
 
-void CPdfView::ZoomIn(Point anchor) {
-  ApplyZoom(ZoomMode::Percent, G::ZoomStepAbove(ZoomPercent()), anchor);
-}
+void CPdfView::ZoomIn(Point anchor) { ApplyZoom(ZoomMode::Percent, G::ZoomStepAbove(ZoomPercent()), anchor); }
 
 void CPdfView::ZoomOut(Point anchor) {
   ApplyZoom(ZoomMode::Percent, G::ZoomStepBelow(ZoomPercent()), anchor);
@@ -468,7 +471,8 @@ void CPdfView::OnKeyDown(Event& e) {
 void CPdfView::OnChar(Event& e) {
   if (!e.Has(Mod::Control) || e.Has(Mod::Alt)) return;
   switch (e.key) {
-    case '+': case '=': ZoomIn(); break;
+    case '+':
+    case '=': ZoomIn(); break;
     case '-': ZoomOut(); break;
     case '0': SetZoom(ZoomMode::FitWidth); break;
     default: return;

@@ -34,7 +34,8 @@ class CPdfView : public CControl {
   // document stays and the reason is in ErrorText().
   bool OpenDocument(const std::string& path);
   // The same with a document made elsewhere; null fails with `error`.
-  bool OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std::string& path, const std::string& error);
+  bool OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std::string& path,
+                    const std::string& error);
   // Ignores pages outside 0 ... PageCount() - 1; redraws and notifies on a change.
   bool GoToPage(int32_t page);
 

@@ -15,9 +15,7 @@ constexpr int32_t kJpegQuality = 90;
 
 }  // namespace
 
-int32_t ClampRenderWidth(int32_t width) {
-  return std::clamp(width, kMinRenderWidth, kMaxRenderWidth);
-}
+int32_t ClampRenderWidth(int32_t width) { return std::clamp(width, kMinRenderWidth, kMaxRenderWidth); }
 
 std::string ToolPathArgument(const std::string& path) {
   if (!path.empty() && path[0] == '-') return ShellQuote("./" + path);

@@ -101,7 +101,8 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
 
  private:
   std::string ImageBase(int32_t page) const;
-  bool RunPdftoppm(int32_t page, int32_t width, const std::string& base, const CEnvironment* environment) const;
+  bool RunPdftoppm(int32_t page, int32_t width, const std::string& base,
+                   const CEnvironment* environment) const;
   bool Decode(int32_t page, const std::string& base, bool toolOk, Lx::Pdf::PageImage& image,
               std::string& error) const;
   std::optional<bool> TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error);
@@ -180,7 +181,8 @@ bool PopplerDocument::Decode(int32_t page, const std::string& base, bool toolOk,
   return true;
 }
 
-void PopplerDocument::StartPrefetch(int32_t page, int32_t width, std::shared_ptr<const CEnvironment> environment,
+void PopplerDocument::StartPrefetch(int32_t page, int32_t width,
+                                    std::shared_ptr<const CEnvironment> environment,
                                     std::shared_future<void> decodeAfter) {
   if (page < 0 || page >= pageCount_) return;
   prefetchPage_ = page;
@@ -250,7 +252,8 @@ void PopplerDocument::Prefetch(int32_t page, int32_t width) {
 // The worker's outcome for `page` at `width` when it has it or is making it
 // (waiting for it then); nothing when it must be rendered here. A hint still
 // queued is dropped, as the caller renders the page now.
-std::optional<bool> PopplerDocument::TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) {
+std::optional<bool> PopplerDocument::TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image,
+                                               std::string& error) {
   const std::pair<int32_t, int32_t> key{page, width};
   std::unique_lock<std::mutex> lock(mutex_);
   for (auto it = queue_.begin(); it != queue_.end();) {
@@ -284,8 +287,8 @@ void PopplerDocument::RenderAhead() {
     done.page = job.page;
     done.width = job.width;
     const std::string base = ImageBase(job.page) + "_ahead";
-    done.ok = Decode(job.page, base, RunPdftoppm(job.page, job.width, base, job.environment.get()), done.image,
-                     done.error);
+    done.ok = Decode(job.page, base, RunPdftoppm(job.page, job.width, base, job.environment.get()),
+                     done.image, done.error);
     lock.lock();
     running_.reset();
     ahead_.push_front(std::move(done));

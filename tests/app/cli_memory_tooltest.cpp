@@ -39,10 +39,8 @@ std::string Slurp(const std::string& path) {
 void WriteSparsePdf(const std::string& path, uint64_t hole) {
   std::string head = "%PDF-1.4\n";
   std::string offsets;
-  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>",
-                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-                          nullptr};
+  const char* bodies[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>", nullptr};
   for (int i = 0; i < 4; ++i) {
     const std::string at = std::to_string(head.size());
     offsets += std::string(10 - at.size(), '0') + at + " 00000 n \n";

@@ -14,9 +14,9 @@
 
 #include "base/shell.h"
 #include "base/version.h"
-#include "tests/support/shell_run.h"
-#include "tests/support/local_tsa.h"
 #include "tests/support/cms_verify.h"
+#include "tests/support/local_tsa.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ struct CliRun {
 // small PDFs, made once for the binary and copied per test.
 const std::string& Fixtures() {
   static const std::string dir = [] {
-    const std::string d = std::string(SELLORA_BINARY_DIR) + "/test-tmp/cli_fixtures_" +
-                          std::to_string(getpid());
+    const std::string d =
+        std::string(SELLORA_BINARY_DIR) + "/test-tmp/cli_fixtures_" + std::to_string(getpid());
     fs::remove_all(d);
     fs::create_directories(d);
     std::ofstream(d + "/pass") << "clave secreta\n";
@@ -59,7 +59,8 @@ const std::string& Fixtures() {
     std::ofstream(d + "/b.pdf", std::ios::binary) << whole;
     std::ofstream(d + "/texto.pdf") << "no soy un PDF";
     const std::string make =
-        "cd " + ShellQuote(d) + " && ("
+        "cd " + ShellQuote(d) +
+        " && ("
         "openssl req -x509 -newkey rsa:2048 -nodes -utf8 -days 30 -keyout k.pem -out c.pem "
         "-subj '/CN=Lucía Ordóñez/O=Pruebas' && "
         "openssl pkcs12 -export -inkey k.pem -in c.pem -passout file:pass -out firma.pfx && "
@@ -96,12 +97,10 @@ class Cli : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the CLI in the test directory; `prefix` may set environment variables.
-  CliRun Run(const std::string& args, const std::string& stdinText = "",
-             const std::string& prefix = "") {
+  CliRun Run(const std::string& args, const std::string& stdinText = "", const std::string& prefix = "") {
     std::ofstream(dir_ + "/stdin") << stdinText;
-    const std::string command = "cd " + ShellQuote(dir_) + " && " + prefix + " " +
-                                ShellQuote(kCli) + " " + args +
-                                " <stdin >stdout.txt 2>stderr.txt";
+    const std::string command = "cd " + ShellQuote(dir_) + " && " + prefix + " " + ShellQuote(kCli) + " " +
+                                args + " <stdin >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     CliRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -111,15 +110,14 @@ class Cli : public ::testing::Test {
   }
 
   std::string Pdfsig(const std::string& file) {
-    const std::string command = "pdfsig " + ShellQuote(dir_ + "/" + file) + " > " +
-                                ShellQuote(dir_ + "/pdfsig.txt") + " 2>&1";
+    const std::string command =
+        "pdfsig " + ShellQuote(dir_ + "/" + file) + " > " + ShellQuote(dir_ + "/pdfsig.txt") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()) == -1, false);
     return Slurp(dir_ + "/pdfsig.txt");
   }
 
   std::string Signed(const std::string& file) {
-    return "Firmado: " + file + "  (" + std::to_string(fs::file_size(dir_ + "/" + file)) +
-           " bytes)\n";
+    return "Firmado: " + file + "  (" + std::to_string(fs::file_size(dir_ + "/" + file)) + " bytes)\n";
   }
 
   std::string dir_;
@@ -165,10 +163,11 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
   const ConventionCase cases[] = {
       {"--help", 0, {"firmar", "lectores", "certificados", "ORDEN --help", "Estado de salida: 0"}},
       {"-h", 0, {"Órdenes:"}},
-      {"firmar --help", 0,
+      {"firmar --help",
+       0,
        {"Uso: sellora-cli firmar --p12 ARCHIVO [--contrasena-desde ARCHIVO]",
-        "sellora-cli firmar --lector NOMBRE [--pin-desde ARCHIVO]", "--sello MODO",
-        "--salida ARCHIVO", "--certificado N", "Ejemplo:\n  sellora-cli firmar", "Estado de salida"}},
+        "sellora-cli firmar --lector NOMBRE [--pin-desde ARCHIVO]", "--sello MODO", "--salida ARCHIVO",
+        "--certificado N", "Ejemplo:\n  sellora-cli firmar", "Estado de salida"}},
       {"firmar --p12 firma.pfx a.pdf --help", 0, {"Uso: sellora-cli firmar"}},  // help, no signing
       {"lectores --help", 0, {"Uso: sellora-cli lectores", "Ejemplo:"}},
       {"certificados -h", 0, {"Uso: sellora-cli certificados", "--contrasena-desde ARCHIVO"}},
@@ -176,10 +175,12 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
       {"certificado", 2, {"¿quiso decir «certificados»?"}},
       {"lect", 2, {"¿quiso decir «lectores»?"}},
       {"--p12 firma.pfx a.pdf", 2, {"falta la orden antes de --p12"}},
-      {"firmar --p12 firma.pfx --contrasena-desde pass --sell todas a.pdf", 2,
+      {"firmar --p12 firma.pfx --contrasena-desde pass --sell todas a.pdf",
+       2,
        {"opción desconocida: --sell; ¿quiso decir «--sello»?"}},
       {"firmar --p12 firma.pfx --contrasena-desde pass --zzz a.pdf", 2, {"opción desconocida: --zzz\n"}},
-      {"firmar --p12 firma.pfx --contrasena 'clave secreta' a.pdf", 2,
+      {"firmar --p12 firma.pfx --contrasena 'clave secreta' a.pdf",
+       2,
        {"--contrasena: las contraseñas y los PIN no se dan como argumento",
         "use --contrasena-desde ARCHIVO, o --contrasena-desde - para la entrada estándar"},
        "clave secreta"},
@@ -195,7 +196,8 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
     const CliRun run = Run(c.args, "clave secreta\n");
     EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
     const std::string& shown = c.status == 0 ? run.out : run.err;
-    for (const char* text : c.shown) EXPECT_NE(shown.find(text), std::string::npos) << c.args << "\n" << shown;
+    for (const char* text : c.shown)
+      EXPECT_NE(shown.find(text), std::string::npos) << c.args << "\n" << shown;
     if (c.status != 0) {
       EXPECT_EQ(run.out, "") << c.args;
     }
@@ -208,28 +210,27 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
 
 // The password typed at a terminal: asked for on standard error, not echoed, and used.
 TEST_F(Cli, PasswordTypedAtTheTerminalIsNotEchoed) {
-  std::ofstream(dir_ + "/terminal.py") <<
-      "import os, sys\n"
-      "pid, fd = os.forkpty()\n"
-      "if pid == 0:\n"
-      "    os.execv(sys.argv[1], sys.argv[1:])\n"
-      "seen = b''\n"
-      "def read():\n"
-      "    global seen\n"
-      "    try:\n"
-      "        data = os.read(fd, 4096)\n"
-      "    except OSError:\n"
-      "        data = b''\n"
-      "    seen += data\n"
-      "    return data\n"
-      "while b': ' not in seen and read():\n"
-      "    pass\n"
-      "os.write(fd, b'clave secreta\\n')\n"
-      "while read():\n"
-      "    pass\n"
-      "_, status = os.waitpid(pid, 0)\n"
-      "sys.stdout.write(seen.decode('utf-8', 'replace'))\n"
-      "sys.exit(os.WEXITSTATUS(status))\n";
+  std::ofstream(dir_ + "/terminal.py") << "import os, sys\n"
+                                          "pid, fd = os.forkpty()\n"
+                                          "if pid == 0:\n"
+                                          "    os.execv(sys.argv[1], sys.argv[1:])\n"
+                                          "seen = b''\n"
+                                          "def read():\n"
+                                          "    global seen\n"
+                                          "    try:\n"
+                                          "        data = os.read(fd, 4096)\n"
+                                          "    except OSError:\n"
+                                          "        data = b''\n"
+                                          "    seen += data\n"
+                                          "    return data\n"
+                                          "while b': ' not in seen and read():\n"
+                                          "    pass\n"
+                                          "os.write(fd, b'clave secreta\\n')\n"
+                                          "while read():\n"
+                                          "    pass\n"
+                                          "_, status = os.waitpid(pid, 0)\n"
+                                          "sys.stdout.write(seen.decode('utf-8', 'replace'))\n"
+                                          "sys.exit(os.WEXITSTATUS(status))\n";
   const ShellRun run = RunShell("cd " + ShellQuote(dir_) + " && python3 terminal.py " + ShellQuote(kCli) +
                                 " firmar --p12 firma.pfx a.pdf");
   EXPECT_EQ(run.status, 0) << run.output;
@@ -283,10 +284,8 @@ TEST_F(Cli, InputsThatAreNoRegularFileAndImpossiblePageListsAreRefusedAtOnce) {
       {"firmar --p12 firma.pfx --contrasena-desde pass tuberia.pdf", 1,
        "tuberia.pdf no es un fichero normal"},
       {"firmar --p12 firma.pfx --contrasena-desde pass /tmp", 1, "/tmp no es un fichero normal"},
-      {"firmar --p12 firma.pfx --contrasena-desde /dev/zero a.pdf", 1,
-       "/dev/zero no es un fichero normal"},
-      {"firmar --p12 firma.pfx --contrasena-desde clave.fifo a.pdf", 1,
-       "clave.fifo no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde /dev/zero a.pdf", 1, "/dev/zero no es un fichero normal"},
+      {"firmar --p12 firma.pfx --contrasena-desde clave.fifo a.pdf", 1, "clave.fifo no es un fichero normal"},
       {"firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:999 a.pdf", 2,
        "a.pdf: La página 999 no existe: el documento tiene 1 página."},
       {"firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:3-1 a.pdf", 2,
@@ -310,9 +309,11 @@ TEST_F(Cli, AStoppedRunLeavesNoSecretAndNoPartialCopy) {
   realOpenssl = realOpenssl.substr(0, realOpenssl.find('\n'));
   ASSERT_FALSE(realOpenssl.empty());
   std::ofstream(bin + "/openssl") << "#!/bin/sh\n"
-                                     "case \"$1\" in dgst|pkeyutl) touch " << ShellQuote(dir_ + "/signing")
+                                     "case \"$1\" in dgst|pkeyutl) touch "
+                                  << ShellQuote(dir_ + "/signing")
                                   << "; sleep 30;; esac\n"
-                                     "exec " << ShellQuote(realOpenssl) << " \"$@\"\n";
+                                     "exec "
+                                  << ShellQuote(realOpenssl) << " \"$@\"\n";
   fs::permissions(bin + "/openssl", fs::perms::owner_all);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -329,8 +330,8 @@ TEST_F(Cli, AStoppedRunLeavesNoSecretAndNoPartialCopy) {
       if (chdir(dir_.c_str()) != 0) _exit(9);
       setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
       setenv("TMPDIR", tmp.c_str(), 1);
-      execl(kCli.c_str(), kCli.c_str(), "firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass",
-            "a.pdf", static_cast<char*>(nullptr));
+      execl(kCli.c_str(), kCli.c_str(), "firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass", "a.pdf",
+            static_cast<char*>(nullptr));
       _exit(9);
     }
     for (int i = 0; i < 200 && !fs::exists(dir_ + "/signing"); ++i) usleep(50000);
@@ -412,8 +413,9 @@ TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
   EXPECT_EQ(run.err, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).\n");
   run = Run("firmar --p12 ec.pfx --contrasena-desde pass a.pdf");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "el certificado elegido no es de firma RSA; este motor solo firma con RSA "
-                     "(PKCS#1 v1.5 + SHA-256).\n");
+  EXPECT_EQ(run.err,
+            "el certificado elegido no es de firma RSA; este motor solo firma con RSA "
+            "(PKCS#1 v1.5 + SHA-256).\n");
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().rfind(".sellora-", 0), std::string::npos);
@@ -421,9 +423,10 @@ TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
 }
 
 TEST_F(Cli, ASpanishLocaleGivesTheSameValidSignature) {
-  const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:1 "
-                         "--nombre 'Íñigo Peña' --razon 'Conforme' --lugar 'Cusco' a.pdf",
-                         "", "LC_ALL=es_ES.UTF-8");
+  const CliRun run =
+      Run("firmar --p12 firma.pfx --contrasena-desde pass --sello paginas:1 "
+          "--nombre 'Íñigo Peña' --razon 'Conforme' --lugar 'Cusco' a.pdf",
+          "", "LC_ALL=es_ES.UTF-8");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string pdfsig = Pdfsig("a_firmao.pdf");
   EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
@@ -467,8 +470,7 @@ TEST_F(Cli, TheChainOfThePkcs12TravelsInTheSignature) {
   EXPECT_NE(cms.output.find("Verification successful"), std::string::npos) << cms.output;
   // Without the intermediate in the CMS the same check fails: it is the CMS
   // that carries it, not the trust file.
-  const ShellRun inter = RunShell("openssl pkcs7 -inform DER -in '" + dir_ +
-                                  "/cms.der' -print_certs -noout");
+  const ShellRun inter = RunShell("openssl pkcs7 -inform DER -in '" + dir_ + "/cms.der' -print_certs -noout");
   EXPECT_NE(inter.output.find("CN = Intermedia"), std::string::npos) << inter.output;
   EXPECT_NE(inter.output.find("CN = Raiz"), std::string::npos) << inter.output;
 }
@@ -489,12 +491,11 @@ TEST_F(Cli, ABatchSignedInParallelKeepsItsOrderAndItsSecrets) {
     expectedErr += "[" + std::to_string(i) + "/20] " + input(i) + "\n";
     if (i == 10) expectedErr += "texto.pdf no es un PDF.\n";
   }
-  const CliRun run =
-      Run("firmar --p12 firma.pfx --contrasena-desde - --sello invisible --paralelo 4" + args,
-          "clave secreta\n",
-          // The leak checker cannot run under ptrace.
-          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -z -s 256 "
-          "-e trace=execve,openat,open,creat -o trace.txt");
+  const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde - --sello invisible --paralelo 4" + args,
+                         "clave secreta\n",
+                         // The leak checker cannot run under ptrace.
+                         "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -z -s 256 "
+                         "-e trace=execve,openat,open,creat -o trace.txt");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, expectedErr);
   for (int i = 1; i <= 20; ++i) {
@@ -540,10 +541,13 @@ TEST_F(Cli, TimeStampFromTheServerOfTsa) {
   CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --tsa " + tsa.Url("/tsa") + " a.pdf");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string signedLine = Signed("a_firmao.pdf");
-  EXPECT_EQ(run.out.rfind(signedLine.substr(0, signedLine.size() - 1) + "  [sello de tiempo de TSA de pruebas: ", 0),
-            0u) << run.out;
+  EXPECT_EQ(run.out.rfind(
+                signedLine.substr(0, signedLine.size() - 1) + "  [sello de tiempo de TSA de pruebas: ", 0),
+            0u)
+      << run.out;
   EXPECT_EQ(run.out.substr(run.out.size() - 7), " UTC.]\n") << run.out;
-  EXPECT_EQ(run.out.find("[sello de tiempo"), run.out.rfind("[sello de tiempo")) << "the note once: " << run.out;
+  EXPECT_EQ(run.out.find("[sello de tiempo"), run.out.rfind("[sello de tiempo"))
+      << "the note once: " << run.out;
   const std::string pdfsig = Pdfsig("a_firmao.pdf");
   EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
 
@@ -564,8 +568,9 @@ TEST_F(Cli, TimeStampFromTheServerOfTsa) {
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_EQ(run.err.rfind(std::string("sellora-cli: ") + message, 0), 0u) << args << ": " << run.err;
   }
-  run = Run("firmar --p12 firma.pfx --contrasena-desde - --tsa https://127.0.0.1/ --tsa-usuario ana "
-            "--tsa-contrasena-desde - a.pdf");
+  run =
+      Run("firmar --p12 firma.pfx --contrasena-desde - --tsa https://127.0.0.1/ --tsa-usuario ana "
+          "--tsa-contrasena-desde - a.pdf");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("solo una contraseña puede leerse de la entrada estándar (-)"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao2.pdf"));

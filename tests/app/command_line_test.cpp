@@ -28,7 +28,8 @@ TEST(WindowCommandLine, OptionsDocumentsAndUris) {
       {{"--", "--raro.pdf"}, WindowAction::Open, "--raro.pdf"},
       {{"-"}, WindowAction::Open, "-"},
       {{"acta:2026.pdf"}, WindowAction::Open, "acta:2026.pdf"},  // a name, not a URI
-      {{"file:///home/ana/Mis%20documentos/a%C3%B1o.pdf"}, WindowAction::Open,
+      {{"file:///home/ana/Mis%20documentos/a%C3%B1o.pdf"},
+       WindowAction::Open,
        "/home/ana/Mis documentos/año.pdf"},
       {{"file://localhost/tmp/a.pdf"}, WindowAction::Open, "/tmp/a.pdf"},
       {{"https://ejemplo.es/a.pdf"}, WindowAction::UsageError, "solo se abren archivos locales"},
@@ -50,7 +51,8 @@ TEST(WindowCommandLine, OptionsDocumentsAndUris) {
 }
 
 TEST(WindowCommandLine, HelpNamesTheGuideOrItsAbsence) {
-  EXPECT_NE(WindowHelpText("/usr/share/sellora/Sellora.pdf").find("guía de ejemplo /usr/share/sellora/Sellora.pdf."),
+  EXPECT_NE(WindowHelpText("/usr/share/sellora/Sellora.pdf")
+                .find("guía de ejemplo /usr/share/sellora/Sellora.pdf."),
             std::string::npos);
   EXPECT_NE(WindowHelpText("").find("no se encuentra la guía de ejemplo"), std::string::npos);
 }

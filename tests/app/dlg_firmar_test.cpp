@@ -30,8 +30,7 @@ using ::testing::Not;
 
 const char* const kNoReaderStatus = "DNIe: sin lector";
 
-CertRecord Record(CertOrigin origin, std::string subject, std::string issuer,
-                  std::string reader = "") {
+CertRecord Record(CertOrigin origin, std::string subject, std::string issuer, std::string reader = "") {
   CertRecord r;
   r.origin = origin;
   r.readerName = std::move(reader);
@@ -76,8 +75,7 @@ struct DlgFirmarTest : ::testing::Test {
   SignerSettings settings;
 
   std::unique_ptr<CDlgFirmar> Open() {
-    auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings,
-                                            discovery.Function());
+    auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
     EXPECT_TRUE(dlg->Create());
     return dlg;
   }
@@ -351,8 +349,8 @@ std::vector<std::string> Words(const std::string& text) {
 // through it; at every position only whole lines are drawn, inside the area
 // and clear of the bar, and scrolling to the end shows every word in order.
 TEST_F(DlgFirmarTest, ALongMessageScrollsAndEveryWordCanBeRead) {
-  discovery.status = card_text::kNotDnieCheckInsertion + std::string(" | PKCS#12: ") +
-                     certs_text::kNoCertificateExtracted;
+  discovery.status =
+      card_text::kNotDnieCheckInsertion + std::string(" | PKCS#12: ") + certs_text::kNoCertificateExtracted;
   auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
   dlg->documentWarning = verify_text::AlteredWarning(
       "2", verify_text::ChangesBreakCertification(
@@ -468,8 +466,7 @@ TEST_F(DlgFirmarTest, DoModalResults) {
   };
   for (const Case& c : cases) {
     CDlgFirmar dlg(nullptr, DefaultPalette(), settings, discovery.Function());
-    Lx::FakeAppBackend::Get().QueueModal(
-        [&](Lx::CDialog& d) { c.act(Lx::FakeWindowImpl::Of(d)); });
+    Lx::FakeAppBackend::Get().QueueModal([&](Lx::CDialog& d) { c.act(Lx::FakeWindowImpl::Of(d)); });
     EXPECT_EQ(dlg.DoModal(), c.result) << c.what;
     EXPECT_TRUE(dlg.HasSelection()) << c.what;
   }

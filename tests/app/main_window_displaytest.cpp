@@ -64,7 +64,8 @@ struct Capture {
   }
   std::string Crop(int x0, int y0, int x1, int y1) const {
     std::string out;
-    for (int y = y0; y < y1; ++y) out += data.substr((static_cast<size_t>(y) * width + x0) * 3, (x1 - x0) * 3);
+    for (int y = y0; y < y1; ++y)
+      out += data.substr((static_cast<size_t>(y) * width + x0) * 3, (x1 - x0) * 3);
     return out;
   }
 };
@@ -94,14 +95,15 @@ constexpr Rgb kSampleHeaderBand{13, 43, 94};
 // One sellora process with its trace log, in a folder of its own.
 class SelloraProcess {
  public:
-  SelloraProcess(const std::string& workDir, const std::vector<std::string>& args) : log_(workDir + "/trace.log") {
+  SelloraProcess(const std::string& workDir, const std::vector<std::string>& args)
+      : log_(workDir + "/trace.log") {
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(workDir.c_str()) != 0) _exit(126);
       const int fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, STDERR_FILENO);
       setenv("SELLORA_TRACE", "1", 1);
-      setenv("GSETTINGS_BACKEND", "memory", 1);  // no dconf/dbus under Xvfb
+      setenv("GSETTINGS_BACKEND", "memory", 1);                     // no dconf/dbus under Xvfb
       setenv("XDG_CONFIG_HOME", (workDir + "/config").c_str(), 1);  // settings of this test only
       std::vector<std::string> argv = {kBin + "/sellora"};
       argv.insert(argv.end(), args.begin(), args.end());
@@ -162,9 +164,12 @@ class SelloraProcess {
     }
     return 0;
   }
-  std::optional<Capture> Grab() { return ParsePpm(Output("import -window " + Window() + " -depth 8 ppm:- 2>/dev/null")); }
+  std::optional<Capture> Grab() {
+    return ParsePpm(Output("import -window " + Window() + " -depth 8 ppm:- 2>/dev/null"));
+  }
   void Click(int x, int y) {
-    Shell("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    Shell("xdotool mousemove --window " + Window() + " " + std::to_string(x) + " " + std::to_string(y) +
+          " click 1");
   }
   void Keys(const std::string& keys) {
     Shell("xdotool windowfocus --sync " + Window() + " && xdotool key --delay 20 " + keys);
@@ -194,7 +199,8 @@ class MainWindowDisplay : public ::testing::Test {
   }
   void SetUp() override {
     SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "needs DISPLAY (Xvfb)");
-    if (!fs::exists(kBin + "/sellora") || !fs::exists(kBin + "/Sellora.pdf")) GTEST_SKIP() << "sellora not built";
+    if (!fs::exists(kBin + "/sellora") || !fs::exists(kBin + "/Sellora.pdf"))
+      GTEST_SKIP() << "sellora not built";
     ASSERT_FALSE(dir_.empty());
     work_ = dir_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);
@@ -250,7 +256,7 @@ TEST_F(MainWindowDisplay, OpensSampleBesideProgramAndPagesWithButtons) {
   ASSERT_EQ(app.WaitPainted(0), 1);
   const Capture c = WaitFor(app, [](const Capture& c) { return c.Near(400, 150, kSampleHeaderBand, 20); });
   EXPECT_TRUE(c.Near(400, 150, kSampleHeaderBand, 20));  // the sample's title band
-  EXPECT_TRUE(c.Near(28 + 30, 300, kPaper, 3));  // the page's left margin
+  EXPECT_TRUE(c.Near(28 + 30, 300, kPaper, 3));          // the page's left margin
   EXPECT_EQ(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsRed), 0);
   EXPECT_GT(c.Count(14, c.height - 22, c.width - 230, c.height - 8, IsWhite), 10);  // the path
 
@@ -275,7 +281,8 @@ TEST_F(MainWindowDisplay, PageBoxAndKeys) {
   const auto view = [](const Capture& c) { return c.Crop(28, 114, 872, 400); };
   const auto paper = [](const Capture& c) { return c.width == 900 && c.Near(28 + 30, 300, kPaper, 3); };
   const auto longText = [](const Capture& c) {
-    return c.Count(900 - 206 + 40, 58, 900 - 116 - 6, 78, [](Rgb p) { return p.r < 100 && p.g < 100 && p.b < 100; }) > 5;
+    return c.Count(900 - 206 + 40, 58, 900 - 116 - 6, 78,
+                   [](Rgb p) { return p.r < 100 && p.g < 100 && p.b < 100; }) > 5;
   };
   const std::string firstPage = view(WaitFor(app, paper));
   const int boxX = 900 - kPageBoxFromRight;
@@ -323,7 +330,9 @@ TEST_F(MainWindowDisplay, MinimumSizeKeepsControlsAtTheRightEdge) {
   EXPECT_TRUE(c.Near(745, 300, kViewBackground, 3));
   EXPECT_TRUE(c.Near(746, 300, kWindowBackground, 3));
   // Captions of the page buttons and the white page box, right-aligned.
-  const auto caption = [&](int fromRight) { return c.Count(760 - fromRight - 22, 53, 760 - fromRight + 22, 83, IsLight); };
+  const auto caption = [&](int fromRight) {
+    return c.Count(760 - fromRight - 22, 53, 760 - fromRight + 22, 83, IsLight);
+  };
   for (int fromRight : {kFirstFromRight, kPreviousFromRight, kNextFromRight, kLastFromRight}) {
     EXPECT_GT(caption(fromRight), 4) << fromRight;
   }
@@ -340,7 +349,8 @@ TEST_F(MainWindowDisplay, OpensAnotherDocumentThroughTheFileDialog) {
   ASSERT_FALSE(app.Window().empty());
   ASSERT_EQ(app.WaitPainted(0), 1);
   app.Click(14 + 52, kToolbarY);  // "Abrir PDF"
-  std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+  std::istringstream ids(
+      Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
   std::string dialog;
   ids >> dialog;
   ASSERT_FALSE(dialog.empty());
@@ -384,7 +394,8 @@ TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
   ASSERT_FALSE(app.Window().empty());
   ASSERT_EQ(app.WaitPainted(0), 1);
   app.Keys("ctrl+o");
-  std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+  std::istringstream ids(
+      Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
   std::string dialog;
   ids >> dialog;
   ASSERT_FALSE(dialog.empty());
@@ -406,14 +417,16 @@ TEST_F(MainWindowDisplay, DamagedFileKeepsTheShownDocument) {
 // the signed range changed.
 TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
   const std::string d = work_ + "/";
-  ASSERT_TRUE(Shell("cd " + ShellQuote(work_) + " && ( openssl req -x509 -newkey rsa:2048 -nodes -days 30 "
+  ASSERT_TRUE(Shell("cd " + ShellQuote(work_) +
+                    " && ( openssl req -x509 -newkey rsa:2048 -nodes -days 30 "
                     "-keyout key.pem -out cert.pem -subj '/CN=Ana Pérez' -utf8 && echo clave > pw && "
                     "openssl pkcs12 -export -inkey key.pem -in cert.pem -out id.p12 -passout file:pw "
                     ") >/dev/null 2>&1"));
-  ASSERT_TRUE(Shell(ShellQuote(kBin + "/make_sample_pdf") + " " + ShellQuote(d + "doc.pdf") + " --paginas 1"));
+  ASSERT_TRUE(
+      Shell(ShellQuote(kBin + "/make_sample_pdf") + " " + ShellQuote(d + "doc.pdf") + " --paginas 1"));
   ASSERT_TRUE(Shell(ShellQuote(kBin + "/sellora-cli") + " firmar --p12 " + ShellQuote(d + "id.p12") +
-                    " --contrasena-desde " + ShellQuote(d + "pw") + " --salida " + ShellQuote(d + "firmado.pdf") +
-                    " " + ShellQuote(d + "doc.pdf") + " >/dev/null"));
+                    " --contrasena-desde " + ShellQuote(d + "pw") + " --salida " +
+                    ShellQuote(d + "firmado.pdf") + " " + ShellQuote(d + "doc.pdf") + " >/dev/null"));
   std::string bytes;
   {
     std::ifstream in(d + "firmado.pdf", std::ios::binary);
@@ -444,7 +457,8 @@ TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
     }
     SelloraProcess app(work_, {k.file});
     ASSERT_FALSE(app.Window().empty());
-    const Capture c = WaitFor(app, [&](const Capture& c) { return c.width > 0 && c.Near(4, 94, k.colour, 6); });
+    const Capture c =
+        WaitFor(app, [&](const Capture& c) { return c.width > 0 && c.Near(4, 94, k.colour, 6); });
     ASSERT_GT(c.width, 0);
     // The band spans the width under the toolbar, with light text on it.
     EXPECT_TRUE(c.Near(4, 94, k.colour, 6));
@@ -465,17 +479,20 @@ TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     SCOPED_TRACE(attempt);
     app.Keys("ctrl+o");
-    std::istringstream ids(Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
+    std::istringstream ids(
+        Output("timeout 10 xdotool search --sync --onlyvisible --name '^Abrir documento PDF$'"));
     std::string chooser;
     ids >> chooser;
     ASSERT_FALSE(chooser.empty());
     std::this_thread::sleep_for(300ms);
-    Shell("xdotool windowfocus --sync " + chooser + " && xdotool type --delay 20 " + ShellQuote(TwelvePages()));
+    Shell("xdotool windowfocus --sync " + chooser + " && xdotool type --delay 20 " +
+          ShellQuote(TwelvePages()));
     std::this_thread::sleep_for(300ms);
     // Return; the moment the chooser is off the screen, the click on
     // "Firmar" (centre 174, 68).
     Shell("xdotool key Return");
-    for (int i = 0; i < 200 && !Output("xdotool search --onlyvisible --name '^Abrir documento PDF$'").empty(); ++i) {
+    for (int i = 0; i < 200 && !Output("xdotool search --onlyvisible --name '^Abrir documento PDF$'").empty();
+         ++i) {
       std::this_thread::sleep_for(5ms);
     }
     Shell("xdotool mousemove --window " + app.Window() + " 174 68 click 1");
@@ -485,7 +502,10 @@ TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
     found >> dialog;
     ASSERT_FALSE(dialog.empty()) << "the click on Firmar was lost";
     Shell("xdotool windowfocus --sync " + dialog + " key Escape");
-    for (int i = 0; i < 100 && !Output("xdotool search --onlyvisible --name '^Seleccione el certificado digital$'").empty(); ++i) {
+    for (int i = 0;
+         i < 100 &&
+         !Output("xdotool search --onlyvisible --name '^Seleccione el certificado digital$'").empty();
+         ++i) {
       std::this_thread::sleep_for(50ms);
     }
   }

@@ -94,7 +94,8 @@ TEST_F(MainWindowTest, DroppedFilesOpenTheFirst) {
   window.OnDropFiles({Path("dos.pdf"), Path("uno.pdf"), Path("tres.pdf")});
   EXPECT_EQ(window.DocumentPath(), Path("dos.pdf"));
   EXPECT_EQ(window.CurrentPage(), 0);
-  EXPECT_EQ(window.StatusLabel()->Text(), Path("dos.pdf") + "  (se abre un archivo cada vez: se ignoraron 2 más)");
+  EXPECT_EQ(window.StatusLabel()->Text(),
+            Path("dos.pdf") + "  (se abre un archivo cada vez: se ignoraron 2 más)");
   // A file that is no PDF keeps the document shown.
   std::ofstream(Path("nota.pdf")) << "texto";
   window.OnDropFiles({Path("nota.pdf")});
@@ -121,9 +122,8 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   std::ifstream in(settings);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "tsa.url=http://127.0.0.1:9/tsa\ncarpeta=" + dir_.string() +
-                "\nsello=ultima\nzoom=150\nventana.ancho=1000\nventana.alto=700\n");
+  EXPECT_EQ(text.str(), "tsa.url=http://127.0.0.1:9/tsa\ncarpeta=" + dir_.string() +
+                            "\nsello=ultima\nzoom=150\nventana.ancho=1000\nventana.alto=700\n");
   CMainWindow again;
   again.settingsPath = settings;
   again.initialDocumentPath = Path("falta.pdf");  // no document: nothing to start the chooser from
@@ -168,7 +168,8 @@ TEST_F(MainWindowTest, TheSampleIsNotTheLastFolder) {
     window.settingsPath = settings;
     window.LoadSettings();
     ASSERT_TRUE(window.Create());
-    ASSERT_NE(window.DocumentPath().find("Sellora.pdf"), std::string::npos) << "the sample is built beside the tests";
+    ASSERT_NE(window.DocumentPath().find("Sellora.pdf"), std::string::npos)
+        << "the sample is built beside the tests";
     window.OnOpen();
     EXPECT_EQ(initial, dir_.string() + "/");
     Lx::FakeWindowImpl::Of(window).UserClose();
@@ -195,7 +196,8 @@ TEST_F(MainWindowTest, DamagedSettingsAreNamedInTheStatusLine) {
   window.settingsPath = settings;
   window.LoadSettings();
   ASSERT_TRUE(window.Create());
-  EXPECT_EQ(window.StatusLabel()->Text(), "Se ignoraron los ajustes de " + settings + " porque el archivo está dañado.");
+  EXPECT_EQ(window.StatusLabel()->Text(),
+            "Se ignoraron los ajustes de " + settings + " porque el archivo está dañado.");
   EXPECT_EQ(window.GetRect().width, 900);
 }
 

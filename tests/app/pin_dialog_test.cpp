@@ -50,8 +50,7 @@ TEST_F(PinDialogTest, WindowAndTexts) {
   EXPECT_EQ(dlg->HolderLabel()->Text(), "Titular: ANA QUISPE");
   const auto texts = impl.Paint().Texts();
   EXPECT_THAT(texts, Contains("Autenticación con DNI electrónico"));
-  EXPECT_THAT(texts,
-              Contains("Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos."));
+  EXPECT_THAT(texts, Contains("Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos."));
 
   auto unnamed = Open("");
   EXPECT_EQ(unnamed->HolderLabel()->Text(), "Titular: (DNIe detectado)");
@@ -91,18 +90,30 @@ TEST_F(PinDialogTest, DoModalResultsAndThePin) {
     int32_t result;
     const char* pin;
   } cases[] = {
-      {"Enter", [](Lx::FakeWindowImpl& w) { w.TypeText("1234"); w.PressKey(Lx::Key::Enter); },
+      {"Enter",
+       [](Lx::FakeWindowImpl& w) {
+         w.TypeText("1234");
+         w.PressKey(Lx::Key::Enter);
+       },
        1, "1234"},
-      {"Aceptar", [](Lx::FakeWindowImpl& w) { w.TypeText("9"); w.Click(kAccept); }, 1, "9"},
-      {"Escape", [](Lx::FakeWindowImpl& w) { w.TypeText("1"); w.PressKey(Lx::Key::Escape); },
+      {"Aceptar",
+       [](Lx::FakeWindowImpl& w) {
+         w.TypeText("9");
+         w.Click(kAccept);
+       },
+       1, "9"},
+      {"Escape",
+       [](Lx::FakeWindowImpl& w) {
+         w.TypeText("1");
+         w.PressKey(Lx::Key::Escape);
+       },
        2, ""},
       {"Cancelar", [](Lx::FakeWindowImpl& w) { w.Click(kCancel); }, 2, ""},
       {"frame", [](Lx::FakeWindowImpl& w) { w.UserClose(); }, 0, ""},
   };
   for (const Case& c : cases) {
     CPinDialog dlg(nullptr, DefaultPalette(), "X");
-    Lx::FakeAppBackend::Get().QueueModal(
-        [&](Lx::CDialog& d) { c.act(Lx::FakeWindowImpl::Of(d)); });
+    Lx::FakeAppBackend::Get().QueueModal([&](Lx::CDialog& d) { c.act(Lx::FakeWindowImpl::Of(d)); });
     EXPECT_EQ(dlg.DoModal(), c.result) << c.what;
     EXPECT_EQ(dlg.Pin(), c.pin) << c.what;
   }

@@ -60,7 +60,7 @@ TEST_F(SettingsFileTest, SavedValuesReadBackAndUnknownLinesStay) {
   EXPECT_EQ(again.Get("ultima.carpeta"), "/home/ana/Documentos con espacios");
   EXPECT_EQ(again.GetInt("ventana.ancho", 0, 100, 10000), 1180);
   EXPECT_EQ(again.GetInt("ventana.ancho", 7, 100, 1000), 7);  // out of range
-  EXPECT_EQ(again.GetInt("zoom", 7, 0, 1000), 7);              // not a number
+  EXPECT_EQ(again.GetInt("zoom", 7, 0, 1000), 7);             // not a number
   EXPECT_EQ(again.Get("falta", "x"), "x");
   again.Remove("zoom");
   ASSERT_TRUE(again.Save(error)) << error;
@@ -100,9 +100,9 @@ TEST_F(SettingsFileTest, SavingReplacesTheFileAtomically) {
 TEST_F(SettingsFileTest, DamagedFileIsIgnoredWithANote) {
   const std::string cases[] = {
       "zoom=ancho\nesto no es un ajuste\n",
-      "Zoom=ancho\n",                           // keys are lower case
-      std::string("zoom=an\0cho\n", 12),        // a NUL byte
-      "ultima.carpeta=/home/\xff\xfe\n",        // not UTF-8
+      "Zoom=ancho\n",                            // keys are lower case
+      std::string("zoom=an\0cho\n", 12),         // a NUL byte
+      "ultima.carpeta=/home/\xff\xfe\n",         // not UTF-8
       "zoom=ancho\n" + std::string(70000, '#'),  // far too big for settings
   };
   for (const std::string& text : cases) {
@@ -125,8 +125,9 @@ TEST_F(SettingsFileTest, DamagedFileIsIgnoredWithANote) {
 
 TEST_F(SettingsFileTest, SecretsAndBrokenValuesAreRefused) {
   CSettingsFile settings(path_);
-  const char* refused[] = {"pin", "dnie.pin", "p12.password", "pkcs12-contrasena", "firma_clave", "",
-                           "Mayusculas", "con espacio", "a=b"};
+  const char* refused[] = {"pin",         "dnie.pin", "p12.password", "pkcs12-contrasena",
+                           "firma_clave", "",         "Mayusculas",   "con espacio",
+                           "a=b"};
   for (const char* key : refused) EXPECT_FALSE(settings.Set(key, "x")) << key;
   EXPECT_FALSE(settings.Set("lugar", "dos\nlineas"));
   EXPECT_FALSE(settings.Set("lugar", std::string_view("nul\0", 4)));

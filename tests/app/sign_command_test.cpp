@@ -17,18 +17,18 @@
 
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
-#include "app/signature_bar.h"
 #include "app/main_window.h"
 #include "app/pin_dialog.h"
+#include "app/signature_bar.h"
 #include "crypto/base64.h"
 #include "crypto/pem.h"
 #include "crypto/x509.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
-#include "lx/label.h"
 #include "lx/edit.h"
 #include "lx/file_dialog.h"
+#include "lx/label.h"
 #include "lx/list_view.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/view/pdf_view.h"
@@ -213,9 +213,9 @@ TEST_F(SignCommandTest, Pkcs12SignsWithoutAskingForAPin) {
   const std::string signedText = ReadText(output);
   EXPECT_EQ(signedText.compare(0, fs::file_size(document_), ReadText(document_)), 0);
   EXPECT_EQ(Count(signedText, "/SubFilter /ETSI.CAdES.detached"), 1u);
-  EXPECT_EQ(Count(signedText, "/Location"), 0u);  // the user stated no place
-  EXPECT_EQ(Count(signedText, "/Reason <FEFF004600690072006D0061"), 1u);          // "Firma ..."
-  EXPECT_EQ(Count(signedText, "/Subtype /Widget"), 1u);  // first page only
+  EXPECT_EQ(Count(signedText, "/Location"), 0u);                          // the user stated no place
+  EXPECT_EQ(Count(signedText, "/Reason <FEFF004600690072006D0061"), 1u);  // "Firma ..."
+  EXPECT_EQ(Count(signedText, "/Subtype /Widget"), 1u);                   // first page only
 }
 
 // The corner chosen in the dialog places the stamp, and the next run's
@@ -374,8 +374,10 @@ TEST_F(SignCommandTest, TimeStampServerFromTheDialog) {
   });
   Firmar();
   EXPECT_FALSE(fs::exists(Output("contrato_firmao.pdf")));
-  EXPECT_EQ(window_.StatusLabel()->Text().rfind("sello de tiempo: no se pudo conectar con http://127.0.0.1:9 (", 0),
-            0u) << window_.StatusLabel()->Text();
+  EXPECT_EQ(
+      window_.StatusLabel()->Text().rfind("sello de tiempo: no se pudo conectar con http://127.0.0.1:9 (", 0),
+      0u)
+      << window_.StatusLabel()->Text();
   EXPECT_TRUE(StatusIsError());
   ASSERT_EQ(services_.signings.size(), 1u);  // signed once, then the server was asked
   EXPECT_EQ(window_.FormChoices().tsaUrl, url);
@@ -507,8 +509,8 @@ TEST_F(SignCommandTest, CancelAtEachStep) {
   const std::vector<Case> cases = {
       {"certificate dialog cancelled", CertOrigin::Pkcs12,
        [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kDlgCancel); }, nullptr, before, false},
-      {"certificate dialog closed", CertOrigin::Pkcs12, [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); },
-       nullptr, before, false},
+      {"certificate dialog closed", CertOrigin::Pkcs12,
+       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); }, nullptr, before, false},
       {"accepted without a selection", CertOrigin::Pkcs12,
        [](Lx::CDialog& d) {
          auto& dialog = dynamic_cast<CDlgFirmar&>(d);
@@ -518,12 +520,14 @@ TEST_F(SignCommandTest, CancelAtEachStep) {
        },
        nullptr, before, false},
       {"PIN dialog cancelled", CertOrigin::Dnie, accept,
-       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kPinCancel); }, "Firma cancelada por el usuario.", false},
-      {"PIN dialog closed", CertOrigin::Dnie, accept, [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); },
-       "Firma cancelada por el usuario.", false},
+       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).Click(kPinCancel); }, "Firma cancelada por el usuario.",
+       false},
+      {"PIN dialog closed", CertOrigin::Dnie, accept,
+       [](Lx::CDialog& d) { Lx::FakeWindowImpl::Of(d).UserClose(); }, "Firma cancelada por el usuario.",
+       false},
       {"PIN dialog accepted without PIN", CertOrigin::Dnie, accept,
-       [](Lx::CDialog& d) { d.EndDialog(Lx::kDialogAccepted); }, "Firma cancelada: se requiere el PIN del DNIe.",
-       true},
+       [](Lx::CDialog& d) { d.EndDialog(Lx::kDialogAccepted); },
+       "Firma cancelada: se requiere el PIN del DNIe.", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -582,9 +586,8 @@ TEST_F(SignCommandTest, EveryOutputNameTakenWritesNothing) {
   const std::set<std::string> before = Files();
   QueueCertificateChoice();
   Firmar();
-  EXPECT_EQ(window_.StatusLabel()->Text(),
-            "No queda ningún nombre libre para la copia firmada (" + (dir_ / "contrato").string() +
-                "_firmao999.pdf).");
+  EXPECT_EQ(window_.StatusLabel()->Text(), "No queda ningún nombre libre para la copia firmada (" +
+                                               (dir_ / "contrato").string() + "_firmao999.pdf).");
   EXPECT_TRUE(StatusIsError());
   EXPECT_TRUE(services_.signings.empty());
   EXPECT_EQ(Files(), before);
@@ -632,8 +635,8 @@ TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
   QueueCertificateChoice();
   Firmar();
   EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao2.pdf"));
-  EXPECT_EQ(Files(), (std::set<std::string>{"contrato.pdf", "contrato_firmao.pdf", "contrato_firmao_firmao.pdf",
-                                            "contrato_firmao2.pdf"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"contrato.pdf", "contrato_firmao.pdf",
+                                            "contrato_firmao_firmao.pdf", "contrato_firmao2.pdf"}));
 }
 
 TEST(SignCommandHelpers, PinHolderNameFallsBackToTheDn) {
@@ -684,13 +687,15 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
     auto* list = dynamic_cast<CDlgFirmas*>(&d);
     ASSERT_NE(list, nullptr);
     for (const Lx::ListRow& row : list->List()->Rows()) listed.push_back(row.text);
-    Lx::FakeWindowImpl::Of(d).Click({list->CloseButton()->GetRect().x + 5, list->CloseButton()->GetRect().y + 5});
+    Lx::FakeWindowImpl::Of(d).Click(
+        {list->CloseButton()->GetRect().x + 5, list->CloseButton()->GetRect().y + 5});
   });
   Lx::FakeWindowImpl::Of(window_).Click({bar->GetRect().x + 40, bar->GetRect().y + 10});
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed[0], "Firma 1 (Signature1): firma rota");
   EXPECT_EQ(listed[1], "  Motivo: la firma RSA no corresponde a la clave del certificado.");
-  EXPECT_THAT(listed.back(), ::testing::EndsWith("contrato_firmao.pdf: 1 firma, 0 válidas, 1 con problemas."));
+  EXPECT_THAT(listed.back(),
+              ::testing::EndsWith("contrato_firmao.pdf: 1 firma, 0 válidas, 1 con problemas."));
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ TEST(OutputPathFor, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
 
 TEST(OutputPathFor, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
   EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf"})), "d/c_firmao2.pdf");
-  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf", "d/c_firmao2.pdf"})),
-            "d/c_firmao3.pdf");
+  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf", "d/c_firmao2.pdf"})), "d/c_firmao3.pdf");
   std::set<std::string> taken = {"c_firmao.pdf"};
   for (int n = 2; n <= 998; ++n) taken.insert("c_firmao" + std::to_string(n) + ".pdf");
   EXPECT_EQ(OutputPathFor("c.pdf", Holding(taken)), "c_firmao999.pdf");

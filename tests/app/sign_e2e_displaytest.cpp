@@ -101,7 +101,8 @@ std::string ReadText(const std::string& path) {
 
 // The X id of the visible window with exactly this title, or empty.
 std::string VisibleWindow(const std::string& title) {
-  std::istringstream ids(Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
+  std::istringstream ids(
+      Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
   std::string id;
   ids >> id;
   return id;
@@ -109,7 +110,8 @@ std::string VisibleWindow(const std::string& title) {
 
 // How many visible windows carry exactly this title.
 int VisibleWindows(const std::string& title) {
-  std::istringstream ids(Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
+  std::istringstream ids(
+      Output("xdotool search --onlyvisible --name " + ShellQuote("^" + title + "$") + " 2>/dev/null"));
   int count = 0;
   for (std::string id; ids >> id;) ++count;
   return count;
@@ -123,7 +125,8 @@ void FocusWithoutClick(const std::string& window, At at) {
 }
 
 void Click(const std::string& window, At at) {
-  Shell("xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(at.x) + " " + std::to_string(at.y) +
+        " click 1");
 }
 // Only characters of the plain keymap: xdotool would remap keys for others,
 // and this process reads its events later, after the map is restored.
@@ -221,7 +224,8 @@ struct Box {
 // The widgets' rectangles in PDF points (origin bottom left).
 std::vector<Box> WidgetRects(const std::string& pdfText) {
   std::vector<Box> boxes;
-  const std::regex widget(R"(/Subtype /Widget[^>]*?/Rect \[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])");
+  const std::regex widget(
+      R"(/Subtype /Widget[^>]*?/Rect \[\s*([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s*\])");
   for (std::sregex_iterator it(pdfText.begin(), pdfText.end(), widget), end; it != end; ++it) {
     Box b;
     b.Add(std::stod((*it)[1]), std::stod((*it)[2]));
@@ -295,11 +299,12 @@ void ExpectCmsVerifies(const std::string& path, const std::string& work) {
   ASSERT_EQ(cms[0], 0x30);
   ASSERT_EQ(cms[1], 0x82);  // the SignedData is longer than 255 bytes, shorter than 64 KiB
   cms.resize(4 + (static_cast<size_t>(cms[2]) << 8 | cms[3]));
-  std::ofstream(work + "/cms.der", std::ios::binary).write(reinterpret_cast<const char*>(cms.data()), cms.size());
+  std::ofstream(work + "/cms.der", std::ios::binary)
+      .write(reinterpret_cast<const char*>(cms.data()), cms.size());
   std::ofstream(work + "/signed.bin", std::ios::binary) << text.substr(0, b) << text.substr(c, d);
-  const std::string out = Output("openssl cms -verify -binary -noverify -inform DER -in " +
-                                 ShellQuote(work + "/cms.der") + " -content " + ShellQuote(work + "/signed.bin") +
-                                 " -out /dev/null 2>&1");
+  const std::string out =
+      Output("openssl cms -verify -binary -noverify -inform DER -in " + ShellQuote(work + "/cms.der") +
+             " -content " + ShellQuote(work + "/signed.bin") + " -out /dev/null 2>&1");
   EXPECT_THAT(out, HasSubstr("Verification successful")) << out;
 }
 
@@ -361,13 +366,14 @@ class SignFromWindow : public ::testing::Test {
     suiteDir_ = pattern;
     // A self-signed demo credential, as scripts/run.sh makes one.
     const std::string p = ShellQuote(suiteDir_ + "/");
-    const std::string made = Output(
-        "cd " + p + " && printf %s " + ShellQuote(kP12Password) + " > pass && "
-        "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj " +
-        ShellQuote(std::string("/C=ES/O=Sellora Pruebas/CN=") + kP12Holder) +
-        " -keyout key.pem -out cert.pem 2>/dev/null && "
-        "openssl pkcs12 -export -inkey key.pem -in cert.pem -name prueba -passout file:pass -out firma.p12 && "
-        "rm -f key.pem && echo ok");
+    const std::string made = Output("cd " + p + " && printf %s " + ShellQuote(kP12Password) +
+                                    " > pass && "
+                                    "openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj " +
+                                    ShellQuote(std::string("/C=ES/O=Sellora Pruebas/CN=") + kP12Holder) +
+                                    " -keyout key.pem -out cert.pem 2>/dev/null && "
+                                    "openssl pkcs12 -export -inkey key.pem -in cert.pem -name prueba "
+                                    "-passout file:pass -out firma.p12 && "
+                                    "rm -f key.pem && echo ok");
     if (made.find("ok") == std::string::npos) suiteDir_.clear();
   }
   static void TearDownTestSuite() {
@@ -429,7 +435,9 @@ class SignFromWindow : public ::testing::Test {
       Key(w, "Return");
     });
   }
-  static bool NoDialogOpen() { return VisibleWindow(kCertificateTitle).empty() && VisibleWindow(kPinTitle).empty(); }
+  static bool NoDialogOpen() {
+    return VisibleWindow(kCertificateTitle).empty() && VisibleWindow(kPinTitle).empty();
+  }
   static Step DialogsClosed() { return {"the dialogs closed", NoDialogOpen, nullptr}; }
   // Waits until the command is over: the status changed from `before` and
   // no dialog is open.
@@ -438,7 +446,8 @@ class SignFromWindow : public ::testing::Test {
   }
   Step Pause(std::chrono::milliseconds length) {
     auto start = std::make_shared<std::optional<Clock::time_point>>();
-    return {"a pause", [start, length] {
+    return {"a pause",
+            [start, length] {
               if (!*start) *start = Clock::now();
               return Clock::now() - **start >= length;
             },
@@ -458,12 +467,10 @@ std::string SignFromWindow::suiteDir_;
 TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
   bool dialogSeen = false;
   RunWindow(work_ + "/no existe.pdf",
-            {PressFirmar(),
-             Pause(600ms),
-             {"the status", nullptr, [&] {
-                dialogSeen = !VisibleWindow(kCertificateTitle).empty();
-                EXPECT_EQ(Status(), "No hay ningún documento abierto.");
-              }}});
+            {PressFirmar(), Pause(600ms), {"the status", nullptr, [&] {
+                                             dialogSeen = !VisibleWindow(kCertificateTitle).empty();
+                                             EXPECT_EQ(Status(), "No hay ningún documento abierto.");
+                                           }}});
   EXPECT_FALSE(dialogSeen);
 }
 
@@ -494,8 +501,10 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
                  Click(w, kDlgStampAllPages);
                  Click(w, kDlgFirmar);
                }),
-      Outcome("signed", [this] { return document_; }, [&] { shownPath = window_->DocumentPath(); }),
-      {"the status", nullptr, [this] {
+      Outcome(
+          "signed", [this] { return document_; }, [&] { shownPath = window_->DocumentPath(); }),
+      {"the status", nullptr,
+       [this] {
          const std::string out = Signed();
          ASSERT_TRUE(fs::exists(out)) << Status();
          EXPECT_EQ(Status(), "Firmado: " + out + "  (" + std::to_string(fs::file_size(out)) + " bytes)");
@@ -505,8 +514,8 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
   if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
     // The stamp sits at the foot of the page: scroll down to it first.
     steps.push_back({"scroll", nullptr, [this] {
-                       Shell("xdotool mousemove --window " + MainX() + " " + std::to_string(kMainView.x) + " " +
-                             std::to_string(kMainView.y) + " click --repeat 40 --delay 5 5");
+                       Shell("xdotool mousemove --window " + MainX() + " " + std::to_string(kMainView.x) +
+                             " " + std::to_string(kMainView.y) + " click --repeat 40 --delay 5 5");
                      }});
     steps.push_back(Pause(1500ms));
     steps.push_back({"screenshot", nullptr, [this, shots] {
@@ -584,8 +593,10 @@ class ReadOnlyFolder {
   // Writable again (a failed step ends the process without destructors).
   void Release() {
     if (!ok_) return;
-    if (immutable_) Shell("chattr -i " + ShellQuote(path_));
-    else fs::permissions(path_, fs::perms::owner_all);
+    if (immutable_)
+      Shell("chattr -i " + ShellQuote(path_));
+    else
+      fs::permissions(path_, fs::perms::owner_all);
     ok_ = false;
   }
   bool Ok() const { return ok_; }
@@ -609,10 +620,11 @@ TEST_F(SignFromWindow, SignsOnlyWhatTheUserChose) {
   std::vector<Step> steps = {
       PressFirmar(),
       TypeP12(),
-      InDialog(kCertificateTitle, [](const std::string& w) {
-        FocusWithoutClick(w, kDlgCancelar);
-        Key(w, "Return");
-      }),
+      InDialog(kCertificateTitle,
+               [](const std::string& w) {
+                 FocusWithoutClick(w, kDlgCancelar);
+                 Key(w, "Return");
+               }),
       DialogsClosed(),
       nothingSigned("Enter on Cancelar"),
       {"the main window", [this] { return !MainX().empty(); },
@@ -624,25 +636,29 @@ TEST_F(SignFromWindow, SignsOnlyWhatTheUserChose) {
       Pause(800ms),
       {"one dialog", nullptr, [] { EXPECT_EQ(VisibleWindows(kCertificateTitle), 1); }},
       TypeP12(),
-      InDialog(kCertificateTitle, [](const std::string& w) {
-        Click(w, kDlgStampBox);
-        Click(w, kDlgStampListed);
-        Click(w, kDlgPageEdit);
-        Type(w, "999");
-        Click(w, kDlgFirmar);
-      }),
+      InDialog(kCertificateTitle,
+               [](const std::string& w) {
+                 Click(w, kDlgStampBox);
+                 Click(w, kDlgStampListed);
+                 Click(w, kDlgPageEdit);
+                 Type(w, "999");
+                 Click(w, kDlgFirmar);
+               }),
       Pause(800ms),
       {"the dialog still open", nullptr, [] { EXPECT_EQ(VisibleWindows(kCertificateTitle), 1); }},
       nothingSigned("page 999"),
-      InDialog(kCertificateTitle, [](const std::string& w) {
-        Click(w, kDlgPageEdit);
-        Key(w, "End BackSpace BackSpace BackSpace");
-        Type(w, "2");
-        Click(w, kDlgFirmar);
-      }),
-      Outcome("signed", [this] { return document_; }, nullptr),
+      InDialog(kCertificateTitle,
+               [](const std::string& w) {
+                 Click(w, kDlgPageEdit);
+                 Key(w, "End BackSpace BackSpace BackSpace");
+                 Type(w, "2");
+                 Click(w, kDlgFirmar);
+               }),
+      Outcome(
+          "signed", [this] { return document_; }, nullptr),
       Pause(800ms),
-      {"one copy", nullptr, [this] {
+      {"one copy", nullptr,
+       [this] {
          EXPECT_TRUE(fs::exists(Signed())) << Status();
          EXPECT_FALSE(fs::exists(Signed("_firmao2.pdf")));
          EXPECT_EQ(VisibleWindows(kCertificateTitle), 0);
@@ -667,17 +683,17 @@ TEST_F(SignFromWindow, UnwritableFolderOpensTheSaveChooser) {
   setenv("HOME", home.c_str(), 1);
   const std::string target = home + "/muestra_firmao.pdf";
   RunWindow(document, {
-      PressFirmar(),
-      TypeP12(),
-      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
-      InDialog("Guardar la copia firmada",
-               [&](const std::string& w) {
-                 readOnly.Release();  // the folder was asked about already
-                 Key(w, "Return");    // the proposed name in the home folder
-               }),
-      {"the copy shown", [&] { return window_->DocumentPath() == target; },
-       [&] { EXPECT_THAT(Status(), testing::StartsWith("Firmado: " + target)); }},
-  });
+                          PressFirmar(),
+                          TypeP12(),
+                          InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+                          InDialog("Guardar la copia firmada",
+                                   [&](const std::string& w) {
+                                     readOnly.Release();  // the folder was asked about already
+                                     Key(w, "Return");    // the proposed name in the home folder
+                                   }),
+                          {"the copy shown", [&] { return window_->DocumentPath() == target; },
+                           [&] { EXPECT_THAT(Status(), testing::StartsWith("Firmado: " + target)); }},
+                      });
   setenv("HOME", oldHome.c_str(), 1);
   ASSERT_TRUE(fs::exists(target));
   ExpectPdfsigValid(target, kP12Holder);
@@ -693,40 +709,51 @@ TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
 
   std::string lastStatus;
   auto remember = [&] { lastStatus = Status(); };
-  RunWindow(document_, {
-      PressFirmar(),
-      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),  // the card's signing certificate
-      InDialog(kPinTitle, [](const std::string& w) { Click(w, kPinCancelar); }),
-      Outcome("PIN cancelled", [this] { return document_; }, [&] {
-        EXPECT_EQ(Status(), "Firma cancelada por el usuario.");
-        remember();
-      }),
-      PressFirmar(),
-      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
-      InDialog(kPinTitle, [](const std::string& w) {
-        Click(w, kPinEdit);
-        Type(w, "9999");
-        Key(w, "Return");
-      }),
-      Outcome("wrong PIN", [&] { return lastStatus; }, [&] {
-        // The card's own reason.
-        EXPECT_EQ(Status(), "PIN incorrecto: quedan 2 intento(s).");
-        EXPECT_FALSE(fs::exists(Signed()));
-        EXPECT_EQ(window_->DocumentPath(), document_);
-        remember();
-      }),
-      PressFirmar(),
-      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
-      InDialog(kPinTitle, [](const std::string& w) {
-        Click(w, kPinEdit);
-        Type(w, kCardPin);
-        Key(w, "Return");
-      }),
-      Outcome("signed", [&] { return lastStatus; }, [&] {
-        EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
-        EXPECT_EQ(window_->Settings().pin, "");
-      }),
-  });
+  RunWindow(
+      document_,
+      {
+          PressFirmar(),
+          InDialog(kCertificateTitle,
+                   [](const std::string& w) { Click(w, kDlgFirmar); }),  // the card's signing certificate
+          InDialog(kPinTitle, [](const std::string& w) { Click(w, kPinCancelar); }),
+          Outcome(
+              "PIN cancelled", [this] { return document_; },
+              [&] {
+                EXPECT_EQ(Status(), "Firma cancelada por el usuario.");
+                remember();
+              }),
+          PressFirmar(),
+          InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+          InDialog(kPinTitle,
+                   [](const std::string& w) {
+                     Click(w, kPinEdit);
+                     Type(w, "9999");
+                     Key(w, "Return");
+                   }),
+          Outcome(
+              "wrong PIN", [&] { return lastStatus; },
+              [&] {
+                // The card's own reason.
+                EXPECT_EQ(Status(), "PIN incorrecto: quedan 2 intento(s).");
+                EXPECT_FALSE(fs::exists(Signed()));
+                EXPECT_EQ(window_->DocumentPath(), document_);
+                remember();
+              }),
+          PressFirmar(),
+          InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+          InDialog(kPinTitle,
+                   [](const std::string& w) {
+                     Click(w, kPinEdit);
+                     Type(w, kCardPin);
+                     Key(w, "Return");
+                   }),
+          Outcome(
+              "signed", [&] { return lastStatus; },
+              [&] {
+                EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
+                EXPECT_EQ(window_->Settings().pin, "");
+              }),
+      });
 
   ASSERT_TRUE(fs::exists(Signed()));
   ExpectPdfsigValid(Signed(), cardSigner);
@@ -781,11 +808,12 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
                  Type(w, url);
                  Click(w, kDlgFirmar);
                }),
-      Outcome("signed", [this] { return document_; },
-              [&] {
-                status = Status();
-                checked = window_->FinishSignatureCheck();
-              }),
+      Outcome(
+          "signed", [this] { return document_; },
+          [&] {
+            status = Status();
+            checked = window_->FinishSignatureCheck();
+          }),
   };
   if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
     // The copy just signed, trusted and time-stamped: the green bar.
@@ -939,7 +967,8 @@ TEST_F(StampPositionFromWindow, DrawnRectangleBecomesTheWidget) {
                            std::to_string(to.y));
                    }});
   // While the button is held the rectangle is drawn over the page.
-  steps.push_back({"the rectangle shown", [&] {
+  steps.push_back({"the rectangle shown",
+                   [&] {
                      const Lx::Rect shown = window_->PdfView()->ShownRectangle();
                      return shown.x == from.x && shown.y == from.y && shown.width == to.x - from.x &&
                             shown.height == to.y - from.y;

@@ -26,12 +26,17 @@ class ScopedEnv {
   void Set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
     }
   }
 
@@ -53,25 +58,20 @@ std::string ShellEcho(const std::string& word) {
 TEST(ShellQuote, OneWordForTheShell) {
   EXPECT_EQ(ShellQuote(""), "''");
   EXPECT_EQ(ShellQuote("it's"), "'it'\\''s'");
-  for (const std::string text : {"", "a b", "it's", "$(touch /nonexistent/x)`id`", "'\n\"\\$HOME;|&*",
-                                 "''", "ñ ü"}) {
+  for (const std::string text :
+       {"", "a b", "it's", "$(touch /nonexistent/x)`id`", "'\n\"\\$HOME;|&*", "''", "ñ ü"}) {
     EXPECT_EQ(ShellEcho(ShellQuote(text)), text) << text;
   }
 }
 
-TEST(ToLowerAscii, OnlyAsciiLettersChange) {
-  EXPECT_EQ(ToLowerAscii("ÁBC xyz-Ñ 09Z"), "Ábc xyz-Ñ 09z");
-}
+TEST(ToLowerAscii, OnlyAsciiLettersChange) { EXPECT_EQ(ToLowerAscii("ÁBC xyz-Ñ 09Z"), "Ábc xyz-Ñ 09z"); }
 
 TEST(TempBaseDirectory, FirstNonEmptyVariable) {
   struct Case {
     const char *temp, *tmp, *tmpdir, *expected;
   } cases[] = {
-      {"/t1", "/t2", "/t3", "/t1"},
-      {"", "/t2", "/t3", "/t2"},
-      {nullptr, nullptr, "/t3/", "/t3/"},
-      {"", "", "", "/tmp"},
-      {nullptr, nullptr, nullptr, "/tmp"},
+      {"/t1", "/t2", "/t3", "/t1"}, {"", "/t2", "/t3", "/t2"},           {nullptr, nullptr, "/t3/", "/t3/"},
+      {"", "", "", "/tmp"},         {nullptr, nullptr, nullptr, "/tmp"},
   };
   for (const Case& c : cases) {
     ScopedEnv env;
@@ -100,7 +100,7 @@ TEST(TempPath, FreshNamesInsideThePrivateDirectory) {
     return std::stol(fs::path(p).filename().string().substr(7));
   };
   EXPECT_EQ(counterOf(b), counterOf(a) + 1);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(lstat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -120,8 +120,8 @@ TEST(PrivateTempDirectory, CreatedInTheChosenDirectoryAndRemovedAtExit) {
   ASSERT_FALSE(kRanAsTempChild);
   const fs::path base = fs::path(SELLORA_BINARY_DIR) / ("crypto_tmp_" + std::to_string(getpid()));
   fs::create_directories(base);
-  const std::string command = "SELLORA_TEMP_CHILD=1 TEMP=" + ShellQuote(base) + " TMP= " +
-                              ShellQuote(fs::read_symlink("/proc/self/exe"));
+  const std::string command = "SELLORA_TEMP_CHILD=1 TEMP=" + ShellQuote(base) +
+                              " TMP= " + ShellQuote(fs::read_symlink("/proc/self/exe"));
   FILE* child = popen(command.c_str(), "r");
   ASSERT_NE(child, nullptr);
   std::string report;
@@ -156,7 +156,7 @@ TEST(WriteSecretFile, OwnerOnlyAndNeverOverwrites) {
   const mode_t oldMask = umask(0);  // the mode must not depend on the caller's umask
   EXPECT_TRUE(WriteSecretFile(path, std::string("clave")));
   umask(oldMask);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(WriteSecretFile(path, std::string("otra")));

@@ -55,8 +55,9 @@ int32_t RetryCounter(const std::string& reader, DnieGeneration generation) {
   PcscCardTransport transport(connection);
   CardChannel channel(transport);
   SelectSigningApplication(channel, generation);
-  const uint8_t reference = generation == DnieGeneration::Dnie1 ? 0x04
-                            : generation == DnieGeneration::Dnie2 ? 0x81 : 0x03;
+  const uint8_t reference = generation == DnieGeneration::Dnie1   ? 0x04
+                            : generation == DnieGeneration::Dnie2 ? 0x81
+                                                                  : 0x03;
   Transceive(channel, {0x00, 0x20, 0x00, reference});
   return channel.lastSw;
 }
@@ -69,9 +70,12 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
     PcscCardTransport transport(connection);
     CardChannel channel(transport);
     const Bytes atr = HexDecode(c.atr);
-    EXPECT_EQ(c.contactless ? IdentifyContactlessCard(channel, atr) : IdentifyContactCard(channel, atr), c.expected);
-    if (c.identificationCommands >= 0) EXPECT_EQ(channel.exchanges, c.identificationCommands);
-    else EXPECT_GT(channel.exchanges, 0);
+    EXPECT_EQ(c.contactless ? IdentifyContactlessCard(channel, atr) : IdentifyContactCard(channel, atr),
+              c.expected);
+    if (c.identificationCommands >= 0)
+      EXPECT_EQ(channel.exchanges, c.identificationCommands);
+    else
+      EXPECT_GT(channel.exchanges, 0);
   }
 
   std::vector<CardCertEntry> entries;
@@ -120,15 +124,14 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, CardGenerationTest,
-    ::testing::Values(
-        CardCase{"Gen1Contact", 1, false, kGen1ContactAtr, DnieGeneration::Dnie1, 1},
-        CardCase{"Gen2Contact", 2, false, kGen2ContactAtr, DnieGeneration::Dnie2, 0},
-        CardCase{"Gen3Contact", 3, false, kOtherAtr, DnieGeneration::Dnie3, 1},
-        CardCase{"Gen1Contactless", 1, true, kOtherAtr, DnieGeneration::Dnie1, -1},
-        CardCase{"Gen2Contactless", 2, true, kGen2ContactlessAtr, DnieGeneration::Dnie2, 0},
-        CardCase{"Gen3Contactless", 3, true, kGen3ContactlessAtr, DnieGeneration::Dnie3, 0},
-        CardCase{"Gen2ContactUnknownAtr", 2, false, kOtherAtr, DnieGeneration::Dnie2, -1},
-        CardCase{"Gen3ContactlessUnknownAtr", 3, true, kOtherAtr, DnieGeneration::Dnie3, 1}),
+    ::testing::Values(CardCase{"Gen1Contact", 1, false, kGen1ContactAtr, DnieGeneration::Dnie1, 1},
+                      CardCase{"Gen2Contact", 2, false, kGen2ContactAtr, DnieGeneration::Dnie2, 0},
+                      CardCase{"Gen3Contact", 3, false, kOtherAtr, DnieGeneration::Dnie3, 1},
+                      CardCase{"Gen1Contactless", 1, true, kOtherAtr, DnieGeneration::Dnie1, -1},
+                      CardCase{"Gen2Contactless", 2, true, kGen2ContactlessAtr, DnieGeneration::Dnie2, 0},
+                      CardCase{"Gen3Contactless", 3, true, kGen3ContactlessAtr, DnieGeneration::Dnie3, 0},
+                      CardCase{"Gen2ContactUnknownAtr", 2, false, kOtherAtr, DnieGeneration::Dnie2, -1},
+                      CardCase{"Gen3ContactlessUnknownAtr", 3, true, kOtherAtr, DnieGeneration::Dnie3, 1}),
     [](const ::testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
 
 class FailingCardTest : public ::testing::Test {
@@ -196,8 +199,10 @@ TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSig
   EXPECT_TRUE(RsaVerifySha256(modulus, exponent, signature, kData)) << message << "\n" << apdus();
   const std::vector<std::string> log = card.Log();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.ends_with(" 6C"); }) ||
-              std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find(" 6C") != std::string::npos; }));
-  EXPECT_GE(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("00C0"); }), 3);
+              std::any_of(log.begin(), log.end(),
+                          [](const std::string& l) { return l.find(" 6C") != std::string::npos; }));
+  EXPECT_GE(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("00C0"); }),
+            3);
 }
 
 TEST_F(FailingCardTest, NoCardInTheReader) {

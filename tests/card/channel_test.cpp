@@ -99,13 +99,14 @@ Bytes ServeFile(const Bytes& file, const Bytes& command) {
 TEST(ReadFileTest, ACertificateFileIsReadUntilItsDerLengthIsCovered) {
   Bytes file = {0x30, 0x82, 0x03, 0xE4};  // SEQUENCE of 996 bytes: 1000 in all
   file.resize(1000, 0x5A);
-  file.resize(1200, 0xEE);                // padding after the certificate
+  file.resize(1200, 0xEE);  // padding after the certificate
   ScriptedCard card;
   card.SetHandler([&](const Bytes& command) { return ServeFile(file, command); });
   CardChannel channel(card);
   const Bytes read = ReadTransparentFile(channel);
   EXPECT_EQ(read, Bytes(file.begin(), file.begin() + 1000));
-  EXPECT_EQ(card.SentHex(), (std::vector<std::string>{"00B00000FF", "00B000FFFF", "00B001FEFF", "00B002FDFF"}));
+  EXPECT_EQ(card.SentHex(),
+            (std::vector<std::string>{"00B00000FF", "00B000FFFF", "00B001FEFF", "00B002FDFF"}));
 }
 
 TEST(ReadFileTest, EndOfFileReturnsWhatWasRead) {
@@ -130,8 +131,7 @@ TEST(ReadFileTest, OddReadBinaryUnwrapsTag53AndAdvancesByTheDeclaredLength) {
   first.resize(3 + 252, 0x41);
   first.push_back(0x90);
   first.push_back(0x00);
-  card.Expect("00B10000045402 0000FF", HexEncode(first))
-      .Expect("00B10000045402 00FCFF", "5303424344 6282");
+  card.Expect("00B10000045402 0000FF", HexEncode(first)).Expect("00B10000045402 00FCFF", "5303424344 6282");
   CardChannel channel(card);
   Bytes expected(252, 0x41);
   for (uint8_t b : {0x42, 0x43, 0x44}) expected.push_back(b);

@@ -40,8 +40,9 @@ void ExpectCmsVerifies(const std::string& pdf, const std::string& dir) {
   covered.insert(covered.end(), file.begin() + static_cast<long>(range[2]), file.end());
   testpdf::WriteFile(dir + "/content", covered);
   testpdf::WriteFile(dir + "/cms.der", HexDecode(text.substr(range[1] + 1, range[2] - range[1] - 2)));
-  const ShellRun cms = Shell("openssl cms -verify -binary -inform DER -noverify -in " + ShellQuote(dir + "/cms.der") +
-                        " -content " + ShellQuote(dir + "/content") + " -out /dev/null");
+  const ShellRun cms =
+      Shell("openssl cms -verify -binary -inform DER -noverify -in " + ShellQuote(dir + "/cms.der") +
+            " -content " + ShellQuote(dir + "/content") + " -out /dev/null");
   EXPECT_EQ(cms.status, 0) << cms.output;
   EXPECT_NE(cms.output.find("Verification successful"), std::string::npos) << cms.output;
 }
@@ -78,11 +79,12 @@ TEST_F(CliCardTest, SignsAPdfWithTheCardThatIndependentToolsAccept) {
   const ShellRun list = Shell(Cli() + " certificados --lector " + ShellQuote(card.Reader()));
   EXPECT_EQ(list.status, 0);
   EXPECT_NE(list.output.find("1\tDNIe\tDNIe · PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)\tAC RAÍZ DNIE PRUEBAS\t"),
-            std::string::npos) << list.output;
+            std::string::npos)
+      << list.output;
   EXPECT_NE(list.output.find("DNIe: 2 de firma\n"), std::string::npos) << list.output;
 
   const ShellRun sign = Shell(Cli() + " firmar --lector " + ShellQuote(card.Reader()) + " --pin-desde " +
-                         ShellQuote(dir + "/pin") + " " + ShellQuote(dir + "/contrato.pdf"));
+                              ShellQuote(dir + "/pin") + " " + ShellQuote(dir + "/contrato.pdf"));
   ASSERT_EQ(sign.status, 0) << sign.output;
   EXPECT_EQ(sign.output.find("1234"), std::string::npos) << "the PIN is never shown";
   const std::string signedPdf = dir + "/contrato_firmao.pdf";
@@ -96,22 +98,24 @@ TEST_F(CliCardTest, AWrongPinSpendsOneTryForTheWholeRun) {
   ASSERT_EQ(card.Start({2, false, "3BDC18FF8191FE1FC38073C821136605036351000250", {}}), "");
   testpdf::WriteFile(dir + "/otro.pdf", testpdf::MakePdf());
   const ShellRun sign = Shell("cat " + ShellQuote(dir + "/wrong") + " | " + Cli() + " firmar --lector " +
-                         ShellQuote(card.Reader()) + " --pin-desde - --certificado 2 " +
-                         ShellQuote(dir + "/contrato.pdf") + " " + ShellQuote(dir + "/otro.pdf"));
+                              ShellQuote(card.Reader()) + " --pin-desde - --certificado 2 " +
+                              ShellQuote(dir + "/contrato.pdf") + " " + ShellQuote(dir + "/otro.pdf"));
   EXPECT_EQ(sign.status, 1);
   EXPECT_NE(sign.output.find("PIN incorrecto: quedan 2 intento(s)."), std::string::npos) << sign.output;
   EXPECT_EQ(sign.output.find("quedan 1"), std::string::npos) << sign.output;
   EXPECT_EQ(sign.output.find("0000"), std::string::npos);
   const std::vector<std::string> log = card.Log();
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("0020"); }), 1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("0020"); }),
+            1);
 }
 
 TEST_F(CliCardTest, WithoutPcscdTheServiceIsReportedAsStopped) {
-  const ShellRun run = Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() + " lectores");
+  const ShellRun run =
+      Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() + " lectores");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "Servicio PC/SC no disponible (servicio 'Smart Card' detenido).\n");
-  const ShellRun list = Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() +
-                         " certificados");
+  const ShellRun list =
+      Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() + " certificados");
   EXPECT_EQ(list.output, "DNIe: sin lector\n");
 }
 

@@ -23,7 +23,9 @@ Bytes Bytes_(const std::string& hex) { return HexDecode(hex); }
 
 // Every command answered with one status word.
 void AnswerAll(ScriptedCard& card, uint16_t sw) {
-  card.SetHandler([sw](const Bytes&) { return Bytes{static_cast<uint8_t>(sw >> 8), static_cast<uint8_t>(sw)}; });
+  card.SetHandler([sw](const Bytes&) {
+    return Bytes{static_cast<uint8_t>(sw >> 8), static_cast<uint8_t>(sw)};
+  });
 }
 
 std::string SignatureAnswer() {
@@ -56,11 +58,10 @@ TEST(IdentifyTest, UnknownContactAtrProbesTheApplicationsInOrder) {
   CardChannel channel(card);
   EXPECT_EQ(IdentifyContactCard(channel, Bytes_("3B00")), DnieGeneration::Dnie2);
   const std::string aid1 = HexEncode(Bytes_(kAid1));
-  EXPECT_EQ(card.SentHex(), (std::vector<std::string>{
-                                "00A4040C10" + kAid3, "00A4040C10" + kAid3 + "00",
-                                "00A4040010" + kAid3, "00A4040010" + kAid3 + "00",
-                                "00A4040010" + aid1, "00A4040010" + aid1 + "00",
-                                "00A404040E" + kAid2}));
+  EXPECT_EQ(card.SentHex(),
+            (std::vector<std::string>{"00A4040C10" + kAid3, "00A4040C10" + kAid3 + "00", "00A4040010" + kAid3,
+                                      "00A4040010" + kAid3 + "00", "00A4040010" + aid1,
+                                      "00A4040010" + aid1 + "00", "00A404040E" + kAid2}));
 }
 
 TEST(IdentifyTest, ContactlessAtrs) {
@@ -68,7 +69,8 @@ TEST(IdentifyTest, ContactlessAtrs) {
   AnswerAll(card, 0x6A82);
   CardChannel channel(card);
   EXPECT_EQ(IdentifyContactlessCard(channel, AtrGen2Contactless()), DnieGeneration::Dnie2);
-  EXPECT_EQ(IdentifyContactlessCard(channel, Bytes_("3B8F800180738421E0 4F0CA0000003")), DnieGeneration::Dnie3);
+  EXPECT_EQ(IdentifyContactlessCard(channel, Bytes_("3B8F800180738421E0 4F0CA0000003")),
+            DnieGeneration::Dnie3);
   EXPECT_TRUE(card.Sent().empty());
   EXPECT_EQ(IdentifyContactlessCard(channel, Bytes_("3B8F800180738421")), DnieGeneration::Unidentified);
   EXPECT_EQ(card.Sent().size(), 2u + 4u + 2u) << "AID 3 [0C], AID 2 [0C, 04], AID 1 [0C]";
@@ -94,7 +96,8 @@ TEST(ReadCertificatesTest, ContactlessGeneration1UsesChildSelectsAndPlainReadBin
   ScriptedCard card;
   card.SetHandler([](const Bytes& command) {
     const std::string hex = HexEncode(command);
-    const bool otherApplication = hex.find(kAid2) != std::string::npos || hex.find(kAid3) != std::string::npos;
+    const bool otherApplication =
+        hex.find(kAid2) != std::string::npos || hex.find(kAid3) != std::string::npos;
     return command[1] == kInsSelect && !otherApplication ? Bytes{0x90, 0x00} : Bytes{0x69, 0x82};
   });
   CardChannel channel(card);
@@ -109,7 +112,8 @@ TEST(ReadCertificatesTest, ContactlessGeneration1UsesChildSelectsAndPlainReadBin
   for (const std::string& command : sent) EXPECT_NE(command.substr(0, 4), "00B1") << command;
   EXPECT_EQ(message,
             "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982 (perfil "
-            "DNIe 1.0 RENIEC, " + std::to_string(sent.size()) + " APDUs)");
+            "DNIe 1.0 RENIEC, " +
+                std::to_string(sent.size()) + " APDUs)");
 }
 
 TEST(ReadCertificatesTest, AFailedPathSelectEndsTheProfile) {
@@ -138,8 +142,8 @@ struct SignCase {
   }
   int Verifies() const {
     const std::vector<Bytes>& sent = card.Sent();
-    return static_cast<int>(std::count_if(sent.begin(), sent.end(),
-                                           [](const Bytes& c) { return c[1] == kInsVerify; }));
+    return static_cast<int>(
+        std::count_if(sent.begin(), sent.end(), [](const Bytes& c) { return c[1] == kInsVerify; }));
   }
 };
 
@@ -163,7 +167,9 @@ TEST(SignOnCardTest, Generation2SendsTheUnpaddedPinAndTheDigestInfoFirst) {
 TEST(SignOnCardTest, Generation3TriesTheBareDigestWithKey82First) {
   SignCase run;
   const std::string digest = HexEncode(Sha256(run.data));
-  run.card.SetHandler([](const Bytes& c) { return c[1] == kInsPerformSecurityOperation ? Bytes{0x6A, 0x80} : Bytes{0x90, 0x00}; });
+  run.card.SetHandler([](const Bytes& c) {
+    return c[1] == kInsPerformSecurityOperation ? Bytes{0x6A, 0x80} : Bytes{0x90, 0x00};
+  });
   run.Sign(ReaderKind::Contactless, AtrGen3ContactlessPrefix(), "123456");
   const std::vector<std::string> sent = run.card.SentHex();
   const auto mse = std::find(sent.begin(), sent.end(), "002241B606840182800142");
@@ -205,7 +211,8 @@ TEST(SignOnCardTest, SignaturesThatDoNotVerifyWithTheCertificateAreRejected) {
   EXPECT_EQ(run.message,
             "La tarjeta no emitió una firma verificable con el certificado elegido (SW=OK (9000)).");
   const std::vector<std::string> sent = run.card.SentHex();
-  EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.starts_with("002A"); }), 4)
+  EXPECT_EQ(
+      std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.starts_with("002A"); }), 4)
       << "two key references, two inputs each";
 }
 

@@ -47,9 +47,8 @@ TEST(SortCertRecords, ValidBeforeExpiredThenByOriginKeepingDiscoveryOrder) {
       Record(CertOrigin::Pkcs12, kPast, "pfx expired"),
   };
   SortCertRecords(records);
-  EXPECT_EQ(Labels(records),
-            (std::vector<std::string>{"dnie A", "dnie B", "pfx valid", "pfx no end",
-                                      "dnie expired", "pfx expired"}));
+  EXPECT_EQ(Labels(records), (std::vector<std::string>{"dnie A", "dnie B", "pfx valid", "pfx no end",
+                                                       "dnie expired", "pfx expired"}));
 }
 
 TEST(SortCertRecords, AnExpiredCardCertificateComesAfterAValidFile) {
@@ -69,8 +68,8 @@ TEST(RemoveDuplicateRecords, FirstOfEqualFileCertificatesStaysCardRecordsAlways)
       Record(CertOrigin::Pkcs12, kFuture, "file other", "02"),
   };
   RemoveDuplicateRecords(records);
-  EXPECT_EQ(Labels(records), (std::vector<std::string>{"card", "card again",
-                                                       "file same as card", "file other"}));
+  EXPECT_EQ(Labels(records),
+            (std::vector<std::string>{"card", "card again", "file same as card", "file other"}));
   EXPECT_EQ(DuplicateKey(records[3]), "CN=CA|02");
 }
 
@@ -91,8 +90,7 @@ TEST(Pkcs12Commands, PathIsOneArgumentPasswordOnlyThroughADescriptor) {
   const std::string p12 = "-my file's;$(x).pfx";
   EXPECT_EQ(Pkcs12ListArgs(p12, false),
             (Args{"pkcs12", "-in", p12, "-passin", "fd:3", "-nokeys", "-clcerts"}));
-  EXPECT_EQ(Pkcs12OpenArgs(p12, true),
-            (Args{"pkcs12", "-in", p12, "-passin", "fd:3", "-nodes", "-legacy"}));
+  EXPECT_EQ(Pkcs12OpenArgs(p12, true), (Args{"pkcs12", "-in", p12, "-passin", "fd:3", "-nodes", "-legacy"}));
   EXPECT_EQ(DgstSignArgs(), (Args{"dgst", "-sha256", "-sign", "/dev/fd/4"}));
 }
 

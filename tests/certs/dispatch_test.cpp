@@ -68,8 +68,7 @@ TEST(DispatchTest, TheCardsReasonPassesThroughUnchanged) {
   std::string error;
   const Bytes signature = RunSignerCallback(UsableRecord(CertOrigin::Dnie), settings, {1}, error);
   EXPECT_TRUE(signature.empty());
-  EXPECT_EQ(error,
-            "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.");
+  EXPECT_EQ(error, "No hay tarjeta en el lector. Acerque el DNIe y pulse Actualizar.");
   RestoreRealPcsc();
 }
 

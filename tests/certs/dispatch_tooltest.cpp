@@ -32,8 +32,10 @@ const Files& TestFiles() {
     f.ec = dir + "/curva.p12";
     const std::string q = ShellQuote(dir);
     const std::string script =
-        "set -e; mkdir -p " + q + "; cd " + q + "; k=" + ShellQuote(keys) + ";"
-        " openssl pkcs12 -export -in \"$k/sign.pem\" -inkey \"$k/sign.key\" -passout pass:clave -out propio.p12;"
+        "set -e; mkdir -p " + q + "; cd " + q + "; k=" + ShellQuote(keys) +
+        ";"
+        " openssl pkcs12 -export -in \"$k/sign.pem\" -inkey \"$k/sign.key\" -passout pass:clave -out "
+        "propio.p12;"
         " openssl req -x509 -new -key \"$k/other.key\" -subj /CN=Otro -days 30 -out other.pem;"
         " openssl pkcs12 -export -in other.pem -inkey \"$k/other.key\" -passout pass:clave -out ajeno.p12;"
         " openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ec.key"
@@ -42,7 +44,8 @@ const Files& TestFiles() {
         " openssl pkcs12 -export -in ec.pem -inkey ec.key -passout pass:clave -out curva.p12";
     EXPECT_EQ(std::system(("bash -c " + ShellQuote(script) + " >/dev/null 2>&1").c_str()), 0);
     std::ifstream der(dir + "/ec.der", std::ios::binary);
-    ParseCertificate(Bytes((std::istreambuf_iterator<char>(der)), std::istreambuf_iterator<char>()), f.ecCert);
+    ParseCertificate(Bytes((std::istreambuf_iterator<char>(der)), std::istreambuf_iterator<char>()),
+                     f.ecCert);
     return f;
   }();
   return files;
@@ -76,9 +79,11 @@ TEST(DispatchToolTest, AKeyOfAnotherCertificateIsCaughtAndNamed) {
   std::string error;
   EXPECT_FALSE(SignWithRecord(Pkcs12Record(CardCertificate("sign")), settings, kData, signature, error));
   EXPECT_TRUE(signature.empty());
-  EXPECT_EQ(error, "La clave que firmó no corresponde al certificado elegido (PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)).");
+  EXPECT_EQ(error,
+            "La clave que firmó no corresponde al certificado elegido (PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)).");
   std::string callbackError;
-  EXPECT_TRUE(MakeSignerCallback(Pkcs12Record(CardCertificate("sign")), settings)(kData, callbackError).empty());
+  EXPECT_TRUE(
+      MakeSignerCallback(Pkcs12Record(CardCertificate("sign")), settings)(kData, callbackError).empty());
   EXPECT_EQ(callbackError, error);
 }
 

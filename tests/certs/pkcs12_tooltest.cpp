@@ -52,14 +52,16 @@ const Files& TestFiles() {
     f.ec = d + "ec.pfx";
     std::ofstream(d + "pass") << kPassword << "\n";
     const std::string make =
-        "cd " + Q(f.dir) + " && "
+        "cd " + Q(f.dir) +
+        " && "
         "openssl req -x509 -newkey rsa:2048 -nodes -utf8 -days 30 -keyout k.pem -out c.pem "
         "-subj '/CN=Ana Muñoz/O=Pruebas' && "
         "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout k2.pem -out c2.pem "
         "-subj '/CN=Otra Persona' && "
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
         "-keyout ke.pem -out ce.pem -subj '/CN=Curva' && "
-        "openssl pkcs12 -export -inkey k.pem -in c.pem -passout file:pass -out " + Q(f.p12) +
+        "openssl pkcs12 -export -inkey k.pem -in c.pem -passout file:pass -out " +
+        Q(f.p12) +
         " && openssl pkcs12 -export -legacy -inkey k.pem -in c.pem -passout file:pass -out legacy.pfx"
         " && openssl pkcs12 -export -inkey k.pem -in c.pem -passout pass: -out empty.pfx"
         " && openssl pkcs12 -export -inkey ke.pem -in ce.pem -passout file:pass -out ec.pfx"
@@ -93,9 +95,9 @@ class Pkcs12Tool : public ::testing::Test {
 
 TEST_F(Pkcs12Tool, ListsTheClientCertificateOfEveryFileKind) {
   const Files& f = TestFiles();
-  for (const auto& [path, password] : {std::pair{f.p12, std::string(kPassword)},
-                                       std::pair{f.legacy, std::string(kPassword)},
-                                       std::pair{f.empty, std::string()}}) {
+  for (const auto& [path, password] :
+       {std::pair{f.p12, std::string(kPassword)}, std::pair{f.legacy, std::string(kPassword)},
+        std::pair{f.empty, std::string()}}) {
     std::string error;
     const std::vector<Bytes> blocks = ReadPkcs12Certificates(path, password, error);
     ASSERT_EQ(blocks.size(), 1u) << path << ": " << error;
@@ -109,8 +111,9 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
   std::string error;
   for (const std::string& path : {f.p12, f.legacy}) {
     EXPECT_TRUE(ReadPkcs12Certificates(path, "wrong", error).empty());
-    EXPECT_EQ(error, "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
-                     "fichero dañado).");
+    EXPECT_EQ(error,
+              "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
+              "fichero dañado).");
     Pkcs12Key key;
     EXPECT_FALSE(key.Open(path, "wrong", error));
     EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
@@ -130,8 +133,8 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
 std::vector<std::string> FilesContaining(const std::string& dir, const std::string& needle) {
   std::vector<std::string> found;
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied,
-                                                  ignored);
+  for (auto it =
+           fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (!it->is_regular_file(ignored)) continue;
     const Bytes bytes = ReadBytes(it->path());
@@ -183,7 +186,8 @@ TEST_F(Pkcs12Tool, OneOpeningSignsManyTimesWithTheKeyOnlyInMemory) {
 TEST_F(Pkcs12Tool, ChainCertificatesAreKeptApart) {
   const Files& f = TestFiles();
   const std::string make =
-      "cd " + Q(f.dir) + " && ("
+      "cd " + Q(f.dir) +
+      " && ("
       "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout rk.pem -out root.pem -subj /CN=Raiz"
       " -addext basicConstraints=critical,CA:TRUE && "
       "openssl req -newkey rsa:2048 -nodes -keyout ik.pem -out i.csr -subj /CN=Intermedia && "
@@ -244,17 +248,24 @@ class FakeOpenssl : public Pkcs12Tool {
     std::ofstream(bin_ + "/expected") << kPassword << "\n";
     std::ofstream script(bin_ + "/openssl");
     script << "#!/bin/sh\n"
-              "echo \"$@\" >> " << Q(log_) << "\n"
+              "echo \"$@\" >> "
+           << Q(log_)
+           << "\n"
               "if [ \"$1\" = pkcs12 ]; then\n"
               "  IFS= read -r line <&3\n"
-              "  [ \"$line\" = \"$(cat " << Q(bin_ + "/expected") << ")\" ] && echo password-on-fd3 >> "
-           << Q(log_) << "\n"
+              "  [ \"$line\" = \"$(cat "
+           << Q(bin_ + "/expected") << ")\" ] && echo password-on-fd3 >> " << Q(log_)
+           << "\n"
               "  printf -- '-----BEGIN PRIVATE KEY-----\\nAAAA\\n-----END PRIVATE KEY-----\\n'\n"
               "  printf -- 'Bag Attributes\\n    localKeyID: 01\\n'\n"
-              "  cat " << Q(TestFiles().dir + "/c.pem") << "\n"
+              "  cat "
+           << Q(TestFiles().dir + "/c.pem")
+           << "\n"
               "fi\n"
               "if [ \"$1\" = dgst ]; then\n"
-              "  echo \"key-on-fd4: $(head -n 1 /dev/fd/4)\" >> " << Q(log_) << "\n"
+              "  echo \"key-on-fd4: $(head -n 1 /dev/fd/4)\" >> "
+           << Q(log_)
+           << "\n"
               "  cat >/dev/null\n"
               "fi\n"
               "exit 0\n";
@@ -276,11 +287,11 @@ TEST_F(FakeOpenssl, EmptySignatureIsAFailureAndThePasswordNeverReachesTheCommand
   EXPECT_EQ(error, "openssl no pudo firmar con la clave del PKCS#12.");
   std::ifstream in(log_);
   const std::string log((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(log.find("pkcs12 -in " + TestFiles().p12 + " -passin fd:3 -nodes\n"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("pkcs12 -in " + TestFiles().p12 + " -passin fd:3 -nodes\n"), std::string::npos) << log;
   EXPECT_NE(log.find("password-on-fd3"), std::string::npos) << log;
   EXPECT_NE(log.find("dgst -sha256 -sign /dev/fd/4\nkey-on-fd4: -----BEGIN PRIVATE KEY-----"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_EQ(log.find("pa$$"), std::string::npos) << log;
   EXPECT_EQ(log.find("file:"), std::string::npos) << log;
   EXPECT_EQ(log.find("-out"), std::string::npos) << log;

@@ -152,7 +152,7 @@ TEST(BigUint, ModPowMatchesSquareAndMultiplyAtRsaSizes) {
   for (size_t limbs : {2, 3, 16, 17, 33, 64}) {
     for (int variant = 0; variant < (limbs < 32 ? 3 : 2); ++variant) {
       BigUint m = Random(rng, limbs);
-      if (variant == 0) m.limbs.back() >>= 61;   // only a few bits in the top limb
+      if (variant == 0) m.limbs.back() >>= 61;  // only a few bits in the top limb
       if (variant == 1) m.limbs.back() |= uint64_t{1} << 63;
       m.limbs[0] = variant == 2 && limbs < 32 ? m.limbs[0] & ~uint64_t{1} : m.limbs[0] | 1;
       BigUint e = Random(rng, limbs < 32 ? 2 : 1);

@@ -53,8 +53,8 @@ struct CertParts {
 
 inline Bytes BuildCertificate(const CertParts& p) {
   Bytes algorithm = Seq({Oid("2A864886F70D01010B"), Tlv(0x05, {})});
-  Bytes tbs = Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, p.serial), algorithm, p.issuer,
-                   p.validity, p.subject, p.keyInfo});
+  Bytes tbs = Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, p.serial), algorithm, p.issuer, p.validity,
+                   p.subject, p.keyInfo});
   if (!p.extensions.empty()) tbs = Cat({tbs, Tlv(0xA3, p.extensions)});
   return Seq({Tlv(0x30, tbs), algorithm, Tlv(0x03, Bytes(65, 0x5A))});
 }

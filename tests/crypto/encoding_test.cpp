@@ -14,12 +14,12 @@ struct HexCase {
 TEST(HexDecode, AcceptsSeparatorsAndRejectsOtherCharacters) {
   const HexCase cases[] = {
       {"30 31:32_33", {0x30, 0x31, 0x32, 0x33}},
-      {"3 0", {0x30}},            // a separator between the two digits of one byte
-      {"abc", {0xAB}},            // the lone trailing digit is dropped
+      {"3 0", {0x30}},  // a separator between the two digits of one byte
+      {"abc", {0xAB}},  // the lone trailing digit is dropped
       {"00abFF", {0x00, 0xAB, 0xFF}},
       {"", {}},
       {"3g", {}},
-      {"30 31\t32", {}},          // a tab rejects the whole text, bytes made so far included
+      {"30 31\t32", {}},  // a tab rejects the whole text, bytes made so far included
       {"0x30", {}},
       {"3031\n", {}},
   };
@@ -50,13 +50,13 @@ TEST(Base64Decode, AcceptsValidAndRejectsMisplacedPadding) {
       {"QUI=", true, {'A', 'B'}},
       {"QQ==", true, {'A'}},
       {"QU\nJD\r\n QUI=\t", true, {'A', 'B', 'C', 'A', 'B'}},
-      {"Q===", false, {}},                  // padding at the second position
-      {"=QUI", false, {}},                  // padding at the first position
-      {"QU=I", false, {}},                  // a character after padding
-      {"QQ==QUJD", false, {}},              // padding outside the last group
-      {"QUJDQU*=", false, {'A', 'B', 'C'}}, // bytes of the groups before the faulty one
-      {"QUJ", false, untouched},            // length not a multiple of four
-      {"QUJD\v", false, untouched},         // only four kinds of space are removed
+      {"Q===", false, {}},                   // padding at the second position
+      {"=QUI", false, {}},                   // padding at the first position
+      {"QU=I", false, {}},                   // a character after padding
+      {"QQ==QUJD", false, {}},               // padding outside the last group
+      {"QUJDQU*=", false, {'A', 'B', 'C'}},  // bytes of the groups before the faulty one
+      {"QUJ", false, untouched},             // length not a multiple of four
+      {"QUJD\v", false, untouched},          // only four kinds of space are removed
   };
   for (const Base64Case& c : cases) {
     Bytes out = untouched;
@@ -77,15 +77,16 @@ const std::string kLongBody =
 TEST(PemBlocks, ReturnsUsableBlocksInOrder) {
   Bytes expected(66);
   for (int i = 0; i < 66; ++i) expected[i] = static_cast<uint8_t>(i);
-  const std::string second = "//79/Pv6+fj39vX08/Lx8O/u7ezr6uno5+bl5OPi4eDf3t3c29rZ2NfW1dTT0tHQz87NzMvKycjHxsXEw8LBwL++";
+  const std::string second =
+      "//79/Pv6+fj39vX08/Lx8O/u7ezr6uno5+bl5OPi4eDf3t3c29rZ2NfW1dTT0tHQz87NzMvKycjHxsXEw8LBwL++";
   Bytes secondBytes;
   ASSERT_TRUE(Base64Decode(second, secondBytes));
   ASSERT_GE(secondBytes.size(), 64u);
 
   const std::string text = "Bag Attributes\n" + PemOf("CERTIFICATE", kLongBody) +
                            PemOf("PRIVATE KEY", kLongBody) + "subject=CN=x\n" +
-                           PemOf("CERTIFICATE", "QUJD") +          // only 3 bytes: skipped
-                           PemOf("CERTIFICATE", "QUJ*") +          // undecodable: skipped
+                           PemOf("CERTIFICATE", "QUJD") +  // only 3 bytes: skipped
+                           PemOf("CERTIFICATE", "QUJ*") +  // undecodable: skipped
                            PemOf("CERTIFICATE", second);
   const auto blocks = PemBlocks(text, "CERTIFICATE");
   ASSERT_EQ(blocks.size(), 2u);
@@ -96,8 +97,8 @@ TEST(PemBlocks, ReturnsUsableBlocksInOrder) {
 
 TEST(PemBlocks, BeginWithoutEndEndsTheSearch) {
   EXPECT_TRUE(PemBlocks("-----BEGIN CERTIFICATE-----\n" + kLongBody, "CERTIFICATE").empty());
-  const std::string text = PemOf("CERTIFICATE", kLongBody) + "-----BEGIN CERTIFICATE-----\n" +
-                           kLongBody + "\n-----END CERT";
+  const std::string text =
+      PemOf("CERTIFICATE", kLongBody) + "-----BEGIN CERTIFICATE-----\n" + kLongBody + "\n-----END CERT";
   EXPECT_EQ(PemBlocks(text, "CERTIFICATE").size(), 1u);
 }
 

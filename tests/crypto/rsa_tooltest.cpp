@@ -31,11 +31,11 @@ Bytes KeyInteger(const std::string& path, int index) {
 
 Key MakeKey(int bits, const char* exponent) {
   Key key;
-  key.path = CachedFixture("rsa" + std::to_string(bits) + "e" + exponent + ".key",
-                           [&](const std::string& out) {
-    RunTool("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:" + std::to_string(bits) +
-            " -pkeyopt rsa_keygen_pubexp:" + exponent + " -out " + ShellQuote(out));
-  });
+  key.path =
+      CachedFixture("rsa" + std::to_string(bits) + "e" + exponent + ".key", [&](const std::string& out) {
+        RunTool("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:" + std::to_string(bits) +
+                " -pkeyopt rsa_keygen_pubexp:" + exponent + " -out " + ShellQuote(out));
+      });
   const std::string out = RunTool("openssl rsa -in " + ShellQuote(key.path) + " -noout -modulus");
   key.modulus = HexDecode(FieldOf(out, "Modulus"));
   key.exponent = std::string(exponent) == "3" ? Bytes{0x03} : Bytes{0x01, 0x00, 0x01};
@@ -59,12 +59,9 @@ constexpr const char* kAllKeys[] = {"1024", "2048", "3072", "4096", "1024e3", "2
 class RsaTool : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    keys_ = new std::map<std::string, Key>{{"1024", MakeKey(1024, "65537")},
-                                           {"2048", MakeKey(2048, "65537")},
-                                           {"3072", MakeKey(3072, "65537")},
-                                           {"4096", MakeKey(4096, "65537")},
-                                           {"1024e3", MakeKey(1024, "3")},
-                                           {"2048e3", MakeKey(2048, "3")},
+    keys_ = new std::map<std::string, Key>{{"1024", MakeKey(1024, "65537")}, {"2048", MakeKey(2048, "65537")},
+                                           {"3072", MakeKey(3072, "65537")}, {"4096", MakeKey(4096, "65537")},
+                                           {"1024e3", MakeKey(1024, "3")},   {"2048e3", MakeKey(2048, "3")},
                                            {"4096e3", MakeKey(4096, "3")}};
   }
   static void TearDownTestSuite() { delete keys_; }

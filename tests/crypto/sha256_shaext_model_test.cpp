@@ -35,8 +35,14 @@ __m128i Rnds2(__m128i src1, __m128i src2, __m128i wk) {
     uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25), s0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
     uint32_t t = ch + s1 + Lane(wk, i) + h;
     uint32_t newA = t + maj + s0, newE = t + d;
-    h = g; g = f; f = e; e = newE;
-    d = c; c = b; b = a; a = newA;
+    h = g;
+    g = f;
+    f = e;
+    e = newE;
+    d = c;
+    c = b;
+    b = a;
+    a = newA;
   }
   return Lanes(a, b, e, f);
 }
@@ -48,8 +54,7 @@ uint32_t SmallSigma1(uint32_t x) { return Rotr(x, 17) ^ Rotr(x, 19) ^ (x >> 10);
 __m128i Msg1(__m128i src1, __m128i src2) {
   uint32_t w0 = Lane(src1, 0), w1 = Lane(src1, 1), w2 = Lane(src1, 2), w3 = Lane(src1, 3);
   uint32_t w4 = Lane(src2, 0);
-  return Lanes(w3 + SmallSigma0(w4), w2 + SmallSigma0(w3), w1 + SmallSigma0(w2),
-               w0 + SmallSigma0(w1));
+  return Lanes(w3 + SmallSigma0(w4), w2 + SmallSigma0(w3), w1 + SmallSigma0(w2), w0 + SmallSigma0(w1));
 }
 
 // SHA256MSG2: W14, W15 from src2[95:64], src2[127:96].

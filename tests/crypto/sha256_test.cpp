@@ -19,9 +19,7 @@ Bytes RandomBytes(std::mt19937& rng, size_t n) {
   return b;
 }
 
-std::string PathLabel(const testing::TestParamInfo<Sha256Path>& info) {
-  return Sha256PathName(info.param);
-}
+std::string PathLabel(const testing::TestParamInfo<Sha256Path>& info) { return Sha256PathName(info.param); }
 
 // Every compression path, each skipped only where this CPU lacks it.
 class Sha256EveryPath : public testing::TestWithParam<Sha256Path> {
@@ -32,8 +30,7 @@ class Sha256EveryPath : public testing::TestWithParam<Sha256Path> {
     }
   }
   std::string HashHex(const std::string& s) const {
-    return HexEncode(
-        Sha256OnPath(GetParam(), reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+    return HexEncode(Sha256OnPath(GetParam(), reinterpret_cast<const uint8_t*>(s.data()), s.size()));
   }
 };
 
@@ -64,8 +61,7 @@ TEST_P(Sha256EveryPath, PaddingBoundaryLengths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Sha256EveryPath,
-                         testing::Values(Sha256Path::Portable, Sha256Path::Avx2,
-                                         Sha256Path::ShaExtensions),
+                         testing::Values(Sha256Path::Portable, Sha256Path::Avx2, Sha256Path::ShaExtensions),
                          PathLabel);
 
 // The paths that are not the portable one, each checked against it.
@@ -100,8 +96,8 @@ TEST_P(Sha256FastPath, DigestsMatchPortableOnRandomLengths) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Sha256FastPath,
-                         testing::Values(Sha256Path::Avx2, Sha256Path::ShaExtensions), PathLabel);
+INSTANTIATE_TEST_SUITE_P(Paths, Sha256FastPath, testing::Values(Sha256Path::Avx2, Sha256Path::ShaExtensions),
+                         PathLabel);
 
 TEST(Sha256, ManySmallUpdatesEqualOneCall) {
   std::mt19937 rng(7);
@@ -134,8 +130,7 @@ TEST(Sha256, EnvironmentChoosesThePath) {
                           : Sha256Avx2Available()        ? Sha256Path::Avx2
                                                          : Sha256Path::Portable;
   const Sha256Path avx2 = Sha256Avx2Available() ? Sha256Path::Avx2 : Sha256Path::Portable;
-  const Sha256Path shaext =
-      Sha256ShaExtensionsAvailable() ? Sha256Path::ShaExtensions : Sha256Path::Portable;
+  const Sha256Path shaext = Sha256ShaExtensionsAvailable() ? Sha256Path::ShaExtensions : Sha256Path::Portable;
   const struct {
     const char* portable;
     const char* named;

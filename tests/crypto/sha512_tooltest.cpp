@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "crypto/hex.h"
-#include "crypto/sha512.h"
 #include "base/ascii.h"
 #include "base/shell.h"
+#include "crypto/hex.h"
+#include "crypto/sha512.h"
 #include "tests/crypto/tool_support.h"
 
 namespace {

@@ -23,9 +23,15 @@ std::vector<NameAttribute> NameOf(const Bytes& nameSequence) {
 TEST(ParseName, AttributeValuesAndTypes) {
   const Bytes name = Seq({
       Rdn("550406", kPrintable, Text("ES")),
-      Rdn("550403", kBmp, HexDecode("00D1" "0061" "0000")),  // Ña, the zero unit skipped
-      Rdn("550403", kUniversal, HexDecode("000000")),        // shorter than one unit
-      Rdn("55040B", kUniversal, HexDecode("0001F600" "00000041" "0000")),
+      Rdn("550403", kBmp,
+          HexDecode("00D1"
+                    "0061"
+                    "0000")),                          // Ña, the zero unit skipped
+      Rdn("550403", kUniversal, HexDecode("000000")),  // shorter than one unit
+      Rdn("55040B", kUniversal,
+          HexDecode("0001F600"
+                    "00000041"
+                    "0000")),
       Rdn("550461", kUtf8, Text("x")),
       Rdn("2B0601040182371402030405060708", kUtf8, Text("long")),
       Set({Seq({Oid("55040A"), Tlv(kUtf8, Text("Uno"))}), Seq({Oid("55042A"), Tlv(kUtf8, Text("Dos"))})}),
@@ -35,9 +41,13 @@ TEST(ParseName, AttributeValuesAndTypes) {
   const auto attrs = NameOf(name);
   ASSERT_EQ(attrs.size(), 8u);
   EXPECT_EQ(attrs[0].type, "C");
-  EXPECT_EQ(attrs[1].value, "\xC3\x91" "a");
+  EXPECT_EQ(attrs[1].value,
+            "\xC3\x91"
+            "a");
   EXPECT_EQ(attrs[2].value, "");
-  EXPECT_EQ(attrs[3].value, "\xF0\x9F\x98\x80" "A");
+  EXPECT_EQ(attrs[3].value,
+            "\xF0\x9F\x98\x80"
+            "A");
   EXPECT_EQ(attrs[4].type, "OID.55.04.61");
   EXPECT_EQ(attrs[5].type, "OID.2B.06.01.04.01.82.37.14.02.03.04.05");  // first 12 bytes
   EXPECT_EQ(attrs[6].type, "O");
@@ -59,19 +69,19 @@ struct TimeCase {
 
 TEST(ParseTime, UtcAndGeneralizedTimes) {
   const TimeCase cases[] = {
-      {23, "250101000000Z", 1735689600},   // 2025-01-01
-      {23, "491231235959Z", 2524607999},   // 2049
-      {23, "500101000000Z", -631152000},   // 1950
-      {23, "251301000000Z", 0},            // month 13
-      {23, "250100000000Z", 0},            // day 0
-      {23, "250230000000Z", 1740873600},   // 30 February counts into March (2025-03-02)
-      {23, "2501011230Z", 1735689600},     // 11 characters: no time read at all
+      {23, "250101000000Z", 1735689600},  // 2025-01-01
+      {23, "491231235959Z", 2524607999},  // 2049
+      {23, "500101000000Z", -631152000},  // 1950
+      {23, "251301000000Z", 0},           // month 13
+      {23, "250100000000Z", 0},           // day 0
+      {23, "250230000000Z", 1740873600},  // 30 February counts into March (2025-03-02)
+      {23, "2501011230Z", 1735689600},    // 11 characters: no time read at all
       {23, "250101123456Z", 1735734896},
-      {23, "25010112", 0},                 // shorter than 10
-      {23, "XX0101000000Z", 0},            // unreadable year
+      {23, "25010112", 0},                               // shorter than 10
+      {23, "XX0101000000Z", 0},                          // unreadable year
       {23, "2501011a3456Z", 1735689600 + 34 * 60 + 56},  // unreadable hour stays 0
       {24, "20500101000000Z", 2524608000},
-      {24, "205001011230Z", 2524653000},   // no seconds
+      {24, "205001011230Z", 2524653000},  // no seconds
       {24, "20500101", 0},
       {23, "250101120000+0130", 1735727400},  // differentials give UTC
       {23, "250101120000-0200", 1735740000},
@@ -147,8 +157,7 @@ TEST(ParseCertificate, BasicConstraintsAndKeyUsage) {
       {"digitalSignature alone", Seq({Extension(ku, true, Tlv(0x03, {0x07, 0x80}))}), false, false},
       {"one-bit string", Seq({Extension(ku, false, Tlv(0x03, {0x07, 0xC0}))}), false, false},
       {"both, after an unknown one",
-       Seq({Extension("2B0601", false, Tlv(0x03, {0x00, 0xFF})),
-            Extension(ku, true, Tlv(0x03, {0x05, 0x60})),
+       Seq({Extension("2B0601", false, Tlv(0x03, {0x00, 0xFF})), Extension(ku, true, Tlv(0x03, {0x05, 0x60})),
             Extension(bc, true, Seq({Tlv(0x01, {0x01}), Tlv(0x02, {0})}))}),
        true, true},
   };
@@ -247,7 +256,10 @@ TEST(CertInfoText, ExpiryAndRoleLabels) {
   tzset();
   info.notAfter = 1735734896;  // 2025-01-01 12:34:56 UTC
   EXPECT_EQ(FormatExpiry(info), "01/01/2025 12:34:56");
-  if (oldTz) setenv("TZ", savedTz.c_str(), 1); else unsetenv("TZ");
+  if (oldTz)
+    setenv("TZ", savedTz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   CertInfo ca;

@@ -12,11 +12,9 @@
 
 namespace {
 
-const char kReqConfig[] =
-    "[req]\ndistinguished_name = dn\nutf8 = yes\nstring_mask = utf8only\n[dn]\n";
+const char kReqConfig[] = "[req]\ndistinguished_name = dn\nutf8 = yes\nstring_mask = utf8only\n[dn]\n";
 // "pkix" allows PrintableString and BMPString only: accented names become BMP.
-const char kReqBmpConfig[] =
-    "[req]\ndistinguished_name = dn\nutf8 = yes\nstring_mask = pkix\n[dn]\n";
+const char kReqBmpConfig[] = "[req]\ndistinguished_name = dn\nutf8 = yes\nstring_mask = pkix\n[dn]\n";
 
 std::string Q(const std::string& s) { return ShellQuote(s); }
 
@@ -54,15 +52,16 @@ std::string CaCert(const std::string& name, const std::string& subject, const st
     RunTool("mkdir " + Q(dir) + " && touch " + Q(dir + "/index.txt") + " && echo 1000 > " +
             Q(dir + "/serial"));
     const std::string cnf = dir + "/ca.cnf";
-    WriteFileText(cnf, "[ca]\ndefault_ca = d\n[d]\ndatabase = " + dir + "/index.txt\nnew_certs_dir = " +
-                           dir + "\nserial = " + dir + "/serial\ndefault_md = sha256\n"
+    WriteFileText(cnf, "[ca]\ndefault_ca = d\n[d]\ndatabase = " + dir + "/index.txt\nnew_certs_dir = " + dir +
+                           "\nserial = " + dir +
+                           "/serial\ndefault_md = sha256\n"
                            "policy = p\nunique_subject = no\n[p]\ncommonName = supplied\n"
                            "countryName = optional\n");
     const std::string csr = dir + "/r.csr";
-    RunTool("openssl req -new -config " + Q(ConfigFile("req.cnf", kReqConfig)) + " -key " +
-            Q(RsaKey()) + " -subj " + Q(subject) + " -out " + Q(csr));
-    RunTool("openssl ca -batch -notext -config " + Q(cnf) + " -selfsign -keyfile " + Q(RsaKey()) +
-            " -in " + Q(csr) + " -startdate " + start + " -enddate " + end + " -out " + Q(out));
+    RunTool("openssl req -new -config " + Q(ConfigFile("req.cnf", kReqConfig)) + " -key " + Q(RsaKey()) +
+            " -subj " + Q(subject) + " -out " + Q(csr));
+    RunTool("openssl ca -batch -notext -config " + Q(cnf) + " -selfsign -keyfile " + Q(RsaKey()) + " -in " +
+            Q(csr) + " -startdate " + start + " -enddate " + end + " -out " + Q(out));
     RunTool("rm -rf " + Q(dir));
   });
 }
@@ -111,8 +110,7 @@ CertInfo ParseAndCompare(const std::string& pem) {
 }
 
 std::string Utf8Cert() {
-  return ReqCert("utf8", RsaKey(),
-                 "/C=ES/ST=Madrid/L=Alcalá/O=Compañía Ñandú/OU=Firma/CN=José Núñez Peña",
+  return ReqCert("utf8", RsaKey(), "/C=ES/ST=Madrid/L=Alcalá/O=Compañía Ñandú/OU=Firma/CN=José Núñez Peña",
                  "-set_serial 0xC301");
 }
 
@@ -146,8 +144,8 @@ TEST(X509Tool, NamesWithoutOrWithSeveralCommonNames) {
 }
 
 TEST(X509Tool, ValidityInBothTimeForms) {
-  const CertInfo expired = ParseAndCompare(
-      CaCert("expired", "/C=ES/CN=Caducado", "20200101000000Z", "20210101000000Z"));
+  const CertInfo expired =
+      ParseAndCompare(CaCert("expired", "/C=ES/CN=Caducado", "20200101000000Z", "20210101000000Z"));
   EXPECT_EQ(expired.notAfter, 1609459200);
   EXPECT_TRUE(IsExpired(expired));
   // From 2050 on, RFC 5280 asks for GeneralizedTime.
@@ -159,9 +157,9 @@ TEST(X509Tool, ValidityInBothTimeForms) {
 }
 
 TEST(X509Tool, ExtensionFlags) {
-  const CertInfo ca = ParseAndCompare(ReqCert(
-      "ca", RsaKey(), "/CN=Autoridad",
-      "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"));
+  const CertInfo ca = ParseAndCompare(
+      ReqCert("ca", RsaKey(), "/CN=Autoridad",
+              "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"));
   EXPECT_TRUE(ca.isCa);
   EXPECT_EQ(CertRoleLabel(ca, "Firma"), "Certificado CA emisor");
   const CertInfo signer = ParseAndCompare(NonRepudiationCert());

@@ -48,8 +48,9 @@ std::string ContactlessReaderName() { return "Sellora Virtual PICC 00 00"; }
 const std::string& CardFilesDir() {
   static const std::string dir = [] {
     const std::string out = std::string(SELLORA_BINARY_DIR) + "/test-card-files";
-    const std::string command = ShellQuote(std::string(SELLORA_SOURCE_DIR) +
-                                           "/tests/card/emulator/make_card_files.sh") + " " + ShellQuote(out);
+    const std::string command =
+        ShellQuote(std::string(SELLORA_SOURCE_DIR) + "/tests/card/emulator/make_card_files.sh") + " " +
+        ShellQuote(out);
     return std::system(command.c_str()) == 0 ? out : std::string();
   }();
   return dir;
@@ -81,9 +82,12 @@ std::string EmulatedCard::Start(const EmulatorOptions& options) {
   logPath_ = TempPath(".apdu.log");
   const std::string port = std::to_string(VpcdPort() + (options.contactless ? 2 : 0));
   std::vector<std::string> args = {
-      "python3", std::string(SELLORA_SOURCE_DIR) + "/tests/card/emulator/dnie_emulator.py",
-      "--port", port, "--generation", std::to_string(options.generation), "--atr", options.atrHex,
-      "--files", CardFilesDir(), "--log", logPath_};
+      "python3",      std::string(SELLORA_SOURCE_DIR) + "/tests/card/emulator/dnie_emulator.py",
+      "--port",       port,
+      "--generation", std::to_string(options.generation),
+      "--atr",        options.atrHex,
+      "--files",      CardFilesDir(),
+      "--log",        logPath_};
   args.insert(args.end(), options.flags.begin(), options.flags.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

@@ -56,8 +56,8 @@ class EmulatedCard {
 };
 
 // GTEST_SKIP outside CI, a failure in CI, when pcscd cannot be used.
-#define SELLORA_REQUIRE_PCSCD()                                   \
-  do {                                                            \
-    const std::string problem_ = PcscdProblem();                  \
-    SELLORA_REQUIRE(problem_.empty(), "pcscd: " << problem_);     \
+#define SELLORA_REQUIRE_PCSCD()                               \
+  do {                                                        \
+    const std::string problem_ = PcscdProblem();              \
+    SELLORA_REQUIRE(problem_.empty(), "pcscd: " << problem_); \
   } while (false)

@@ -47,8 +47,8 @@ LONG FakeDisconnect(SCARDHANDLE, DWORD) {
   return SCARD_S_SUCCESS;
 }
 
-LONG FakeTransmit(SCARDHANDLE, const SCARD_IO_REQUEST*, LPCBYTE send, DWORD sendLength,
-                  SCARD_IO_REQUEST*, LPBYTE receive, LPDWORD receiveLength) {
+LONG FakeTransmit(SCARDHANDLE, const SCARD_IO_REQUEST*, LPCBYTE send, DWORD sendLength, SCARD_IO_REQUEST*,
+                  LPBYTE receive, LPDWORD receiveLength) {
   if (g_state.card == nullptr) return static_cast<LONG>(SCARD_W_REMOVED_CARD);
   Bytes response;
   const int32_t rv = g_state.card->Transmit(Bytes(send, send + sendLength), response);

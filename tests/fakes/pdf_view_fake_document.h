@@ -29,41 +29,41 @@ inline constexpr double kA4Portrait = 297.0 / 210.0;
 inline constexpr double kA4Width = 595.276;
 
 class FakeDocument : public IDocument {
-public:
-    explicit FakeDocument(int32_t pageCount, double heightPerWidth = kA4Portrait)
-        : pageCount_(pageCount), heightPerWidth_(heightPerWidth) {}
+ public:
+  explicit FakeDocument(int32_t pageCount, double heightPerWidth = kA4Portrait)
+      : pageCount_(pageCount), heightPerWidth_(heightPerWidth) {}
 
-    int32_t PageCount() const override { return pageCount_; }
-    bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) override;
+  int32_t PageCount() const override { return pageCount_; }
+  bool RenderPage(int32_t page, int32_t width, PageImage& image, std::string& error) override;
 
-    PageSize PageSizeOf(int32_t page) const override {
-        if (!reportSizes) return {};
-        if (auto it = sizes_.find(page); it != sizes_.end()) return it->second;
-        return {kA4Width, kA4Width * heightPerWidth_};
-    }
-    void Prefetch(int32_t page, int32_t width) override { prefetches.emplace_back(page, width); }
-    void SetPageSize(int32_t page, PageSize size) { sizes_[page] = size; }
-    bool reportSizes = true;
+  PageSize PageSizeOf(int32_t page) const override {
+    if (!reportSizes) return {};
+    if (auto it = sizes_.find(page); it != sizes_.end()) return it->second;
+    return {kA4Width, kA4Width * heightPerWidth_};
+  }
+  void Prefetch(int32_t page, int32_t width) override { prefetches.emplace_back(page, width); }
+  void SetPageSize(int32_t page, PageSize size) { sizes_[page] = size; }
+  bool reportSizes = true;
 
-    // RenderPage(page, ...) fails with this message from now on.
-    void FailPage(int32_t page, std::string message) { failures_[page] = std::move(message); }
-    // RenderPage(page, ...) succeeds but returns no pixels.
-    void EmptyPage(int32_t page) { empty_[page] = true; }
+  // RenderPage(page, ...) fails with this message from now on.
+  void FailPage(int32_t page, std::string message) { failures_[page] = std::move(message); }
+  // RenderPage(page, ...) succeeds but returns no pixels.
+  void EmptyPage(int32_t page) { empty_[page] = true; }
 
-    std::vector<std::pair<int32_t, int32_t>> renders;  // {page, width} per call
-    std::vector<std::pair<int32_t, int32_t>> prefetches;
-    // Set by the destructor, so tests can see the view released the document.
-    bool* destroyedFlag = nullptr;
-    ~FakeDocument() override {
-        if (destroyedFlag != nullptr) *destroyedFlag = true;
-    }
+  std::vector<std::pair<int32_t, int32_t>> renders;  // {page, width} per call
+  std::vector<std::pair<int32_t, int32_t>> prefetches;
+  // Set by the destructor, so tests can see the view released the document.
+  bool* destroyedFlag = nullptr;
+  ~FakeDocument() override {
+    if (destroyedFlag != nullptr) *destroyedFlag = true;
+  }
 
-private:
-    int32_t pageCount_;
-    double heightPerWidth_;
-    std::map<int32_t, std::string> failures_;
-    std::map<int32_t, bool> empty_;
-    std::map<int32_t, PageSize> sizes_;
+ private:
+  int32_t pageCount_;
+  double heightPerWidth_;
+  std::map<int32_t, std::string> failures_;
+  std::map<int32_t, bool> empty_;
+  std::map<int32_t, PageSize> sizes_;
 };
 
 }  // namespace Lx::Pdf

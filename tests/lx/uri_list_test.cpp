@@ -12,8 +12,8 @@ TEST(UriList, LocalFileUrisBecomePaths) {
       {"file://otra-maquina/tmp/a.pdf", ""},  // not a local file
       {"https://example.org/a.pdf", ""},
       {"/tmp/a.pdf", ""},
-      {"file:///tmp/%2", ""},       // cut escape
-      {"file:///tmp/%zz.pdf", ""},  // not hexadecimal
+      {"file:///tmp/%2", ""},        // cut escape
+      {"file:///tmp/%zz.pdf", ""},   // not hexadecimal
       {"file:///tmp/a%00.pdf", ""},  // a NUL would cut the path short
       {"file://", ""},
   };
@@ -27,7 +27,8 @@ TEST(UriList, ListKeepsOrderAndSkipsWhatIsNotLocal) {
       "http://example.org/dos.pdf\r\n"
       "\r\n"
       "file:///tmp/tres%20y%20cuatro.PDF";
-  EXPECT_EQ(Lx::FilePathsFromUriList(list), (std::vector<std::string>{"/tmp/uno.pdf", "/tmp/tres y cuatro.PDF"}));
+  EXPECT_EQ(Lx::FilePathsFromUriList(list),
+            (std::vector<std::string>{"/tmp/uno.pdf", "/tmp/tres y cuatro.PDF"}));
   EXPECT_TRUE(Lx::FilePathsFromUriList("").empty());
 }
 

@@ -18,7 +18,8 @@
 namespace {
 
 std::string TestDir() {
-  const std::string dir = std::filesystem::temp_directory_path() / ("sellora-net-" + std::to_string(getpid()));
+  const std::string dir =
+      std::filesystem::temp_directory_path() / ("sellora-net-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -121,13 +122,25 @@ TEST_F(HttpClient, FailuresHaveTheirKindAndASpanishText) {
   const std::vector<Case> cases = {
       {"nothing listens", [&](HttpRequest& r) { r.url = closed + "/tsa"; }, HttpFailure::Unreachable,
        "no se pudo conectar con " + closed + " ("},
-      {"slow", [](HttpRequest& r) { r.url = plain_->Url("/lento"); r.timeoutMs = 700; },
+      {"slow",
+       [](HttpRequest& r) {
+         r.url = plain_->Url("/lento");
+         r.timeoutMs = 700;
+       },
        HttpFailure::Timeout, plain_->Url("") + " no respondió en 700 ms"},
-      {"oversized", [](HttpRequest& r) { r.url = plain_->Url("/grande"); r.maxAnswerSize = 65536; },
+      {"oversized",
+       [](HttpRequest& r) {
+         r.url = plain_->Url("/grande");
+         r.maxAnswerSize = 65536;
+       },
        HttpFailure::TooLarge, "la respuesta de " + plain_->Url("") + " supera 65536 bytes"},
       {"not http", [](HttpRequest& r) { r.url = "file:///etc/passwd"; }, HttpFailure::BadUrl,
        "la dirección no es un URL http:// ni https://"},
-      {"password in the clear", [](HttpRequest& r) { r.url = plain_->Url("/auth"); r.user = "ana"; },
+      {"password in the clear",
+       [](HttpRequest& r) {
+         r.url = plain_->Url("/auth");
+         r.user = "ana";
+       },
        HttpFailure::InsecureAuth, "no se envían usuario y contraseña por http:// sin cifrar"},
       {"self-signed server", [](HttpRequest& r) { r.url = selfSigned_->Url("/eco", true); },
        HttpFailure::TlsVerification,
@@ -135,7 +148,10 @@ TEST_F(HttpClient, FailuresHaveTheirKindAndASpanishText) {
       {"test CA not in the system store", [](HttpRequest& r) { r.url = tls_->Url("/eco", true); },
        HttpFailure::TlsVerification, "el certificado HTTPS de " + tls_->Url("", true)},
       {"self-signed even with another CA",
-       [](HttpRequest& r) { r.url = selfSigned_->Url("/eco", true); r.caFile = tls_->TlsCaFile(); },
+       [](HttpRequest& r) {
+         r.url = selfSigned_->Url("/eco", true);
+         r.caFile = tls_->TlsCaFile();
+       },
        HttpFailure::TlsVerification, "el certificado HTTPS de"},
   };
   for (const Case& c : cases) {
@@ -145,8 +161,8 @@ TEST_F(HttpClient, FailuresHaveTheirKindAndASpanishText) {
     HttpError error;
     EXPECT_FALSE(HttpPerform(request, answer, error)) << c.what;
     EXPECT_EQ(error.failure, c.failure) << c.what << ": " << error.detail;
-    EXPECT_EQ(HttpErrorText(error, request).rfind(c.text, 0), 0u) << c.what << ": "
-                                                                  << HttpErrorText(error, request);
+    EXPECT_EQ(HttpErrorText(error, request).rfind(c.text, 0), 0u)
+        << c.what << ": " << HttpErrorText(error, request);
     EXPECT_TRUE(answer.body.empty()) << c.what;
   }
 }

@@ -39,19 +39,17 @@ class Packaging : public ::testing::Test {
     dir_ = kBuild + "/test-tmp/packaging_" + std::to_string(getpid());
     fs::remove_all(dir_);
     fs::create_directories(dir_ + "/deb");
-    install_ = RunShell("cmake --install " + ShellQuote(kBuild) + " --prefix " +
-                        ShellQuote(dir_ + "/prefix"));
+    install_ =
+        RunShell("cmake --install " + ShellQuote(kBuild) + " --prefix " + ShellQuote(dir_ + "/prefix"));
     deb_ = dir_ + "/deb/sellora_" + kVersion + "_amd64.deb";
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
-  void SetUp() override {
-    ASSERT_EQ(install_.status, 0) << install_.output;
-  }
+  void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.output; }
   void NeedPackage() {
     if (package_.status == -1) {
-      package_ = RunShell("cpack --config " + Q(kBuild + "/CPackConfig.cmake") + " -G DEB -B " +
-                          Q(dir_ + "/deb"));
+      package_ =
+          RunShell("cpack --config " + Q(kBuild + "/CPackConfig.cmake") + " -G DEB -B " + Q(dir_ + "/deb"));
       if (fs::exists(deb_)) extract_ = RunShell("dpkg-deb -x " + Q(deb_) + " " + Q(dir_ + "/extracted"));
     }
     ASSERT_EQ(package_.status, 0) << package_.output;
@@ -126,8 +124,7 @@ TEST_F(Packaging, ManualPagesRenderAndNameEveryOption) {
   for (const char* page : {"sellora", "sellora-cli"}) {
     const std::string file = Prefix() + "/share/man/man1/" + page + ".1.gz";
     // groff's own warnings (-ww) go to standard error, which is all we keep.
-    const ShellRun warnings =
-        RunShell("zcat " + Q(file) + " | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z");
+    const ShellRun warnings = RunShell("zcat " + Q(file) + " | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z");
     EXPECT_EQ(warnings.status, 0) << page;
     EXPECT_EQ(warnings.output, "") << page;
     const ShellRun shown = RunShell("LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=100 man -l " + Q(file), false);
@@ -194,10 +191,11 @@ TEST_F(Packaging, ProgramsFromThePackageRunAndSign) {
   fs::create_directories(work);
   fs::copy_file(root + "/share/sellora/Sellora.pdf", work + "/guía.pdf");
   std::ofstream(work + "/pass") << "clave de prueba\n";
-  const ShellRun credential = RunShell(
-      "cd " + Q(work) + " && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout k.pem -out c.pem "
-      "-subj '/CN=Prueba de paquete' && openssl pkcs12 -export -inkey k.pem -in c.pem "
-      "-passout file:pass -out firma.p12");
+  const ShellRun credential =
+      RunShell("cd " + Q(work) +
+               " && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout k.pem -out c.pem "
+               "-subj '/CN=Prueba de paquete' && openssl pkcs12 -export -inkey k.pem -in c.pem "
+               "-passout file:pass -out firma.p12");
   ASSERT_EQ(credential.status, 0) << credential.output;
   const ShellRun sign = RunShell("cd " + Q(work) + " && " + Q(root + "/bin/sellora-cli") +
                                  " firmar --p12 firma.p12 --contrasena-desde pass guía.pdf");

@@ -124,11 +124,21 @@ const std::vector<std::pair<std::string, std::string>> kMisspeltPhrases = {
 // "por favor"; inside one the same word may be right ("se elige", "se
 // escribe junto al original").
 const std::map<std::string, std::string> kFamiliarImperatives = {
-    {"elige", "elija"},       {"pulsa", "pulse"},     {"escribe", "escriba"},
-    {"introduce", "introduzca"}, {"selecciona", "seleccione"}, {"inserta", "inserte"},
-    {"reinserta", "reinserte"}, {"revisa", "revise"},  {"vuelve", "vuelva"},
-    {"abre", "abra"},         {"usa", "use"},         {"comprueba", "compruebe"},
-    {"prueba", "pruebe"},     {"espera", "espere"},   {"conecta", "conecte"},
+    {"elige", "elija"},
+    {"pulsa", "pulse"},
+    {"escribe", "escriba"},
+    {"introduce", "introduzca"},
+    {"selecciona", "seleccione"},
+    {"inserta", "inserte"},
+    {"reinserta", "reinserte"},
+    {"revisa", "revise"},
+    {"vuelve", "vuelva"},
+    {"abre", "abra"},
+    {"usa", "use"},
+    {"comprueba", "compruebe"},
+    {"prueba", "pruebe"},
+    {"espera", "espere"},
+    {"conecta", "conecte"},
 };
 
 // Texts that look wrong to the rules above and are right: a feature list in
@@ -280,8 +290,8 @@ std::vector<fs::path> ProgramSources() {
   std::vector<fs::path> files;
   for (const auto& top : fs::directory_iterator(root)) {
     const std::string name = top.path().filename().string();
-    if (!top.is_directory() || name[0] == '.' || kNotProgram.count(name) != 0 || name.rfind("build", 0) == 0 ||
-        name == "dist") {
+    if (!top.is_directory() || name[0] == '.' || kNotProgram.count(name) != 0 ||
+        name.rfind("build", 0) == 0 || name == "dist") {
       continue;
     }
     for (const auto& entry : fs::recursive_directory_iterator(top.path())) {
@@ -370,8 +380,9 @@ TEST(Spelling, TheTableCatchesWhatItShould) {
   for (const Case& c : cases) EXPECT_EQ(Misspellings("x", c.text).size(), c.problems) << c.text;
 
   const std::vector<Literal> literals =
-      StringLiterals("f.cpp", "// pagina\nconst char* a = \"d\\u00f3nde\\n\"; /* opcion */ char q = '\"';\n"
-                              "#include \"pagina.h\"\nauto b = \"linea \\\"dos\\\"\";\n");
+      StringLiterals("f.cpp",
+                     "// pagina\nconst char* a = \"d\\u00f3nde\\n\"; /* opcion */ char q = '\"';\n"
+                     "#include \"pagina.h\"\nauto b = \"linea \\\"dos\\\"\";\n");
   ASSERT_EQ(literals.size(), 2u);
   EXPECT_EQ(literals[0].text, "dónde ");
   EXPECT_EQ(literals[1].text, "linea \"dos\"");
@@ -466,7 +477,8 @@ TEST(Spelling, TheReadme) {
     if (readme[i] != '"') continue;
     const size_t end = readme.find_first_of("\"\n", i + 1);
     if (end == std::string::npos || readme[end] != '"') continue;
-    const std::vector<std::string> found = Misspellings("README.md:" + std::to_string(line), readme.substr(i + 1, end - i - 1));
+    const std::vector<std::string> found =
+        Misspellings("README.md:" + std::to_string(line), readme.substr(i + 1, end - i - 1));
     wrong.insert(wrong.end(), found.begin(), found.end());
     i = end;
   }

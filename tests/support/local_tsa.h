@@ -34,7 +34,7 @@ class LocalTsa {
     portFile_ = dir + "/port" + std::to_string(counter_++);
     const std::string script = std::string(SELLORA_SOURCE_DIR) + "/tests/tsp/tsa_server.py";
     const ShellRun run = RunShell("python3 '" + script + "' --dir '" + dir + "' --slow 3 --lifetime 600 " +
-                                  flags + " > '" + portFile_ + "' 2>> '" + dir + "/server.log' & echo $!",
+                                      flags + " > '" + portFile_ + "' 2>> '" + dir + "/server.log' & echo $!",
                                   false);
     pid_ = std::atoi(run.output.c_str());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
-#define SELLORA_REQUIRE(available, what)                     \
-  do {                                                       \
-    if (!(available)) {                                      \
-      if (std::getenv("CI") != nullptr) FAIL() << what;      \
-      GTEST_SKIP() << what;                                  \
-    }                                                        \
+#define SELLORA_REQUIRE(available, what)                \
+  do {                                                  \
+    if (!(available)) {                                 \
+      if (std::getenv("CI") != nullptr) FAIL() << what; \
+      GTEST_SKIP() << what;                             \
+    }                                                   \
   } while (false)

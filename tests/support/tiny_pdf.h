@@ -33,8 +33,10 @@ inline std::string TinyPdf(int pages) {
     const int page = 4 + 2 * i;
     kids += std::to_string(page) + " 0 R ";
     const std::string text = "BT /F1 24 Tf 72 720 Td (Contrato, pagina " + std::to_string(i + 1) + ") Tj ET";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
-                     "/Contents " + std::to_string(page + 1) + " 0 R >>");
+    bodies.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+        "/Contents " +
+        std::to_string(page + 1) + " 0 R >>");
     bodies.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
   }
   bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";

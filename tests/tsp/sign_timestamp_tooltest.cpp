@@ -32,14 +32,15 @@ std::set<std::string> Entries(const std::string& dir) {
 }
 
 // id-aa-signatureTimeStampToken and the SET around the token.
-const Bytes kTokenAttributeOid = {0x06, 0x0B, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
-                                  0x01, 0x09, 0x10, 0x02, 0x0E};
+const Bytes kTokenAttributeOid = {0x06, 0x0B, 0x2A, 0x86, 0x48, 0x86, 0xF7,
+                                  0x0D, 0x01, 0x09, 0x10, 0x02, 0x0E};
 
 class SignWithTimeStamp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     keys_ = new std::string(testpdf::TempDir());
-    const ShellRun made = RunShell("cd " + Q(*keys_) + " && openssl req -x509 -newkey rsa:2048 -nodes "
+    const ShellRun made = RunShell("cd " + Q(*keys_) +
+                                   " && openssl req -x509 -newkey rsa:2048 -nodes "
                                    "-days 30 -keyout key.pem -out cert.pem -subj '/CN=Firmante de pruebas' "
                                    "&& openssl x509 -in cert.pem -outform DER -out cert.der");
     ASSERT_EQ(made.status, 0) << made.output;
@@ -123,9 +124,9 @@ TEST_F(SignWithTimeStamp, TokenOverTheSignatureValueThatEveryToolAccepts) {
   WriteFile(dir_ + "/content", covered);
   const Bytes cms = HexDecode(text.substr(b + 1, c - b - 2));
   WriteFile(dir_ + "/cms.der", cms);
-  const ShellRun verify = RunShell("openssl cms -verify -binary -inform DER -noverify -in " +
-                                   Q(dir_ + "/cms.der") + " -content " + Q(dir_ + "/content") +
-                                   " -out /dev/null");
+  const ShellRun verify =
+      RunShell("openssl cms -verify -binary -inform DER -noverify -in " + Q(dir_ + "/cms.der") +
+               " -content " + Q(dir_ + "/content") + " -out /dev/null");
   EXPECT_NE(verify.output.find("Verification successful"), std::string::npos) << verify.output;
 
   // The token is the one value of the unsigned attribute: SET (31 82 hi lo).
@@ -135,7 +136,8 @@ TEST_F(SignWithTimeStamp, TokenOverTheSignatureValueThatEveryToolAccepts) {
   ASSERT_EQ(cms[set], 0x31);
   ASSERT_EQ(cms[set + 1], 0x82);
   const size_t length = static_cast<size_t>(cms[set + 2]) << 8 | cms[set + 3];
-  const Bytes token(cms.begin() + static_cast<long>(set + 4), cms.begin() + static_cast<long>(set + 4 + length));
+  const Bytes token(cms.begin() + static_cast<long>(set + 4),
+                    cms.begin() + static_cast<long>(set + 4 + length));
   WriteFile(dir_ + "/token.der", token);
   WriteFile(dir_ + "/signature.bin", signature_);
   const ShellRun ts = RunShell("openssl ts -verify -token_in -in " + Q(dir_ + "/token.der") + " -data " +

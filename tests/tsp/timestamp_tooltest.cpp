@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void Write(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes Read(const std::string& path) {
@@ -99,7 +99,11 @@ TEST_F(TimeStampClient, EveryServerFailureIsAClearMessageAndNoToken) {
        "sello de tiempo: el sello de tiempo recibido no corresponde a esta firma (huella distinta)."},
       {"other nonce", [](TsaSettings& s) { s = At("/nonce"); },
        "sello de tiempo: el sello de tiempo recibido no corresponde a esta petición (nonce distinto)."},
-      {"slow", [](TsaSettings& s) { s = At("/lento"); s.timeoutMs = 1000; },
+      {"slow",
+       [](TsaSettings& s) {
+         s = At("/lento");
+         s.timeoutMs = 1000;
+       },
        "sello de tiempo: " + origin + " no respondió en 1 s."},
       {"oversized", [](TsaSettings& s) { s = At("/grande"); },
        "sello de tiempo: la respuesta de " + origin + " supera 65536 bytes."},
@@ -107,7 +111,12 @@ TEST_F(TimeStampClient, EveryServerFailureIsAClearMessageAndNoToken) {
        "sello de tiempo: " + origin + " respondió con el estado HTTP 500."},
       {"authentication needed", [](TsaSettings& s) { s = At("/auth"); },
        "sello de tiempo: " + origin + " respondió con el estado HTTP 401."},
-      {"password over http", [](TsaSettings& s) { s = At("/auth"); s.user = "ana"; s.password = "secreta"; },
+      {"password over http",
+       [](TsaSettings& s) {
+         s = At("/auth");
+         s.user = "ana";
+         s.password = "secreta";
+       },
        "sello de tiempo: no se envían usuario y contraseña por http:// sin cifrar: use un URL https://."},
   };
   for (const Case& c : cases) {
@@ -162,10 +171,11 @@ TEST_F(TimeStampClient, ChangedOrCutTokensAreRefused) {
 
   // Signed with SHA-1 by the same server: readable, but not embedded.
   Write(*dir_ + "/value.bin", signature_);
-  const ShellRun sha1 = RunShell(
-      "cd '" + *dir_ + "' && sed 's/^signer_digest = .*/signer_digest = sha1/' ts.cnf > ts-sha1.cnf && "
-      "openssl ts -query -data value.bin -sha256 -cert -no_nonce -out sha1.tsq && openssl ts -reply "
-      "-config ts-sha1.cnf -section tsa_config -queryfile sha1.tsq -token_out -out sha1.tst");
+  const ShellRun sha1 =
+      RunShell("cd '" + *dir_ +
+               "' && sed 's/^signer_digest = .*/signer_digest = sha1/' ts.cnf > ts-sha1.cnf && "
+               "openssl ts -query -data value.bin -sha256 -cert -no_nonce -out sha1.tsq && openssl ts -reply "
+               "-config ts-sha1.cnf -section tsa_config -queryfile sha1.tsq -token_out -out sha1.tst");
   ASSERT_EQ(sha1.status, 0) << sha1.output;
   const Bytes sha1Token = Read(*dir_ + "/sha1.tst");
   ASSERT_TRUE(ReadTimeStampToken(sha1Token, out, error)) << error;
@@ -219,9 +229,10 @@ TEST(TimeStampCertificate, OnlyACriticalTimeStampingUsageQualifies) {
                         {"extendedKeyUsage=critical,serverAuth", false},
                         {"keyUsage=digitalSignature", false}};
   for (const Case& c : cases) {
-    const ShellRun made = RunShell("cd '" + dir + "' && openssl req -x509 -newkey rsa:1024 -nodes -days 1 "
-                                   "-keyout k.pem -subj /CN=x -addext '" + c.extension +
-                                   "' -outform DER -out c.der");
+    const ShellRun made = RunShell("cd '" + dir +
+                                   "' && openssl req -x509 -newkey rsa:1024 -nodes -days 1 "
+                                   "-keyout k.pem -subj /CN=x -addext '" +
+                                   c.extension + "' -outform DER -out c.der");
     ASSERT_EQ(made.status, 0) << made.output;
     CertInfo info;
     ASSERT_TRUE(ParseCertificate(Read(dir + "/c.der"), info)) << c.extension;

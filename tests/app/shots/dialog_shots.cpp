@@ -33,8 +33,7 @@ std::vector<CertRecord> ShotDiscovery(const SignerSettings&, std::string& status
   status = "DNIe: 1 de firma | PKCS#12: 1 certificado(s) del PKCS#12";
   return {ShotRecord(CertOrigin::Dnie, "ANA LUCIA QUISPE MAMANI (FIRMA)",
                      "Entidad de Certificacion de Pruebas - Clase 2", "Lector de tarjetas 00"),
-          ShotRecord(CertOrigin::Pkcs12, "Estudio Contable Andino SAC",
-                     "CA Corporativa de Pruebas", "")};
+          ShotRecord(CertOrigin::Pkcs12, "Estudio Contable Andino SAC", "CA Corporativa de Pruebas", "")};
 }
 
 }  // namespace

@@ -20,13 +20,17 @@ TEST(DecodeUtf8, ReadsValidTextAndReplacesEveryMalformedSequence) {
     std::u32string decoded;
   } cases[] = {
       {"A\xC3\xB1\xE5\xB1\xB1\xF0\x9F\x98\x80", U"A\u00F1\u5C71\U0001F600"},
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong lead bytes are not leads
-      {"\xE0\x80\xAF", U"\uFFFD"},              // overlong three-byte form
-      {"\xED\xA0\x80", U"\uFFFD"},              // a surrogate
-      {"\xF4\x90\x80\x80", U"\uFFFD"},          // above U+10FFFF
-      {"\xE5\xB1", U"\uFFFD"},                  // cut short at the end
-      {"\xE5" "A", U"\uFFFDA"},                 // cut short before ASCII
-      {"\x80" "B", U"\uFFFDB"},                 // a stray continuation byte
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},    // overlong lead bytes are not leads
+      {"\xE0\x80\xAF", U"\uFFFD"},      // overlong three-byte form
+      {"\xED\xA0\x80", U"\uFFFD"},      // a surrogate
+      {"\xF4\x90\x80\x80", U"\uFFFD"},  // above U+10FFFF
+      {"\xE5\xB1", U"\uFFFD"},          // cut short at the end
+      {"\xE5"
+       "A",
+       U"\uFFFDA"},  // cut short before ASCII
+      {"\x80"
+       "B",
+       U"\uFFFDB"},  // a stray continuation byte
   };
   for (const Case& c : cases) {
     const std::vector<char32_t> got = pdffont::DecodeUtf8(c.text);
@@ -64,7 +68,9 @@ TEST(FontSet, LatinTextIsOneRunOfThePrimaryFontWithItsWidth) {
 
 TEST(FontSet, CharactersNoFontHasBecomeQuestionMarksAndAreListed) {
   // U+10FFFD is a private-use character no shipped font draws.
-  const FontSet set = FontSet::Shape({"a\xF4\x8F\xBF\xBD" "b\xF4\x8F\xBF\xBD"});
+  const FontSet set =
+      FontSet::Shape({"a\xF4\x8F\xBF\xBD"
+                      "b\xF4\x8F\xBF\xBD"});
   ASSERT_FALSE(set.empty());
   EXPECT_EQ(set.missing(), "\xF4\x8F\xBF\xBD");
   ASSERT_EQ(set.lines()[0].runs.size(), 1u);

@@ -15,15 +15,13 @@ using testcert::FakeCertificate;
 using testcert::MakeCertificate;
 
 bool Contains(const Bytes& haystack, const Bytes& needle) {
-  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
-         haystack.end();
+  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
 size_t CountOf(const Bytes& haystack, const Bytes& needle) {
   size_t count = 0;
   for (auto it = haystack.begin();
-       (it = std::search(it, haystack.end(), needle.begin(), needle.end())) != haystack.end();
-       ++it) {
+       (it = std::search(it, haystack.end(), needle.begin(), needle.end())) != haystack.end(); ++it) {
     ++count;
   }
   return count;
@@ -31,8 +29,8 @@ size_t CountOf(const Bytes& haystack, const Bytes& needle) {
 
 TEST(DerAppendLength, UsesTheShortestOfFourShapes) {
   const std::pair<uint64_t, const char*> cases[] = {
-      {0, "00"},          {127, "7F"},         {128, "8180"},     {255, "81FF"},
-      {256, "820100"},    {65535, "82FFFF"},   {65536, "83010000"}, {16777215, "83FFFFFF"},
+      {0, "00"},       {127, "7F"},       {128, "8180"},       {255, "81FF"},
+      {256, "820100"}, {65535, "82FFFF"}, {65536, "83010000"}, {16777215, "83FFFFFF"},
   };
   for (const auto& [length, hex] : cases) {
     Bytes out = {0xEE};  // appends, keeps what was there
@@ -46,7 +44,8 @@ TEST(DerBuilders, AlgorithmIdentifierAndAttributeShapes) {
   EXPECT_EQ(HexEncode(DerAlgorithmIdentifier(sha256, false)), "300B0609608648016503040201");
   EXPECT_EQ(HexEncode(DerAlgorithmIdentifier(sha256, true)), "300D06096086480165030402010500");
   EXPECT_EQ(HexEncode(DerAttribute(sha256, 9, Bytes{0x05, 0x00})),
-            "300F06096086480165030402013102" "0500");
+            "300F06096086480165030402013102"
+            "0500");
 }
 
 TEST(ExtractSignerIdentity, ModulusLengthIgnoresOneLeadingZero) {
@@ -109,8 +108,7 @@ TEST(BuildSignedAttributes, ContentTypeThenMessageDigestThenSigningCertificate) 
   const Built b = BuildAttributes(spec);
   const std::string hex = HexEncode(b.attributes);
   ASSERT_EQ(b.attributes[0], 0x31);
-  const std::string contentType =
-      "301806092A864886F70D010903310B06092A864886F70D010701";
+  const std::string contentType = "301806092A864886F70D010903310B06092A864886F70D010701";
   const std::string messageDigest = "302F06092A864886F70D01090431220420" + HexEncode(b.digest);
   const size_t header = b.attributes[1] < 0x80 ? 2 : 2 + (b.attributes[1] & 0x7F);
   EXPECT_EQ(hex.substr(2 * header, contentType.size()), contentType);

@@ -50,9 +50,9 @@ Bytes MakeCertificate(const FakeCertificate& spec) {
   const Bytes sha256WithRsa =
       Tlv(0x30, Cat({Tlv(0x06, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0B}), {0x05, 0x00}}));
   const Bytes validity = Tlv(0x30, Cat({Tlv(0x17, Bytes(13, '0')), Tlv(0x17, Bytes(13, '9'))}));
-  const Bytes tbs = Tlv(0x30, Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, spec.serialContent),
-                                   sha256WithRsa, CommonNameElement("Test CA"), validity,
-                                   CommonNameElement("Test Signer"), spki}));
+  const Bytes tbs =
+      Tlv(0x30, Cat({Tlv(0xA0, Tlv(0x02, {0x02})), Tlv(0x02, spec.serialContent), sha256WithRsa,
+                     CommonNameElement("Test CA"), validity, CommonNameElement("Test Signer"), spki}));
   return Tlv(0x30, Cat({tbs, sha256WithRsa, Tlv(0x03, Bytes(65, 0x00))}));
 }
 

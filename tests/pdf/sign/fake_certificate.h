@@ -11,7 +11,7 @@ inline Bytes DefaultSerialContent() { return {0x01, 0x23}; }
 
 struct FakeCertificate {
   Bytes serialContent = DefaultSerialContent();
-  Bytes modulusContent;  // default: 00 C5 followed by 255 bytes (a 2048-bit key)
+  Bytes modulusContent;        // default: 00 C5 followed by 255 bytes (a 2048-bit key)
   bool ellipticCurve = false;  // an EC point instead of an RSAPublicKey
 };
 

@@ -3,10 +3,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -30,8 +30,7 @@ void AppendField(std::string& row, uint64_t value, int width) {
 std::string ClassicXref(const std::map<int64_t, std::pair<uint64_t, int64_t>>& offsets) {
   std::string xref = "xref\n0 1\n0000000000 65535 f \n";
   for (const auto& [number, entry] : offsets)
-    xref += Num(number) + " 1\n" + Padded(entry.first, 10) + " " + Padded(entry.second, 5) +
-            " n \n";
+    xref += Num(number) + " 1\n" + Padded(entry.first, 10) + " " + Padded(entry.second, 5) + " n \n";
   return xref;
 }
 
@@ -67,8 +66,8 @@ struct Row {
 };
 
 // A cross-reference stream object with W [1 4 2] over `rows` (by number).
-std::string XrefStreamObject(const std::map<int64_t, Row>& rows, const std::string& keys,
-                             bool compress, int predictor) {
+std::string XrefStreamObject(const std::map<int64_t, Row>& rows, const std::string& keys, bool compress,
+                             int predictor) {
   std::string data, index;
   for (const auto& [number, row] : rows) {
     AppendField(data, static_cast<uint64_t>(row.type), 1);
@@ -76,7 +75,8 @@ std::string XrefStreamObject(const std::map<int64_t, Row>& rows, const std::stri
     AppendField(data, row.third, 2);
     index += " " + Num(number) + " 1";
   }
-  const std::string parms = predictor == 1 ? "" : " /DecodeParms << /Predictor " + Num(predictor) + " /Columns 7 >>";
+  const std::string parms =
+      predictor == 1 ? "" : " /DecodeParms << /Predictor " + Num(predictor) + " /Columns 7 >>";
   return StreamObject(" /Type /XRef /W [1 4 2] /Index [" + index + " ]" + keys,
                       compress ? Predict(data, 7, predictor) : data, compress, parms);
 }
@@ -98,8 +98,8 @@ std::string ObjectStream(const std::vector<std::pair<int64_t, std::string>>& obj
 std::string Deflate(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
-  if (compress(reinterpret_cast<Bytef*>(out.data()), &size,
-               reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size())) != Z_OK)
+  if (compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+               static_cast<uLong>(data.size())) != Z_OK)
     throw std::runtime_error("compress failed");
   out.resize(size);
   return out;
@@ -130,9 +130,11 @@ Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int
   Append(out, Num(stream) + " 0 obj\n" + ObjectStream(inside, options.compress) + "\nendobj\n");
   const uint64_t xrefAt = out.size();
   rows[xref] = {1, xrefAt, 0};
-  const std::string trailer = " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R" + options.trailerExtra;
+  const std::string trailer =
+      " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R" + options.trailerExtra;
   if (!options.hybrid) {
-    Append(out, Num(xref) + " 0 obj\n" + XrefStreamObject(rows, trailer, options.compress, options.predictor) +
+    Append(out, Num(xref) + " 0 obj\n" +
+                    XrefStreamObject(rows, trailer, options.compress, options.predictor) +
                     "\nendobj\nstartxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
     return out;
   }
@@ -140,11 +142,13 @@ Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int
   std::map<int64_t, Row> hidden;
   for (const auto& [number, row] : rows)
     if (row.type == 2) hidden[number] = row;
-  Append(out, Num(xref) + " 0 obj\n" + XrefStreamObject(hidden, " /Size " + Num(xref + 1), options.compress, options.predictor) +
+  Append(out, Num(xref) + " 0 obj\n" +
+                  XrefStreamObject(hidden, " /Size " + Num(xref + 1), options.compress, options.predictor) +
                   "\nendobj\n");
   const uint64_t tableAt = out.size();
-  Append(out, ClassicXref(plain) + "trailer\n<<" + trailer + " /XRefStm " + Num(static_cast<int64_t>(xrefAt)) +
-                  " >>\nstartxref\n" + Num(static_cast<int64_t>(tableAt)) + "\n%%EOF\n");
+  Append(out, ClassicXref(plain) + "trailer\n<<" + trailer + " /XRefStm " +
+                  Num(static_cast<int64_t>(xrefAt)) + " >>\nstartxref\n" +
+                  Num(static_cast<int64_t>(tableAt)) + "\n%%EOF\n");
   return out;
 }
 
@@ -167,8 +171,10 @@ Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, 
   const uint64_t xrefAt = out.size();
   rows[xref] = {1, xrefAt, 0};
   Append(out, Num(xref) + " 0 obj\n" +
-                  XrefStreamObject(rows, " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R /Prev " +
-                                             Num(prev) + trailerExtra, true, 12) +
+                  XrefStreamObject(rows,
+                                   " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R /Prev " +
+                                       Num(prev) + trailerExtra,
+                                   true, 12) +
                   "\nendobj\nstartxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
   return out;
 }
@@ -186,8 +192,7 @@ Bytes PdfBuilder::Build(int64_t root, Xref xref, const std::string& trailerExtra
   for (const Object& object : objects_) {
     offsets[object.number] = {out.size(), object.generation};
     maxNumber = std::max(maxNumber, object.number);
-    Append(out, Num(object.number) + " " + Num(object.generation) + " obj\n" + object.body +
-                    "\nendobj\n");
+    Append(out, Num(object.number) + " " + Num(object.generation) + " obj\n" + object.body + "\nendobj\n");
   }
   const uint64_t xrefOffset = out.size();
   const std::string size = withSize ? " /Size " + Num(maxNumber + 1 + (xref == Xref::Stream)) : "";
@@ -205,8 +210,8 @@ Bytes PdfBuilder::Build(int64_t root, Xref xref, const std::string& trailerExtra
       AppendField(rows, found == offsets.end() ? 0 : found->second.first, 4);
       AppendField(rows, found == offsets.end() ? 0 : found->second.second, 2);
     }
-    Append(out, Num(self) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Index [0 " + Num(self + 1) +
-                    "]" + size + " /Root " + Num(root) + " 0 R" + trailerExtra + " /Length " +
+    Append(out, Num(self) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Index [0 " + Num(self + 1) + "]" + size +
+                    " /Root " + Num(root) + " 0 R" + trailerExtra + " /Length " +
                     Num(static_cast<int64_t>(rows.size())) + " >>\nstream\n" + rows +
                     "\nendstream\nendobj\n");
   }
@@ -226,15 +231,13 @@ Bytes MakePdf(const PdfOptions& options) {
     const std::string box = options.mediaBox.empty() ? "" : " /MediaBox " + options.mediaBox;
     builder.Add(PdfPageObject(i), "<< /Type /Page /Parent 2 0 R" + box +
                                       " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                                      Num(PdfPageObject(i) + 1) + " 0 R" + options.pageExtra +
-                                      " >>");
+                                      Num(PdfPageObject(i) + 1) + " 0 R" + options.pageExtra + " >>");
     const std::string content = "BT /F1 24 Tf 72 700 Td (Pagina " + Num(i + 1) + ") Tj ET";
     builder.Add(PdfPageObject(i) + 1, "<< /Length " + Num(static_cast<int64_t>(content.size())) +
                                           " >>\nstream\n" + content + "\nendstream");
   }
   for (const auto& [number, body] : options.extraObjects) builder.Add(number, body);
-  return builder.Build(1, options.xref, options.trailerExtra, options.withSize,
-                       options.finalNewline);
+  return builder.Build(1, options.xref, options.trailerExtra, options.withSize, options.finalNewline);
 }
 
 Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
@@ -254,17 +257,16 @@ Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::s
   }
   const uint64_t xrefOffset = out.size();
   Append(out, ClassicXref(offsets));
-  Append(out, "trailer\n<< /Size " + Num(maxNumber + 1) + " /Root " + Num(root) + " 0 R /Prev " +
-                  Num(prev) + trailerExtra + " >>\nstartxref\n" +
-                  Num(static_cast<int64_t>(xrefOffset)) + "\n%%EOF\n");
+  Append(out, "trailer\n<< /Size " + Num(maxNumber + 1) + " /Root " + Num(root) + " 0 R /Prev " + Num(prev) +
+                  trailerExtra + " >>\nstartxref\n" + Num(static_cast<int64_t>(xrefOffset)) + "\n%%EOF\n");
   return out;
 }
 
 std::string TempDir() {
   static std::atomic<int> counter{0};
-  const std::filesystem::path dir = std::filesystem::path(SELLORA_BINARY_DIR) / "test-tmp" /
-                                    ("pdfsign_" + std::to_string(::getpid()) + "_" +
-                                     std::to_string(counter++));
+  const std::filesystem::path dir =
+      std::filesystem::path(SELLORA_BINARY_DIR) / "test-tmp" /
+      ("pdfsign_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();

@@ -44,8 +44,8 @@ class PdfBuilder {
  public:
   void Add(int64_t number, std::string body, int64_t generation = 0);
   // `trailerExtra` is appended inside the trailer dictionary.
-  Bytes Build(int64_t root, Xref xref, const std::string& trailerExtra = "",
-              bool withSize = true, bool finalNewline = true) const;
+  Bytes Build(int64_t root, Xref xref, const std::string& trailerExtra = "", bool withSize = true,
+              bool finalNewline = true) const;
 
   struct Object {
     int64_t number;
@@ -60,9 +60,9 @@ class PdfBuilder {
 
 // How BuildPacked writes the cross-reference of an object stream.
 struct PackedOptions {
-  bool hybrid = false;    // a classic table with /XRefStm instead of a stream only
-  bool compress = true;   // Flate for the object stream and the cross-reference stream
-  int predictor = 12;     // on the cross-reference stream: 1, 2 (TIFF) or 10..15 (PNG Up)
+  bool hybrid = false;   // a classic table with /XRefStm instead of a stream only
+  bool compress = true;  // Flate for the object stream and the cross-reference stream
+  int predictor = 12;    // on the cross-reference stream: 1, 2 (TIFF) or 10..15 (PNG Up)
   std::string trailerExtra;
 };
 
@@ -79,9 +79,8 @@ Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::s
                    int64_t root, const std::string& trailerExtra = "");
 // The same update with its objects in an object stream and a compressed
 // cross-reference stream (how tools that write xref streams append).
-Bytes AppendPackedUpdate(const Bytes& pdf,
-                         const std::vector<std::pair<int64_t, std::string>>& objects, int64_t root,
-                         const std::string& trailerExtra = "");
+Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
+                         int64_t root, const std::string& trailerExtra = "");
 // zlib's compress() of the bytes (for fixtures of compressed streams).
 std::string Deflate(const std::string& data);
 

@@ -17,7 +17,9 @@ std::string Q(const std::string& text) { return "'" + text + "'"; }
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-bool Installed(const std::string& tool) { return RunShell("command -v " + Q(tool) + " >/dev/null").status == 0; }
+bool Installed(const std::string& tool) {
+  return RunShell("command -v " + Q(tool) + " >/dev/null").status == 0;
+}
 
 // Three pages of prose; the page text is what the signing tests compare.
 const char kTex[] = R"(\documentclass[a4paper]{article}
@@ -59,7 +61,8 @@ std::string Fodt(const std::string& body) {
   </style:style>
  </office:automatic-styles>
  <office:body><office:text>
-)" + body + R"(
+)" + body +
+         R"(
  </office:text></office:body>
 </office:document>
 )";
@@ -120,14 +123,14 @@ Made Produce(const std::string& dir, const Run& run) {
 // folder: nothing is read from or left in the user's, and parallel test
 // processes never share one.
 std::string Private(const std::string& dir) {
-  return "HOME=" + Q(dir + "/home") + " TEXMFVAR=" + Q(dir + "/texmf-var") + " TEXMFCACHE=" +
-         Q(dir + "/texmf-var") + " XDG_CACHE_HOME=" + Q(dir + "/cache") + " XDG_CONFIG_HOME=" +
-         Q(dir + "/config") + " ";
+  return "HOME=" + Q(dir + "/home") + " TEXMFVAR=" + Q(dir + "/texmf-var") +
+         " TEXMFCACHE=" + Q(dir + "/texmf-var") + " XDG_CACHE_HOME=" + Q(dir + "/cache") +
+         " XDG_CONFIG_HOME=" + Q(dir + "/config") + " ";
 }
 
 std::string LibreOffice(const std::string& dir, const std::string& to, const std::string& input) {
-  return Private(dir) + "libreoffice -env:UserInstallation=file://" + dir + "/lo --headless --convert-to " + Q(to) +
-         " --outdir " + Q(dir) + " " + Q(input);
+  return Private(dir) + "libreoffice -env:UserInstallation=file://" + dir + "/lo --headless --convert-to " +
+         Q(to) + " --outdir " + Q(dir) + " " + Q(input);
 }
 
 Made MakeOne(Producer producer, const std::string& dir) {
@@ -137,7 +140,8 @@ Made MakeOne(Producer producer, const std::string& dir) {
     case Producer::LuaTeX: {
       const std::string tex = producer == Producer::PdfTeX ? "pdflatex" : "lualatex";
       WriteText(dir + "/contrato.tex", kTex);
-      return Produce(dir, {{tex}, Private(dir) + tex + " -interaction=nonstopmode -halt-on-error contrato.tex",
+      return Produce(dir, {{tex},
+                           Private(dir) + tex + " -interaction=nonstopmode -halt-on-error contrato.tex",
                            "contrato.pdf"});
     }
     case Producer::PdfLib: {
@@ -149,28 +153,31 @@ Made MakeOne(Producer producer, const std::string& dir) {
     case Producer::Scan:
       // A 150 dpi grey A4 "scan" with a few lines of text, and a CropBox that
       // trims the scanner's margins.
-      return Produce(dir, {{"convert", "img2pdf"},
-                           "convert -size 1240x1754 xc:white -font DejaVu-Sans -pointsize 44 -fill black "
-                           "-annotate +150+300 'Invoice number 4711' -annotate +150+420 'Amount due: 100 EUR' "
-                           "-annotate +150+540 'Signed in Madrid' -density 150 -units PixelsPerInch "
-                           "-type Grayscale scan.png && img2pdf --crop-border 36pt:48pt --title 'Factura' "
-                           "-o scan.pdf scan.png",
-                           "scan.pdf"});
+      return Produce(dir,
+                     {{"convert", "img2pdf"},
+                      "convert -size 1240x1754 xc:white -font DejaVu-Sans -pointsize 44 -fill black "
+                      "-annotate +150+300 'Invoice number 4711' -annotate +150+420 'Amount due: 100 EUR' "
+                      "-annotate +150+540 'Signed in Madrid' -density 150 -units PixelsPerInch "
+                      "-type Grayscale scan.png && img2pdf --crop-border 36pt:48pt --title 'Factura' "
+                      "-o scan.pdf scan.png",
+                      "scan.pdf"});
     case Producer::OcrMyPdf: {
       const Made& scan = Make(Producer::Scan);
       if (scan.path.empty()) return scan;
       return Produce(dir, {{"ocrmypdf", "tesseract"},
-                           Private(dir) + "ocrmypdf -q --jobs 1 -l eng " + Q(scan.path) + " ocr.pdf", "ocr.pdf"});
+                           Private(dir) + "ocrmypdf -q --jobs 1 -l eng " + Q(scan.path) + " ocr.pdf",
+                           "ocr.pdf"});
     }
     case Producer::Writer:
       WriteText(dir + "/carta.fodt", Fodt(kLetter));
       return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "carta.fodt"), "carta.pdf"});
     case Producer::WriterPdfA:
       WriteText(dir + "/archivo.fodt", Fodt(kLetter));
-      return Produce(dir, {{"libreoffice"},
-                           LibreOffice(dir, R"(pdf:writer_pdf_Export:{"SelectPdfVersion":{"type":"long","value":"2"}})",
-                                       "archivo.fodt"),
-                           "archivo.pdf"});
+      return Produce(
+          dir, {{"libreoffice"},
+                LibreOffice(dir, R"(pdf:writer_pdf_Export:{"SelectPdfVersion":{"type":"long","value":"2"}})",
+                            "archivo.fodt"),
+                "archivo.pdf"});
     case Producer::WriterForm:
       WriteText(dir + "/formulario.fodt", Fodt(kForm));
       return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "formulario.fodt"), "formulario.pdf"});
@@ -182,8 +189,8 @@ Made MakeOne(Producer producer, const std::string& dir) {
                            Private(dir) + "chromium --headless" + sandbox +
                                " --disable-gpu --no-first-run --disable-background-networking"
                                " --disable-component-update --disable-sync --no-pdf-header-footer"
-                               " --user-data-dir=" + Q(dir + "/chromium") +
-                               " --print-to-pdf=" + Q(dir + "/presupuesto.pdf") + " " +
+                               " --user-data-dir=" +
+                               Q(dir + "/chromium") + " --print-to-pdf=" + Q(dir + "/presupuesto.pdf") + " " +
                                Q("file://" + dir + "/presupuesto.html"),
                            "presupuesto.pdf"});
     }

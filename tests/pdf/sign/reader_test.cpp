@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <clocale>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "pdf/sign/pdf_reader.h"
@@ -127,7 +127,8 @@ TEST(LoadSourcePdf, ReadsClassicAndStreamCrossReferences) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     const SourcePdf& pdf = loaded.pdf;
     const std::string text = AsText(bytes);
-    EXPECT_EQ(pdf.startxref, static_cast<int64_t>(text.find(xref == testpdf::Xref::Classic ? "xref\n0 1" : "10 0 obj")));
+    EXPECT_EQ(pdf.startxref,
+              static_cast<int64_t>(text.find(xref == testpdf::Xref::Classic ? "xref\n0 1" : "10 0 obj")));
     EXPECT_EQ(pdf.rootObject, 1);
     EXPECT_EQ(pdf.pagesRoot, 2);
     EXPECT_EQ(pdf.pages, (std::vector<int64_t>{PdfPageObject(0), PdfPageObject(1), PdfPageObject(2)}));
@@ -146,8 +147,9 @@ TEST(LoadSourcePdf, ReadsFromTheFileAsFromMemory) {
   options.pages = 2;
   // Larger than the reader's blocks, so that objects after it sit far away.
   const std::string blob(300000, 'x');
-  options.extraObjects = {{20, "<< /Length " + std::to_string(blob.size()) + " >>\nstream\n" + blob +
-                                   "\nendstream"}, {21, "<< /FT /Sig /T (Firma) >>"}};
+  options.extraObjects = {
+      {20, "<< /Length " + std::to_string(blob.size()) + " >>\nstream\n" + blob + "\nendstream"},
+      {21, "<< /FT /Sig /T (Firma) >>"}};
   const Bytes bytes = MakePdf(options);
   const std::string path = testpdf::TempDir() + "/large.pdf";
   testpdf::WriteFile(path, bytes);
@@ -175,8 +177,7 @@ TEST(LoadSourcePdf, TrailerWithoutSizeLoadsWithZero) {
 
 TEST(LoadSourcePdf, IncrementalUpdateUsesLastStartxrefAndNewestObjects) {
   const Bytes base = MakePdf({});
-  const Bytes updated = testpdf::AppendUpdate(
-      base, {{1, "<< /Type /Catalog /Pages 2 0 R /Lang (es) >>"}}, 1);
+  const Bytes updated = testpdf::AppendUpdate(base, {{1, "<< /Type /Catalog /Pages 2 0 R /Lang (es) >>"}}, 1);
   const Loaded loaded = Load(updated);
   ASSERT_TRUE(loaded.ok) << loaded.error;
   const std::string text = AsText(updated);
@@ -195,26 +196,29 @@ TEST(LoadSourcePdf, ReadsObjectsOnlyWhereTheCrossReferencePoints) {
       "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-      "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+      "4 0 obj\n<< /Length " +
+      std::to_string(content.size()) + " >>\nstream\n" + content +
       "\nendstream\nendobj\n"
-      "5 0 obj\n<< /FT /Sig /T (" + fake + ") >>\nendobj\n";
+      "5 0 obj\n<< /FT /Sig /T (" +
+      fake + ") >>\nendobj\n";
   const Loaded loaded = Load(Wrap(objects, " /Size 6 /Root 1 0 R"));
   ASSERT_TRUE(loaded.ok) << loaded.error;
   std::string page;
   ASSERT_TRUE(ReadObjectDict(loaded.pdf, 3, page));
   EXPECT_EQ(page, " /Type /Page /Parent 2 0 R /Contents 4 0 R ");
-  EXPECT_EQ(loaded.pdf.index.at(3).offset, AsText(AsBytes(Wrap(objects, ""))).find("3 0 obj\n<< /Type /Page /Parent 2 0 R /C"));
+  EXPECT_EQ(loaded.pdf.index.at(3).offset,
+            AsText(AsBytes(Wrap(objects, ""))).find("3 0 obj\n<< /Type /Page /Parent 2 0 R /C"));
   EXPECT_EQ(loaded.pdf.pages, std::vector<int64_t>{3});
 }
 
 TEST(ReadObjectDict, TakesTheDictionaryOfDictionariesAndStreamsOnly) {
   const std::string objects = kGoodObjects +
-      "11 0 obj << /A (x>>) /B << /C 1 >> >> endobj\n"
-      "12 0 obj [1 2] endobj\n"
-      "13 0 obj << /Length 3 >>\nstream\nabc\nendstream endobj\n"
-      "14 0 obj <<>> endobj\n"
-      "15 0 obj 7 endobj\n"
-      "16 3 obj << /Gen 3 >> endobj\n";
+                              "11 0 obj << /A (x>>) /B << /C 1 >> >> endobj\n"
+                              "12 0 obj [1 2] endobj\n"
+                              "13 0 obj << /Length 3 >>\nstream\nabc\nendstream endobj\n"
+                              "14 0 obj <<>> endobj\n"
+                              "15 0 obj 7 endobj\n"
+                              "16 3 obj << /Gen 3 >> endobj\n";
   const Loaded loaded = Load(Wrap(objects, " /Root 1 0 R"));
   ASSERT_TRUE(loaded.ok) << loaded.error;
   const SourcePdf& pdf = loaded.pdf;
@@ -243,8 +247,7 @@ TEST(ReadObjectDict, TakesTheDictionaryOfDictionariesAndStreamsOnly) {
 std::string DeepTree(int levels) {
   std::string objects = "1 0 obj\n<< /Pages 2 0 R >>\nendobj\n";
   for (int i = 0; i < levels; ++i)
-    objects += std::to_string(2 + i) + " 0 obj\n<< /Kids [" + std::to_string(3 + i) +
-               " 0 R] >>\nendobj\n";
+    objects += std::to_string(2 + i) + " 0 obj\n<< /Kids [" + std::to_string(3 + i) + " 0 R] >>\nendobj\n";
   objects += std::to_string(2 + levels) + " 0 obj\n<< /Type /Page >>\nendobj\n";
   return Wrap(objects, " /Root 1 0 R");
 }
@@ -300,20 +303,28 @@ TEST(LoadSourcePdf, RefusesDamagedPageTrees) {
     std::string objects;
     const char* cause;
   } cases[] = {
-      {"self loop", catalog + "2 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\n", "forma un bucle"},
-      {"exponential loop", looped, "árbol de páginas"},
-      {"page listed twice", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>\nendobj\n",
+      {"self loop", catalog + "2 0 obj\n<< /Type /Pages /Kids [2 0 R] /Count 1 >>\nendobj\n",
        "forma un bucle"},
-      {"kid is the catalog", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 1 0 R] /Count 2 >>\nendobj\n",
+      {"exponential loop", looped, "árbol de páginas"},
+      {"page listed twice",
+       catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>\nendobj\n",
+       "forma un bucle"},
+      {"kid is the catalog",
+       catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 1 0 R] /Count 2 >>\nendobj\n",
        "no es una página"},
-      {"kid does not exist", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>\nendobj\n",
+      {"kid does not exist",
+       catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>\nendobj\n",
        "no es una página"},
-      {"kid is no reference", catalog + "2 0 obj\n<< /Type /Pages /Kids [<< /Type /Page >>] /Count 1 >>\nendobj\n",
+      {"kid is no reference",
+       catalog + "2 0 obj\n<< /Type /Pages /Kids [<< /Type /Page >>] /Count 1 >>\nendobj\n",
        "no es una página"},
-      {"huge count", catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 9223372036854775807 >>\nendobj\n",
+      {"huge count",
+       catalog + page + "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 9223372036854775807 >>\nendobj\n",
        "(/Count) no coincide"},
-      {"count of a subtree", catalog + page +
-           "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n4 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 2 >>\nendobj\n",
+      {"count of a subtree",
+       catalog + page +
+           "2 0 obj\n<< /Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n4 0 obj\n<< /Type /Pages /Kids [3 0 "
+           "R] /Count 2 >>\nendobj\n",
        "(/Count) no coincide"},
   };
   for (const auto& c : cases) {
@@ -334,8 +345,12 @@ TEST(LoadSourcePdf, FindsTheFormDictionary) {
     std::string body;
   } cases[] = {
       {"inline", " /AcroForm << /Fields [ ] >>", {}, AcroFormKind::Inline, -1, " /Fields [ ] "},
-      {"indirect", " /AcroForm 20 0 R", {{20, "<< /Fields [] /DA (x) >>"}}, AcroFormKind::Indirect,
-       20, " /Fields [] /DA (x) "},
+      {"indirect",
+       " /AcroForm 20 0 R",
+       {{20, "<< /Fields [] /DA (x) >>"}},
+       AcroFormKind::Indirect,
+       20,
+       " /Fields [] /DA (x) "},
       {"dangling reference", " /AcroForm 21 0 R", {}, AcroFormKind::None, -1, ""},
       {"reference to an array", " /AcroForm 20 0 R", {{20, "[1 2]"}}, AcroFormKind::None, -1, ""},
       {"too short inline", " /AcroForm <<>>", {}, AcroFormKind::None, -1, ""},
@@ -389,9 +404,9 @@ TEST(GetReference, NeedsGenerationZeroAndAPositiveNumber) {
     bool ok;
     int64_t number;
   } cases[] = {
-      {"/P 12 0 R", true, 12},   {"/P 12 0R", false, 0},    {"/P 12 1 R", false, 0},
-      {"/P 0 0 R", false, 0},    {"/P 12 0 obj", false, 0}, {"/P [12 0 R]", false, 0},
-      {"/P 12", false, 0},       {"/P -4 0 R", false, 0},   {"/P\n7\t0\rR", true, 7},
+      {"/P 12 0 R", true, 12}, {"/P 12 0R", false, 0},    {"/P 12 1 R", false, 0},
+      {"/P 0 0 R", false, 0},  {"/P 12 0 obj", false, 0}, {"/P [12 0 R]", false, 0},
+      {"/P 12", false, 0},     {"/P -4 0 R", false, 0},   {"/P\n7\t0\rR", true, 7},
   };
   for (const Case& c : cases) {
     int64_t number = 0;
@@ -449,8 +464,8 @@ TEST(ScanNumbers, ReadLikeScanfWithoutTheLocale) {
     const char* text;
     bool ok;
     double value;
-  } reals[] = {{".5", true, 0.5},  {"-3", true, -3}, {"+4.", true, 4}, {"1e2", true, 100},
-               {"--1", false, 0},  {"x", false, 0},  {"", false, 0},   {"0,5", true, 0}};
+  } reals[] = {{".5", true, 0.5}, {"-3", true, -3}, {"+4.", true, 4}, {"1e2", true, 100},
+               {"--1", false, 0}, {"x", false, 0},  {"", false, 0},   {"0,5", true, 0}};
   for (const Real& r : reals) {
     pos = 0;
     EXPECT_EQ(ScanReal(r.text, pos, real), r.ok) << r.text;

@@ -85,15 +85,23 @@ TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
   options.catalogExtra = " /AcroForm << /Fields [] >>";
   testpdf::WriteFile(Path("base.pdf"), MakePdf(options));
   testpdf::WriteFile(Path("stream-xref.pdf"), TwoPagesStreamXref());
-  testpdf::WriteFile(Path("updated.pdf"),
-                     testpdf::AppendUpdate(MakePdf(options), {{2, "<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 /Rotate 90 >>"}}, 1));
-  ASSERT_EQ(Shell("qpdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("plain.pdf"))).status, 0);
-  ASSERT_EQ(Shell("qpdf --qdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("qdf.pdf"))).status, 0);
+  testpdf::WriteFile(
+      Path("updated.pdf"),
+      testpdf::AppendUpdate(MakePdf(options),
+                            {{2, "<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 /Rotate 90 >>"}}, 1));
+  ASSERT_EQ(Shell("qpdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("plain.pdf")))
+                .status,
+            0);
+  ASSERT_EQ(
+      Shell("qpdf --qdf --object-streams=disable " + Quote(Path("base.pdf")) + " " + Quote(Path("qdf.pdf")))
+          .status,
+      0);
   ASSERT_EQ(Shell("qpdf --linearize " + Quote(Path("base.pdf")) + " " + Quote(Path("linear.pdf"))).status, 0);
   struct Case {
     const char* file;
     size_t pages;
-  } cases[] = {{"plain.pdf", 3}, {"qdf.pdf", 3}, {"linear.pdf", 3}, {"stream-xref.pdf", 2}, {"updated.pdf", 3}};
+  } cases[] = {
+      {"plain.pdf", 3}, {"qdf.pdf", 3}, {"linear.pdf", 3}, {"stream-xref.pdf", 2}, {"updated.pdf", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     SourcePdf pdf;
@@ -104,7 +112,8 @@ TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
       const Bytes source = testpdf::ReadFile(Path(c.file));
       const Bytes out = WithUpdate(source, mode);
       ASSERT_TRUE(std::equal(source.begin(), source.end(), out.begin()));
-      const std::string outPath = Path(std::string("signed-") + std::to_string(static_cast<int>(mode)) + c.file);
+      const std::string outPath =
+          Path(std::string("signed-") + std::to_string(static_cast<int>(mode)) + c.file);
       testpdf::WriteFile(outPath, out);
       ExpectQpdfClean(outPath);
       EXPECT_EQ(Shell("qpdf --show-npages " + Quote(outPath)).output, std::to_string(c.pages) + "\n");
@@ -118,21 +127,41 @@ TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
 
 TEST_F(ToolTest, RefusesEncryptedFilesSayingWhatToDo) {
   testpdf::WriteFile(Path("base.pdf"), MakePdf(TwoPages()));
-  ASSERT_EQ(Shell("qpdf --encrypt user owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes.pdf"))).status, 0);
-  ASSERT_EQ(Shell("qpdf --encrypt '' owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("owner.pdf"))).status, 0);
-  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt '' owner 128 --use-aes=n -- " + Quote(Path("base.pdf")) + " " + Quote(Path("rc4.pdf"))).status, 0);
-  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt user owner 40 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("rc4-user.pdf"))).status, 0);
-  ASSERT_EQ(Shell("qpdf --encrypt '' owner 128 --use-aes=y -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes128.pdf"))).status, 0);
+  ASSERT_EQ(
+      Shell("qpdf --encrypt user owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes.pdf")))
+          .status,
+      0);
+  ASSERT_EQ(
+      Shell("qpdf --encrypt '' owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("owner.pdf")))
+          .status,
+      0);
+  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt '' owner 128 --use-aes=n -- " +
+                  Quote(Path("base.pdf")) + " " + Quote(Path("rc4.pdf")))
+                .status,
+            0);
+  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt user owner 40 -- " + Quote(Path("base.pdf")) + " " +
+                  Quote(Path("rc4-user.pdf")))
+                .status,
+            0);
+  ASSERT_EQ(Shell("qpdf --encrypt '' owner 128 --use-aes=y -- " + Quote(Path("base.pdf")) + " " +
+                  Quote(Path("aes128.pdf")))
+                .status,
+            0);
   const struct {
     const char* file;
     bool ownerOnly;
-  } cases[] = {{"aes.pdf", false}, {"owner.pdf", true}, {"rc4.pdf", true}, {"rc4-user.pdf", false}, {"aes128.pdf", true}};
+  } cases[] = {{"aes.pdf", false},
+               {"owner.pdf", true},
+               {"rc4.pdf", true},
+               {"rc4-user.pdf", false},
+               {"aes128.pdf", true}};
   for (const auto& c : cases) {
     SourcePdf pdf;
     std::string error;
     EXPECT_FALSE(LoadSourcePdf(Path(c.file), pdf, error)) << c.file;
     EXPECT_TRUE(error.starts_with("el PDF está cifrado; este motor no firma documentos cifrados.")) << error;
-    EXPECT_EQ(error.find("contraseña de propietario") != std::string::npos, c.ownerOnly) << c.file << ": " << error;
+    EXPECT_EQ(error.find("contraseña de propietario") != std::string::npos, c.ownerOnly)
+        << c.file << ": " << error;
   }
 }
 
@@ -145,7 +174,10 @@ TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
   builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.Add(2, "<< /Type /Pages /Kids [3 1 R] /Count 1 >>");
   builder.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>", 1);
-  const std::string name = "Jos\xC3\xA9 Pe\xC3\xB1" "a \xC3\x91" "and\xC3\xBA (\xE2\x82\xAC)";
+  const std::string name =
+      "Jos\xC3\xA9 Pe\xC3\xB1"
+      "a \xC3\x91"
+      "and\xC3\xBA (\xE2\x82\xAC)";
   for (const auto& [file, source] : {std::pair{"plain.pdf", MakePdf({})},
                                      std::pair{"generation.pdf", builder.Build(1, testpdf::Xref::Classic)}}) {
     SCOPED_TRACE(file);

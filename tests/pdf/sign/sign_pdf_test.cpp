@@ -3,14 +3,14 @@
 // error table, and that a failure leaves nothing behind.
 #include "pdf/sign/sign_pdf.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -123,8 +123,9 @@ TEST_F(SignPdfTest, InvisibleSignatureLayoutByteRangeAndDigest) {
 
   const std::string dictionary =
       "<<\n/Type /Sig\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.CAdES.detached\n"
-      "/Name (JUAN PEREZ)\n/Location " + PdfUtf16HexString("sellora.pe") + "\n/Reason " +
-      PdfUtf16HexString("Firma de documento") + "\n/M (D:20250314093015+00'00')\n/ByteRange [";
+      "/Name (JUAN PEREZ)\n/Location " +
+      PdfUtf16HexString("sellora.pe") + "\n/Reason " + PdfUtf16HexString("Firma de documento") +
+      "\n/M (D:20250314093015+00'00')\n/ByteRange [";
   const size_t at = text.find(dictionary);
   ASSERT_NE(at, std::string::npos);
   const ByteRange r = ReadByteRange(text);
@@ -277,13 +278,16 @@ TEST_F(SignPdfTest, TheNewFieldNameDiffersFromEveryFullNameInTheForm) {
     const char* what;
     std::vector<std::pair<int64_t, std::string>> objects;
   } cases[] = {
-      {"text field", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
-                      {free + 1, "<< /FT /Tx /T (Signature1) >>"}}},
-      {"hex name", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
-                    {free + 1, "<< /FT /Sig /T <FEFF005300690067006E006100740075007200650031> >>"}}},
-      {"leaf of a tree", {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
-                          {free + 1, "<< /Kids [" + std::to_string(free + 2) + " 0 R] >>"},
-                          {free + 2, "<< /FT /Tx /T (Signature1) /Parent " + std::to_string(free + 1) + " 0 R >>"}}},
+      {"text field",
+       {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+        {free + 1, "<< /FT /Tx /T (Signature1) >>"}}},
+      {"hex name",
+       {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+        {free + 1, "<< /FT /Sig /T <FEFF005300690067006E006100740075007200650031> >>"}}},
+      {"leaf of a tree",
+       {{free, "<< /Fields [" + std::to_string(free + 1) + " 0 R] >>"},
+        {free + 1, "<< /Kids [" + std::to_string(free + 2) + " 0 R] >>"},
+        {free + 2, "<< /FT /Tx /T (Signature1) /Parent " + std::to_string(free + 1) + " 0 R >>"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,9 +310,10 @@ TEST_F(SignPdfTest, ACertificationThatAllowsNoChangeRefusesSigning) {
     SCOPED_TRACE(level);
     PdfOptions options;
     options.catalogExtra = " /Perms << /DocMDP " + std::to_string(free) + " 0 R >>";
-    options.extraObjects = {{free, std::string("<< /Type /Sig /Reference [<< /Type /SigRef /TransformMethod /DocMDP "
-                                               "/TransformParams << /Type /TransformParams /P ") + level +
-                                       " /V /1.2 >> >>] >>"}};
+    options.extraObjects = {
+        {free, std::string("<< /Type /Sig /Reference [<< /Type /SigRef /TransformMethod /DocMDP "
+                           "/TransformParams << /Type /TransformParams /P ") +
+                   level + " /V /1.2 >> >>] >>"}};
     WriteFile(source_, MakePdf(options));
     std::filesystem::remove(output_);
     FixedSigner signer;
@@ -364,15 +369,16 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
       {"limit 511", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 511; }, noCert, 0},
       {"limit 512", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 512; },
        "el CMS (" + std::to_string(estimate) + " B) no cabe en la reserva de 512 B.", 0},
-      {"signer says why", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
+      {"signer says why",
+       [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
          s.reply.clear();
          s.failure = "PIN incorrecto";
-       }, "PIN incorrecto", 1},
+       },
+       "PIN incorrecto", 1},
       {"signer silent", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) { s.reply.clear(); },
        "la tarjeta no firmó.", 1},
-      {"signature too long", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
-         s.reply.assign(17000, 0x01);
-       }, "", 1},
+      {"signature too long", [](CertInfo&, FixedSigner& s, uint64_t&, bool&) { s.reply.assign(17000, 0x01); },
+       "", 1},
   };
   for (const FailureCase& c : cases) {
     CertInfo cert = FakeCert();
@@ -380,8 +386,7 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
     uint64_t limit = kLimit;
     bool noCallback = false;
     c.setUp(cert, signer, limit, noCallback);
-    const SignResult result =
-        Sign(cert, noCallback ? SignCallback{} : signer.Callback(), {}, {}, limit);
+    const SignResult result = Sign(cert, noCallback ? SignCallback{} : signer.Callback(), {}, {}, limit);
     EXPECT_FALSE(result.isSigned) << c.what;
     EXPECT_FALSE(result.isWritten) << c.what;
     EXPECT_EQ(result.size, 0u) << c.what;
@@ -426,12 +431,12 @@ TEST_F(SignPdfTest, TimeStampAfterTheSignatureInTheUnsignedAttributes) {
   EXPECT_EQ(result.info, "firmado en la prueba sellado por la TSA.");
   const std::string text = AsText(ReadFile(output_));
   const ByteRange r = ReadByteRange(text);
-  EXPECT_EQ(r.c, r.b + 2 * kReservation + 2);  // the estimate plus the token's room fits the least reservation
+  EXPECT_EQ(r.c,
+            r.b + 2 * kReservation + 2);  // the estimate plus the token's room fits the least reservation
   SignerIdentity identity;
   ASSERT_TRUE(ExtractSignerIdentity(FakeCert().der, identity));
-  const std::string cmsHex =
-      HexEncode(BuildSignedData(FakeCert().der, identity, signer.signedData, signer.reply,
-                                SignatureTimeStampAttribute(token)));
+  const std::string cmsHex = HexEncode(BuildSignedData(FakeCert().der, identity, signer.signedData,
+                                                       signer.reply, SignatureTimeStampAttribute(token)));
   EXPECT_EQ(text.substr(r.b + 1, cmsHex.size()), cmsHex);
   // [1] IMPLICIT SET { Attribute { id-aa-signatureTimeStampToken, SET { token } } }
   EXPECT_NE(cmsHex.find("A1820BCD30820BC9060B2A864886F70D010910020E31820BB8"), std::string::npos);
@@ -502,7 +507,8 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
          WriteFile(source_ + ".new", original);
          ASSERT_EQ(std::rename((source_ + ".new").c_str(), source_.c_str()), 0);
        }},
-      {"grown", [&] {
+      {"grown",
+       [&] {
          Bytes grown = original;
          grown.push_back('\n');
          WriteFile(source_, grown);
@@ -519,8 +525,7 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
     };
     const SignResult result = Sign(FakeCert(), changing);
     EXPECT_FALSE(result.isSigned) << c.what;
-    EXPECT_EQ(result.error, source_ + " cambió mientras se firmaba: no se escribe el PDF firmado.")
-        << c.what;
+    EXPECT_EQ(result.error, source_ + " cambió mientras se firmaba: no se escribe el PDF firmado.") << c.what;
     EXPECT_EQ(signer.calls, 1) << c.what;
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
   }
@@ -535,8 +540,7 @@ TEST_F(SignPdfTest, ASourceChangedWhileSigningIsRefused) {
 TEST_F(SignPdfTest, ACopyThatCannotBeWrittenStopsBeforeTheSigner) {
   PdfOptions options;
   options.extraObjects = {{testpdf::PdfFirstFreeObject(1),
-                           "<< /Length 3000000 >>\nstream\n" + std::string(3'000'000, 'x') +
-                               "\nendstream"}};
+                           "<< /Length 3000000 >>\nstream\n" + std::string(3'000'000, 'x') + "\nendstream"}};
   WriteFile(source_, MakePdf(options));
   rlimit previous{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -568,7 +572,8 @@ TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
   loop.Add(3, "<< /Type /Page /Parent 2 0 R >>");
   std::string prevLoop = AsText(MakePdf({}));
   const size_t at = prevLoop.rfind("startxref\n");
-  prevLoop.replace(prevLoop.rfind(" >>\nstartxref"), 0, " /Prev " + prevLoop.substr(at + 10, prevLoop.find('\n', at + 10) - at - 10));
+  prevLoop.replace(prevLoop.rfind(" >>\nstartxref"), 0,
+                   " /Prev " + prevLoop.substr(at + 10, prevLoop.find('\n', at + 10) - at - 10));
   for (const auto& [name, bytes] : {std::pair{"tree.pdf", loop.Build(1, testpdf::Xref::Classic)},
                                     std::pair{"prev.pdf", testpdf::AsBytes(prevLoop)}}) {
     source_ = dir_ + "/" + name;
@@ -621,7 +626,8 @@ TEST_F(SignPdfTest, ReadBackCheckCatchesAnyChangedCoveredByte) {
   Sha256Init(prefix.context);
   Sha256Update(prefix.context, Bytes(100, 'x').data(), 100);
   EXPECT_FALSE(check(out, prefix));  // a prefix that differs from the file
-  for (const size_t at : {size_t{0}, static_cast<size_t>(r.b) - 1, static_cast<size_t>(r.c), out.size() - 1}) {
+  for (const size_t at :
+       {size_t{0}, static_cast<size_t>(r.b) - 1, static_cast<size_t>(r.c), out.size() - 1}) {
     Bytes changed = out;
     changed[at] ^= 0x01;
     EXPECT_FALSE(check(changed, {})) << at;
@@ -647,7 +653,7 @@ TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
   std::string image(9'437'185, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 2654435761u) >> 13);
   large.extraObjects = {{testpdf::PdfFirstFreeObject(1), "<< /Length " + std::to_string(image.size()) +
-                                                    " >>\nstream\n" + image + "\nendstream"}};
+                                                             " >>\nstream\n" + image + "\nendstream"}};
   const auto pages = [](int n) {
     PdfOptions options;
     options.pages = n;
@@ -671,20 +677,24 @@ TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
     SignOptions options;
     const char* digest;
   } cases[] = {
-      {"classic, three pages", pages(3), {},
+      {"classic, three pages",
+       pages(3),
+       {},
        "3C0473A72EC4F19FF457B8E7E85C5F3D05325FE32591507CF4872B631C34E59C"},
       {"stream cross-reference, own texts", MakePdf(streamXref), texts,
        "8F519139D049047EAD126AA3BECE11000D27195D7BDD646438E56FDD3142AFDD"},
       {"object stream behind a hybrid table",
-       testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}), {},
+       testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}),
+       {},
        "0DFCF5722E521C859492398BAB7CDCF11D8B7196897AE98B7FD43CD90B61F31B"},
       {"after an earlier update",
        testpdf::AppendUpdate(pages(2), {{8, "<< /Title (Segunda) >>"}}, 1, " /Info 8 0 R"),
        {},
        "4ACF1FBAB66FA40B1D834129AB25FA76812DCD5A5EB81CDA16ABFE3792CF7612"},
-      {"time-stamped", pages(1), stamped,
-       "851D388BAFF9A96F0DC015114D034DE4B9F208F55C9E8477E1B65A99559FDC43"},
-      {"nine MiB, several copy chunks", MakePdf(large), {},
+      {"time-stamped", pages(1), stamped, "851D388BAFF9A96F0DC015114D034DE4B9F208F55C9E8477E1B65A99559FDC43"},
+      {"nine MiB, several copy chunks",
+       MakePdf(large),
+       {},
        "8D380BF44C076DE90F9D552CFDB1504D91B08B9DD4158FF9727ACA4C2604AEC1"},
   };
   for (const auto& c : cases) {
@@ -718,8 +728,7 @@ TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
   EXPECT_EQ(SignatureFieldName(all), "Signature");
   EXPECT_EQ(UtcSigningText(kSigningTime), "250314093015Z");
   EXPECT_EQ(PdfSigningDate("250314093015Z"), "D:20250314093015+00'00'");
-  EXPECT_EQ(FormatByteRange(0, 1234, 34004, 987654321),
-            "0000000000 0000001234 0000034004 0987654321");
+  EXPECT_EQ(FormatByteRange(0, 1234, 34004, 987654321), "0000000000 0000001234 0000034004 0987654321");
   EXPECT_EQ(FormatByteRange(0, 1, 2, 3).size(), 43u);
 }
 

@@ -48,14 +48,15 @@ const Keys& TestKeys() {
     k.cert = k.dir + "/cert.pem";
     k.ecKey = k.dir + "/ec.pem";
     k.ecCert = k.dir + "/eccert.pem";
-    const ShellRun rsa = Shell("openssl req -x509 -newkey rsa:2048 -nodes -utf8 -days 30 -keyout " +
-                          Q(k.key) + " -out " + Q(k.cert) +
-                          " -subj '/CN=José Núñez Ibáñez/O=Pruebas' && openssl x509 -in " +
-                          Q(k.cert) + " -outform DER -out " + Q(k.dir + "/cert.der"));
-    const ShellRun ec = Shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
-                         "-days 30 -keyout " + Q(k.ecKey) + " -out " + Q(k.ecCert) +
-                         " -subj '/CN=Curva' && openssl x509 -in " + Q(k.ecCert) +
-                         " -outform DER -out " + Q(k.dir + "/eccert.der"));
+    const ShellRun rsa =
+        Shell("openssl req -x509 -newkey rsa:2048 -nodes -utf8 -days 30 -keyout " + Q(k.key) + " -out " +
+              Q(k.cert) + " -subj '/CN=José Núñez Ibáñez/O=Pruebas' && openssl x509 -in " + Q(k.cert) +
+              " -outform DER -out " + Q(k.dir + "/cert.der"));
+    const ShellRun ec = Shell(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
+        "-days 30 -keyout " +
+        Q(k.ecKey) + " -out " + Q(k.ecCert) + " -subj '/CN=Curva' && openssl x509 -in " + Q(k.ecCert) +
+        " -outform DER -out " + Q(k.dir + "/eccert.der"));
     EXPECT_EQ(rsa.status, 0) << rsa.output;
     EXPECT_EQ(ec.status, 0) << ec.output;
     EXPECT_TRUE(ParseCertificate(ReadFile(k.dir + "/cert.der"), k.info));
@@ -70,8 +71,8 @@ SignCallback OpensslSigner(const std::string& key) {
   return [key](const Bytes& data, std::string& text) {
     const std::string dir = testpdf::TempDir();
     WriteFile(dir + "/msg", data);
-    const ShellRun run = Shell("openssl dgst -sha256 -sign " + Q(key) + " -out " + Q(dir + "/sig") +
-                          " " + Q(dir + "/msg"));
+    const ShellRun run =
+        Shell("openssl dgst -sha256 -sign " + Q(key) + " -out " + Q(dir + "/sig") + " " + Q(dir + "/msg"));
     if (run.status != 0) {
       text = run.output;
       return Bytes{};
@@ -86,8 +87,7 @@ struct Span {
 
 std::vector<Span> ByteRanges(const std::string& text) {
   std::vector<Span> ranges;
-  for (size_t at = text.find("/ByteRange"); at != std::string::npos;
-       at = text.find("/ByteRange", at + 1)) {
+  for (size_t at = text.find("/ByteRange"); at != std::string::npos; at = text.find("/ByteRange", at + 1)) {
     const size_t open = text.find('[', at);
     unsigned long a = 1, b = 0, c = 0, d = 0;
     if (std::sscanf(text.c_str() + open + 1, "%lu %lu %lu %lu", &a, &b, &c, &d) == 4 && a == 0) {
@@ -106,8 +106,7 @@ void ExpectValidSignatures(const std::string& path, size_t expected) {
   // entry must be valid, and every signature must be there.
   const ShellRun pdfsig = Shell("pdfsig " + Q(path));
   EXPECT_GE(CountOf(pdfsig.output, "Signature is Valid."), expected) << pdfsig.output;
-  EXPECT_EQ(CountOf(pdfsig.output, "Signature is Valid."),
-            CountOf(pdfsig.output, "- Signature Field Name:"))
+  EXPECT_EQ(CountOf(pdfsig.output, "Signature is Valid."), CountOf(pdfsig.output, "- Signature Field Name:"))
       << pdfsig.output;
   const Bytes file = ReadFile(path);
   const std::string text = testpdf::AsText(file);
@@ -122,9 +121,8 @@ void ExpectValidSignatures(const std::string& path, size_t expected) {
     WriteFile(dir + "/content", covered);
     std::ofstream(dir + "/cms.hex") << text.substr(r.b + 1, r.c - r.b - 2);
     const ShellRun cms = Shell("xxd -r -p " + Q(dir + "/cms.hex") + " > " + Q(dir + "/cms.der") +
-                          " && openssl cms -verify -binary -inform DER -noverify -in " +
-                          Q(dir + "/cms.der") + " -content " + Q(dir + "/content") +
-                          " -out /dev/null");
+                               " && openssl cms -verify -binary -inform DER -noverify -in " +
+                               Q(dir + "/cms.der") + " -content " + Q(dir + "/content") + " -out /dev/null");
     EXPECT_EQ(cms.status, 0) << cms.output;
     EXPECT_NE(cms.output.find("Verification successful"), std::string::npos) << cms.output;
   }
@@ -141,8 +139,8 @@ class SignPdfTool : public ::testing::Test {
   SignResult Sign(const std::string& source, const std::string& output,
                   StampPlacement placement = {StampMode::FirstPage, ""}) {
     SignResult result;
-    SignPdf(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key),
-            SignOptions{}, placement);
+    SignPdf(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), SignOptions{},
+            placement);
     return result;
   }
 
@@ -162,8 +160,8 @@ TEST_F(SignPdfTool, EveryStampModeGivesAValidSignatureAfterTheUntouchedSource) {
   const std::string source = Source(3);
   const Bytes original = ReadFile(source);
   const StampPlacement placements[] = {
-      {StampMode::Invisible, ""},  {StampMode::FirstPage, ""},     {StampMode::LastPage, ""},
-      {StampMode::AllPages, ""},   {StampMode::ListedPages, "1,3"}, {StampMode::ListedPages, "2-3"},
+      {StampMode::Invisible, ""}, {StampMode::FirstPage, ""},      {StampMode::LastPage, ""},
+      {StampMode::AllPages, ""},  {StampMode::ListedPages, "1,3"}, {StampMode::ListedPages, "2-3"},
   };
   int n = 0;
   for (const StampPlacement& placement : placements) {
@@ -189,7 +187,7 @@ TEST_F(SignPdfTool, SigningTheSignedCopyKeepsBothSignaturesValid) {
 TEST_F(SignPdfTool, ADocumentSignedByAnotherProgramKeepsItsSignature) {
   const std::string podofo = dir_ + "/podofo.pdf";
   const ShellRun run = Shell("podofosign -in " + Q(Source(1)) + " -out " + Q(podofo) + " -cert " +
-                        Q(TestKeys().cert) + " -pkey " + Q(TestKeys().key) + " -digest sha256");
+                             Q(TestKeys().cert) + " -pkey " + Q(TestKeys().key) + " -digest sha256");
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(Shell("pdfsig " + Q(podofo)).output.find("Signature is Valid."), std::string::npos);
   const std::string output = dir_ + "/ours.pdf";
@@ -209,7 +207,8 @@ void ExpectMutoolVerifies(const std::string& path, size_t expected) {
   if (run.status == 127) return;  // mupdf-tools absent
   const size_t entries = CountOf(run.output, "Verifying signature");
   const size_t whole = CountOf(run.output, "The document is unchanged since signing.");
-  const size_t earlier = CountOf(run.output, "The signature is valid but there have been edits since signing.");
+  const size_t earlier =
+      CountOf(run.output, "The signature is valid but there have been edits since signing.");
   EXPECT_GE(entries, expected) << run.output;
   EXPECT_GE(whole, 1u) << run.output;
   EXPECT_EQ(whole + earlier, entries) << run.output;
@@ -224,9 +223,12 @@ std::string SourceText(const std::string& path) {
     size_t end = all.find('\n', at);
     if (end == std::string::npos) end = all.size();
     const std::string line = all.substr(at, end - at);
-    if (line.starts_with("Firmado digitalmente por:")) skip = 2;  // and the name line
-    else if (skip > 0) --skip;
-    else if (!line.starts_with("Fecha: ") && !line.empty()) kept += line + "\n";
+    if (line.starts_with("Firmado digitalmente por:"))
+      skip = 2;  // and the name line
+    else if (skip > 0)
+      --skip;
+    else if (!line.starts_with("Fecha: ") && !line.empty())
+      kept += line + "\n";
     at = end + 1;
   }
   return kept;
@@ -259,8 +261,10 @@ TEST_F(SignPdfTool, SourcesOfEveryCrossReferenceKindSignAndValidate) {
   builder.Add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
   builder.Add(4, "<< /Length 44 >>\nstream\nBT /Helv 12 Tf 72 700 Td (Pagina 1) Tj ET    \nendstream");
   builder.Add(5, "<< /Title (Contrato de prueba) /Author (Ana Ruiz) >>");
-  WriteFile(dir_ + "/hybrid.pdf", testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}));
-  WriteFile(dir_ + "/tiff.pdf", testpdf::BuildPacked(builder, 1, {1, 2, 3}, {false, true, 2, " /Info 5 0 R"}));
+  WriteFile(dir_ + "/hybrid.pdf",
+            testpdf::BuildPacked(builder, 1, {1, 2, 3}, {true, true, 12, " /Info 5 0 R"}));
+  WriteFile(dir_ + "/tiff.pdf",
+            testpdf::BuildPacked(builder, 1, {1, 2, 3}, {false, true, 2, " /Info 5 0 R"}));
   const struct {
     const char* file;
     std::string command;
@@ -282,10 +286,12 @@ TEST_F(SignPdfTool, SourcesOfEveryCrossReferenceKindSignAndValidate) {
     if (run.status == 127) GTEST_SKIP() << command << ": tool missing";
     ASSERT_TRUE(run.status == 0 || run.status == 3) << command << "\n" << run.output;  // 3: qpdf warnings
   }
-  const StampPlacement modes[] = {{StampMode::Invisible, ""}, {StampMode::FirstPage, ""}, {StampMode::AllPages, ""}};
-  const char* sources[] = {"base.pdf", "stream.pdf", "hybrid.pdf", "tiff.pdf", "generate.pdf", "preserve.pdf",
-                           "disable.pdf", "linear.pdf", "qdf.pdf", "compressed.pdf", "uncompressed.pdf",
-                           "mutool.pdf", "mutool-linear.pdf"};
+  const StampPlacement modes[] = {
+      {StampMode::Invisible, ""}, {StampMode::FirstPage, ""}, {StampMode::AllPages, ""}};
+  const char* sources[] = {"base.pdf",         "stream.pdf",     "hybrid.pdf",       "tiff.pdf",
+                           "generate.pdf",     "preserve.pdf",   "disable.pdf",      "linear.pdf",
+                           "qdf.pdf",          "compressed.pdf", "uncompressed.pdf", "mutool.pdf",
+                           "mutool-linear.pdf"};
   int n = 0;
   for (const char* name : sources) {
     SCOPED_TRACE(name);
@@ -420,8 +426,7 @@ Gray ReadPgm(const std::string& path) {
   if (std::sscanf(text.c_str(), "P5 %d %d %d%n", &image.width, &image.height, &max, &consumed) != 3)
     return {};
   image.pixels = text.substr(static_cast<size_t>(consumed) + 1);
-  if (image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
-    return {};
+  if (image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) return {};
   return image;
 }
 
@@ -453,8 +458,7 @@ Box ToPixels(const Box& r, const Box& v, int rotate, double scale) {
 
 // Changed pixels of two renders of one page all lie in `allowed` (with a pixel
 // of slack for anti-aliasing); some pixels changed.
-void ExpectChangesOnlyIn(const Gray& before, const Gray& after, const Box& allowed,
-                         const std::string& what) {
+void ExpectChangesOnlyIn(const Gray& before, const Gray& after, const Box& allowed, const std::string& what) {
   ASSERT_EQ(before.width, after.width) << what;
   ASSERT_EQ(before.height, after.height) << what;
   ASSERT_GT(before.width, 0) << what;
@@ -464,7 +468,8 @@ void ExpectChangesOnlyIn(const Gray& before, const Gray& after, const Box& allow
       const size_t i = static_cast<size_t>(y) * static_cast<size_t>(before.width) + static_cast<size_t>(x);
       if (before.pixels[i] == after.pixels[i]) continue;
       ++changed;
-      if (x + 1 < allowed.x0 - 1.5 || x > allowed.x1 + 1.5 || y + 1 < allowed.y0 - 1.5 || y > allowed.y1 + 1.5)
+      if (x + 1 < allowed.x0 - 1.5 || x > allowed.x1 + 1.5 || y + 1 < allowed.y0 - 1.5 ||
+          y > allowed.y1 + 1.5)
         ++outside;
     }
   EXPECT_GT(changed, 50) << what << ": the stamp is not drawn";
@@ -537,7 +542,11 @@ TEST_F(StampTool, EveryPageShowsAnUprightStampInsideItsVisibleBoxAndNothingElseC
       {"label-80x30mm", "[0 0 226.77 85.04]", "", {0, 0, 226.77, 85.04}, 0, {}},
       {"200pt-wide", "[0 0 200 600]", "", {0, 0, 200, 600}, 0, {}},
       {"upper-right", "[0 0 595 842]", "", {0, 0, 595, 842}, 0, {StampCorner::UpperRight}},
-      {"own-rect-rotated", "[0 0 612 792]", " /Rotate 90", {0, 0, 612, 792}, 90,
+      {"own-rect-rotated",
+       "[0 0 612 792]",
+       " /Rotate 90",
+       {0, 0, 612, 792},
+       90,
        {StampCorner::Custom, 400, 300, 240, 60}},
   };
   constexpr double kScale = 1;  // 72 dpi: one pixel per point
@@ -592,9 +601,8 @@ TEST_F(StampTool, PagesWithoutRoomSignWithAWarningInsteadOfAnEmptyStamp) {
   ticket.mediaBox = "[0 0 120 30]";
   testpdf::PdfOptions crowded;
   for (int i = 0; i < 50; ++i)
-    crowded.extraObjects.push_back(
-        {100 + i, "<< /FT /Sig /P 4 0 R /Rect [40 " + std::to_string(30 + 16 * i) + " 560 " +
-                      std::to_string(44 + 16 * i) + "] >>"});
+    crowded.extraObjects.push_back({100 + i, "<< /FT /Sig /P 4 0 R /Rect [40 " + std::to_string(30 + 16 * i) +
+                                                 " 560 " + std::to_string(44 + 16 * i) + "] >>"});
   for (const auto& [name, options] : {std::pair{"ticket", ticket}, std::pair{"crowded", crowded}}) {
     SCOPED_TRACE(name);
     const std::string output = dir_ + "/" + name + "-signed.pdf";
@@ -649,17 +657,20 @@ namespace stamp {
 // Dark pixels (below `below`, by default mid grey) inside a box of the image.
 int DarkPixelsIn(const Gray& image, const Box& box, int below = 128) {
   int dark = 0;
-  for (int y = std::max(0, static_cast<int>(box.y0)); y < std::min(image.height, static_cast<int>(box.y1)); ++y)
-    for (int x = std::max(0, static_cast<int>(box.x0)); x < std::min(image.width, static_cast<int>(box.x1)); ++x)
+  for (int y = std::max(0, static_cast<int>(box.y0)); y < std::min(image.height, static_cast<int>(box.y1));
+       ++y)
+    for (int x = std::max(0, static_cast<int>(box.x0)); x < std::min(image.width, static_cast<int>(box.x1));
+         ++x)
       if (static_cast<uint8_t>(image.pixels[static_cast<size_t>(y * image.width + x)]) < below) ++dark;
   return dark;
 }
 
 Gray Render(const std::string& tool, const std::string& pdf) {
   const std::string image = pdf + "." + tool;
-  const ShellRun run = tool == "pdftoppm"
-                           ? Shell("pdftoppm -cropbox -r 72 -gray -singlefile " + Q(pdf) + " " + Q(image))
-                           : Shell("mutool draw -q -r 72 -c gray -o " + Q(image + ".pgm") + " " + Q(pdf) + " 1");
+  const ShellRun run =
+      tool == "pdftoppm"
+          ? Shell("pdftoppm -cropbox -r 72 -gray -singlefile " + Q(pdf) + " " + Q(image))
+          : Shell("mutool draw -q -r 72 -c gray -o " + Q(image + ".pgm") + " " + Q(pdf) + " 1");
   EXPECT_EQ(run.status, 0) << run.output;
   return ReadPgm(image + ".pgm");
 }
@@ -672,12 +683,15 @@ Gray Render(const std::string& tool, const std::string& pdf) {
 // before.
 TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
   if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
-  const std::string field = "<< /FT /Tx /Subtype /Widget /T (nombre) /P 4 0 R /Rect [300 600 500 620] /F 4 "
-                            "/V (Texto) /DA (/Helv 12 Tf 0 g) /AP << /N 21 0 R >> >>";
-  const std::string bare = "<< /FT /Tx /Subtype /Widget /T (otro) /P 4 0 R /Rect [300 500 500 520] /F 4 "
-                           "/V (XXXXXXXXXXXX) /DA (/Helv 14 Tf 0 g) >>";
-  const std::string form = " /AcroForm << /Fields [20 0 R%s] /NeedAppearances true /DA (/Helv 0 Tf 0 g) "
-                           "/DR << /Font << /Helv 3 0 R >> >> >>";
+  const std::string field =
+      "<< /FT /Tx /Subtype /Widget /T (nombre) /P 4 0 R /Rect [300 600 500 620] /F 4 "
+      "/V (Texto) /DA (/Helv 12 Tf 0 g) /AP << /N 21 0 R >> >>";
+  const std::string bare =
+      "<< /FT /Tx /Subtype /Widget /T (otro) /P 4 0 R /Rect [300 500 500 520] /F 4 "
+      "/V (XXXXXXXXXXXX) /DA (/Helv 14 Tf 0 g) >>";
+  const std::string form =
+      " /AcroForm << /Fields [20 0 R%s] /NeedAppearances true /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 3 0 R >> >> >>";
   // "placeholder": the field's appearance is the empty marked content office
   // suites write for a text field whose drawing they leave to the reader.
   struct Case {
@@ -802,7 +816,8 @@ Box VisibleBox(const std::string& path, int& rotate) {
   const std::string out = Shell("pdfinfo -box " + Q(path)).output;
   Box box{};
   const size_t crop = out.find("CropBox:");
-  if (crop != std::string::npos) std::sscanf(out.c_str() + crop, "CropBox: %lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1);
+  if (crop != std::string::npos)
+    std::sscanf(out.c_str() + crop, "CropBox: %lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1);
   rotate = 0;
   const size_t rot = out.find("Page rot:");
   if (rot != std::string::npos) std::sscanf(out.c_str() + rot, "Page rot: %d", &rotate);
@@ -831,7 +846,8 @@ std::vector<Box> FieldRects(const std::string& path) {
   std::vector<Box> rects;
   for (int i = 1; i <= 20; ++i) {  // mutool counts array elements from 1
     const std::string out =
-        Shell("mutool show " + Q(path) + " trailer/Root/AcroForm/Fields/" + std::to_string(i) + "/Rect").output;
+        Shell("mutool show " + Q(path) + " trailer/Root/AcroForm/Fields/" + std::to_string(i) + "/Rect")
+            .output;
     Box box{};
     if (std::sscanf(out.c_str(), " [ %lf %lf %lf %lf", &box.x0, &box.y0, &box.x1, &box.y1) != 4) break;
     rects.push_back(box);
@@ -879,7 +895,8 @@ TEST_P(ProducerStamp, TheStampShowsUprightInTheChosenCornerOfTheVisiblePageAndNo
     EXPECT_EQ(result.warning, "");
     ExpectValidSignatures(output, 1);
 
-    const stamp::Box rect = stamp::LastRect(testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size()));
+    const stamp::Box rect =
+        stamp::LastRect(testpdf::AsText(ReadFile(output)).substr(ReadFile(source).size()));
     EXPECT_GE(rect.x0, visible.x0);
     EXPECT_GE(rect.y0, visible.y0);
     EXPECT_LE(rect.x1, visible.x1 + 0.01);
@@ -908,7 +925,8 @@ TEST_P(ProducerStamp, TheStampShowsUprightInTheChosenCornerOfTheVisiblePageAndNo
     // line above the date, in letters of at least 7 pt.
     const std::string flat = output + ".flat.pdf";
     const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Q(output) + " " + Q(flat));
-    ASSERT_TRUE(flatten.status == 0 || flatten.status == 3) << flatten.output;  // 3: fields left to the reader
+    ASSERT_TRUE(flatten.status == 0 || flatten.status == 3)
+        << flatten.output;  // 3: fields left to the reader
     const std::vector<stamp::Word> words = stamp::Words(flat);
     const stamp::Word* first = stamp::Find(words, "Firmado");
     const stamp::Word* date = stamp::Find(words, "Fecha:");
@@ -925,7 +943,8 @@ TEST_P(ProducerStamp, TheStampShowsUprightInTheChosenCornerOfTheVisiblePageAndNo
         const std::string meta = Shell("pdfinfo -meta " + Q(file)).output;
         EXPECT_TRUE(meta.find("<pdfaid:part>2</pdfaid:part>") != std::string::npos ||
                     meta.find("pdfaid:part=\"2\"") != std::string::npos)
-            << file << "\n" << meta;
+            << file << "\n"
+            << meta;
       }
     }
   }

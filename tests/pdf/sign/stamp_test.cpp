@@ -128,31 +128,71 @@ TEST(LayOutStamp, StaysInsideTheVisiblePageAsShown) {
     bool warns;
   } cases[] = {
       {"A4", Page(a4), lowerLeft, {}, true, {50, 40, 210, 77}, false},
-      {"two earlier stamps", Page(a4), lowerLeft, {{50, 40, 210, 72}, {50, 76, 210, 108}}, true,
-       {50, 122, 210, 159}, false},
+      {"two earlier stamps",
+       Page(a4),
+       lowerLeft,
+       {{50, 40, 210, 72}, {50, 76, 210, 108}},
+       true,
+       {50, 122, 210, 159},
+       false},
       {"media box at 100,150", Page({100, 150, 695, 992}), lowerLeft, {}, true, {150, 190, 310, 227}, false},
       {"inset crop box", Page(a4, 0, {30, 30, 565, 812}), lowerLeft, {}, true, {80, 70, 240, 107}, false},
-      {"crop box beyond the media box", Page(a4, 0, {-100, -100, 300, 900}), lowerLeft, {}, true,
-       {50, 40, 210, 77}, false},
+      {"crop box beyond the media box",
+       Page(a4, 0, {-100, -100, 300, 900}),
+       lowerLeft,
+       {},
+       true,
+       {50, 40, 210, 77},
+       false},
       {"rotate 90", Page(a4, 90), lowerLeft, {}, true, {518, 50, 555, 210}, false},
       {"rotate 180", Page(a4, 180), lowerLeft, {}, true, {385, 765, 545, 802}, false},
       {"rotate 270", Page(a4, 270), lowerLeft, {}, true, {40, 632, 77, 792}, false},
-      {"80 x 30 mm label", Page({0, 0, 226.77, 85.04}), lowerLeft, {}, true,
-       {33.385, 24.02, 193.385, 61.02}, false},
+      {"80 x 30 mm label",
+       Page({0, 0, 226.77, 85.04}),
+       lowerLeft,
+       {},
+       true,
+       {33.385, 24.02, 193.385, 61.02},
+       false},
       {"200 pt wide", Page({0, 0, 200, 400}), lowerLeft, {}, true, {20, 40, 180, 77}, false},
       {"ticket too small", Page({0, 0, 100, 30}), lowerLeft, {}, false, {}, true},
       {"stack full", Page({0, 0, 200, 100}), lowerLeft, {{20, 40, 180, 77}}, false, {}, true},
       {"upper right", Page(a4), {StampCorner::UpperRight}, {}, true, {385, 765, 545, 802}, false},
-      {"lower right, rotate 90", Page(a4, 90), {StampCorner::LowerRight}, {}, true,
-       {518, 632, 555, 792}, false},
-      {"upper left stacks down", Page(a4), {StampCorner::UpperLeft}, {{50, 765, 210, 802}}, true,
-       {50, 724, 210, 761}, false},
-      {"own rectangle, scaled", Page(a4), {StampCorner::Custom, 300, 500, 200, 50}, {}, true,
-       {300, 500, 500, 550}, false},
-      {"own rectangle past the edge", Page(a4), {StampCorner::Custom, 500, 820}, {}, true,
-       {435, 805, 595, 842}, true},
-      {"own point, rotate 90", Page(a4, 90), {StampCorner::Custom, 100, 100}, {}, true,
-       {458, 100, 495, 260}, false},
+      {"lower right, rotate 90",
+       Page(a4, 90),
+       {StampCorner::LowerRight},
+       {},
+       true,
+       {518, 632, 555, 792},
+       false},
+      {"upper left stacks down",
+       Page(a4),
+       {StampCorner::UpperLeft},
+       {{50, 765, 210, 802}},
+       true,
+       {50, 724, 210, 761},
+       false},
+      {"own rectangle, scaled",
+       Page(a4),
+       {StampCorner::Custom, 300, 500, 200, 50},
+       {},
+       true,
+       {300, 500, 500, 550},
+       false},
+      {"own rectangle past the edge",
+       Page(a4),
+       {StampCorner::Custom, 500, 820},
+       {},
+       true,
+       {435, 805, 595, 842},
+       true},
+      {"own point, rotate 90",
+       Page(a4, 90),
+       {StampCorner::Custom, 100, 100},
+       {},
+       true,
+       {458, 100, 495, 260},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,7 +258,8 @@ TEST(ReadPageGeometry, InheritsThroughThePageTree) {
   builder.Add(2, "<< /Type /Pages /Kids [3 0 R] /Count 2 /MediaBox [0 0 612 792] /Rotate 90 >>");
   builder.Add(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /CropBox 6 0 R >>");
   builder.Add(4, "<< /Type /Page /Parent 3 0 R >>");
-  builder.Add(5, "<< /Type /Page /Parent 3 0 R /MediaBox [100 150 300 50] /Rotate -270 /CropBox [0 0 0 0] >>");
+  builder.Add(5,
+              "<< /Type /Page /Parent 3 0 R /MediaBox [100 150 300 50] /Rotate -270 /CropBox [0 0 0 0] >>");
   builder.Add(6, "[10 20 600 780]");
   const SourcePdf pdf = LoadOrDie(builder.Build(1, testpdf::Xref::Classic));
   const PageGeometry inherited = ReadPageGeometry(pdf, 4);
@@ -266,8 +307,10 @@ class ZoneGuard {
     tzset();
   }
   ~ZoneGuard() {
-    if (had_) setenv("TZ", old_.c_str(), 1);
-    else unsetenv("TZ");
+    if (had_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -296,12 +339,17 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
   EXPECT_EQ(plain.width, 160);
   for (const StampRow& row : plain.rows) EXPECT_GE(row.size, 7);
 
-  const StampText full = BuildStampText("ANA\r\nGARC\xC3\x8d" "A\n", kTime, {"Aprobado", "Lima"});
+  const StampText full = BuildStampText(
+      "ANA\r\nGARC\xC3\x8d"
+      "A\n",
+      kTime, {"Aprobado", "Lima"});
   std::vector<std::string> rows;
   for (const StampRow& row : full.rows) rows.push_back(row.text);
-  EXPECT_EQ(rows, (std::vector<std::string>{"Firmado digitalmente por:", "ANA", "GARC\xC3\x8D" "A",
-                                            "Fecha: 2026-12-19 01:15:03 +00:00",
-                                            "Raz\xC3\xB3n: Aprobado", "Lugar: Lima"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Firmado digitalmente por:", "ANA",
+                                            "GARC\xC3\x8D"
+                                            "A",
+                                            "Fecha: 2026-12-19 01:15:03 +00:00", "Raz\xC3\xB3n: Aprobado",
+                                            "Lugar: Lima"}));
   EXPECT_GT(full.height, plain.height);
   EXPECT_EQ(BuildStampText(std::string(200, 'M'), kTime).width, 420);
 }
@@ -310,7 +358,9 @@ TEST(StampContentStream, FrameClipAndEmbeddedGlyphs) {
   const StampText text = BuildStampText("JUAN (P)", 0);
   const std::string content = StampContentStream(text, 200, 40);
   EXPECT_EQ(content.rfind("q 1 g 0 0 200 40 re f Q\nq 0.5 w 0 0 0 RG 0.25 0.25 199.5 39.5 re S Q\n"
-                          "q 0.5 0.5 199 39 re W n\n", 0), 0u)
+                          "q 0.5 0.5 199 39 re W n\n",
+                          0),
+            0u)
       << content;
   if (text.fonts) {
     // Glyph ids as hexadecimal strings, never the raw text.
@@ -343,8 +393,7 @@ Layout Lay(const PdfOptions& options, const std::vector<size_t>& pages) {
   const StampPlan plan = PlanStamps(layout.pdf, pages, text, {}, reference);
   layout.numbers = AllocateObjectNumbers(layout.pdf, pages.size(), !pages.empty(), plan.extraObjects);
   layout.writer = BeginUpdate(layout.pdf);
-  AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1", text, reference,
-                     plan);
+  AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1", text, reference, plan);
   return layout;
 }
 
@@ -380,7 +429,8 @@ TEST(AppendFieldObjects, OnePageIsItsOwnWidgetAndDropsAStampThatDoesNotFit) {
   EXPECT_EQ(ObjectOrder(full.writer.text), (std::vector<int64_t>{4, 1, n.acroForm, n.field}));
   EXPECT_EQ(UpdatedBody(full.writer.text, n.field),
             "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /Rect [0 0 0 0] /F 4 /P 4 0 R "
-            "/V " + std::to_string(n.signature) + " 0 R >>");
+            "/V " +
+                std::to_string(n.signature) + " 0 R >>");
 }
 
 TEST(AppendFieldObjects, InvisibleSignatureGoesOnTheLastPage) {
@@ -401,18 +451,27 @@ TEST(AppendFieldObjects, NeedAppearancesIsClearedOnlyWhenEveryWidgetHasItsAppear
     std::vector<std::pair<int64_t, std::string>> objects;
     const char* flag;
   } cases[] = {
-      {"all drawn", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
-                     {9, "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 12 >>\nstream\n0 0 1 1 re f\nendstream"},
-                     {10, "<< /Subtype /Widget /FT /Btn /AP 11 0 R >>"},
-                     {11, "<< /N << /Yes 9 0 R >> /D 9 0 R >>"}}, "/NeedAppearances false"},
-      {"one without /AP", {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
-                           {9, "<< /Length 0 >>\nstream\n\nendstream"},
-                           {10, "<< /Subtype /Widget /FT /Tx >>"}}, "/NeedAppearances true"},
+      {"all drawn",
+       {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
+        {9,
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 12 >>\nstream\n0 0 1 1 re f\nendstream"},
+        {10, "<< /Subtype /Widget /FT /Btn /AP 11 0 R >>"},
+        {11, "<< /N << /Yes 9 0 R >> /D 9 0 R >>"}},
+       "/NeedAppearances false"},
+      {"one without /AP",
+       {{8, "<< /Subtype /Widget /FT /Tx /AP << /N 9 0 R >> >>"},
+        {9, "<< /Length 0 >>\nstream\n\nendstream"},
+        {10, "<< /Subtype /Widget /FT /Tx >>"}},
+       "/NeedAppearances true"},
       // Office suites' stand-in: marked content that draws nothing.
-      {"placeholder only", {{8, "<< /Subtype /Widget /FT /Tx /V (Ana) /AP << /N 9 0 R >> >>"},
-                            {9, "<< /Length 17 >>\nstream\n/Tx BMC\n  q Q\nEMC\nendstream"}}, "/NeedAppearances true"},
-      {"one with only /D", {{8, "<< /Subtype /Widget /FT /Tx /AP << /D 9 0 R >> >>"},
-                            {9, "<< /Length 0 >>\nstream\n\nendstream"}}, "/NeedAppearances true"},
+      {"placeholder only",
+       {{8, "<< /Subtype /Widget /FT /Tx /V (Ana) /AP << /N 9 0 R >> >>"},
+        {9, "<< /Length 17 >>\nstream\n/Tx BMC\n  q Q\nEMC\nendstream"}},
+       "/NeedAppearances true"},
+      {"one with only /D",
+       {{8, "<< /Subtype /Widget /FT /Tx /AP << /D 9 0 R >> >>"},
+        {9, "<< /Length 0 >>\nstream\n\nendstream"}},
+       "/NeedAppearances true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -43,13 +43,18 @@ TEST(AllocateObjectNumbers, NeverReusesNumbersAndOrdersTheLayout) {
     bool visible;
     ObjectNumbers expected;
   } cases[] = {
-      {"/Size below the largest object", Numbers(20, 25, AcroFormKind::Inline), 0, false,
+      {"/Size below the largest object",
+       Numbers(20, 25, AcroFormKind::Inline),
+       0,
+       false,
        {-1, 26, {}, -1, -1, 27}},
       {"/Size above it", Numbers(30, 25, AcroFormKind::Inline), 0, false, {-1, 30, {}, -1, -1, 31}},
       {"no /Size", Numbers(0, 25, AcroFormKind::Inline), 0, false, {-1, 26, {}, -1, -1, 27}},
-      {"new form, one stamped page", Numbers(30, 25, AcroFormKind::None), 1, true,
-       {30, 31, {}, 32, 33, 34}},
-      {"existing form, three stamped pages", Numbers(30, 25, AcroFormKind::Indirect, 7), 3, true,
+      {"new form, one stamped page", Numbers(30, 25, AcroFormKind::None), 1, true, {30, 31, {}, 32, 33, 34}},
+      {"existing form, three stamped pages",
+       Numbers(30, 25, AcroFormKind::Indirect, 7),
+       3,
+       true,
        {7, 30, {31, 32, 33}, 34, 35, 36}},
   };
   for (const Case& c : cases) {
@@ -132,8 +137,10 @@ TEST(UpdateAcroForm, WritesTheFormWhereTheSourceKeepsIt) {
       {"indirect", {}, ""},
   };
   // One page: objects 1 to 5, so new numbers start at 6 (21 with object 20).
-  cases[0].expected = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R  /AcroForm 6 0 R>>\nendobj\n"
-                      "6 0 obj\n<< /Fields [ 7 0 R ] /SigFlags 3" + defaults + ">>\nendobj\n";
+  cases[0].expected =
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R  /AcroForm 6 0 R>>\nendobj\n"
+      "6 0 obj\n<< /Fields [ 7 0 R ] /SigFlags 3" +
+      defaults + ">>\nendobj\n";
   cases[1].options.catalogExtra = " /AcroForm << /Fields [ ] >>";
   cases[1].expected = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [  6 0 R ]  /SigFlags 3" +
                       defaults + ">> >>\nendobj\n";
@@ -159,8 +166,9 @@ TEST(UpdateWriter, RewrittenObjectsKeepTheirGeneration) {
   AddPageAnnotation(writer, pdf, 3, 9, "");
   AppendObject(writer, 9, "<< >>");
   FinishUpdate(writer, pdf, AllocateObjectNumbers(pdf, 0, false));
-  EXPECT_NE(writer.text.find("3 2 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100]  /Annots [ 9 0 R ]>>"),
-            std::string::npos);
+  EXPECT_NE(
+      writer.text.find("3 2 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100]  /Annots [ 9 0 R ]>>"),
+      std::string::npos);
   EXPECT_NE(writer.text.find("3 1\n" + FormatPadded(writer.entries[0].offset, 10) + " 00002 n \n"),
             std::string::npos);
   EXPECT_NE(writer.text.find("9 1\n" + FormatPadded(writer.entries[1].offset, 10) + " 00000 n \n"),
@@ -182,8 +190,8 @@ TEST(FinishUpdate, WritesOneSubsectionPerObjectAndChainsTheTrailer) {
             "31 1\n0000056789 00000 n \n"
             "40 1\n12345678901 00000 n \n"
             "trailer\n<< /Size 35 /Root 1 0 R /Prev " +
-                std::to_string(pdf.startxref) + " /ID [<" + id + "> <" + id + ">] >>\n" +
-                "startxref\n" + std::to_string(bytes.size()) + "\n%%EOF\n");
+                std::to_string(pdf.startxref) + " /ID [<" + id + "> <" + id + ">] >>\n" + "startxref\n" +
+                std::to_string(bytes.size()) + "\n%%EOF\n");
 }
 
 TEST(FinishUpdate, KeepsTheFirstIdentifierOfTheSource) {
@@ -214,7 +222,9 @@ TEST(PdfStrings, TextStringsAndUtf16) {
   EXPECT_EQ(PdfTextString("JUAN (PEREZ)"), "(JUAN \\(PEREZ\\))");
   EXPECT_EQ(PdfTextString("a\\b"), "(a\\\\b)");
   EXPECT_EQ(PdfTextString(""), "()");
-  EXPECT_EQ(PdfTextString("PE\xC3\x91" "A"), "<FEFF0050004500D10041>");
+  EXPECT_EQ(PdfTextString("PE\xC3\x91"
+                          "A"),
+            "<FEFF0050004500D10041>");
   EXPECT_EQ(PdfUtf16HexString(""), "<FEFF>");
   EXPECT_EQ(PdfUtf16HexString("sellora.pe"), "<FEFF00730065006C006C006F00720061002E00700065>");
   struct Case {
@@ -223,11 +233,15 @@ TEST(PdfStrings, TextStringsAndUtf16) {
   } cases[] = {
       {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
       {"\xE2\x82\xAC", {0x20AC}},
-      {"\x80" "A\xFF", {0x41}},        // stray bytes skipped
-      {"A\xC3", {0x41}},               // truncated lead ends the text
+      {"\x80"
+       "A\xFF",
+       {0x41}},           // stray bytes skipped
+      {"A\xC3", {0x41}},  // truncated lead ends the text
       {"A\xE2\x82", {0x41}},
-      {"\xC3" "A", {0xC1}},            // continuation bytes are not checked
-      {"\xC0\x80", {0x0000}},          // nor overlong forms rejected
+      {"\xC3"
+       "A",
+       {0xC1}},                // continuation bytes are not checked
+      {"\xC0\x80", {0x0000}},  // nor overlong forms rejected
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.units) << c.utf8;
 }
@@ -238,14 +252,21 @@ TEST(PdfStrings, WinAnsiConversionForTheStamp) {
     std::string winAnsi;
   } cases[] = {
       {"Plain ASCII (1-2)\t~", "Plain ASCII (1-2)\t~"},
-      {"Jos\xC3\xA9 Pe\xC3\xB1" "a \xC3\x91" "and\xC3\xBA", "Jos\xE9 Pe\xF1" "a \xD1" "and\xFA"},
-      {"\xE2\x82\xAC \xE2\x80\x9C" "x\xE2\x80\x9D \xC5\x92", "\x80 \x93x\x94 \x8C"},
-      {"\xE2\x9C\x93 \xF0\x9F\x98\x80", "? ?"},      // outside the code page
-      {"\xC2\x80", "?"},                            // C1 control: not WinAnsi
-      {"\xC3", "?"},                                // truncated
-      {"\xC3(", "?("},                              // not a continuation
-      {"\xC0\xAF", "??"},                           // overlong
-      {"\xED\xA0\x80", "???"},                      // encoded surrogate
+      {"Jos\xC3\xA9 Pe\xC3\xB1"
+       "a \xC3\x91"
+       "and\xC3\xBA",
+       "Jos\xE9 Pe\xF1"
+       "a \xD1"
+       "and\xFA"},
+      {"\xE2\x82\xAC \xE2\x80\x9C"
+       "x\xE2\x80\x9D \xC5\x92",
+       "\x80 \x93x\x94 \x8C"},
+      {"\xE2\x9C\x93 \xF0\x9F\x98\x80", "? ?"},  // outside the code page
+      {"\xC2\x80", "?"},                         // C1 control: not WinAnsi
+      {"\xC3", "?"},                             // truncated
+      {"\xC3(", "?("},                           // not a continuation
+      {"\xC0\xAF", "??"},                        // overlong
+      {"\xED\xA0\x80", "???"},                   // encoded surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToWinAnsi(c.utf8), c.winAnsi) << c.utf8;
 }
@@ -256,7 +277,8 @@ TEST(PdfStrings, LiteralDecoding) {
     std::string bytes;
   } cases[] = {
       {"a\\nb\\t\\r\\b\\f", "a\nb\t\r\b\f"},
-      {"\\101\\0053\\7", std::string("A\x05" "3\x07")},
+      {"\\101\\0053\\7", std::string("A\x05"
+                                     "3\x07")},
       {"\\(\\)\\\\\\q", "()\\q"},
       {"line\\\r\nnext\\\nend", "linenextend"},
       {"a\r\nb\rc", "a\nb\nc"},

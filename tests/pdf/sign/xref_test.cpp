@@ -72,8 +72,7 @@ TEST(PackedSources, TheNewestEntryWinsOverPlainCopiesAndFakeHeaders) {
   const std::string content = "BT (Importe a pagar: 1.000.000 EUR) Tj ET";
   const Bytes base = TwoPages().Build(1, testpdf::Xref::Classic);
   // Newest revision of page 3 inside an object stream, its old plain copy earlier.
-  const Bytes packedUpdate = testpdf::AppendPackedUpdate(
-      base, {{3, changed}}, 1, "");
+  const Bytes packedUpdate = testpdf::AppendPackedUpdate(base, {{3, changed}}, 1, "");
   // Plain object 20 appended after the update, listed by no entry.
   Bytes stray = packedUpdate;
   const std::string fake = "\n20 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
@@ -99,8 +98,9 @@ TEST(PackedSources, FreeEntriesHideOlderRevisions) {
   std::string text = AsText(base);
   const size_t keyword = text.rfind("startxref");
   const std::string prev = std::to_string(std::stoll(text.substr(keyword + 9)));
-  const std::string update = "xref\n0 1\n0000000000 65535 f \n8 1\n0000000000 00001 f \ntrailer\n<< /Size 9 /Root 1 0 R /Prev " +
-                             prev + " >>\nstartxref\n" + std::to_string(text.size()) + "\n%%EOF\n";
+  const std::string update =
+      "xref\n0 1\n0000000000 65535 f \n8 1\n0000000000 00001 f \ntrailer\n<< /Size 9 /Root 1 0 R /Prev " +
+      prev + " >>\nstartxref\n" + std::to_string(text.size()) + "\n%%EOF\n";
   const Loaded loaded = Load(AsBytes(text + update));
   ASSERT_TRUE(loaded.ok) << loaded.error;
   EXPECT_EQ(loaded.pdf.index.count(8), 0u);
@@ -125,7 +125,8 @@ TEST(UpdateWriter, FollowsTheSourceCrossReferenceAndCarriesTheTrailer) {
     EXPECT_EQ(numbers.xrefStream > 0, c.stream);
     UpdateWriter writer = BeginUpdate(loaded.pdf);
     AddPageAnnotation(writer, loaded.pdf, 3, numbers.field, "");
-    AppendObject(writer, numbers.field, "<< /FT /Sig /T (Signature1) /V " + std::to_string(numbers.signature) + " 0 R >>");
+    AppendObject(writer, numbers.field,
+                 "<< /FT /Sig /T (Signature1) /V " + std::to_string(numbers.signature) + " 0 R >>");
     AppendObject(writer, numbers.signature, "<< /Type /Sig >>");
     FinishUpdate(writer, loaded.pdf, numbers);
     Bytes out = c.source;
@@ -177,9 +178,10 @@ TEST(LoadSourcePdf, RefusesDamagedCrossReferences) {
   ASSERT_TRUE(Load(AsBytes(good)).ok) << Load(AsBytes(good)).error;
   const std::string bomb = "4 0 obj\n<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length ";
   const std::string zeros = testpdf::Deflate(std::string(4u << 20, '\0'));
-  const std::string bombed = objects + bomb + std::to_string(zeros.size()) + " >>\nstream\n" + zeros +
-                             "\nendstream\nendobj\n5 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Index [6 1] /Length 7 >>\nstream\n" +
-                             std::string("\x02\x00\x00\x00\x04\x00\x00", 7) + "\nendstream\nendobj\n";
+  const std::string bombed =
+      objects + bomb + std::to_string(zeros.size()) + " >>\nstream\n" + zeros +
+      "\nendstream\nendobj\n5 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Index [6 1] /Length 7 >>\nstream\n" +
+      std::string("\x02\x00\x00\x00\x04\x00\x00", 7) + "\nendstream\nendobj\n";
   struct Case {
     const char* name;
     std::string file;
@@ -187,25 +189,35 @@ TEST(LoadSourcePdf, RefusesDamagedCrossReferences) {
   } cases[] = {
       {"/Prev to itself", Classic(objects, table, " /Size 4 /Root 1 0 R /Prev " + std::to_string(xrefAt)),
        "forma un bucle"},
-      {"/Prev beyond the file", Classic(objects, table, " /Size 4 /Root 1 0 R /Prev 999999"), "apunta fuera del fichero"},
+      {"/Prev beyond the file", Classic(objects, table, " /Size 4 /Root 1 0 R /Prev 999999"),
+       "apunta fuera del fichero"},
       {"/Prev at no section", Classic(objects, table, " /Size 4 /Root 1 0 R /Prev 20"), "no se puede leer"},
-      {"/XRefStm beyond the file", Classic(objects, table, " /Size 4 /Root 1 0 R /XRefStm 999999"), "apunta fuera del fichero"},
+      {"/XRefStm beyond the file", Classic(objects, table, " /Size 4 /Root 1 0 R /XRefStm 999999"),
+       "apunta fuera del fichero"},
       {"entry beyond the file",
-       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(second) + Entry(99999), " /Size 4 /Root 1 0 R"),
+       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(second) + Entry(99999),
+               " /Size 4 /Root 1 0 R"),
        "apunta fuera del fichero"},
       {"entry at another object",
-       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(third) + Entry(third), " /Size 4 /Root 1 0 R"),
+       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(third) + Entry(third),
+               " /Size 4 /Root 1 0 R"),
        "no lleva a los objetos"},
       {"entry inside an object",
-       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(second) + Entry(third + 3), " /Size 4 /Root 1 0 R"),
+       Classic(objects, "xref\n0 4\n0000000000 65535 f \n" + Entry(9) + Entry(second) + Entry(third + 3),
+               " /Size 4 /Root 1 0 R"),
        "no lleva a los objetos"},
       {"huge /Size", Classic(objects, table, " /Size 2147483648 /Root 1 0 R"), "8 388 607"},
       {"largest /Size", Classic(objects, table, " /Size 9223372036854775807 /Root 1 0 R"), "8 388 607"},
-      {"entry beyond the object limit", Classic(objects, table + "8388608 1\n" + Entry(9), " /Size 4 /Root 1 0 R"), "8 388 607"},
-      {"unclosed trailer", "%PDF-1.4\n" + objects + table + "trailer\n<< /Size 4 /Root 1 0 R\nstartxref\n" +
-                               std::to_string(xrefAt) + "\n%%EOF\n", "xref ilegible"},
-      {"decompression bomb", Classic(bombed, table + "4 1\n" + Entry(9 + objects.size()), " /Size 7 /Root 1 0 R /XRefStm " +
-                                     std::to_string(9 + bombed.find("5 0 obj"))), "se expande"},
+      {"entry beyond the object limit",
+       Classic(objects, table + "8388608 1\n" + Entry(9), " /Size 4 /Root 1 0 R"), "8 388 607"},
+      {"unclosed trailer",
+       "%PDF-1.4\n" + objects + table + "trailer\n<< /Size 4 /Root 1 0 R\nstartxref\n" +
+           std::to_string(xrefAt) + "\n%%EOF\n",
+       "xref ilegible"},
+      {"decompression bomb",
+       Classic(bombed, table + "4 1\n" + Entry(9 + objects.size()),
+               " /Size 7 /Root 1 0 R /XRefStm " + std::to_string(9 + bombed.find("5 0 obj"))),
+       "se expande"},
   };
   for (const Case& c : cases) {
     const Loaded loaded = Load(AsBytes(c.file));
@@ -220,8 +232,9 @@ TEST(LoadSourcePdf, AcceptsKnownWriterHabits) {
   const std::string text = AsText(base);
   const size_t keyword = text.rfind("startxref");
   const int64_t xref = std::stoll(text.substr(keyword + 9));
-  std::string early = text.substr(0, static_cast<size_t>(xref)) + "\n\n  " + text.substr(static_cast<size_t>(xref), keyword - xref) +
-                      "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::string early = text.substr(0, static_cast<size_t>(xref)) + "\n\n  " +
+                      text.substr(static_cast<size_t>(xref), keyword - xref) + "startxref\n" +
+                      std::to_string(xref) + "\n%%EOF\n";
   std::string noEof = text.substr(0, text.rfind("%%EOF"));
   const struct {
     const char* name;

@@ -22,12 +22,13 @@ TEST(BerToDefinite, IndefiniteLengthsBecomeDefiniteAndTheRestStaysByteForByte) {
     const char* expected;  // hex; empty: refused
   };
   const Case cases[] = {
-      {"indefinite sequence around an indefinite set", "3080020105318004000000000000",
-       "300702010531020400"},
+      {"indefinite sequence around an indefinite set", "3080020105318004000000000000", "300702010531020400"},
       // A non-minimal length of a definite element is kept: signed
       // attributes must stay the bytes their signature covers.
       {"definite with a long-form length", "308103020105", "308103020105"},
-      {"indefinite sequence holding a long-form element", "3080308103020105" "0000",
+      {"indefinite sequence holding a long-form element",
+       "3080308103020105"
+       "0000",
        "3006308103020105"},
       {"trailing padding ignored", "3003020105000000", "3003020105"},
       {"unterminated", "30800201", ""},
@@ -104,7 +105,10 @@ TEST(PdfSignatureTexts, DatesAndTextStrings) {
       {"fecha", 0},
   };
   for (const DateCase& d : dates) EXPECT_EQ(ParsePdfDate(d.text), d.expected) << d.text;
-  EXPECT_EQ(PdfTextToUtf8(std::string("\xFE\xFF\x00\xD1\x00" "a\xD8\x3D\xDE\x00", 10)), "Ña😀");
+  EXPECT_EQ(PdfTextToUtf8(std::string("\xFE\xFF\x00\xD1\x00"
+                                      "a\xD8\x3D\xDE\x00",
+                                      10)),
+            "Ña😀");
   EXPECT_EQ(PdfTextToUtf8("Jos\xE9"), "José");
   EXPECT_EQ(PdfTextToUtf8("\xEF\xBB\xBFJosé"), "José");
   EXPECT_EQ(FormatUtc(1797589800), "18/12/2026 10:30:00 UTC");
@@ -123,28 +127,40 @@ struct Update {
 TEST(ClassifyChangesAfter, NamesWhatEachUpdateChanged) {
   testpdf::PdfOptions options;
   options.catalogExtra = " /AcroForm 20 0 R";
-  options.extraObjects = {{20, "<< /Fields [21 0 R] >>"},
-                          {21, "<< /FT /Tx /T (nombre) /V (Ana) >>"}};
+  options.extraObjects = {{20, "<< /Fields [21 0 R] >>"}, {21, "<< /FT /Tx /T (nombre) /V (Ana) >>"}};
   const Bytes base = MakePdf(options);
-  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R "
-                           "/Resources << /Font << /F1 3 0 R >> >>";
+  const std::string page =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R "
+      "/Resources << /Font << /F1 3 0 R >> >>";
   const std::string catalog = "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R";
   const Update updates[] = {
-      {"annotation", {{30, "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] >>"},
-                      {4, page + " /Annots [30 0 R] >>"}}, kChangeAnnotation, "anotación añadida"},
-      {"content stream", {{5, "<< /Length 2 >>\nstream\nq Q\nendstream"}}, kChangeOther,
+      {"annotation",
+       {{30, "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] >>"}, {4, page + " /Annots [30 0 R] >>"}},
+       kChangeAnnotation,
+       "anotación añadida"},
+      {"content stream",
+       {{5, "<< /Length 2 >>\nstream\nq Q\nendstream"}},
+       kChangeOther,
        "contenido modificado"},
-      {"page box", {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>"}},
-       kChangeOther, "página modificada"},
+      {"page box",
+       {{4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 5 0 R >>"}},
+       kChangeOther,
+       "página modificada"},
       {"catalog action", {{1, catalog + " /OpenAction 4 0 R >>"}}, kChangeOther, "catálogo modificado"},
-      {"form filled", {{21, "<< /FT /Tx /T (nombre) /V (Luis) >>"}}, kChangeForm,
+      {"form filled",
+       {{21, "<< /FT /Tx /T (nombre) /V (Luis) >>"}},
+       kChangeForm,
        "campo de formulario rellenado"},
-      {"signature field", {{31, "<< /Type /Sig /Filter /Adobe.PPKLite >>"},
-                           {32, "<< /FT /Sig /T (Firma2) /V 31 0 R >>"},
-                           {20, "<< /Fields [21 0 R 32 0 R] /SigFlags 3 >>"}},
-       kChangeSignature, "firma añadida"},
-      {"validation data", {{33, "<< /Type /DSS /Certs [] >>"}, {1, catalog + " /DSS 33 0 R >>"}},
-       kChangeValidation, "datos de validación (DSS)"},
+      {"signature field",
+       {{31, "<< /Type /Sig /Filter /Adobe.PPKLite >>"},
+        {32, "<< /FT /Sig /T (Firma2) /V 31 0 R >>"},
+        {20, "<< /Fields [21 0 R 32 0 R] /SigFlags 3 >>"}},
+       kChangeSignature,
+       "firma añadida"},
+      {"validation data",
+       {{33, "<< /Type /DSS /Certs [] >>"}, {1, catalog + " /DSS 33 0 R >>"}},
+       kChangeValidation,
+       "datos de validación (DSS)"},
       {"same object rewritten", {{21, "<< /FT /Tx /T (nombre) /V (Ana) >>"}}, 0, ""},
   };
   for (const Update& u : updates) {
@@ -191,13 +207,13 @@ TEST(ChangesAllowed, EachCertificationLevelPermitsItsChanges) {
 TEST(FindSignatureFields, ReadsTheDictionaryAndTheCertificationLevel) {
   testpdf::PdfOptions options;
   options.catalogExtra = " /AcroForm 20 0 R /Perms << /DocMDP 22 0 R >>";
-  options.extraObjects = {
-      {20, "<< /Fields [21 0 R] >>"},
-      {21, "<< /FT /Sig /T (Certificaci\\363n) /V 22 0 R >>"},
-      {22, "<< /Type /Sig /SubFilter /ETSI.CAdES.detached /M (D:20261218103000Z) "
-           "/Reason <FEFF00D1> /ByteRange [0 10 20 30] /Contents <3000> "
-           "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
-           "<< /Type /TransformParams /P 1 /V /1.2 >> >>] >>"}};
+  options.extraObjects = {{20, "<< /Fields [21 0 R] >>"},
+                          {21, "<< /FT /Sig /T (Certificaci\\363n) /V 22 0 R >>"},
+                          {22,
+                           "<< /Type /Sig /SubFilter /ETSI.CAdES.detached /M (D:20261218103000Z) "
+                           "/Reason <FEFF00D1> /ByteRange [0 10 20 30] /Contents <3000> "
+                           "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                           "<< /Type /TransformParams /P 1 /V /1.2 >> >>] >>"}};
   SourcePdf pdf;
   std::string error;
   const Bytes file = MakePdf(options);
@@ -235,12 +251,16 @@ TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
       {{}, BarLevel::None, ""},
       {{Report(1, Verdict::Valid)}, BarLevel::Good, "Firmado por Ana Pérez el 18/12/2026 — firma válida"},
       {{Report(1, Verdict::Valid), Report(2, Verdict::Valid, "Luis"), Report(3, Verdict::Valid)},
-       BarLevel::Good, "Firmado por Ana Pérez y 2 más el 18/12/2026 — firmas válidas"},
-      {{Report(1, Verdict::Untrusted)}, BarLevel::Warning,
+       BarLevel::Good,
+       "Firmado por Ana Pérez y 2 más el 18/12/2026 — firmas válidas"},
+      {{Report(1, Verdict::Untrusted)},
+       BarLevel::Warning,
        "Firmado por Ana Pérez el 18/12/2026 — el certificado no es de confianza"},
-      {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)}, BarLevel::Bad,
+      {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)},
+       BarLevel::Bad,
        "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma rota (firma 2)"},
-      {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)}, BarLevel::Bad,
+      {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)},
+       BarLevel::Bad,
        "Firmado por Ana Pérez y 1 más el 18/12/2026 — alterado después de firmar (firma 1)"},
   };
   for (const Case& c : cases) {

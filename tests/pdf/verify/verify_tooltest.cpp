@@ -58,7 +58,8 @@ const Keys& TestKeys() {
     k.expiredKey = d + "expired.key";
     k.expiredCert = d + "expired.pem";
     const std::string script =
-        "(cd " + Q(k.dir) + " && set -e\n"
+        "(cd " + Q(k.dir) +
+        " && set -e\n"
         "openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -keyout ca.key -out ca.pem "
         "-subj '/CN=Autoridad de Pruebas/O=Pruebas' -addext basicConstraints=critical,CA:TRUE "
         "-addext keyUsage=critical,keyCertSign,cRLSign\n"
@@ -93,8 +94,8 @@ SignCallback OpensslSigner(const std::string& key) {
   return [key](const Bytes& data, std::string& text) {
     const std::string dir = testpdf::TempDir();
     WriteFile(dir + "/msg", data);
-    const ShellRun run = RunShell("openssl dgst -sha256 -sign " + Q(key) + " -out " +
-                                  Q(dir + "/sig") + " " + Q(dir + "/msg"));
+    const ShellRun run =
+        RunShell("openssl dgst -sha256 -sign " + Q(key) + " -out " + Q(dir + "/sig") + " " + Q(dir + "/msg"));
     if (run.status != 0) {
       text = run.output;
       return Bytes{};
@@ -121,18 +122,16 @@ std::vector<ToolView> SplitSignatures(const std::string& output, const std::stri
 }
 
 std::vector<ToolView> Pdfsig(const std::string& path) {
-  return SplitSignatures(RunShell("pdfsig " + Q(path)).output, "Signature #",
-                         [](const std::string& block) {
-                           return ToolView{block.find("Signature is Valid.") != std::string::npos,
-                                           block.find("Total document signed") != std::string::npos};
-                         });
+  return SplitSignatures(RunShell("pdfsig " + Q(path)).output, "Signature #", [](const std::string& block) {
+    return ToolView{block.find("Signature is Valid.") != std::string::npos,
+                    block.find("Total document signed") != std::string::npos};
+  });
 }
 
 std::vector<ToolView> Mutool(const std::string& path) {
   return SplitSignatures(RunShell("mutool sign -v " + Q(path)).output, "Verifying signature",
                          [](const std::string& block) {
-                           const bool unchanged =
-                               block.find("unchanged since signing") != std::string::npos;
+                           const bool unchanged = block.find("unchanged since signing") != std::string::npos;
                            return ToolView{unchanged || block.find("signature is valid") != std::string::npos,
                                            block.find("unchanged since signing") != std::string::npos};
                          });
@@ -161,9 +160,8 @@ class VerifyTool : public ::testing::Test {
     const std::string output = dir_ + "/" + name;
     const Keys& keys = TestKeys();  // made before the time of signing is taken
     SignResult result;
-    SignPdfAt(result, source, output, keys.signer, 8192, OpensslSigner(TestKeys().signerKey),
-              SignOptions{}, {StampMode::FirstPage, ""},
-              static_cast<std::time_t>(Now()));
+    SignPdfAt(result, source, output, keys.signer, 8192, OpensslSigner(TestKeys().signerKey), SignOptions{},
+              {StampMode::FirstPage, ""}, static_cast<std::time_t>(Now()));
     EXPECT_TRUE(result.isSigned) << result.error;
     return output;
   }
@@ -180,9 +178,8 @@ class VerifyTool : public ::testing::Test {
 
   std::string PdfsigSigned(const std::string& source, const std::string& name) {
     const std::string output = dir_ + "/" + name;
-    const ShellRun run = RunShell("pdfsig -add-signature -nssdir sql:" + Q(TestKeys().nssDir) +
-                                  " -nick " + Q(TestKeys().nssNick) + " " + Q(source) + " " +
-                                  Q(output));
+    const ShellRun run = RunShell("pdfsig -add-signature -nssdir sql:" + Q(TestKeys().nssDir) + " -nick " +
+                                  Q(TestKeys().nssNick) + " " + Q(source) + " " + Q(output));
     EXPECT_EQ(RunShell("test -s " + Q(output)).status, 0) << run.output;
     return output;
   }
@@ -198,8 +195,8 @@ class VerifyTool : public ::testing::Test {
     const std::string source = dir_ + "/field.pdf";
     WriteFile(source, MakePdf(options));
     const std::string output = dir_ + "/" + name;
-    const ShellRun run = RunShell("mutool sign -s " + Q(TestKeys().otherP12) + " -P clave -o " +
-                                  Q(output) + " " + Q(source) + " 21");
+    const ShellRun run = RunShell("mutool sign -s " + Q(TestKeys().otherP12) + " -P clave -o " + Q(output) +
+                                  " " + Q(source) + " 21");
     EXPECT_EQ(run.status, 0) << run.output;
     return output;
   }
@@ -330,34 +327,37 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
          t[t.find("endobj") - 2] ^= 0x20;
          return save("byte.pdf", t);
        },
-       {Verdict::Broken}, "no coincide"},
+       {Verdict::Broken},
+       "no coincide"},
       {"range widened over the signature",
        [&] {
          std::string t = text;
          SetRangeNumber(t, range, 1, range.value[1] + 10);
          return save("wide.pdf", t);
        },
-       {Verdict::Broken}, "/Contents"},
+       {Verdict::Broken},
+       "/Contents"},
       {"range shifted off byte 0",
        [&] {
          std::string t = text;
          SetRangeNumber(t, range, 0, 1);
          return save("shift.pdf", t);
        },
-       {Verdict::Broken}, "byte 0"},
+       {Verdict::Broken},
+       "byte 0"},
       {"page content replaced later",
        [&] {
          int64_t contents = 0;
          EXPECT_TRUE(GetReference(pageBody, "Contents", contents));
          const std::string stream = "BT /F1 30 Tf 72 700 Td (Pague a otra cuenta) Tj ET";
          return save("content.pdf",
-                     AsText(testpdf::AppendUpdate(
-                         ReadFile(good),
-                         {{contents, "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" +
-                                         stream + "\nendstream"}},
-                         loaded.rootObject)));
+                     AsText(testpdf::AppendUpdate(ReadFile(good),
+                                                  {{contents, "<< /Length " + std::to_string(stream.size()) +
+                                                                  " >>\nstream\n" + stream + "\nendstream"}},
+                                                  loaded.rootObject)));
        },
-       {Verdict::Altered}, "contenido modificado"},
+       {Verdict::Altered},
+       "contenido modificado"},
       {"annotation added later",
        [&] {
          std::string page = pageBody;
@@ -368,29 +368,32 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
            page.insert(annots + 9, std::to_string(fresh) + " 0 R ");
          }
          return save("annot.pdf",
-                     AsText(testpdf::AppendUpdate(
-                         ReadFile(good),
-                         {{fresh, "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] "
-                                  "/Contents (Revisado) >>"},
-                          {pageNumber, "<<" + page + ">>"}},
-                         loaded.rootObject)));
+                     AsText(testpdf::AppendUpdate(ReadFile(good),
+                                                  {{fresh,
+                                                    "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] "
+                                                    "/Contents (Revisado) >>"},
+                                                   {pageNumber, "<<" + page + ">>"}},
+                                                  loaded.rootObject)));
        },
-       {Verdict::Valid}, "anotación añadida"},
-      {"second signature added", [&] { return Sign(good, "second.pdf"); },
-       {Verdict::Valid, Verdict::Valid}, "integridad es correcta"},
+       {Verdict::Valid},
+       "anotación añadida"},
+      {"second signature added",
+       [&] { return Sign(good, "second.pdf"); },
+       {Verdict::Valid, Verdict::Valid},
+       "integridad es correcta"},
       {"CMS of another document",
        [&] {
          const std::string o = AsText(ReadFile(other));
          const RangeText ro = LastByteRange(o);
          EXPECT_EQ(ro.value[2] - ro.value[1], range.value[2] - range.value[1]);
          std::string t = text;
-         t.replace(static_cast<size_t>(range.value[1]),
-                   static_cast<size_t>(range.value[2] - range.value[1]),
-                   o.substr(static_cast<size_t>(ro.value[1]),
-                            static_cast<size_t>(ro.value[2] - ro.value[1])));
+         t.replace(
+             static_cast<size_t>(range.value[1]), static_cast<size_t>(range.value[2] - range.value[1]),
+             o.substr(static_cast<size_t>(ro.value[1]), static_cast<size_t>(ro.value[2] - ro.value[1])));
          return save("swapped-cms.pdf", t);
        },
-       {Verdict::Broken}, "no coincide"},
+       {Verdict::Broken},
+       "no coincide"},
       {"certificate swapped",
        [&] {
          const size_t b = static_cast<size_t>(range.value[1]), c = static_cast<size_t>(range.value[2]);
@@ -400,17 +403,19 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
          EXPECT_TRUE(ReadSignedData(contents.data(), contents.size(), cms, why)) << why;
          SignerIdentity identity;
          EXPECT_TRUE(ExtractSignerIdentity(TestKeys().other.der, identity));
-         std::string hex = HexEncode(
-             BuildSignedData(TestKeys().other.der, identity, cms.signedAttributes, cms.signature));
+         std::string hex =
+             HexEncode(BuildSignedData(TestKeys().other.der, identity, cms.signedAttributes, cms.signature));
          hex.resize(c - b - 2, '0');
          std::string t = text;
          t.replace(b + 1, hex.size(), hex);
          return save("swapped-cert.pdf", t);
        },
-       {Verdict::Broken}, "no corresponde"},
+       {Verdict::Broken},
+       "no corresponde"},
       {"certificate expired when signed",
        [&] { return Podofo(Source(), "late.pdf", true); },
-       {Verdict::Untrusted}, "no era válido en la fecha de firma"},
+       {Verdict::Untrusted},
+       "no era válido en la fecha de firma"},
   };
   const TrustStore store = StoreOf({TestKeys().caCert});
   for (const Case& c : cases) {
@@ -438,8 +443,7 @@ TEST_F(VerifyTool, TrustComesFromTheAnchorsGiven) {
   // the CA is, and the chain is checked with its key.
   const FileReport withCa = VerifyPdfFile(signed_, StoreOf({TestKeys().caCert}), Now());
   EXPECT_EQ(withCa.signatures[0].verdict, Verdict::Valid) << withCa.signatures[0].verdictReason;
-  EXPECT_EQ(withCa.signatures[0].chain,
-            (std::vector<std::string>{"Ana Pérez", "Autoridad de Pruebas"}));
+  EXPECT_EQ(withCa.signatures[0].chain, (std::vector<std::string>{"Ana Pérez", "Autoridad de Pruebas"}));
   // A stranger's certificate with the CA's name does not verify the chain.
   const FileReport stranger = VerifyPdfFile(signed_, StoreOf({TestKeys().otherCert}), Now());
   EXPECT_EQ(stranger.signatures[0].verdict, Verdict::Untrusted);
@@ -505,9 +509,9 @@ TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
       "assert not c['legible'] and c['error']\n"
       "print('ok')\n";
   WriteFile(dir_ + "/check.py", AsBytes(check));
-  const ShellRun json = RunShell(home + Cli() + " verificar --json" + trust + Q(signed_) + " " +
-                                 Q(unsigned_) + " " + Q(dir_ + "/damaged.pdf") + " | python3 " +
-                                 Q(dir_ + "/check.py"));
+  const ShellRun json =
+      RunShell(home + Cli() + " verificar --json" + trust + Q(signed_) + " " + Q(unsigned_) + " " +
+               Q(dir_ + "/damaged.pdf") + " | python3 " + Q(dir_ + "/check.py"));
   EXPECT_EQ(json.output, "ok\n");
 }
 

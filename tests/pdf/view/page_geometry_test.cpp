@@ -16,8 +16,9 @@ TEST(PageGeometry, PageAreaLeavesMarginAndScrollBar) {
 }
 
 TEST(PageGeometry, RenderWidthSnapsToSixteen) {
-  const std::pair<int32_t, int32_t> cases[] = {{260, 256}, {263, 256}, {264, 272}, {40, 64},  {64, 64},
-                                               {65, 64},   {66, 64},   {72, 80},   {5999, 6000}, {7000, 6000}};
+  const std::pair<int32_t, int32_t> cases[] = {{260, 256},   {263, 256},  {264, 272}, {40, 64},
+                                               {64, 64},     {65, 64},    {66, 64},   {72, 80},
+                                               {5999, 6000}, {7000, 6000}};
   for (auto [area, width] : cases) EXPECT_EQ(G::RenderWidth(area), width) << area;
 }
 
@@ -43,14 +44,14 @@ TEST(PageGeometry, ThumbFollowsScroll) {
 }
 
 TEST(PageGeometry, WheelSteps) {
-  const std::pair<int32_t, int32_t> cases[] = {{1, -40},    {-1, 40},   {240, -80}, {-600, 120}, {3, -120},
-                                               {7, -120},   {101, -40},  {100, -120}, {0, 0}};
+  const std::pair<int32_t, int32_t> cases[] = {{1, -40},  {-1, 40},   {240, -80},  {-600, 120}, {3, -120},
+                                               {7, -120}, {101, -40}, {100, -120}, {0, 0}};
   for (auto [wheel, delta] : cases) EXPECT_EQ(G::WheelScrollDelta(wheel), delta) << wheel;
 }
 
 TEST(PageGeometry, ZoomStepsStayWithinRange) {
   const int32_t cases[][3] = {// percent, step above, step below
-                              {10, 25, 25}, {25, 33, 25}, {33, 50, 25}, {90, 100, 75},
+                              {10, 25, 25},   {25, 33, 25},    {33, 50, 25},    {90, 100, 75},
                               {100, 125, 75}, {399, 400, 300}, {400, 400, 300}, {900, 400, 400}};
   for (const auto& c : cases) {
     EXPECT_EQ(G::ZoomStepAbove(c[0]), c[1]) << c[0];

@@ -16,8 +16,8 @@ using Lx::Event;
 using Lx::EventType;
 using Lx::Key;
 using Lx::OpKind;
-using Lx::Rect;
 using Lx::RecordingCanvas;
+using Lx::Rect;
 using Lx::Pdf::FakeDocument;
 
 // A control 300 x 328: page area (14, 14, 260, 300), track x 274, render width 256.
@@ -79,7 +79,8 @@ struct ViewFixture : ::testing::Test {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, text);
     const Lx::Size size = RecordingCanvas::TextSize(text, 13);
-    EXPECT_EQ(texts[0].from, (Lx::Point{r.x + (r.width - size.width) / 2, r.y + (r.height - size.height) / 2}));
+    EXPECT_EQ(texts[0].from,
+              (Lx::Point{r.x + (r.width - size.width) / 2, r.y + (r.height - size.height) / 2}));
     EXPECT_EQ(texts[0].color, (Lx::Color{120, 128, 145, 255}));
   }
 };
@@ -309,10 +310,24 @@ TEST_F(ViewFixture, ZoomModesPlaceThePage) {
   } cases[] = {
       {"A4 fit width", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitWidth, 0, {14, 14, 260, 368}, 256, 1},
       {"A4 fit page", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitPage, 0, {38, 14, 212, 300}, 208, 0},
-      {"landscape fit page", 1 / Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::FitPage, 0, {14, 72, 260, 184}, 256, 0},
+      {"landscape fit page",
+       1 / Lx::Pdf::kA4Portrait,
+       {},
+       Lx::ZoomMode::FitPage,
+       0,
+       {14, 72, 260, 184},
+       256,
+       0},
       {"A4 at 25 %", Lx::Pdf::kA4Portrait, {}, Lx::ZoomMode::Percent, 25, {45, 24, 198, 280}, 192, 0},
       // 841.89 points at 4/3 pixel each: 1123 wide, so 12 pixels go to the bottom bar.
-      {"A3 at 100 %", Lx::Pdf::kA4Portrait, {841.89, 1190.55}, Lx::ZoomMode::Percent, 100, {14, 14, 1123, 1588}, 1120, 2},
+      {"A3 at 100 %",
+       Lx::Pdf::kA4Portrait,
+       {841.89, 1190.55},
+       Lx::ZoomMode::Percent,
+       100,
+       {14, 14, 1123, 1588},
+       1120,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -403,7 +418,8 @@ TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer) {
   const Lx::Point pointer{80, 200};
   auto pointUnder = [&] {
     const Rect page = view.PageRect();
-    return std::pair<double, double>{double(pointer.x - page.x) / page.width, double(pointer.y - page.y) / page.height};
+    return std::pair<double, double>{double(pointer.x - page.x) / page.width,
+                                     double(pointer.y - page.y) / page.height};
   };
   const auto before = pointUnder();
   Event wheel = Make(EventType::Wheel, pointer.x, pointer.y);
@@ -422,7 +438,8 @@ TEST_F(ViewFixture, CtrlWheelZoomsAroundThePointer) {
 // HiDPI: pages are rendered for the device pixels and drawn at logical size.
 TEST_F(ViewFixture, RendersAtTheCanvasScale) {
   Open(1, Lx::Pdf::kA4Portrait);
-  const std::pair<Lx::ZoomMode, int32_t> zooms[] = {{Lx::ZoomMode::FitWidth, 0}, {Lx::ZoomMode::Percent, 100}};
+  const std::pair<Lx::ZoomMode, int32_t> zooms[] = {{Lx::ZoomMode::FitWidth, 0},
+                                                    {Lx::ZoomMode::Percent, 100}};
   const int32_t widths[][2] = {{256, 528}, {800, 1584}};  // at scale 1 and 2: 260 / 520, 794 / 1588
   for (int z = 0; z < 2; ++z) {
     view.SetZoom(zooms[z].first, zooms[z].second);

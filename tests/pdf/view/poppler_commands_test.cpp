@@ -5,7 +5,8 @@
 namespace {
 
 TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
-  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"), "pdfinfo -f 1 -l 2000 '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
+  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"),
+            "pdfinfo -f 1 -l 2000 '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
   EXPECT_EQ(PdfinfoCommand(""), "pdfinfo -f 1 -l 2000 '' 2>/dev/null");
 }
 
@@ -29,7 +30,8 @@ TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
 }
 
 TEST(PopplerCommands, RenderWidthIsClamped) {
-  const std::pair<int32_t, int32_t> cases[] = {{-5, 16}, {8, 16}, {16, 16}, {17, 17}, {5999, 5999}, {10000, 6000}};
+  const std::pair<int32_t, int32_t> cases[] = {{-5, 16}, {8, 16},      {16, 16},
+                                               {17, 17}, {5999, 5999}, {10000, 6000}};
   for (auto [in, out] : cases) EXPECT_EQ(ClampRenderWidth(in), out) << in;
 }
 
@@ -61,7 +63,7 @@ TEST(PopplerCommands, PageSizesOfPdfinfo) {
       "Page    2 size:  612 x 792 pts (letter)\n"
       "Page    2 rot:   90\n"
       "Page    3 size:  419,528 x 595,276 pts (A5)\n"  // a decimal comma
-      "Page    9 size:  100 x 100 pts\n"                // beyond the count
+      "Page    9 size:  100 x 100 pts\n"               // beyond the count
       "Page    4 size:  x 10 pts\n";
   const auto sizes = ParsePdfinfoPageSizes(output, 4);
   ASSERT_EQ(sizes.size(), 4u);

@@ -113,7 +113,8 @@ TEST_F(PopplerTool, OpenFailures) {
       {dir_, "No se pudo abrir " + folder + ": es una carpeta, no un PDF."},
   };
   // Root reads whatever the mode says.
-  if (geteuid() != 0) cases.push_back({Path("locked.pdf"), "No se pudo abrir locked.pdf: sin permiso de lectura."});
+  if (geteuid() != 0)
+    cases.push_back({Path("locked.pdf"), "No se pudo abrir locked.pdf: sin permiso de lectura."});
   for (const auto& [path, message] : cases) {
     std::string error;
     EXPECT_EQ(OpenPopplerDocument(path, error), nullptr) << path;
@@ -225,7 +226,7 @@ TEST_F(StandInPdftoppm, SeesOnePageAtClampedWidthWithPathsIntact) {
       "-q", "-cropbox",    "-singlefile", "-jpeg",       "-jpegopt", "quality=90",      "-f", "3", "-l",
       "3",  "-scale-to-x", "6000",        "-scale-to-y", "-1",       Path(kTrickyName), base};
   EXPECT_EQ(ReadLines(standIn_ + "/args"), expected);
-  EXPECT_EQ(base.rfind(TempBaseDirectory() + "/", 0), 0u);  // inside the private folder...
+  EXPECT_EQ(base.rfind(TempBaseDirectory() + "/", 0), 0u);                 // inside the private folder...
   EXPECT_NE(fs::path(base).parent_path(), fs::path(TempBaseDirectory()));  // ...not directly in /tmp
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
@@ -247,7 +248,8 @@ TEST_F(StandInPdftoppm, MissingPdfinfoIsNamed) {
   setenv("PATH", standIn_.c_str(), 1);
   std::string error;
   EXPECT_EQ(OpenPopplerDocument(Path("plain.pdf"), error), nullptr);
-  EXPECT_EQ(error, "No se pudo abrir plain.pdf: falta la herramienta pdfinfo (instale el paquete poppler-utils).");
+  EXPECT_EQ(error,
+            "No se pudo abrir plain.pdf: falta la herramienta pdfinfo (instale el paquete poppler-utils).");
 }
 
 TEST_F(PopplerTool, PagesRenderedAheadAreTheOnesAskedFor) {
@@ -283,7 +285,8 @@ class ImageCanvas : public Lx::CCanvas {
   void FillEllipse(const Lx::Rect&, Lx::Color) override {}
   void DrawEllipse(const Lx::Rect&, Lx::Color, float) override {}
   void DrawLine(Lx::Point, Lx::Point, Lx::Color, float) override {}
-  void DrawText(const std::string& text, Lx::Point, Lx::Color, const std::string&, int32_t, bool, bool) override {
+  void DrawText(const std::string& text, Lx::Point, Lx::Color, const std::string&, int32_t, bool,
+                bool) override {
     texts.push_back(text);
   }
   Lx::Size MeasureText(const std::string&, const std::string&, int32_t, bool, bool) override { return {}; }
@@ -323,8 +326,10 @@ TEST_F(PopplerTool, PageViewPaintsARealPage) {
 
 namespace {
 
-OpenedDocument OpenAhead(const std::string& path, int32_t page, int32_t width, std::promise<void>& decodeAfter) {
-  std::future<OpenedDocument> pending = OpenPopplerDocumentAsync(path, page, width, decodeAfter.get_future().share());
+OpenedDocument OpenAhead(const std::string& path, int32_t page, int32_t width,
+                         std::promise<void>& decodeAfter) {
+  std::future<OpenedDocument> pending =
+      OpenPopplerDocumentAsync(path, page, width, decodeAfter.get_future().share());
   return pending.get();  // pdfinfo only: never waits for the promise
 }
 
