@@ -12,7 +12,7 @@ bash scripts/setup.sh
 trap stop_services EXIT
 start_services
 
-jobs=$(nproc)
+jobs=${SELLORA_JOBS:-$(nproc)}
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
