@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window program's command line: "sellora [DOCUMENTO.pdf]", "--help",
 // "--version". The document may come as a file:// URI, which is how file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The certificate dialog the sign command opens first: it runs discovery,
 // shows the certificates found as cards, lets the user name a PKCS#12 file

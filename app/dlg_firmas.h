@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of a document's signatures, opened from the signatures bar: each
 // signature's block (the same texts as "sellora-cli verificar") and the

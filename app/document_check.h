@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Verifies the open document's signatures on a worker thread, so that
 // opening a document never waits for it; the window polls for the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sellora: views PDF documents and signs them (PAdES).
 // Usage: sellora [DOCUMENTO.pdf | file:///ruta/DOCUMENTO.pdf] ... | --help | --version
 // One document is shown at a time: the first argument is opened, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's only top-level window: a header with the product name,
 // a dark toolbar ("Abrir PDF", "Firmar", page navigation), the page view and

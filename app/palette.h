@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's colours: the main window starts with them and copies
 // them into each signing dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DNIe PIN dialog: who the certificate belongs to, a masked PIN field of
 // at most 16 characters with a blinking caret, the warning that the card

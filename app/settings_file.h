@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings that outlive the process: a small text file of "key=value" lines
 // in $XDG_CONFIG_HOME/sellora/ajustes (~/.config/sellora/ajustes when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Firmar" command: certificate dialog, PIN dialog for the card, a free
 // output name beside the source (or one the save chooser gives), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the sign command that the window and the command-line signer
 // share: the free output name beside the source, the option defaults and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the certificate dialog asks besides the certificate; the window hands
 // in the last run's choices and keeps what the user chose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The band under the toolbar that says whether the open document's
 // signatures hold: green, amber or red, one line of text, and a click that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the start-up guide "Sellora.pdf" lies: installed, in share/sellora
 // beside the program's bin/ folder; in the build tree, beside the program; or

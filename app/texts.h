@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window says, in one place: its labels, buttons, titles, status
 // lines and messages. Texts with a variable part are functions that return

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/ascii.h"
 
 std::string ToLowerAscii(std::string_view text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Character classes of the ASCII range, the same in every locale. PDF and CSS
 // tokens, page numbers and command words are ASCII: the C library's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Joins the pieces of one sentence: the texts.h functions build each user
 // text in one expression from its words and its variable parts.

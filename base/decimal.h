@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Integers as decimal text, the same in every locale: PDF objects, command
 // lines and user messages all carry numbers written here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What must not outlive the process when it is stopped by SIGINT, SIGTERM or
 // SIGHUP: the private temporary folder (it may hold a password file) and any

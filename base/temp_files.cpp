@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary names live in one private directory per process: predictable
 // names directly in a world-writable directory would let another local user
 // plant a link there and receive a password or key we write.

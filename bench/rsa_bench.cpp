@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one RSA PKCS#1 v1.5 SHA-256 verification (e = 65537) and of one
 // constant-time private-size power, per modulus size. The modulus is random
 // and odd: the work does not depend on the values, only on their sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 throughput over 1 MiB buffers, the unit `openssl speed -bytes
 // 1048576` uses. Prints the compression path and "MBps=<10^6 bytes/s>".
 //   bench_sha256 [seconds]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ISO/IEC 7816-4 command APDUs in short form (CLA 00), one builder per
 // command, and the exchanges built on them: list-driven SELECT, whole-file

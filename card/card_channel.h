@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The APDU session over one open card: every exchange goes through
 // Transceive, which completes 61xx and 6Cxx answers (ISO/IEC 7816-4 clause

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the DNIe's X.509 certificates without a PIN: identification, then
 // the reading profile of the reader kind and generation, then the distinct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three DNIe generations: their constants and identification from the
 // ATR and by probing for their applications with SELECT.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PIN verification and signing on the DNIe: the card computes an RSA
 // PKCS#1 v1.5 signature over the SHA-256 digest (or its DigestInfo) of the

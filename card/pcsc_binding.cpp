@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/pcsc_binding.h"
 
 #include <dlfcn.h>

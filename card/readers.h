@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Smart card readers: listing, contact/contactless classification by name,
 // the preselected reader, and one open card connection.

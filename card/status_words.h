@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status words (ISO/IEC 7816-4 clause 5.6) as texts for the user, and the
 // process-wide note of the first card problem met during an operation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the card layer tells the user, in one place. Texts with a variable
 // part are functions that return the whole sentence, so a translation can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A certificate the user can choose for signing, and the order in which lists
 // of them are shown.

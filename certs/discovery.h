@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Certificate discovery: the certificates the user can sign with, from the
 // DNIe in a smart card reader, the system store and a PKCS#12 file, without

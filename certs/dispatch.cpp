@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "certs/dispatch.h"
 
 #include "card/dnie_sign.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Signing by certificate origin: sends the bytes to the card or the PKCS#12
 // file that holds the record's key, and checks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the openssl tool without a shell: the arguments go to the
 // program as they are (no quoting, nothing a file name could turn into a

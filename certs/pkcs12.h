@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PKCS#12 files (.pfx/.p12) through the openssl command-line tool: listing
 // their certificates, opening the private key once, and signing bytes with it.

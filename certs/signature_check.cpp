@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "certs/signature_check.h"
 
 #include "certs/texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last gate before a signature reaches a document: does it verify under
 // the RSA key of the certificate the user chose? Every signer (card, PKCS#12,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unsigned big integers for RSA: Montgomery arithmetic over 64-bit limbs.
 #include <cstddef>

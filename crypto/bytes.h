@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The currency of file contents, DER, digests, signatures and APDUs.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A certificate outside its validity period gives a signature every validator
 // rejects; it is refused before anything is signed or a PIN is asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading one DER/BER element (X.690 identifier and length octets).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "crypto/der_write.h"
 
 void DerAppendLength(Bytes& out, uint64_t length) {

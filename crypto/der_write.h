@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing DER elements (X.690 8.1 with the DER restrictions of 10.1).
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hash functions a signature may name (a PDF's CMS, a time-stamp token),
 // by their object identifiers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Object identifiers of CMS signing and time-stamping, as OID content bytes
 // (the bytes after 06 and the length).

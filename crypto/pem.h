@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PEM blocks as printed by the openssl tool.
 #include <string>

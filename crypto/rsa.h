@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RSASSA-PKCS1-v1_5 signature verification with SHA-256 (RFC 8017 8.2.2).
 #include <cstddef>

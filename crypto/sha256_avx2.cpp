@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 compression for CPUs with AVX2 and BMI1/BMI2 but without the SHA
 // extensions. The message schedule of two consecutive blocks is computed
 // together, one block per 128-bit lane of a ymm register, and stored with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SHA-256 compression functions behind Sha256Compress (library use).
 #include <cstddef>

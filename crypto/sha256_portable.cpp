@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Portable SHA-256 compression, FIPS 180-4 section 6.2.2.
 #include "crypto/sha256_internal.h"
 #include "crypto/sha256_round.h"

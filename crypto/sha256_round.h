@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SHA-256 round of FIPS 180-4 section 6.2.2 step 3, shared by the two
 // scalar compression paths (the portable one and the one whose schedule is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 compression with the x86 SHA extensions. Compiled with a target
 // attribute, so the library still runs on CPUs without them; Sha256Compress
 // checks Sha256ShaExtensionsAvailable() first.

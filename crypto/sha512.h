@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SHA-512 and SHA-384 (FIPS 180-4), and SHA-1 (FIPS 180-4 6.1): read-only
 // digests for verifying signatures made by other programs. Portable code only;

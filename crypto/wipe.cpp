@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "crypto/wipe.h"
 
 void WipeMemory(void* data, size_t length) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Overwriting secrets (PINs, passwords, key material) so that no copy lingers
 // in freed memory. The writes cannot be optimised away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lenient X.509 certificate parser (RFC 5280): reads what the system shows and
 // checks; verifies neither signatures nor chains, and never builds DER.

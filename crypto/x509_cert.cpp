@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RFC 5280 section 4.1:
 //   Certificate ::= SEQUENCE { tbsCertificate, signatureAlgorithm, signatureValue }
 //   TBSCertificate ::= SEQUENCE { [0] version OPTIONAL, serialNumber, signature,

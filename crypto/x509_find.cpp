@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card files hold a certificate with headers and padding around it.
 #include "crypto/x509.h"
 #include "crypto/x509_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RFC 5280 section 4.1.2.5: UTCTime "YYMMDDhhmm[ss]Z", GeneralizedTime
 // "YYYYMMDDhhmm[ss]Z". The Z is not read; an explicit "+hhmm"/"-hhmm"
 // differential after the seconds is applied so the result stays UTC.

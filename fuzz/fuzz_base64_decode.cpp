@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Base64Decode on any text: bounded output, no read past the input.
 #include <cstddef>
 #include <cstdint>

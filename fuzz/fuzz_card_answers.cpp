@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Card answers from outside: whatever a card replies, reading certificates
 // and signing stay within the exchange budget and never read past an answer.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ExtractRsaPublicKey on any bytes: outputs are both set or both empty.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindCertificate on any bytes: bounded work, the certificate found lies inside.
 #include <cstddef>
 #include <cstdint>

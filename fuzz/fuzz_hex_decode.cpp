@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HexDecode on any text: never reads past it; what it accepts round-trips.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads arbitrary bytes as a source PDF and, when that succeeds, builds the
 // whole update of a visible signature on every page, as the signer would.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseCertificate on any bytes: never reads past them; a success keeps only
 // bytes of the input.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page lists as typed in the dialog: indices are sorted, distinct and in range.
 #include <cstddef>
 #include <cstdint>

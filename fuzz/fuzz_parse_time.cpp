@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseTime on any element: the first input byte is the tag, the rest the text.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PemBlocks on any text: every block it returns is long enough.
 #include <cstddef>
 #include <cstdint>

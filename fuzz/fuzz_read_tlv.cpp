@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadTlv over any bytes, flat and nested: elements stay inside the buffer.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lexical walks over arbitrary dictionary bodies: every result stays within
 // the text and every walk ends.
 #include <cstddef>

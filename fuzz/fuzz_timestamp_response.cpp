@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ParseTimeStampResponse on any bytes: the first 32 bytes are the imprint the
 // token must hold, the rest is the server's answer. Never reads past the
 // input; a success keeps a token that lies inside it.

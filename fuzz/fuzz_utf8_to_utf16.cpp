@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as UTF-8 text: the UTF-16 units, the text strings built on
 // them and the stamp's Windows-1252 form.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Verifies every signature of arbitrary bytes taken as a PDF, against a trust
 // store holding one certificate, and renders the report's texts.
 #include <cstddef>

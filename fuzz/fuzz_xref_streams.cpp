@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoders of cross-reference streams and object streams over arbitrary
 // dictionaries and data. Input: one mode byte, the dictionary keys, a NUL,
 // then the stream data. Every read stays within the file and every result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: owns the main window and the platform backend,
 // and runs the program's life (create, centre, show, main loop, exit).
 // The most recently constructed instance is the current application, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two platform interfaces behind the toolkit. A platform (lx/platform.h)
 // makes them: the GTK one (lx/gtk/platform.h) or the test fakes
 // (tests/fakes/lx_fake_backend.h).

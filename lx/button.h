@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push button drawn from per-state style maps. Reports clicks through a
 // bound member function of the owning window. A focused, enabled button
 // is also clicked by the Space key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing interface the window hands to every control's Paint. The GTK
 // backend implements it on cairo; tests use a recording canvas.
 #pragma once

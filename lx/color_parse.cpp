@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour texts: names, "#rgb[a]", "#rrggbb[aa]" and "rgb(...)"/"rgba(...)".
 // Anything unreadable is opaque black.
 #include <charconv>

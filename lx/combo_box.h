@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drop-down list: a box showing the selected item and an arrow; a click or
 // an arrow key opens the list below the box (above it when there is no room
 // below). While open, the combo box is its window's popup, so it sees every

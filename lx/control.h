@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every control and window: a rectangle in the window's
 // coordinates, visibility, enabled state and a non-owning parent link.
 // A control paints itself on the canvas it is given and reacts to the

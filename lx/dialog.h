@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A modal dialog: a window that runs a nested event loop until it is ended
 // with a result code. The owner keeps receiving events meanwhile (dialogs
 // are not modal at the native level).

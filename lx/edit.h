@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single-line text entry: caret, selection by keyboard and mouse, grey
 // placeholder, optional password mask (one asterisk per character), an
 // optional character limit, and handlers for every change and for Enter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's own input event. The backend translates native input into
 // these records once; nothing in lx/ ever sees a platform event.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's own open-file and save-file dialogs. Declared here without
 // platform types; the current platform (lx/platform.h) shows them: GTK's
 // chooser in lx/gtk, a script in the test fakes.

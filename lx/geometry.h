@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain pixel and colour values shared by every part of the toolkit.
 // Coordinates are pixels of a window's drawing area, origin top left.
 #pragma once

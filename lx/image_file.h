@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding an image file (JPEG, PNG) into straight-alpha RGBA pixels.
 // Declared here without platform types; the current platform (lx/platform.h)
 // decodes: gdk-pixbuf in lx/gtk, a script in the test fakes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static text of one or more lines ("\n"-separated), wrapped at spaces to
 // the label's width only when `wrap` is set. Labels are not hit-testable:
 // the mouse and the focus pass through them, except a label that `scrolls`

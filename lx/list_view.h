@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scrollable list of rows with single (or optional multiple) selection,
 // keyboard and wheel navigation and a draggable scroll thumb. Three looks: a
 // table with header and columns, a plain list of texts, and cards, where each

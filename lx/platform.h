@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform behind the toolkit: the factories of its application loop and
 // native windows, and the services the desktop provides (image decoding, file
 // choosers). A program hands one to its application object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSS-like style texts ("background-color: #1e3e74; border-radius: 6;")
 // parsed into typed property maps, one map per visual state of a button.
 // Malformed declarations are skipped and malformed colours become opaque

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing state of a single-line edit: UTF-8 text, caret and anchor
 // (the selection runs between them), all positions counted in characters.
 // Pure logic, no drawing: the edit control paints what this holds.

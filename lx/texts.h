@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The toolkit's own fallback texts, in one place; a program gives its own
 // words through the setters where it has them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Local file paths from URIs, as dropped files (text/uri-list) and
 // desktop launchers hand them over.
 #pragma once

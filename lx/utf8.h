@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counting and cutting UTF-8 text by characters. A lead byte 110xxxxx
 // starts a 2-byte character, 1110xxxx a 3-byte one, 11110xxx a 4-byte one;
 // every other byte counts as a 1-byte character, so malformed text is still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window: one native window (reached through CWindowImpl)
 // whose drawing area shows the window's children. The window owns its
 // children, paints them in creation order and routes the backend's input

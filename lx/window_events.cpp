@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event routing of a window: popup first, then capture, hit testing, hover
 // and focus for the mouse; the focus control for keys; whatever no control
 // handles reaches the window's own On... handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Run-time binding to libcurl. The library is opened with dlopen on first use,
 // once per process; when it is missing or lacks an entry point the table stays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small HTTP(S) client over libcurl: one request, one answer held in
 // memory, with a time limit and a size limit. Certificate verification is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the HTTP client tells the user, in one place. `where` is the
 // server's origin ("https://tsa.example:8443").

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install layout (GNUInstallDirs) and the Debian package (CPack DEB).
 #   bin/sellora, bin/sellora-cli
 #   share/sellora/Sellora.pdf                      the start-up guide

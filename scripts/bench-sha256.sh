@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/bench-sha256.sh [SECONDS [ROUNDS]]: SHA-256 throughput of Sellora's
 # code and of `openssl speed -evp sha256` on 1 MiB blocks, measured in the same
 # run: ROUNDS (default 10) alternations of SECONDS (default 1) each, best of each.

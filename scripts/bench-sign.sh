@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/bench-sign.sh [ROUNDS]: signing time against the peers, in one run.
 #
 # PDFs of about 1 MB, 100 MB and 1 GB (classic xref table) and a 100 MB file

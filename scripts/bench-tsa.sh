@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time-stamp benchmark: what a PAdES B-T signature costs beyond the
 # time-stamp server's own answer. sellora-cli signs the same small PDF N times
 # without and with --tsa against the local test TSA (openssl ts -reply behind

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Verification benchmark: `sellora-cli verificar` against `pdfsig` on a PDF of
 # about 1 MB with one signature and one of about 100 MB with three (classic
 # xref, made and signed by sellora-cli in a temporary directory). Each command

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/bench-view.sh [BUILD_DIR] [RUNS]: under X (its own Xvfb when no
 # DISPLAY is set), the time from starting `sellora FILE` to the first page
 # painted, and of one page change (Page Down), for a 1-page A4 text document

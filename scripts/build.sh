@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/build.sh DIR [cmake options...]: configure DIR with the given options
 # and build it. The configure step runs every time (cheap with a cache), so
 # options given now always win over those of an earlier run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/fuzz.sh SECONDS [TARGET...]: builds the libFuzzer targets with clang (ASan +
 # UBSan, both halting) and runs each for SECONDS seconds. A finding fails the
 # run; its input and log are kept and their paths printed.

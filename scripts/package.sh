@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package sellora_<version>_amd64.deb into dist/ and checks
 # it with lintian. A release build of its own (build-deb/), with Debian's
 # hardening flags, and no tests or benchmarks.

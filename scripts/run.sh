@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Sellora and starts it on its start-up
 # sample (build/bin/Sellora.pdf), or on the PDF given as argument.
 # Without a display it shows the main job on the command line instead: it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything Sellora needs to build, run and test on Debian.
 # Idempotent: when every package is already present it only checks and returns.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Sellora twice (normal, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer), runs the short fuzz runs
 # and the whole CTest suite on both builds. Ends with CTest's summary.

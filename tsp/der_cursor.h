@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cursor over the elements of one DER content: reads in order, checks tags,
 // never leaves the span it was made for. The first failure sticks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The RFC 3161 request: what a time-stamp server is asked to sign.
 #include <cstddef>

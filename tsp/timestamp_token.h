@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RFC 3161 answers and time-stamp tokens, read with our DER reader and
 // checked with our RSA code. What is checked: the server's status; the token

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asking an RFC 3161 time-stamp server (a TSA) over HTTP(S) for a token on a
 // signature value: the request goes as "application/timestamp-query", the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sellora-cli and the DNIe: listing readers, listing the certificates that
 // discovery finds, and signing with a card certificate. The PIN comes from
 // the first line of a file or from standard input, never from an argument,

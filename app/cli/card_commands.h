@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The card's place in sellora-cli: "lectores", "certificados" and the
 // "firmar --lector" signer.

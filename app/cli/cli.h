@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // sellora-cli: the signing engine without a window. A table of sub-commands
 // ("firmar", ...) and, for "firmar", a table of signer kinds (a PKCS#12 file,

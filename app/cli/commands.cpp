@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables of sellora-cli: add a command or a signer kind with one entry;
 // its options appear in the parser and in the help together.
 #include "app/cli/card_commands.h"

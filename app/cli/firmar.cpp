@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "sellora-cli firmar": signs each input beside itself (or into --salida)
 // with the signer chosen on the command line.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help of sellora-cli, made from the command and option tables, so an
 // option added to a table is in the help at once.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sellora-cli: signs PDF documents from the command line.
 #include <clocale>
 #include <cstring>

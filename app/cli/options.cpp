@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option parser every command shares, its typo suggestions, and secrets
 // typed at the terminal.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PKCS#12 signer of "firmar --p12": the file's first certificate in list
 // order, signed with through the openssl tool, every signature checked
 // against that certificate before the engine embeds it.

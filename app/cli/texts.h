@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What sellora-cli writes for the user, in one place: the help of its
 // commands and options, its usage errors and its messages. Option names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "sellora-cli verificar": the verdict of every signature of each file, as
 // text blocks with a summary line per file, or as one JSON object per line.
 #include <ctime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the start-up sample "Sellora.pdf" (a short guide in Spanish), or,
 // with --paginas N, a plain document of N numbered pages for tests and
 // benchmarks.  Usage: make_sample_pdf SALIDA.pdf [--paginas N] [--apaisado]

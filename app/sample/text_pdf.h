@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A very small writer of text-only PDF files: pages of positioned lines in
 // the standard Helvetica fonts, filled rectangles, a classic cross-reference

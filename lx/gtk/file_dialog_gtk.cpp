@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file and save-file dialogs on GTK's native file chooser.
 #include <gtk/gtk.h>
 

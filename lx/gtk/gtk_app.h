@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK application backend: the main loop, quit, and the nested loop
 // modal dialogs run in. Declared without GTK types.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cairo implementation of Lx::CCanvas, made for one draw signal on the
 // context GTK hands over (or on any cairo context, e.g. an image surface in
 // tests). Declared without cairo types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GDK input to toolkit events, as pure functions of GDK's event structs,
 // so they can be tested on hand-made events without a display. This is
 // the one place where native key codes, buttons and modifiers become Lx's.

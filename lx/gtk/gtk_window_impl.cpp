@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #define GDK_DISABLE_DEPRECATION_WARNINGS  // gdk_window_process_updates: synchronous repaint
 #include "lx/gtk/gtk_window_impl.h"
 

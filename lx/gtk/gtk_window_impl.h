@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK window backend: one top-level GtkWindow holding one drawing area
 // that receives all input. GTK signals become Lx::Event records routed by
 // the owning window. Declared without GTK types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK signals of one toolkit window, each turned into a call on the
 // owning Lx::CWindow. Handlers look up the owner at every call: the backend
 // object cuts that link before the native window goes away.

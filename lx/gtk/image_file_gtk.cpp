@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files decoded with gdk-pixbuf into straight-alpha RGBA.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

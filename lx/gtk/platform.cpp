@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The only place that names the GTK classes.
 #include "lx/gtk/platform.h"
 

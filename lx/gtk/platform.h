@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK 3 platform of the toolkit. A program starts with
 //   Lx::LxApp app(argc, argv, Lx::Gtk::MakePlatform());
 #pragma once

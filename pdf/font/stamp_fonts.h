@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text of a few short lines set in installed TrueType fonts and embedded in a
 // PDF as subsets: each font becomes a Type 0 font (ISO 32000-1 9.7) over a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CMS SignedData (RFC 5652) of the ETSI.CAdES.detached kind: no encapsulated
 // content, signed attributes contentType, messageDigest and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which kind of protection an encrypted PDF has, so that its refusal can say
 // what to do: a file with only an owner password opens without a password

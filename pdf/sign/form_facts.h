@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Facts of a source's form that decide whether and how another signature may
 // be added: the full names its fields already use, and a certification that

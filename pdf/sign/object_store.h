@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads objects of a source PDF through its cross-reference index: a plain
 // object at the offset its entry gives (the bytes there must be that object's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signed copy's file. It is written without a name in the output folder
 // (O_TMPFILE), checked there, and only then linked under the first of its

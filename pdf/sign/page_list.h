@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's list of pages for the stamp, checked before anything is signed:
 // a list that names no page, or a page the document lacks, is a mistake to

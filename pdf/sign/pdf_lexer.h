@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lexical operations on PDF text: white space, comments, values, top-level
 // keys of dictionary bodies and numbers. A dictionary body is the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Indirect objects read at a known offset of the source: the header
 // "N G obj", the value, and for a stream the place and bytes of its data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads the facts the signing engine needs from an existing PDF: the
 // cross-reference chain and the newest trailer, the catalog, the pages in

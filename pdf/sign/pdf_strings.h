@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PDF strings and numbers as the update writes them (ISO 32000-1 7.3.4, 7.9.2).
 // Numbers never go through printf, so the user's locale cannot change them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the reader tells the user when it refuses a source, in one place.
 #include <string>

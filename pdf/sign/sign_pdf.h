@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signing engine's single entry point: a copy of a PDF with one more PAdES
 // signature (SubFilter ETSI.CAdES.detached) appended as an incremental update.

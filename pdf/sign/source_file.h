@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Random access to the bytes of a source PDF. The reader asks only for what it
 // resolves (the tail, the cross-reference sections, the objects it reads), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which pages carry the visible stamp of a signature, where it goes, and the
 // field, widget, font and appearance objects that show it.

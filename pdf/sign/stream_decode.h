@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decoding of the streams the reader itself needs (cross-reference streams and
 // object streams): no filter, or /FlateDecode through zlib, with the PNG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the signing engine tells the user and writes on the stamp, in one
 // place. The reader's refusals are in reader_messages.h, included here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The incremental update (ISO 32000-1 7.5.6) appended after an untouched
 // source PDF: new objects, new revisions of the few objects that change (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cross-reference chain of a source PDF (ISO 32000-1 7.5.4, 7.5.6,
 // 7.5.8): classic tables, cross-reference streams and hybrid files (a table

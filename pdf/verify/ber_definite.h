@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BER with indefinite lengths (X.690 8.1.3.6), as NSS writes CMS, turned into
 // definite lengths so that the DER reader can walk it. Elements that hold no

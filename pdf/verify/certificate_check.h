@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a verifier needs of a certificate beyond CertInfo, the signature of a
 // certificate checked against its issuer's RSA key, trust anchors and the

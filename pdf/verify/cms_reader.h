@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a CMS SignedData (RFC 5652) as PDF signatures carry it: the
 // certificates, the one signer's identifier, algorithms, signed attributes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A source file read in bounded pieces: searches for keywords, comparisons of
 // two ranges and digests of ranges, so that a large file is never held whole.

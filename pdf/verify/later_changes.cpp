@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What incremental updates after a signed range changed, object by object:
 // the newest version of every object written at or after the range's end is
 // compared with the version the signer saw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PDF side of verification: the signature fields with a value, their
 // signature dictionaries as written, where each signed byte range ends, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of a verification report: the command line's blocks and JSON, and
 // the window's bar and dialog use the same words.
 #include <ctime>

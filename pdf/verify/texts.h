@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the verifier tells the user, in one place: the reasons of a verdict,
 // the report of the command line and the window's bar and questions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Verification of every signature in a PDF: integrity of the signed bytes,
 // the signer's certificate and its chain to a trust anchor, what changed after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page view's only view of a PDF: a page count and pages rendered as
 // plain RGBA pixels. The poppler-utils renderer implements it; tests use fakes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page view's geometry as pure functions of its rectangle, the page's
 // size, the zoom and the scroll position, so layout rules are testable alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page view: one page of the open document at a time, fitted to the
 // control's width (the default), fitted whole, or at a zoom of 25 ... 400 %;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command lines for the poppler-utils tools, built by pure functions so the
 // exact text handed to the shell can be tested without running anything.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document of the page view, read by the poppler-utils tools: pdfinfo
 // gives the page count once, pdftoppm renders one page per call as a JPEG in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Commands run through the shell, as system() and popen() run them, but with
 // an environment of the caller's choosing: a worker thread may then start

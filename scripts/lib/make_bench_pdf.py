@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make_bench_pdf.py SIZE_BYTES FILE: a PDF of about SIZE bytes, one page showing
 # one uncompressed image; classic cross-reference table. For the benchmarks.
 import sys

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pcscd with two virtual (vpcd) readers for the card tests. Sourced by
 # scripts/lib/services.sh. The configuration lives in a folder of our own
 # (pcscd -c), so nothing under /etc is changed; only the pcscd started here

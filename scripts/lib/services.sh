@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Services the tests need: one Xvfb display and pcscd with the virtual
 # reader driver. Sourced by scripts/test.sh; each start records the pid of
 # the process it started, and each stop ends only that process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signing a large source, and verifying what was signed, keep the memory of
 // sellora-cli flat: the file is read, hashed, scanned and copied in chunks,
 // never held whole. A bound, not a timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sellora-cli as a user runs it: exit statuses, the exact status lines, its
 // refusals, and signatures that pdfsig accepts, also under a Spanish locale.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window program's command line and where it finds its start-up guide.
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a real X display, driven like a user with xdotool:
 // start-up document, paging, page box, keys, minimum size, "Abrir PDF".
 // What shows is checked at a few pixels of window captures and through the

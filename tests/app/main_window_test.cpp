@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's shortcuts, dropped files and lasting settings on the
 // fake backend (documents are real files read by poppler-utils).
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's sign command on the fake backend: the dialogs are driven by
 // modal scripts, discovery and the signer are the test's, the signing engine
 // and the files are real.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signing from the real window on a real X display, driven like a user with
 // xdotool: the GTK backend, the real openssl for a PKCS#12 file, and the
 // emulated DNIe behind the real pcscd. The window lives in this process, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stopped process takes its temporary folder and registered files with it,
 // and still ends with the signal's status.
 #include "base/signal_cleanup.h"

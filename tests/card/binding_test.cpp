@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The binding without a usable library, and the reader operations over the
 // fake library.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card code through the real pcscd, the vpcd readers and the emulated
 // DNIe: each generation in the contact and the contactless reader, and the
 // cards that fail (PACE, blocked PIN, a key that does not match).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transceive's completion rules and budget, and whole-file reads, against a
 // scripted card.
 #include <gtest/gtest.h>

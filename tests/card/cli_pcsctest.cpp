@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sellora-cli with the emulated card: listing readers and certificates, and
 // a PDF signed with the card that pdfsig and openssl cms accept.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification, reading profiles and the signing sequence of the three
 // generations, command by command, against scripted cards.
 #include <gtest/gtest.h>

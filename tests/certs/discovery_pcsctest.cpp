@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Discovery and the dispatch with the emulated card behind the real pcscd.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Discovery's status line and reader choice, with the fake PC/SC library.
 #include <gtest/gtest.h>
 

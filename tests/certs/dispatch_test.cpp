@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signing dispatch's refusals and its messages for every origin.
 #include <gtest/gtest.h>
 

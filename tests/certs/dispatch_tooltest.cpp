@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatch over PKCS#12 files signed by the real openssl: a signature
 // that verifies, one from a key that does not belong to the chosen
 // certificate, and one from an elliptic-curve certificate (unchecked).

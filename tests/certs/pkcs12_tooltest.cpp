@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PKCS#12 bridge against the real openssl tool (and a stand-in for the
 // cases a real tool does not produce), with files made at test time.
 #include "certs/pkcs12.h"

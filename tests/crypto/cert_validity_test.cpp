@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Certificates outside their validity period are refused with the day in the
 // user's terms.
 #include "crypto/cert_validity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A few lines of DER building for hand-made test inputs (definite, minimal
 // lengths). The library itself only reads DER.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signature checks with the public exponent 1: the signature value then IS the
 // encoded block, so every layout rule can be tested without a private key.
 // Real keys made by openssl are in rsa_tooltest.cpp.

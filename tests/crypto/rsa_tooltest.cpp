@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RSA PKCS#1 v1.5 SHA-256 signatures made by the real openssl tool.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SHA-extensions compression checked on any x86 CPU: its text is compiled
 // here once more with the three SHA instructions replaced by models written
 // from their definitions in the Intel SDM (SHA256RNDS2, SHA256MSG1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-1, SHA-384 and SHA-512 against the openssl tool, around every padding
 // boundary, fed whole and in pieces.
 #include <gtest/gtest.h>

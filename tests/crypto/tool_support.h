@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the real openssl tool from tests, and small file helpers.
 #include <gtest/gtest.h>

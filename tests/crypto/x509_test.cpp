@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parser behaviour on hand-made DER; certificates made by openssl are in
 // x509_tooltest.cpp.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Certificates made by the real openssl tool, read by our parser and compared
 // field by field with what openssl itself prints about them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emulated DNIe (tests/card/emulator/dnie_emulator.py) behind the real
 // pcscd and its vpcd readers, started and stopped by the tests themselves.

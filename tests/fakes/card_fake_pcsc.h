@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stand-in for the pcsc-lite library behind the binding's loader seam:
 // the same candidate list is walked, and the seven entry points answer from

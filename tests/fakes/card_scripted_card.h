@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A card transport that answers from a script, for APDU-level tests without
 // a reader: each step names the exact command expected and the answer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fake window and application backends for tests without a display.
 //
 // Fake::MakePlatform() is the platform of these fakes: fake application

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A canvas that records every drawing call and measures text with fixed
 // metrics, for testing Paint without a display.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/fakes/pdf_view_fake_document.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted document for testing the page view (and windows that hold one)
 // without the poppler-utils tools.
 //

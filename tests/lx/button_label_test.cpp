@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Button states, click rules and looks; label lines and colours.
 #include <gtest/gtest.h>
 

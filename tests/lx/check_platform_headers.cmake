@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source outside lx/gtk/ (and outside the tests of lx/gtk)
 # includes a platform header: GTK, GDK, gdk-pixbuf, GLib, GObject, GIO,
 # cairo, pango or X11. Those belong to the GTK backend alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lx_demo on the real GTK backend under X, driven with xdotool and checked
 // through its standard output and screenshots (ImageMagick's import).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edit control: editing, selection, UTF-8, limits, password and the mouse.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Event routing, painting order, window and dialog life on the fake backend.
 #include <gtest/gtest.h>
 

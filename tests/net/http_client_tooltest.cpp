@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client against the local test server (plain and TLS): answers of
 // any status, every failure kind with its text, and the program without
 // libcurl through the loader seam.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree "cmake --install" writes and the .deb cpack makes, as a
 // distribution sees them: validators on the desktop entry, the AppStream
 // data and the manual pages; the package's fields and files; and the

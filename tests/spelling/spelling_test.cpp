@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spanish spelled right. Each module keeps its user texts in <module>/texts.h:
 // those texts, the sample document and the README are searched for words
 // written without their accent, their ñ, or in the "tú" register where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `openssl cms -verify` of a signed PDF's last signature over the bytes its
 // /ByteRange covers: the independent check that the CMS, its certificates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The local time-stamp server of the tests (tests/tsp/tsa_server.py) in its
 // own process on 127.0.0.1: started by Start(), ended by the destructor.

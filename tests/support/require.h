@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a test needs of the machine (a display, a locale, pcscd): missing, it
 // skips the test on a developer's machine and fails it under CI (CI set), so

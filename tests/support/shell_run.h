@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running a shell command from a test and keeping what it printed.
 #include <sys/wait.h>

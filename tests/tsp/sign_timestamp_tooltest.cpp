@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PAdES B-T end to end: a PDF signed with a real key and time-stamped by the
 // local TSA, checked by pdfsig, qpdf, openssl cms and openssl ts; every TSA
 // failure leaves nothing; without libcurl only the time-stamp is missing.

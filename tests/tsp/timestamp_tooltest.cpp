@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time-stamp client against the local test TSA (openssl ts -reply): a
 // good token that openssl's own verifier accepts, each way a server can fail
 // us with its message, and tokens changed after the fact.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local RFC 3161 time-stamp server for tests, on 127.0.0.1 and a free port.
 
 Tokens come from `openssl ts -reply` with a TSA key and certificate made in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens one of the signing dialogs in a real window, with two made-up
 // certificates in place of discovery, for the documentation's screenshots.
 //   dialog_shots firmar | pin

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes docs/screenshots/dlg_firmar.png and docs/screenshots/pin_dialog.png
 # from the real dialogs. Usage: make_screenshots.sh <build dir>
 # Uses $DISPLAY when set, else starts its own Xvfb on :53.

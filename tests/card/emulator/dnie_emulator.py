@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An emulated DNIe behind the vpcd virtual reader driver of pcscd.
 
 Connects to vpcd on localhost (the card side of the virtual reader), then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make_card_files.sh DIR: test keys and certificates for the emulated DNIe,
 # made fresh with the real openssl (RSA 2048, names with accents and Ñ as
 # UTF8String). Writes into a temporary folder and renames it into place, so

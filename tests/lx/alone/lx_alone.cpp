@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked with the toolkit library alone: it must link (lx calls no backend of
 // its own) and, with an empty platform, fail softly everywhere a platform is
 // needed. Exit 0 when it does.

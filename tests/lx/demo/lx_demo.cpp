@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lx_demo: a small window showing the toolkit's controls on the real GTK
 // backend, driven by the display tests (and handy for trying things out).
 //

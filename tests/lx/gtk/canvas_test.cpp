@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cairo canvas drawing on an image surface, checked pixel by pixel.
 #include <gtest/gtest.h>
 

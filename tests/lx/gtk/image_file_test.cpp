@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files decoded by gdk-pixbuf into packed straight-alpha RGBA.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts are the ones installed (DejaVu Sans is a build dependency); cases
 // that need a further script skip when no installed font has it.
 #include "pdf/font/stamp_fonts.h"

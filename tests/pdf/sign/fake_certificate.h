@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Certificate-shaped DER for unit tests: the structure ExtractSignerIdentity
 // reads, with chosen serial and key, and no real signature.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A source loaded from bytes in a test, with the loader's verdict.
 #include <string>

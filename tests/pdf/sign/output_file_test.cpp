@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signed copy's file: unnamed until complete, the first free name taken
 // by the link itself, nothing left behind on failure or SIGKILL.
 #include "pdf/sign/output_file.h"

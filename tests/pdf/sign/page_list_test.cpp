@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamp's page list as the user types it: accepted lists, and the one
 // sentence that says what is wrong with the others.
 #include "pdf/sign/page_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PDFs written by the programs people sign documents from (TeX, LibreOffice,
 // Chromium, a scanner's image PDF, OCRmyPDF, pdf-lib), made at test time from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader on files written by qpdf, and our updates checked by qpdf and
 // poppler-utils.
 #include <gtest/gtest.h>

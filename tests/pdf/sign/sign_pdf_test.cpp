@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signing pipeline with certificate-shaped DER and a signer that returns
 // fixed bytes: layout of the signature, the byte range and its digest, the
 // error table, and that a failure leaves nothing behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end with real keys made by openssl: every stamp mode, repeated
 // signatures, documents signed by another program and transformed by qpdf,
 // each checked by pdfsig, qpdf and openssl cms.

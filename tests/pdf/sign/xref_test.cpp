@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader over cross-reference streams, object streams and hybrid files,
 // and its refusals of damaged chains.
 #include <gtest/gtest.h>

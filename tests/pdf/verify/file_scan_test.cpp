@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searches, comparisons and digests over a file read in pieces: what lies
 // across the boundary of two pieces must count exactly as in one buffer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signature time-stamp token as the verifier judges it: files signed
 // with tokens of the local TSA and with tokens made by openssl (another
 // imprint, another TSA, no timeStamping usage, a broken signature, SHA-1 and

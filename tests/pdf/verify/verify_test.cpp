@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verification library's pieces on hand-made inputs: BER lengths, CMS
 // reading, dates and texts of signature dictionaries, what later updates
 // changed and what each level of certification permits, and the bar's texts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Verification against independent tools and real keys made by openssl:
 // files signed by Sellora, podofosign, pdfsig and mutool agree with pdfsig
 // and mutool on integrity and coverage; every kind of tampering gets its

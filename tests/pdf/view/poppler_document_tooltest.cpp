@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer against the real poppler-utils tools (and, where the exact
 // command line matters, a stand-in pdftoppm put first on PATH).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands through /bin/sh with a copied environment.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

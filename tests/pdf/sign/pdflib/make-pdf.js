@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a three-page document with pdf-lib's default save() (object
 // streams and a cross-reference stream) to the path given as argument.
 'use strict';
