@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "certs/texts.h"
 #include "crypto/cert_validity.h"
 #include "crypto/wipe.h"
 #include "crypto/x509.h"
@@ -49,7 +50,7 @@ constexpr int32_t kIssuerMaxChars = 44;
 
 constexpr const char* kStatusSeparator = "  |  ";
 // Where discovery's status gives the PKCS#12 file's outcome.
-constexpr const char* kPkcs12StatusPart = " | PKCS#12: ";
+const std::string kPkcs12StatusPart = certs_text::Pkcs12Status("");
 constexpr const char* kNoCertificates = app_text::kNoCertificates;
 constexpr const char* kChooseCertificate = app_text::kChooseCertificate;
 
@@ -299,8 +300,7 @@ void CDlgFirmar::Refresh(bool fromUser) {
 std::string CDlgFirmar::Pkcs12Outcome() const {
   const size_t at = discoveryStatus_.find(kPkcs12StatusPart);
   if (at == std::string::npos) return {};
-  return app_text::Pkcs12Outcome(
-      std::string_view(discoveryStatus_).substr(at + std::string_view(kPkcs12StatusPart).size()));
+  return app_text::Pkcs12Outcome(std::string_view(discoveryStatus_).substr(at + kPkcs12StatusPart.size()));
 }
 
 void CDlgFirmar::FillList() {

@@ -13,7 +13,7 @@ namespace app_text {
 // The main window.
 inline constexpr const char* kProductName = "Sellora";
 inline constexpr const char* kWindowTitle = "Sellora 2026";
-inline constexpr const char* kSubtitle = "Software de firma digital (PAdES / CMS)";
+inline constexpr const char* kSubtitle = "Software de firma electrónica (PAdES)";
 inline constexpr const char* kCredit = "Creado por Kestrune  :";
 inline constexpr const char* kOpenButton = "Abrir PDF";
 inline constexpr const char* kSignButton = "Firmar";
@@ -26,11 +26,11 @@ inline std::string SignedDocumentTitle(std::string_view fileName) {
   return Concat({fileName, " (firmado) — Sellora"});
 }
 inline std::string IgnoredArguments(std::string_view status, std::string_view count, bool one) {
-  return one ? Concat({status, "  (se ignoraron ", count, " archivo más de la línea de órdenes)"})
-             : Concat({status, "  (se ignoraron ", count, " archivos más de la línea de órdenes)"});
+  return one ? Concat({status, "  (se ignoraron ", count, " fichero más de la línea de órdenes)"})
+             : Concat({status, "  (se ignoraron ", count, " ficheros más de la línea de órdenes)"});
 }
 inline std::string IgnoredDrops(std::string_view opened, std::string_view count) {
-  return Concat({opened, "  (se abre un archivo cada vez: se ignoraron ", count, " más)"});
+  return Concat({opened, "  (se abre un fichero cada vez: se ignoraron ", count, " más)"});
 }
 inline constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
 
@@ -40,14 +40,16 @@ inline constexpr const char* kSignaturesTitle = "Firmas del documento";
 inline constexpr const char* kCloseButton = "Cerrar";
 
 // The certificate dialog.
-inline constexpr const char* kCertificateDialogTitle = "Seleccione el certificado digital";
+inline constexpr const char* kCertificateDialogTitle = "Seleccione el certificado de firma";
 inline constexpr const char* kChooseCertificatePrompt =
-    "Elija el certificado digital con el que desea firmar el PDF:";
+    "Elija el certificado con el que desea firmar el PDF:";
 inline constexpr const char* kNoCertificates = "No hay ningún certificado disponible.";
 inline constexpr const char* kChooseCertificate = "Elija un certificado de la lista.";
 inline std::string CertificateCount(std::string_view count) { return Concat({count, " certificado(s)."}); }
 // What discovery said of the PKCS#12 file, leading the message area.
-inline std::string Pkcs12Outcome(std::string_view outcome) { return Concat({"PKCS#12: ", outcome}); }
+inline std::string Pkcs12Outcome(std::string_view outcome) {
+  return Concat({"Fichero de certificado: ", outcome});
+}
 inline constexpr const char* kColumnCertificate = "Certificado";
 inline constexpr const char* kColumnOrigin = "Origen";
 inline constexpr const char* kColumnIssuer = "Emisor";
@@ -61,21 +63,21 @@ inline constexpr const char* kStampLabel = "Sello visual";
 inline constexpr const char* kPagesLabel = "Páginas:";
 inline constexpr const char* kPagesPlaceholder = "ej. 1, 3, 5-8";
 inline constexpr const char* kReasonLabel = "Razón:";
-inline constexpr const char* kReasonPlaceholder = "motivo de la firma";
+inline constexpr const char* kReasonPlaceholder = "razón de la firma";
 inline constexpr const char* kPlaceLabel = "Lugar:";
 inline constexpr const char* kPlacePlaceholder = "vacío: la firma no indica lugar";
 inline constexpr const char* kTimeStampLabel = "Sello de tiempo:";
 inline constexpr const char* kTimeStampPlaceholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
 inline constexpr const char* kPositionLabel = "Posición:";
-inline constexpr const char* kPkcs12Label = "Fichero PKCS#12:";
-inline constexpr const char* kPkcs12Placeholder = "ruta del fichero .pfx / .p12";
+inline constexpr const char* kPkcs12Label = "Fichero de certificado:";
+inline constexpr const char* kPkcs12Placeholder = "ruta del fichero .p12 / .pfx (PKCS#12)";
 inline constexpr const char* kBrowseButton = "Examinar...";
 inline constexpr const char* kPasswordLabel = "Contraseña:";
-inline constexpr const char* kPasswordPlaceholder = "contraseña del PKCS#12";
+inline constexpr const char* kPasswordPlaceholder = "contraseña del fichero de certificado";
 inline constexpr const char* kSaveAsButton = "Guardar en…";
 inline constexpr const char* kCancelButton = "Cancelar";
 inline constexpr const char* kSignAnywayButton = "Sí, firmar";
-inline constexpr const char* kChoosePkcs12Title = "Elegir fichero PKCS#12";
+inline constexpr const char* kChoosePkcs12Title = "Elegir fichero de certificado (.p12/.pfx)";
 inline constexpr const char* kSaveCopyTitle = "Guardar la copia firmada";
 inline std::string WillSaveIn(std::string_view path) {
   return Concat({"La copia firmada se guardará en ", path, "."});
@@ -106,7 +108,8 @@ inline constexpr const char* kPinTitle = "PIN del DNI electrónico";
 inline constexpr const char* kPinHeading = "Autenticación con DNI electrónico";
 inline std::string Holder(std::string_view name) { return Concat({"Titular: ", name}); }
 inline constexpr const char* kHolderUnknown = "Titular: (DNIe detectado)";
-inline constexpr const char* kPinPrompt = "Introduzca el PIN de su tarjeta para autorizar la firma digital:";
+inline constexpr const char* kPinPrompt =
+    "Introduzca el PIN de su tarjeta para autorizar la firma electrónica:";
 inline constexpr const char* kPinPlaceholder = "Escriba el PIN aquí";
 inline constexpr const char* kPinWarning =
     "Aviso: El chip del DNIe se bloquea tras 3 intentos erróneos consecutivos.";
@@ -140,7 +143,7 @@ inline std::string SettingsUnreadable(std::string_view path, std::string_view wh
   return Concat({"No se pudieron leer los ajustes de ", path, ": ", why, "."});
 }
 inline std::string SettingsDamaged(std::string_view path) {
-  return Concat({"Se ignoraron los ajustes de ", path, " porque el archivo está dañado."});
+  return Concat({"Se ignoraron los ajustes de ", path, " porque el fichero está dañado."});
 }
 inline constexpr const char* kNoSettingsFolder = "No hay una carpeta para guardar los ajustes.";
 inline std::string SettingsFolderFailed(std::string_view folder, std::string_view why) {
@@ -153,14 +156,14 @@ inline std::string SettingsNotSaved(std::string_view where, std::string_view why
 // The command line of the window program.
 inline std::string UnknownOption(std::string_view option) { return Concat({"opción desconocida: ", option}); }
 inline std::string OnlyLocalFiles(std::string_view uri) {
-  return Concat({"solo se abren archivos locales: ", uri});
+  return Concat({"solo se abren ficheros locales: ", uri});
 }
 inline std::string UsageError(std::string_view message) {
   return Concat({"sellora: ", message, "\nUso: sellora [DOCUMENTO.pdf]  (sellora --help)\n"});
 }
 inline constexpr const char* kHelpHead =
     "Uso: sellora [DOCUMENTO.pdf]\n"
-    "Muestra un documento PDF y lo firma (PAdES) con el DNIe o con un certificado PKCS#12.\n"
+    "Muestra un documento PDF y lo firma (PAdES) con el DNIe o con un fichero de certificado (.p12/.pfx).\n"
     "La copia firmada se escribe junto al original como DOCUMENTO_firmao.pdf.\n"
     "\n"
     "  DOCUMENTO.pdf   el documento que se abre (una ruta o un URI file://)\n"

@@ -14,7 +14,7 @@ std::string Hex32(int32_t code) {
 
 std::string PcscErrorText(int32_t code) {
   if (code == kScardENoService) {
-    std::string text = PcscAvailable() ? std::string(card_text::kServiceStoppedWindows)
+    std::string text = PcscAvailable() ? std::string(card_text::kServiceNotRunning)
                                        : card_text::ServiceMissing(PcscServiceHint());
     const std::string loadError = PcscLoadError();
     if (!loadError.empty()) text += " " + loadError;

@@ -46,9 +46,9 @@ std::string StatusWordText(int32_t sw) {
     case kSwWrongP1P2: return card_text::kSwWrongP1P2;
     case kSwReferenceNotFound: return card_text::kSwReferenceNotFound;
     case kSwInsNotSupported: return card_text::kSwInstruction;
-    case kSwOk: return "OK (9000)";
+    case kSwOk: return card_text::kSwOk;
     case kNoStatusWord: return card_text::kSwNoAnswer;
-    default: return "SW=" + Sw16(sw);
+    default: return card_text::OtherStatusWord(Sw16(sw));
   }
 }
 

@@ -19,17 +19,19 @@ inline constexpr const char* kCardNoReader = "DNIe: sin lector";
 inline std::string CardSigningCount(std::string_view count) { return Concat({"DNIe: ", count, " de firma"}); }
 inline constexpr const char* kCardNone = "DNIe: ninguno";
 inline std::string CardNoneBecause(std::string_view info) { return Concat({"DNIe: ninguno (", info, ")"}); }
-inline std::string Pkcs12Status(std::string_view part) { return Concat({" | PKCS#12: ", part}); }
+inline std::string Pkcs12Status(std::string_view part) {
+  return Concat({" | Fichero de certificado: ", part});
+}
 inline std::string Pkcs12Count(std::string_view count) {
-  return Concat({count, " certificado(s) del PKCS#12"});
+  return Concat({count, " certificado(s) del fichero"});
 }
 inline std::string Pkcs12CountNoKey(std::string_view count, std::string_view keyError) {
-  return Concat({count, " certificado(s) del PKCS#12 (sin clave privada: ", keyError, ")"});
+  return Concat({count, " certificado(s) del fichero (sin clave privada: ", keyError, ")"});
 }
 
 // Signing.
 inline constexpr const char* kCardDidNotSign = "El DNIe no firmó.";
-inline constexpr const char* kPkcs12DidNotSign = "El PKCS#12 no pudo firmar.";
+inline constexpr const char* kPkcs12DidNotSign = "No se pudo firmar con el fichero de certificado.";
 inline constexpr const char* kUnknownOrigin = "Origen de certificado desconocido.";
 inline constexpr const char* kChosenInvalid = "El certificado elegido no es válido.";
 inline std::string KeyMismatch(std::string_view name) {
@@ -37,18 +39,19 @@ inline std::string KeyMismatch(std::string_view name) {
 }
 
 // The PKCS#12 through openssl.
-inline constexpr const char* kNoOpenssl = "falta el programa 'openssl' en el PATH.";
+inline constexpr const char* kNoOpenssl = "falta el programa 'openssl' (instale el paquete openssl).";
 inline constexpr const char* kNoOpensslToRead =
-    "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.";
+    "para leer el fichero de certificado hace falta el programa 'openssl' (instale el paquete openssl).";
 inline constexpr const char* kCannotOpen =
-    "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
+    "la contraseña es incorrecta o el fichero de certificado está dañado.";
 inline constexpr const char* kNoCertificateExtracted =
-    "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o fichero dañado).";
+    "no se leyó ningún certificado: la contraseña es incorrecta o el fichero de certificado está dañado.";
 inline std::string NoSuchFile(std::string_view path) { return Concat({"no existe el fichero ", path}); }
-inline constexpr const char* kNoPrivateKey = "el PKCS#12 no contiene ninguna clave privada.";
+inline constexpr const char* kNoPrivateKey = "el fichero de certificado no contiene ninguna clave privada.";
 inline constexpr const char* kKeyNotKept = "no se pudo guardar la clave en memoria.";
-inline constexpr const char* kNotOpen = "el PKCS#12 no está abierto.";
-inline constexpr const char* kOpensslDidNotSign = "openssl no pudo firmar con la clave del PKCS#12.";
-inline constexpr const char* kNoPath = "no hay ruta del PKCS#12.";
+inline constexpr const char* kNotOpen = "el fichero de certificado no está abierto.";
+inline constexpr const char* kOpensslDidNotSign =
+    "no se pudo firmar con la clave del fichero de certificado.";
+inline constexpr const char* kNoPath = "no se indicó la ruta del fichero de certificado.";
 
 }  // namespace certs_text

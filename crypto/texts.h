@@ -10,7 +10,7 @@ namespace crypto_text {
 
 // Role labels shown in the certificate list.
 inline constexpr const char* kIssuingCa = "Certificado CA emisor";
-inline constexpr const char* kDnieSignature = "Firma Digital (DNIe)";
+inline constexpr const char* kDnieSignature = "Firma electrónica (DNIe)";
 inline constexpr const char* kDnieCertificate = "Certificado DNIe";
 
 inline std::string Expired(std::string_view holder, std::string_view day) {

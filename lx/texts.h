@@ -13,11 +13,11 @@ inline constexpr const char* kNoDisplay = "no se pudo abrir la pantalla (¿está
 inline constexpr const char* kNoImageDecoder = "no hay decodificador de imágenes";
 
 // File dialogs.
-inline constexpr const char* kOpenTitle = "Abrir archivo";
-inline constexpr const char* kSaveTitle = "Guardar archivo";
-inline constexpr const char* kNoFileDialog = "No hay diálogo de archivos en esta plataforma.";
+inline constexpr const char* kOpenTitle = "Abrir fichero";
+inline constexpr const char* kSaveTitle = "Guardar fichero";
+inline constexpr const char* kNoFileDialog = "No hay diálogo de ficheros en esta plataforma.";
 // `patterns` as "*.pdf, *.p12".
-inline std::string FilterName(std::string_view patterns) { return Concat({"Archivos ", patterns}); }
-inline constexpr const char* kAllFiles = "Todos los archivos";
+inline std::string FilterName(std::string_view patterns) { return Concat({"Ficheros ", patterns}); }
+inline constexpr const char* kAllFiles = "Todos los ficheros";
 
 }  // namespace lx_text

@@ -40,7 +40,7 @@ echo
 # With a display: the window on the sample (or on the given PDF). The demo
 # credential above lets the user try "Firmar" at once.
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero PKCS#12:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."
+  echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero de certificado:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."
   exec "$bin/sellora" "$@"
 fi
 
@@ -57,4 +57,4 @@ echo "Para ver la copia firmada en la ventana:"
 echo "  en un escritorio:      $bin/sellora $signed"
 echo "  sin pantalla (Xvfb):   xvfb-run -a $bin/sellora $signed"
 echo "Para comprobar la firma: pdfsig $signed"
-echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero PKCS#12:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."
+echo "Para firmar desde la ventana: \"Firmar\", escriba $p12 en \"Fichero de certificado:\" y la contraseña de arriba en \"Contraseña:\", Intro, elija el certificado y confirme."

@@ -49,8 +49,8 @@ std::string Value(const CliOptionValues& values, const std::string& name) {
 const CliOptions& CertificadosOptions() {
   static const CliOptions options = {
       {"--lector", "NOMBRE", cli_text::kListReaderHelp},
-      {"--p12", "ARCHIVO", cli_text::kListP12Help},
-      {"--contrasena-desde", "ARCHIVO", cli_text::kListP12PasswordHelp},
+      {"--p12", "FICHERO", cli_text::kListP12Help},
+      {"--contrasena-desde", "FICHERO", cli_text::kListP12PasswordHelp},
   };
   return options;
 }
@@ -172,7 +172,7 @@ const CliCommand kCertificadosCommand = {
 
 const CliSignerKind kCardSignerKind = {"--lector",
                                        {{"--lector", "NOMBRE", cli_text::kSignReaderHelp},
-                                        {"--pin-desde", "ARCHIVO", cli_text::kPinHelp},
+                                        {"--pin-desde", "FICHERO", cli_text::kPinHelp},
                                         {"--certificado", "N", cli_text::kCertificateHelp}},
                                        "--pin-desde",
                                        cli_text::kPinSecret,

@@ -7,7 +7,7 @@
 
 namespace {
 
-// "sellora-cli firmar --p12 ARCHIVO [--contrasena-desde ARCHIVO] [opciones] ENTRADA.pdf ...",
+// "sellora-cli firmar --p12 FICHERO [--contrasena-desde FICHERO] [opciones] ENTRADA.pdf ...",
 // one line per signer kind.
 std::string FirmarSynopsis() {
   std::string text;
@@ -56,8 +56,8 @@ const std::vector<CliCommand>& CliCommands() {
 const std::vector<CliSignerKind>& CliSignerKinds() {
   static const std::vector<CliSignerKind> kinds = {
       {"--p12",
-       {{"--p12", "ARCHIVO", cli_text::kP12Help},
-        {"--contrasena-desde", "ARCHIVO", cli_text::kP12PasswordHelp}},
+       {{"--p12", "FICHERO", cli_text::kP12Help},
+        {"--contrasena-desde", "FICHERO", cli_text::kP12PasswordHelp}},
        "--contrasena-desde",
        cli_text::kP12Secret,
        OpenPkcs12Signer},

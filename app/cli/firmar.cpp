@@ -314,10 +314,10 @@ const CliOptions& FirmarOptions() {
       {"--nombre", "TEXTO", cli_text::kNameHelp},
       {"--razon", "TEXTO", cli_text::kReasonHelp},
       {"--lugar", "TEXTO", cli_text::kPlaceHelp},
-      {"--salida", "ARCHIVO", cli_text::kOutputHelp},
+      {"--salida", "FICHERO", cli_text::kOutputHelp},
       {"--tsa", "URL", cli_text::kTsaHelp},
       {"--tsa-usuario", "USUARIO", cli_text::kTsaUserHelp},
-      {"--tsa-contrasena-desde", "ARCHIVO", cli_text::kTsaPasswordHelp},
+      {"--tsa-contrasena-desde", "FICHERO", cli_text::kTsaPasswordHelp},
       {"--paralelo", "N", cli_text::kParallelHelp},
   };
   return options;

@@ -14,7 +14,7 @@ namespace cli_text {
 // Help.
 inline constexpr const char* kProgramHelpHead =
     "Uso: sellora-cli ORDEN [opciones] ...\n"
-    "Firma documentos PDF (PAdES) sin ventana, con un archivo PKCS#12 o con el DNIe.\n"
+    "Firma documentos PDF (PAdES) sin ventana, con un fichero de certificado (.p12/.pfx) o con el DNIe.\n"
     "\nÓrdenes:\n";
 inline constexpr const char* kOptionsHeading = "\nOpciones:\n";
 inline constexpr const char* kExampleHeading = "\nEjemplo:\n";
@@ -36,7 +36,7 @@ inline constexpr const char* kFirmarExample =
 inline constexpr const char* kVerificarSummary =
     "verificación de las firmas de documentos PDF (integridad, certificado, cambios posteriores)";
 inline constexpr const char* kVerificarSynopsis =
-    "sellora-cli verificar [--confianza DIR|ARCHIVO]... [--json] DOCUMENTO.pdf ...\n";
+    "sellora-cli verificar [--confianza DIR|FICHERO]... [--json] DOCUMENTO.pdf ...\n";
 inline constexpr const char* kVerificarExample =
     "sellora-cli verificar contrato_firmao.pdf\n"
     "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf";
@@ -48,27 +48,28 @@ inline constexpr const char* kCertificadosSummary =
     "(número, origen, nombre, emisor y caducidad de cada uno, y al final lo que dio\n"
     "cada fuente; el número es el de «firmar --certificado N»)";
 inline constexpr const char* kCertificadosSynopsis =
-    "sellora-cli certificados [--lector NOMBRE] [--p12 ARCHIVO [--contrasena-desde ARCHIVO]]\n";
+    "sellora-cli certificados [--lector NOMBRE] [--p12 FICHERO [--contrasena-desde FICHERO]]\n";
 inline constexpr const char* kCertificadosExample = "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"";
 
 // The options' help.
 inline constexpr const char* kTrustHelp =
     "certificados de confianza además de los del sistema y de "
-    "~/.config/sellora/confianza (PEM o DER; un archivo o una carpeta; repetible)";
+    "~/.config/sellora/confianza (PEM o DER; un fichero o una carpeta; repetible)";
 inline constexpr const char* kJsonHelp = "un objeto JSON por documento y línea, con las claves del README";
-inline constexpr const char* kP12Help = "archivo PKCS#12 (.pfx, .p12) con la clave de firma";
+inline constexpr const char* kP12Help = "fichero de certificado (.p12/.pfx, PKCS#12) con la clave de firma";
 inline constexpr const char* kP12PasswordHelp =
-    "lee su contraseña de la primera línea de ARCHIVO, o de la entrada "
+    "lee su contraseña de la primera línea de FICHERO, o de la entrada "
     "estándar con -; sin esta opción se pide en el terminal";
 inline constexpr const char* kListReaderHelp =
     "busca el DNIe solo en este lector (defecto: el de «lectores»)";
-inline constexpr const char* kListP12Help = "lista también los certificados de este archivo PKCS#12";
+inline constexpr const char* kListP12Help =
+    "lista también los certificados de este fichero de certificado (.p12/.pfx)";
 inline constexpr const char* kListP12PasswordHelp =
-    "lee la contraseña del PKCS#12 de la primera línea de ARCHIVO, o de "
+    "lee la contraseña del fichero de certificado de la primera línea de FICHERO, o de "
     "la entrada estándar con -; sin esta opción se pide en el terminal";
 inline constexpr const char* kSignReaderHelp = "firma con el DNIe de este lector (sellora-cli lectores)";
 inline constexpr const char* kPinHelp =
-    "lee el PIN del DNIe de la primera línea de ARCHIVO, o de la entrada "
+    "lee el PIN del DNIe de la primera línea de FICHERO, o de la entrada "
     "estándar con -; sin esta opción se pide en el terminal";
 inline constexpr const char* kCertificateHelp =
     "el certificado N de «sellora-cli certificados» (defecto: el primero del DNIe)";
@@ -83,19 +84,19 @@ inline constexpr const char* kNameHelp = "nombre del firmante (defecto: el del c
 inline constexpr const char* kReasonHelp = "razón de la firma (defecto \"Firma de documento\")";
 inline constexpr const char* kPlaceHelp = "lugar de la firma (defecto \"Trazel\")";
 inline constexpr const char* kOutputHelp =
-    "archivo de salida, solo con una entrada (nunca se sobrescribe); "
+    "fichero de salida, solo con una entrada (nunca se sobrescribe); "
     "defecto: ENTRADA_firmao.pdf al lado";
 inline constexpr const char* kTsaHelp = "sello de tiempo RFC 3161 de ese servidor (firma PAdES B-T)";
 inline constexpr const char* kTsaUserHelp = "usuario del servidor de sellos de tiempo (solo con https://)";
 inline constexpr const char* kTsaPasswordHelp =
-    "su contraseña: primera línea de ARCHIVO, o - para la entrada estándar; sin esta opción "
+    "su contraseña: primera línea de FICHERO, o - para la entrada estándar; sin esta opción "
     "se pide en el terminal";
 inline constexpr const char* kParallelHelp =
-    "con un PKCS#12, firma hasta N entradas a la vez (defecto: los núcleos "
+    "con un fichero de certificado, firma hasta N entradas a la vez (defecto: los núcleos "
     "del equipo, como mucho 8)";
 
 // The secrets, named in messages, and the terminal's prompts.
-inline constexpr const char* kP12Secret = "la contraseña del PKCS#12";
+inline constexpr const char* kP12Secret = "la contraseña del fichero de certificado";
 inline constexpr const char* kPinSecret = "el PIN del DNIe";
 inline constexpr const char* kTsaSecret = "la contraseña del servidor de sellos de tiempo";
 inline std::string PasswordPrompt(std::string_view path) { return Concat({"Contraseña de ", path, ": "}); }
@@ -125,13 +126,13 @@ inline std::string UnknownOptionNear(std::string_view option, std::string_view n
 inline std::string SecretAsArgument(std::string_view option) {
   return Concat({option,
                  ": las contraseñas y los PIN no se dan como argumento (los verían los demás usuarios de "
-                 "la máquina); se leen de un archivo o de la entrada estándar"});
+                 "la máquina); se leen de un fichero o de la entrada estándar"});
 }
 inline std::string SecretAsArgumentUse(std::string_view option, std::string_view instead) {
   return Concat({option,
                  ": las contraseñas y los PIN no se dan como argumento (los verían los demás usuarios de "
-                 "la máquina); se leen de un archivo o de la entrada estándar: use ",
-                 instead, " ARCHIVO, o ", instead, " - para la entrada estándar"});
+                 "la máquina); se leen de un fichero o de la entrada estándar: use ",
+                 instead, " FICHERO, o ", instead, " - para la entrada estándar"});
 }
 inline std::string UnexpectedArgument(std::string_view arg) {
   return Concat({"argumento inesperado: ", arg});
@@ -139,8 +140,8 @@ inline std::string UnexpectedArgument(std::string_view arg) {
 inline std::string RepeatedOption(std::string_view option) { return Concat({"opción repetida: ", option}); }
 inline std::string MissingValue(std::string_view option) { return Concat({"falta el valor de ", option}); }
 inline std::string SecretNeedsTerminal(std::string_view option, std::string_view what) {
-  return Concat({"falta ", option, " ARCHIVO (", what,
-                 ", de la primera línea de ARCHIVO, o de la entrada estándar con -); sin ella se pide en el "
+  return Concat({"falta ", option, " FICHERO (", what,
+                 ", de la primera línea de FICHERO, o de la entrada estándar con -); sin ella se pide en el "
                  "terminal, y la entrada estándar no es un terminal"});
 }
 inline constexpr const char* kNoArguments = "lectores no admite argumentos";
@@ -192,7 +193,8 @@ inline std::string NotInList(std::string_view number) {
 inline std::string NotCardCertificate(std::string_view number) {
   return Concat({"el certificado ", number, " no es del DNIe"});
 }
-inline constexpr const char* kNoReadableCertificate = "el PKCS#12 no contiene ningún certificado legible.";
+inline constexpr const char* kNoReadableCertificate =
+    "el fichero de certificado no contiene ningún certificado legible.";
 inline constexpr const char* kStandardInput = "la entrada estándar";
 inline std::string CannotReadBecause(std::string_view source, std::string_view why) {
   return Concat({"no se pudo leer ", source, ": ", why, "."});

@@ -76,14 +76,14 @@ class PageWriter {
 };
 
 TextPage FirstPage() {
-  PageWriter p("Firma digital de documentos PDF en Linux", 595, 842);
+  PageWriter p("Firma electr\u00f3nica de documentos PDF en Linux", 595, 842);
   p.Heading("Bienvenido a Sellora");
   p.Paragraph(
       "Sellora muestra documentos PDF y los firma con una firma electr\u00f3nica avanzada (PAdES). "
       "La firma tiene la forma que exigen los documentos con valor legal: una estructura CMS del tipo "
       "CAdES separado, con una firma RSA sobre un resumen SHA-256 del documento.");
   p.Paragraph(
-      "Este documento es un ejemplo: se abre al iniciar Sellora sin indicar ning\u00fan archivo. "
+      "Este documento es un ejemplo: se abre al iniciar Sellora sin indicar ning\u00fan fichero. "
       "Puede pasar sus p\u00e1ginas y firmarlo para probar el programa sin miedo a estropear nada.");
   p.Heading("Qu\u00e9 hace Sellora");
   p.Bullet(
@@ -136,7 +136,7 @@ TextPage SecondPage() {
       "Un PIN incorrecto muestra cu\u00e1ntos intentos quedan; cuando se agotan, la tarjeta "
       "bloquea el PIN y hay que desbloquearlo en una oficina de expedici\u00f3n. Antes de "
       "entregar la copia, Sellora comprueba la firma con la clave p\u00fablica del certificado "
-      "elegido y vuelve a leer el archivo escrito: si algo no cuadra, no se da por firmado.");
+      "elegido y vuelve a leer el fichero escrito: si algo no cuadra, no se da por firmado.");
   return p.Finish(2, 3);
 }
 
@@ -145,7 +145,7 @@ TextPage ThirdPage() {
   p.Heading("En la ventana");
   p.Step(1,
          "Pulse \u201cFirmar\u201d. En el di\u00e1logo de certificados escriba la ruta del fichero en "
-         "\u201cFichero PKCS#12:\u201d o b\u00fasquelo con \u201cExaminar...\u201d.");
+         "\u201cFichero de certificado:\u201d o b\u00fasquelo con \u201cExaminar...\u201d.");
   p.Step(2,
          "Escriba la contrase\u00f1a en \u201cContrase\u00f1a:\u201d y pulse Intro: la lista muestra "
          "el certificado del fichero.");
@@ -162,7 +162,7 @@ TextPage ThirdPage() {
   p.Code("pdfsig contrato_firmao.pdf");
   p.Paragraph(
       "Si firma dos veces el mismo documento, la segunda copia se llama \u201c_firmao2.pdf\u201d, "
-      "y as\u00ed sucesivamente: Sellora nunca sobrescribe un archivo.");
+      "y as\u00ed sucesivamente: Sellora nunca sobrescribe un fichero.");
   return p.Finish(3, 3);
 }
 

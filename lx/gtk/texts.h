@@ -7,7 +7,7 @@ namespace lx_gtk_text {
 inline constexpr const char* kOpenButton = "_Abrir";
 inline constexpr const char* kSaveButton = "_Guardar";
 inline constexpr const char* kCancelButton = "_Cancelar";
-inline constexpr const char* kNoChooser = "No se pudo crear el diálogo de archivos (GTK).";
-inline constexpr const char* kNoPath = "No se pudo obtener la ruta del archivo.";
+inline constexpr const char* kNoChooser = "No se pudo crear el diálogo de ficheros.";
+inline constexpr const char* kNoPath = "No se pudo obtener la ruta del fichero.";
 
 }  // namespace lx_gtk_text

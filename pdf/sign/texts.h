@@ -11,7 +11,7 @@
 namespace sign_text {
 
 // The visible stamp.
-inline constexpr const char* kStampFirstLine = "Firmado digitalmente por:";
+inline constexpr const char* kStampFirstLine = "Firmado electrónicamente por:";
 inline std::string StampDate(std::string_view date) { return Concat({"Fecha: ", date}); }
 inline std::string StampReason(std::string_view reason) { return Concat({"Razón: ", reason}); }
 inline std::string StampPlace(std::string_view place) { return Concat({"Lugar: ", place}); }
@@ -24,8 +24,8 @@ inline std::string MissingPage(std::string_view page, std::string_view count, bo
                  : Concat({"La página ", page, " no existe: el documento tiene ", count, " páginas."});
 }
 inline std::string NoValidPages(std::string_view list, std::string_view pageCount) {
-  return Concat({"stampList \"", list, "\" no contiene índices válidos para este documento (", pageCount,
-                 " páginas); se usa firma invisible."});
+  return Concat({"la lista de páginas «", list, "» no contiene ninguna página de este documento (", pageCount,
+                 " páginas); la firma va sin sello visible."});
 }
 
 // Placing the stamp.
@@ -74,17 +74,19 @@ inline constexpr const char* kNoValidCertificate = "no hay certificado válido p
 inline constexpr const char* kNotRsa =
     "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + SHA-256).";
 inline std::string CmsTooLarge(std::string_view size, std::string_view limit) {
-  return Concat({"el CMS (", size, " B) no cabe en la reserva de ", limit, " B."});
+  return Concat({"la firma (CMS, ", size, " bytes) no cabe en el espacio reservado de ", limit, " bytes."});
 }
 inline constexpr const char* kCardDidNotSign = "la tarjeta no firmó.";
 inline constexpr const char* kNoTimeStamp = "no se obtuvo el sello de tiempo.";
 inline std::string TimeStampTooLarge(std::string_view stamp, std::string_view cms,
                                      std::string_view reservation) {
-  return Concat({"el sello de tiempo (", stamp, " B) no cabe en la reserva de la firma: el CMS tendría ", cms,
-                 " B y la reserva es de ", reservation, " B."});
+  return Concat({"el sello de tiempo (", stamp,
+                 " bytes) no cabe en el espacio reservado para la firma: la firma tendría ", cms,
+                 " bytes y el espacio es de ", reservation, " bytes."});
 }
 inline std::string FinalCmsTooLarge(std::string_view cms, std::string_view reservation) {
-  return Concat({"el CMS final (", cms, " B) supera la reserva de ", reservation, " B."});
+  return Concat(
+      {"la firma final (CMS, ", cms, " bytes) supera el espacio reservado de ", reservation, " bytes."});
 }
 
 // The signed copy.
@@ -100,6 +102,7 @@ inline std::string IncompleteWrite(std::string_view path) {
   return Concat({"escritura incompleta de ", path, "."});
 }
 inline constexpr const char* kSelfCheckFailed =
-    "autocomprobación del ByteRange fallida: no se escribe el PDF firmado.";
+    "al releer la copia, la parte firmada (/ByteRange) no coincide con lo firmado: no se escribe el PDF "
+    "firmado.";
 
 }  // namespace sign_text

@@ -57,7 +57,7 @@ inline constexpr const char* kNoTstInfo = "el sello de tiempo del documento no t
 inline constexpr const char* kTimeStampDigest =
     "el resumen del sello de tiempo no coincide con el documento.";
 inline constexpr const char* kSha1Digest = "el resumen SHA-1 del CMS no coincide con el documento.";
-inline constexpr const char* kRangeUnreadable = "los bytes firmados no se pudieron leer del archivo.";
+inline constexpr const char* kRangeUnreadable = "los bytes firmados no se pudieron leer del fichero.";
 inline constexpr const char* kDigestMismatch = "el resumen firmado no coincide con el documento (alterado).";
 inline constexpr const char* kNoMessageDigest = "el CMS no trae el atributo messageDigest.";
 inline constexpr const char* kSignerNotInCms = "el certificado del firmante no está en el CMS.";
@@ -79,8 +79,10 @@ inline constexpr const char* kNotSignedData = "el contenido de la firma no es un
 inline constexpr const char* kEmptySignedData = "el SignedData del CMS está vacío.";
 inline constexpr const char* kSignedDataUnreadable = "el contenido SignedData del CMS es ilegible.";
 inline constexpr const char* kNoSigners = "el CMS no tiene firmantes.";
-inline constexpr const char* kSignerInfoUnreadable = "el SignerInfo del CMS es ilegible.";
-inline constexpr const char* kSignerInfoIncomplete = "el SignerInfo del CMS está incompleto.";
+inline constexpr const char* kSignerInfoUnreadable =
+    "los datos del firmante en la firma (SignerInfo del CMS) son ilegibles.";
+inline constexpr const char* kSignerInfoIncomplete =
+    "los datos del firmante en la firma (SignerInfo del CMS) están incompletos.";
 inline constexpr const char* kNoSignerId = "el CMS no identifica al firmante.";
 inline constexpr const char* kNoDigestAlgorithm = "el CMS no dice el algoritmo de resumen.";
 inline constexpr const char* kNoSignatureValue = "el CMS no trae la firma del firmante.";
@@ -140,7 +142,7 @@ inline std::string SignatureHeadingField(std::string_view number, std::string_vi
                                          std::string_view verdict) {
   return Concat({"Firma ", number, " (", field, "): ", verdict});
 }
-inline constexpr const char* kLabelReason = "Motivo";
+inline constexpr const char* kLabelReason = "Explicación";
 inline constexpr const char* kLabelSigner = "Firmante";
 inline constexpr const char* kLabelDate = "Fecha";
 inline constexpr const char* kLabelSignersReason = "Razón";

@@ -10,10 +10,10 @@ namespace view_text {
 
 inline constexpr const char* kNoDocumentLoaded = "No hay documento cargado.";
 inline constexpr const char* kNoPdfLoaded = "Sin documento PDF cargado.";
-inline constexpr const char* kEmptySheet = "El motor devolvió una hoja vacía.";
-inline constexpr const char* kNoRasterSupport = "El backend no soporta pintar rasteres (DrawImageRGBA).";
+inline constexpr const char* kEmptySheet = "pdftoppm devolvió una página vacía.";
+inline constexpr const char* kNoRasterSupport = "Esta plataforma no puede dibujar imágenes de página.";
 inline constexpr const char* kCannotOpenPdf = "No se pudo abrir el PDF.";
-inline constexpr const char* kNoFileGiven = "No se ha indicado ningún archivo PDF.";
+inline constexpr const char* kNoFileGiven = "No se ha indicado ningún fichero PDF.";
 
 // Why a file cannot be opened, completed by CannotOpen().
 inline constexpr const char* kNoReadPermission = "sin permiso de lectura";

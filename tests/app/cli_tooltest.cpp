@@ -166,12 +166,12 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
       {"-h", 0, {"Órdenes:"}},
       {"firmar --help",
        0,
-       {"Uso: sellora-cli firmar --p12 ARCHIVO [--contrasena-desde ARCHIVO]",
-        "sellora-cli firmar --lector NOMBRE [--pin-desde ARCHIVO]", "--sello MODO", "--salida ARCHIVO",
+       {"Uso: sellora-cli firmar --p12 FICHERO [--contrasena-desde FICHERO]",
+        "sellora-cli firmar --lector NOMBRE [--pin-desde FICHERO]", "--sello MODO", "--salida FICHERO",
         "--certificado N", "Ejemplo:\n  sellora-cli firmar", "Estado de salida"}},
       {"firmar --p12 firma.pfx a.pdf --help", 0, {"Uso: sellora-cli firmar"}},  // help, no signing
       {"lectores --help", 0, {"Uso: sellora-cli lectores", "Ejemplo:"}},
-      {"certificados -h", 0, {"Uso: sellora-cli certificados", "--contrasena-desde ARCHIVO"}},
+      {"certificados -h", 0, {"Uso: sellora-cli certificados", "--contrasena-desde FICHERO"}},
       {"firmr a.pdf", 2, {"orden desconocida: firmr; ¿quiso decir «firmar»?"}},
       {"certificado", 2, {"¿quiso decir «certificados»?"}},
       {"lect", 2, {"¿quiso decir «lectores»?"}},
@@ -183,14 +183,16 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
       {"firmar --p12 firma.pfx --contrasena 'clave secreta' a.pdf",
        2,
        {"--contrasena: las contraseñas y los PIN no se dan como argumento",
-        "use --contrasena-desde ARCHIVO, o --contrasena-desde - para la entrada estándar"},
+        "use --contrasena-desde FICHERO, o --contrasena-desde - para la entrada estándar"},
        "clave secreta"},
-      {"firmar --lector X --pin=1234 a.pdf", 2, {"use --pin-desde ARCHIVO"}, "1234"},
-      {"certificados --p12 firma.pfx --password=clave", 2, {"use --contrasena-desde ARCHIVO"}, "=clave"},
+      {"firmar --lector X --pin=1234 a.pdf", 2, {"use --pin-desde FICHERO"}, "1234"},
+      {"certificados --p12 firma.pfx --password=clave", 2, {"use --contrasena-desde FICHERO"}, "=clave"},
       // Without the option, the secret is asked at a terminal; standard input is a file here.
-      {"firmar --p12 firma.pfx a.pdf", 2, {"falta --contrasena-desde ARCHIVO (la contraseña del PKCS#12"}},
-      {"firmar --lector X a.pdf", 2, {"falta --pin-desde ARCHIVO (el PIN del DNIe"}},
-      {"certificados --p12 firma.pfx", 2, {"falta --contrasena-desde ARCHIVO"}},
+      {"firmar --p12 firma.pfx a.pdf",
+       2,
+       {"falta --contrasena-desde FICHERO (la contraseña del fichero de certificado"}},
+      {"firmar --lector X a.pdf", 2, {"falta --pin-desde FICHERO (el PIN del DNIe"}},
+      {"certificados --p12 firma.pfx", 2, {"falta --contrasena-desde FICHERO"}},
       {"certificados --contrasena-desde pass", 2, {"--contrasena-desde solo vale con --p12"}},
   };
   for (const ConventionCase& c : cases) {
@@ -411,7 +413,7 @@ TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
   CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde - a.pdf", "otra\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).\n");
+  EXPECT_EQ(run.err, "la contraseña es incorrecta o el fichero de certificado está dañado.\n");
   run = Run("firmar --p12 ec.pfx --contrasena-desde pass a.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

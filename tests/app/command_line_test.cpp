@@ -33,10 +33,10 @@ TEST(WindowCommandLine, OptionsDocumentsAndUris) {
        WindowAction::Open,
        "/home/ana/Mis documentos/año.pdf"},
       {{"file://localhost/tmp/a.pdf"}, WindowAction::Open, "/tmp/a.pdf"},
-      {{"https://ejemplo.es/a.pdf"}, WindowAction::UsageError, "solo se abren archivos locales"},
-      {{"file://servidor/a.pdf"}, WindowAction::UsageError, "solo se abren archivos locales"},
-      {{"file:///a%2.pdf"}, WindowAction::UsageError, "solo se abren archivos locales"},
-      {{"file:///a%00.pdf"}, WindowAction::UsageError, "solo se abren archivos locales"},
+      {{"https://ejemplo.es/a.pdf"}, WindowAction::UsageError, "solo se abren ficheros locales"},
+      {{"file://servidor/a.pdf"}, WindowAction::UsageError, "solo se abren ficheros locales"},
+      {{"file:///a%2.pdf"}, WindowAction::UsageError, "solo se abren ficheros locales"},
+      {{"file:///a%00.pdf"}, WindowAction::UsageError, "solo se abren ficheros locales"},
   };
   for (const LineCase& c : cases) {
     const std::string shown = c.args.empty() ? "(none)" : c.args.front();

@@ -89,7 +89,7 @@ struct DlgFirmarTest : ::testing::Test {
 TEST_F(DlgFirmarTest, WindowSettings) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
-  EXPECT_EQ(impl.title, "Seleccione el certificado digital");
+  EXPECT_EQ(impl.title, "Seleccione el certificado de firma");
   EXPECT_EQ(impl.createSize, (Lx::Size{660, 632}));
   EXPECT_FALSE(impl.resizable);
   EXPECT_EQ(dlg->BackgroundColor(), DefaultPalette()[kPalWindowBackground]);
@@ -318,8 +318,8 @@ TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
   const std::string rest = std::string("\n") + kNoReaderStatus + "  |  No hay ningún certificado disponible.";
   discovery.status = std::string(kNoReaderStatus) +
-                     " | PKCS#12: openssl no pudo abrir el PKCS#12 "
-                     "(contraseña incorrecta o fichero dañado).";
+                     " | Fichero de certificado: la contraseña es incorrecta o el fichero de certificado "
+                     "está dañado.";
   impl.Click(kP12Edit);
   impl.TypeText("/tmp/a.pfx");
   impl.Click(kPassword);
@@ -327,15 +327,16 @@ TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
   impl.PressKey(Lx::Key::Enter);
   ASSERT_EQ(discovery.calls.size(), 2u);
   const std::string outcome =
-      "PKCS#12: openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).";
+      "Fichero de certificado: la contraseña es incorrecta o el fichero de certificado está dañado.";
   EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + rest);
   dlg->OnAccept();  // Enter outside the fields
   EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + "\nElija un certificado de la lista.");
   EXPECT_FALSE(dlg->Done());
 
-  discovery.status = std::string(kNoReaderStatus) + " | PKCS#12: no existe el fichero /tmp/b.pfx";
+  discovery.status =
+      std::string(kNoReaderStatus) + " | Fichero de certificado: no existe el fichero /tmp/b.pfx";
   impl.Click(kRefresh);
-  EXPECT_EQ(dlg->StatusLabel()->Text(), "PKCS#12: no existe el fichero /tmp/b.pfx" + rest);
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "Fichero de certificado: no existe el fichero /tmp/b.pfx" + rest);
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -350,8 +351,8 @@ std::vector<std::string> Words(const std::string& text) {
 // through it; at every position only whole lines are drawn, inside the area
 // and clear of the bar, and scrolling to the end shows every word in order.
 TEST_F(DlgFirmarTest, ALongMessageScrollsAndEveryWordCanBeRead) {
-  discovery.status =
-      card_text::kNotDnieCheckInsertion + std::string(" | PKCS#12: ") + certs_text::kNoCertificateExtracted;
+  discovery.status = card_text::kNotDnieCheckInsertion + std::string(" | Fichero de certificado: ") +
+                     certs_text::kNoCertificateExtracted;
   auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
   dlg->documentWarning = verify_text::AlteredWarning(
       "2", verify_text::ChangesBreakCertification(
@@ -437,7 +438,7 @@ TEST_F(DlgFirmarTest, BrowseChoosesAFileAndRefreshes) {
   settings.p12Path = "/home/u/vieja.pfx";
   auto dlg = Open();
   Lx::FakeWindowImpl::Of(*dlg).Click(kBrowse);
-  EXPECT_EQ(seen.title, "Elegir fichero PKCS#12");
+  EXPECT_EQ(seen.title, "Elegir fichero de certificado (.p12/.pfx)");
   EXPECT_EQ(seen.filter, "*.pfx;*.p12");
   EXPECT_EQ(seen.initialPath, "/home/u/vieja.pfx");
   EXPECT_EQ(dlg->Pkcs12Edit()->Text(), "/home/u/firma.p12");

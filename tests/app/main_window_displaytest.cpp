@@ -497,15 +497,15 @@ TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
       std::this_thread::sleep_for(5ms);
     }
     Shell("xdotool mousemove --window " + app.Window() + " 174 68 click 1");
-    std::istringstream found(
-        Output("timeout 8 xdotool search --sync --onlyvisible --name '^Seleccione el certificado digital$'"));
+    std::istringstream found(Output(
+        "timeout 8 xdotool search --sync --onlyvisible --name '^Seleccione el certificado de firma$'"));
     std::string dialog;
     found >> dialog;
     ASSERT_FALSE(dialog.empty()) << "the click on Firmar was lost";
     Shell("xdotool windowfocus --sync " + dialog + " key Escape");
     for (int i = 0;
          i < 100 &&
-         !Output("xdotool search --onlyvisible --name '^Seleccione el certificado digital$'").empty();
+         !Output("xdotool search --onlyvisible --name '^Seleccione el certificado de firma$'").empty();
          ++i) {
       std::this_thread::sleep_for(50ms);
     }

@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, DroppedFilesOpenTheFirst) {
   EXPECT_EQ(window.DocumentPath(), Path("dos.pdf"));
   EXPECT_EQ(window.CurrentPage(), 0);
   EXPECT_EQ(window.StatusLabel()->Text(),
-            Path("dos.pdf") + "  (se abre un archivo cada vez: se ignoraron 2 más)");
+            Path("dos.pdf") + "  (se abre un fichero cada vez: se ignoraron 2 más)");
   // A file that is no PDF keeps the document shown.
   std::ofstream(Path("nota.pdf")) << "texto";
   window.OnDropFiles({Path("nota.pdf")});
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, DamagedSettingsAreNamedInTheStatusLine) {
   window.LoadSettings();
   ASSERT_TRUE(window.Create());
   EXPECT_EQ(window.StatusLabel()->Text(),
-            "Se ignoraron los ajustes de " + settings + " porque el archivo está dañado.");
+            "Se ignoraron los ajustes de " + settings + " porque el fichero está dañado.");
   EXPECT_EQ(window.GetRect().width, 900);
 }
 

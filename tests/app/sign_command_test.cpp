@@ -694,7 +694,7 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
   Lx::FakeWindowImpl::Of(window_).Click({bar->GetRect().x + 40, bar->GetRect().y + 10});
   ASSERT_FALSE(listed.empty());
   EXPECT_EQ(listed[0], "Firma 1 (Signature1): firma rota");
-  EXPECT_EQ(listed[1], "  Motivo: la firma RSA no corresponde a la clave del certificado.");
+  EXPECT_EQ(listed[1], "  Explicación: la firma RSA no corresponde a la clave del certificado.");
   EXPECT_THAT(listed.back(),
               ::testing::EndsWith("contrato_firmao.pdf: 1 firma, 0 válidas, 1 con problemas."));
 }

@@ -57,9 +57,9 @@ TEST(SignDefaults, OptionsAndStatusTexts) {
   SignResult result;
   result.size = 34936;
   EXPECT_EQ(SignedStatusText("a_firmao.pdf", result), "Firmado: a_firmao.pdf  (34936 bytes)");
-  result.warning = "stampList \"11\" no contiene";
+  result.warning = "la lista de páginas «11» no contiene";
   EXPECT_EQ(SignedStatusText("a_firmao.pdf", result),
-            "Firmado: a_firmao.pdf  (34936 bytes)  [stampList \"11\" no contiene]");
+            "Firmado: a_firmao.pdf  (34936 bytes)  [la lista de páginas «11» no contiene]");
   result.warning.clear();
   result.timestamp = "sello de tiempo de TSA: 19/12/2026 00:30:29 UTC.";
   EXPECT_EQ(SignedStatusText("a_firmao.pdf", result),

@@ -60,7 +60,7 @@ constexpr const char* kP12Password = "Clave2026prueba";
 constexpr const char* kP12Holder = "Laura Prueba Ventana";
 
 constexpr const char* kMainTitle = ".*Sellora";  // "<file> — Sellora", or "Sellora" without a document
-constexpr const char* kCertificateTitle = "Seleccione el certificado digital";
+constexpr const char* kCertificateTitle = "Seleccione el certificado de firma";
 constexpr const char* kPinTitle = "PIN del DNI electrónico";
 
 // Window coordinates of the controls the user touches.
@@ -548,30 +548,31 @@ TEST_F(SignFromWindow, APkcs12ProblemIsShownWholeInTheDialog) {
                 },
                 [] { ExpectMessageShownWhole(*dynamic_cast<CDlgFirmar*>(Lx::CDialog::Innermost())); }};
   };
-  RunWindow(document_,
-            {
-                PressFirmar(),
-                InDialog(kCertificateTitle,
-                         [&](const std::string& w) {
-                           Click(w, kDlgP12Path);
-                           Type(w, missing);
-                           Key(w, "Return");
-                         }),
-                message("PKCS#12: no existe el fichero " + missing + "\n"),
-                InDialog(kCertificateTitle,
-                         [this](const std::string& w) {
-                           Click(w, kDlgP12Path);
-                           Key(w, "ctrl+a BackSpace");
-                           Type(w, P12());
-                           Click(w, kDlgPassword);
-                           Type(w, "otra");
-                           Key(w, "Return");
-                         }),
-                message("PKCS#12: openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
-                        "fichero dañado).\n"),
-                InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
-                DialogsClosed(),
-            });
+  RunWindow(
+      document_,
+      {
+          PressFirmar(),
+          InDialog(kCertificateTitle,
+                   [&](const std::string& w) {
+                     Click(w, kDlgP12Path);
+                     Type(w, missing);
+                     Key(w, "Return");
+                   }),
+          message("Fichero de certificado: no existe el fichero " + missing + "\n"),
+          InDialog(kCertificateTitle,
+                   [this](const std::string& w) {
+                     Click(w, kDlgP12Path);
+                     Key(w, "ctrl+a BackSpace");
+                     Type(w, P12());
+                     Click(w, kDlgPassword);
+                     Type(w, "otra");
+                     Key(w, "Return");
+                   }),
+          message("Fichero de certificado: no se leyó ningún certificado: la contraseña es incorrecta o "
+                  "el fichero de certificado está dañado.\n"),
+          InDialog(kCertificateTitle, [](const std::string& w) { Key(w, "Escape"); }),
+          DialogsClosed(),
+      });
   EXPECT_FALSE(fs::exists(Signed()));
 }
 

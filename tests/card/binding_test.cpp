@@ -21,7 +21,7 @@ TEST_F(BindingTest, MissingLibraryWalksTheCandidatesOnceAndExplainsWhatToInstall
   pcsc.libraryPresent = false;
   std::string message;
   EXPECT_TRUE(EnumerateReaders(message).empty());
-  EXPECT_EQ(message, "Servicio PC/SC no disponible. " + kHint +
+  EXPECT_EQ(message, "El servicio de tarjetas (pcscd) no está disponible; " + kHint +
                          " No se encontró libpcsclite (instale el paquete 'libpcsclite1' / 'pcsc-lite').");
   EXPECT_EQ(pcsc.librariesTried,
             (std::vector<std::string>{"libpcsclite.so.1", "libpcsclite.so", "pcsc-lite"}));
@@ -38,7 +38,7 @@ TEST_F(BindingTest, LibraryWithoutAnEntryPointIsNotAvailable) {
   std::string atr;
   DWORD protocol = 7;
   EXPECT_EQ(PcscStatus(1, atr, protocol), kScardENoService);
-  EXPECT_EQ(PcscErrorText(kScardENoService), "Servicio PC/SC no disponible. " + kHint +
+  EXPECT_EQ(PcscErrorText(kScardENoService), "El servicio de tarjetas (pcscd) no está disponible; " + kHint +
                                                  " El módulo PC/SC no exporta las funciones esperadas.");
 }
 
@@ -46,7 +46,8 @@ TEST_F(BindingTest, DaemonNotRunningTriesBothScopes) {
   pcsc.establishSystem = pcsc.establishUser = SCARD_E_NO_SERVICE;
   std::string message;
   EXPECT_TRUE(EnumerateReaders(message).empty());
-  EXPECT_EQ(message, "Servicio PC/SC no disponible (servicio 'Smart Card' detenido).");
+  EXPECT_EQ(message,
+            "El servicio de tarjetas (pcscd) no está en marcha: inícielo con 'sudo systemctl start pcscd'.");
   EXPECT_EQ(pcsc.scopesTried, (std::vector<DWORD>{SCARD_SCOPE_SYSTEM, SCARD_SCOPE_USER}));
 }
 
@@ -111,10 +112,12 @@ TEST(ReaderKindTest, DefaultPrefersContactThenUnknownThenContactless) {
 }
 
 TEST(PcscErrorTextTest, MapsTheKnownCodesAndShowsOthersInHex) {
-  EXPECT_EQ(PcscErrorText(kScardEServiceStopped), "Servicio PC/SC detenido.");
+  EXPECT_EQ(PcscErrorText(kScardEServiceStopped),
+            "El servicio de tarjetas (pcscd) está detenido: inícielo con 'sudo systemctl start pcscd'.");
   EXPECT_EQ(PcscErrorText(kScardEUnknownReader), "Lector no disponible.");
-  EXPECT_EQ(PcscErrorText(static_cast<int32_t>(0x80100017U)), "Error PC/SC 0x80100017");
-  EXPECT_EQ(PcscErrorText(0x2A), "Error PC/SC 0x0000002A");
+  EXPECT_EQ(PcscErrorText(static_cast<int32_t>(0x80100017U)),
+            "Error del servicio de tarjetas (PC/SC), código 0x80100017");
+  EXPECT_EQ(PcscErrorText(0x2A), "Error del servicio de tarjetas (PC/SC), código 0x0000002A");
   EXPECT_EQ(CardErrorText(kScardESharingViolation), "Lector ocupado por otra aplicación.");
   EXPECT_EQ(CardErrorText(kScardWUnpoweredCard), CardErrorText(kScardWUnresponsiveCard));
   EXPECT_EQ(CardErrorText(kScardEUnknownReader), "Lector no disponible.");

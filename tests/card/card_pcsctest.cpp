@@ -84,7 +84,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
   std::string message;
   ReadDnieCertificates(card.Reader(), entries, status, message);
   ASSERT_EQ(entries.size(), 3u) << message;  // Gen 3's signature file twice, listed once
-  EXPECT_EQ(entries[0].roleLabel, "Firma Digital (DNIe)");
+  EXPECT_EQ(entries[0].roleLabel, "Firma electrónica (DNIe)");
   EXPECT_EQ(entries[1].roleLabel, "Autenticación (DNIe)");
   EXPECT_EQ(entries[2].roleLabel, "Certificado CA emisor");
   EXPECT_EQ(entries[0].subject, "PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)");
@@ -108,7 +108,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
   ASSERT_TRUE(ExtractRsaPublicKey(signCert.der, modulus, exponent));
   const Bytes signature = SignWithDnie(card.Reader(), signCert, kData, "1234", message);
   EXPECT_TRUE(RsaVerifySha256(modulus, exponent, signature, kData)) << message;
-  EXPECT_TRUE(message.starts_with("Firmado por APDU con el PIN del DNIe (256 byte(s), ")) << message;
+  EXPECT_TRUE(message.starts_with("Firmado con el DNIe y su PIN (256 byte(s), ")) << message;
 
   // The authentication certificate: generations 2 and 3 sign with its key;
   // generation 1 has only the signature key, which does not match it.
@@ -155,7 +155,7 @@ class FailingCardTest : public ::testing::Test {
 };
 
 const std::string kPaceNote =
-    "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982";
+    "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN; código 6982";
 
 TEST_F(FailingCardTest, AnUnknownCardDemandingPaceIsNotIdentified) {
   ASSERT_EQ(card.Start({3, false, kOtherAtr, {"--pace"}}), "");
@@ -166,8 +166,8 @@ TEST_F(FailingCardTest, AnUnknownCardDemandingPaceIsNotIdentified) {
 
 TEST_F(FailingCardTest, AKnownCardDemandingPaceNamesItsProfile) {
   ASSERT_EQ(card.Start({3, true, kGen3ContactlessAtr, {"--pace"}}), "");
-  EXPECT_EQ(Read(), kPaceNote + " (perfil DNIe 3.0 RENIEC, 2 APDUs)");
-  EXPECT_EQ(Sign(), "No se pudo abrir el DF de la clave de firma (SW=6982).");
+  EXPECT_EQ(Read(), kPaceNote + " (perfil DNIe 3.0 RENIEC, 2 órdenes a la tarjeta)");
+  EXPECT_EQ(Sign(), "No se pudo abrir la carpeta de la clave de firma en la tarjeta (código 6982).");
 }
 
 TEST_F(FailingCardTest, ABlockedPinIsReportedWithoutSpendingAnything) {
@@ -177,7 +177,9 @@ TEST_F(FailingCardTest, ABlockedPinIsReportedWithoutSpendingAnything) {
 
 TEST_F(FailingCardTest, AKeyThatDoesNotMatchTheCertificateGivesNoSignature) {
   ASSERT_EQ(card.Start({3, true, kGen3ContactlessAtr, {"--mismatch"}}), "");
-  EXPECT_EQ(Sign(), "La tarjeta no emitió una firma verificable con el certificado elegido (SW=OK (9000)).");
+  EXPECT_EQ(Sign(),
+            "La tarjeta no emitió una firma verificable con el certificado elegido (respuesta de la tarjeta: "
+            "correcto (9000)).");
 }
 
 TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSignatures) {

@@ -114,7 +114,9 @@ TEST_F(CliCardTest, WithoutPcscdTheServiceIsReportedAsStopped) {
   const ShellRun run =
       Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() + " lectores");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "Servicio PC/SC no disponible (servicio 'Smart Card' detenido).\n");
+  EXPECT_EQ(
+      run.output,
+      "El servicio de tarjetas (pcscd) no está en marcha: inícielo con 'sudo systemctl start pcscd'.\n");
   const ShellRun list =
       Shell("PCSCLITE_CSOCK_NAME=" + ShellQuote(dir + "/no-pcscd.comm") + " " + Cli() + " certificados");
   EXPECT_EQ(list.output, "DNIe: sin lector\n");

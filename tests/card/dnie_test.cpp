@@ -89,7 +89,7 @@ TEST(ReadCertificatesTest, ACardDemandingPaceIsNotIdentifiedAndSaysWhy) {
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(message,
             "Tarjeta no identificada como DNIe (revise que esté bien insertada/tapada). la tarjeta exige "
-            "canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982");
+            "canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN; código 6982");
   EXPECT_EQ(status.error, message);
 }
 
@@ -111,10 +111,11 @@ TEST(ReadCertificatesTest, ContactlessGeneration1UsesChildSelectsAndPlainReadBin
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "00A4020C023402"), 1);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "00A4020C023F00"), 1);
   for (const std::string& command : sent) EXPECT_NE(command.substr(0, 4), "00B1") << command;
-  EXPECT_EQ(message,
-            "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN. SW=6982 (perfil "
-            "DNIe 1.0 RENIEC, " +
-                std::to_string(sent.size()) + " APDUs)");
+  EXPECT_EQ(
+      message,
+      "la tarjeta exige canal seguro (PACE/CAN); introduzca el DNIe con su PIN/CAN; código 6982 (perfil "
+      "DNIe 1.0 RENIEC, " +
+          std::to_string(sent.size()) + " órdenes a la tarjeta)");
 }
 
 TEST(ReadCertificatesTest, AFailedPathSelectEndsTheProfile) {
@@ -128,7 +129,7 @@ TEST(ReadCertificatesTest, AFailedPathSelectEndsTheProfile) {
   ClearCardProblem();
   ReadDnieCertificatesOn(channel, ReaderKind::Unknown, AtrGen2Contact(), entries, status, message);
   EXPECT_EQ(card.Sent().size(), 6u);
-  EXPECT_EQ(message, "(perfil DNIe 2.0 RENIEC, 6 APDUs)");
+  EXPECT_EQ(message, "(perfil DNIe 2.0 RENIEC, 6 órdenes a la tarjeta)");
 }
 
 struct SignCase {
@@ -160,7 +161,7 @@ TEST(SignOnCardTest, Generation2SendsTheUnpaddedPinAndTheDigestInfoFirst) {
   const Bytes signature = run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234");
   EXPECT_EQ(signature.size(), 256u);
   EXPECT_EQ(run.message,
-            "Firmado por APDU con el PIN del DNIe (sin comprobar, certificado no RSA: 256 byte(s), "
+            "Firmado con el DNIe y su PIN (sin comprobar, certificado no RSA: 256 byte(s), "
             "0A1B2C3D4E5F6071).");
   EXPECT_EQ(run.card.Pending(), 0u);
 }
@@ -178,7 +179,8 @@ TEST(SignOnCardTest, Generation3TriesTheBareDigestWithKey82First) {
   EXPECT_EQ(*(mse + 1), "002A9E9A20" + digest + "00");
   EXPECT_NE(std::find(sent.begin(), sent.end(), "002000030C313233343536FFFFFFFFFFFF"), sent.end());
   EXPECT_EQ(run.message,
-            "La tarjeta no emitió una firma verificable con el certificado elegido (SW=SW=6A80).");
+            "La tarjeta no emitió una firma verificable con el certificado elegido (respuesta de la tarjeta: "
+            "código 6A80).");
 }
 
 TEST(SignOnCardTest, AWrongPinEndsTheCallAfterTheVerifyThePinReferenceNeeds) {
@@ -210,7 +212,8 @@ TEST(SignOnCardTest, SignaturesThatDoNotVerifyWithTheCertificateAreRejected) {
   });
   EXPECT_TRUE(run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234").empty());
   EXPECT_EQ(run.message,
-            "La tarjeta no emitió una firma verificable con el certificado elegido (SW=OK (9000)).");
+            "La tarjeta no emitió una firma verificable con el certificado elegido (respuesta de la tarjeta: "
+            "correcto (9000)).");
   const std::vector<std::string> sent = run.card.SentHex();
   EXPECT_EQ(
       std::count_if(sent.begin(), sent.end(), [](const std::string& c) { return c.starts_with("002A"); }), 4)
@@ -232,7 +235,7 @@ class SignWithDnieTest : public ::testing::Test {
 TEST_F(SignWithDnieTest, WrongLengthPinSendsNoVerifyAndSaysWhy) {
   AnswerAll(card, 0x9000);
   EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{1}, "123", message).empty());
-  EXPECT_EQ(message, "La tarjeta no admite ese PIN (longitud o formato). SW=6700");
+  EXPECT_EQ(message, "La tarjeta no admite ese PIN (longitud o formato); código 6700");
   for (const Bytes& command : card.Sent()) EXPECT_NE(command[1], kInsVerify);
   EXPECT_EQ(pcsc.openCards, 0);
   EXPECT_EQ(pcsc.openContexts, 0);

@@ -35,7 +35,7 @@ TEST_F(DiscoveryCardTest, CardAndPkcs12WithTheSameCertificateBothStayAndTheCardR
             0);
   SignerSettings settings{card.Reader(), "", p12, "clave"};
   const std::vector<CertRecord> records = DiscoverCertificates(settings, status);
-  EXPECT_EQ(status, "DNIe: 2 de firma | PKCS#12: 1 certificado(s) del PKCS#12");
+  EXPECT_EQ(status, "DNIe: 2 de firma | Fichero de certificado: 1 certificado(s) del fichero");
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].label, "DNIe · PEÑA MUÑOZ, JOSÉ ÁNGEL (FIRMA)");
   EXPECT_EQ(records[0].readerName, card.Reader());

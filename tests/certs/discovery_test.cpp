@@ -46,7 +46,7 @@ TEST_F(DiscoveryTest, WithoutAChoiceTheDefaultReaderIsRead) {
 TEST_F(DiscoveryTest, AMissingPkcs12FileOnlyShapesItsOwnPart) {
   settings.p12Path = "/no/existe/firma.pfx";
   EXPECT_TRUE(DiscoverCertificates(settings, status).empty());
-  EXPECT_EQ(status, "DNIe: sin lector | PKCS#12: no existe el fichero /no/existe/firma.pfx");
+  EXPECT_EQ(status, "DNIe: sin lector | Fichero de certificado: no existe el fichero /no/existe/firma.pfx");
 }
 
 TEST(PathFileNameTest, AfterTheLastSlashOrBackslash) {

@@ -50,7 +50,7 @@ TEST(DispatchTest, RefusesBeforeAnySignerIsAsked) {
 TEST(DispatchTest, MessagesOfTheSignersThatCannotSign) {
   SignerSettings settings;
   const std::pair<CertOrigin, std::string> cases[] = {
-      {CertOrigin::Pkcs12, "no hay ruta del PKCS#12."},
+      {CertOrigin::Pkcs12, "no se indicó la ruta del fichero de certificado."},
       {static_cast<CertOrigin>(7), "Origen de certificado desconocido."},
   };
   for (const auto& [origin, message] : cases) {

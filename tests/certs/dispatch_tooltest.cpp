@@ -102,7 +102,7 @@ TEST(DispatchToolTest, AWrongPasswordGivesTheToolsMessage) {
   Bytes signature;
   std::string error;
   EXPECT_FALSE(SignWithRecord(Pkcs12Record(CardCertificate("sign")), settings, kData, signature, error));
-  EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+  EXPECT_EQ(error, "la contraseña es incorrecta o el fichero de certificado está dañado.");
 }
 
 }  // namespace

@@ -113,21 +113,21 @@ TEST_F(Pkcs12Tool, WrongPasswordsAndMissingFilesGiveTheirMessages) {
   for (const std::string& path : {f.p12, f.legacy}) {
     EXPECT_TRUE(ReadPkcs12Certificates(path, "wrong", error).empty());
     EXPECT_EQ(error,
-              "openssl no extrajo ningún certificado del PKCS#12 (contraseña incorrecta o "
-              "fichero dañado).");
+              "no se leyó ningún certificado: la contraseña es incorrecta o el fichero de "
+              "certificado está dañado.");
     Pkcs12Key key;
     EXPECT_FALSE(key.Open(path, "wrong", error));
-    EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+    EXPECT_EQ(error, "la contraseña es incorrecta o el fichero de certificado está dañado.");
     EXPECT_TRUE(key.ClientCertificates().empty());
     EXPECT_TRUE(key.Sign(kMessage, error).empty());
-    EXPECT_EQ(error, "el PKCS#12 no está abierto.");
+    EXPECT_EQ(error, "el fichero de certificado no está abierto.");
     EXPECT_TRUE(SignWithPkcs12(path, "wrong", kMessage, error).empty());
-    EXPECT_EQ(error, "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o fichero dañado).");
+    EXPECT_EQ(error, "la contraseña es incorrecta o el fichero de certificado está dañado.");
   }
   EXPECT_TRUE(ReadPkcs12Certificates(f.dir + "/none.pfx", kPassword, error).empty());
   EXPECT_EQ(error, "no existe el fichero " + f.dir + "/none.pfx");
   EXPECT_TRUE(SignWithPkcs12("", kPassword, kMessage, error).empty());
-  EXPECT_EQ(error, "no hay ruta del PKCS#12.");
+  EXPECT_EQ(error, "no se indicó la ruta del fichero de certificado.");
 }
 
 // Files under `dir` (recursively) whose bytes contain `needle`.
@@ -285,7 +285,7 @@ class FakeOpenssl : public Pkcs12Tool {
 TEST_F(FakeOpenssl, EmptySignatureIsAFailureAndThePasswordNeverReachesTheCommandLine) {
   std::string error;
   EXPECT_TRUE(SignWithPkcs12(TestFiles().p12, kPassword, kMessage, error).empty());
-  EXPECT_EQ(error, "openssl no pudo firmar con la clave del PKCS#12.");
+  EXPECT_EQ(error, "no se pudo firmar con la clave del fichero de certificado.");
   std::ifstream in(log_);
   const std::string log((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(log.find("pkcs12 -in " + TestFiles().p12 + " -passin fd:3 -nodes\n"), std::string::npos) << log;
@@ -306,12 +306,14 @@ TEST_F(Pkcs12Tool, WithoutOpensslNothingRunsAndNoTemporaryFileIsMade) {
   std::string error;
   EXPECT_FALSE(OpensslAvailable());
   EXPECT_TRUE(SignWithPkcs12(TestFiles().p12, kPassword, kMessage, error).empty());
-  EXPECT_EQ(error, "falta el programa 'openssl' en el PATH.");
+  EXPECT_EQ(error, "falta el programa 'openssl' (instale el paquete openssl).");
   EXPECT_TRUE(ReadPkcs12Certificates(TestFiles().p12, kPassword, error).empty());
-  EXPECT_EQ(error, "para leer el PKCS#12 hace falta el programa 'openssl' en el PATH.");
+  EXPECT_EQ(
+      error,
+      "para leer el fichero de certificado hace falta el programa 'openssl' (instale el paquete openssl).");
   Pkcs12Key key;
   EXPECT_FALSE(key.Open(TestFiles().p12, kPassword, error));
-  EXPECT_EQ(error, "falta el programa 'openssl' en el PATH.");
+  EXPECT_EQ(error, "falta el programa 'openssl' (instale el paquete openssl).");
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_TRUE(OpensslAvailable());
 }

@@ -270,7 +270,7 @@ TEST(CertInfoText, ExpiryAndRoleLabels) {
   signing.nonRepudiation = true;
   EXPECT_EQ(CertRoleLabel(ca, "Nombre"), "Certificado CA emisor");
   EXPECT_EQ(CertRoleLabel(signing, "Nombre"), "Nombre");
-  EXPECT_EQ(CertRoleLabel(signing, ""), "Firma Digital (DNIe)");
+  EXPECT_EQ(CertRoleLabel(signing, ""), "Firma electrónica (DNIe)");
   EXPECT_EQ(CertRoleLabel(CertInfo{}, ""), "Certificado DNIe");
 }
 

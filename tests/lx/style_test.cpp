@@ -128,8 +128,8 @@ TEST(MakeButtonStyleTest, WritesHexColoursBoldAndSize) {
 
 TEST(FileDialogFilterTest, ExtensionsAndName) {
   EXPECT_EQ(FilterExtensions("*.pdf; *.PDF"), (std::vector<std::string>{"pdf", "PDF"}));
-  EXPECT_EQ(FilterName({"pdf", "PDF"}), "Archivos *.pdf, *.PDF");
-  EXPECT_EQ(FilterName(FilterExtensions("*.pdf")), "Archivos *.pdf");
+  EXPECT_EQ(FilterName({"pdf", "PDF"}), "Ficheros *.pdf, *.PDF");
+  EXPECT_EQ(FilterName(FilterExtensions("*.pdf")), "Ficheros *.pdf");
   EXPECT_TRUE(FilterExtensions("*").empty());
   EXPECT_TRUE(FilterExtensions(" ;, .*").empty());
   EXPECT_EQ(FilterExtensions("*.tar.gz,png"), (std::vector<std::string>{"targz", "png"}));

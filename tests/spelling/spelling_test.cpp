@@ -150,6 +150,28 @@ const std::vector<std::string> kRightAsWritten = {
     "openssl version ",
 };
 
+// One term per concept, and no English or unexplained jargon in what a user
+// reads: each word or phrase on the left is said as on the right.
+const std::vector<std::pair<std::string, std::string>> kOneTerm = {
+    {"archivo", "fichero"},
+    {"archivos", "ficheros"},
+    {"firma digital", "firma electrónica"},
+    {"firmado digitalmente", "firmado electrónicamente"},
+    {"motivo", "razón (de la firma) o explicación (de un veredicto)"},
+    {"backend", "plataforma"},
+    {"timeout", "se agotó el tiempo de espera"},
+    {"smart card", "servicio de tarjetas (pcscd)"},
+    {"stamplist", "la lista de páginas"},
+    {"apdu", "orden a la tarjeta"},
+    {"apdus", "órdenes a la tarjeta"},
+    {"sw", "código de la tarjeta"},
+    {"openssl no", "what failed, not the tool that failed"},
+};
+
+// "file:line: «term» -> «chosen»" for each term of kOneTerm in `text`,
+// matched as whole words, in any case.
+std::vector<std::string> OtherTerms(const std::string& where, const std::string& text);
+
 struct Literal {
   std::string file;
   int line;
@@ -211,6 +233,23 @@ std::vector<Literal> StringLiterals(const std::string& file, const std::string& 
 std::string LowerAscii(std::string text) {
   for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return text;
+}
+
+std::vector<std::string> OtherTerms(const std::string& where, const std::string& text) {
+  std::vector<std::string> found;
+  const std::string lower = LowerAscii(text);
+  const auto isWordByte = [&](size_t i) {
+    const unsigned char c = static_cast<unsigned char>(lower[i]);
+    return std::isalnum(c) != 0 || c >= 0x80 || c == '#';
+  };
+  for (const auto& [term, chosen] : kOneTerm) {
+    for (size_t at = lower.find(term); at != std::string::npos; at = lower.find(term, at + 1)) {
+      const bool bounded = (at == 0 || !isWordByte(at - 1)) &&
+                           (at + term.size() >= lower.size() || !isWordByte(at + term.size()));
+      if (bounded) found.push_back(where + ": «" + term + "» -> «" + chosen + "» in \"" + text + "\"");
+    }
+  }
+  return found;
 }
 
 // Option names, values and keys ("--contrasena-desde", "paginas:LISTA",
@@ -380,6 +419,23 @@ TEST(Spelling, TheTableCatchesWhatItShould) {
   };
   for (const Case& c : cases) EXPECT_EQ(Misspellings("x", c.text).size(), c.problems) << c.text;
 
+  const Case terms[] = {
+      {"No se pudo leer el archivo.", 1},
+      {"Archivos *.pdf", 1},
+      {"el fichero de certificado (.p12/.pfx)", 0},
+      {"Software de firma digital", 1},
+      {"Motivo: la firma es válida", 1},
+      {"sin respuesta (timeout)", 1},
+      {"Servicio 'Smart Card' detenido", 1},
+      {"stampList \"11\" no contiene", 1},
+      {"14 APDUs", 1},
+      {"(SW=6982)", 1},
+      {"openssl no pudo abrir el PKCS#12", 1},
+      {"instale el paquete openssl", 0},
+      {"los archivadores", 0},  // another word
+  };
+  for (const Case& c : terms) EXPECT_EQ(OtherTerms("x", c.text).size(), c.problems) << c.text;
+
   const std::vector<Literal> literals =
       StringLiterals("f.cpp",
                      "// pagina\nconst char* a = \"d\\u00f3nde\\n\"; /* opcion */ char q = '\"';\n"
@@ -424,9 +480,9 @@ TEST(Spelling, EveryModuleKeepsItsUserTextsInItsTextsHeader) {
       for (const Literal& literal :
            StringLiterals(relative, Slurp(fs::path(SELLORA_SOURCE_DIR) / relative))) {
         ++texts;
-        for (const std::string& problem :
-             Misspellings(relative + ":" + std::to_string(literal.line), literal.text))
-          ADD_FAILURE() << problem;
+        const std::string where = relative + ":" + std::to_string(literal.line);
+        for (const std::string& problem : Misspellings(where, literal.text)) ADD_FAILURE() << problem;
+        for (const std::string& problem : OtherTerms(where, literal.text)) ADD_FAILURE() << problem;
       }
     }
     EXPECT_GT(texts, 0u) << module << ": a texts header without texts";
@@ -459,9 +515,9 @@ TEST(Spelling, TheSampleDocument) {
     if (!IsSampleDocument(relative)) continue;
     for (const Literal& literal : StringLiterals(relative, Slurp(file))) {
       ++literals;
-      for (const std::string& problem :
-           Misspellings(relative + ":" + std::to_string(literal.line), literal.text))
-        ADD_FAILURE() << problem;
+      const std::string where = relative + ":" + std::to_string(literal.line);
+      for (const std::string& problem : Misspellings(where, literal.text)) ADD_FAILURE() << problem;
+      for (const std::string& problem : OtherTerms(where, literal.text)) ADD_FAILURE() << problem;
     }
   }
   EXPECT_GT(literals, 20u);

@@ -31,7 +31,7 @@ CertRecord ShotRecord(CertOrigin origin, const std::string& subject, const std::
 }
 
 std::vector<CertRecord> ShotDiscovery(const SignerSettings&, std::string& status) {
-  status = "DNIe: 1 de firma | PKCS#12: 1 certificado(s) del PKCS#12";
+  status = "DNIe: 1 de firma | Fichero de certificado: 1 certificado(s) del fichero";
   return {ShotRecord(CertOrigin::Dnie, "ANA LUCIA QUISPE MAMANI (FIRMA)",
                      "Entidad de Certificacion de Pruebas - Clase 2", "Lector de tarjetas 00"),
           ShotRecord(CertOrigin::Pkcs12, "Estudio Contable Andino SAC", "CA Corporativa de Pruebas", "")};

@@ -44,6 +44,6 @@ shot() {
   app=""
 }
 
-shot firmar "Seleccione el certificado digital" dlg_firmar.png
+shot firmar "Seleccione el certificado de firma" dlg_firmar.png
 shot pin "PIN del DNI" pin_dialog.png 123456
 echo "written: $out/dlg_firmar.png $out/pin_dialog.png"

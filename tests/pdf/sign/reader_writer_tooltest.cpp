@@ -188,7 +188,7 @@ TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
     const ShellRun flatten = Shell("qpdf --flatten-annotations=all " + Quote(Path(file)) + " " + Quote(flat));
     ASSERT_EQ(flatten.status, 0) << flatten.output;
     const ShellRun text = Shell("pdftotext -enc UTF-8 " + Quote(flat) + " -");
-    EXPECT_NE(text.output.find("Firmado digitalmente por:"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Firmado electrónicamente por:"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
     EXPECT_NE(text.output.find("Fecha: " + LocalStampDate(1741944615)), std::string::npos) << text.output;
   }

@@ -369,7 +369,8 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
       {"no callback", [](CertInfo&, FixedSigner&, uint64_t&, bool& none) { none = true; }, noCert, 0},
       {"limit 511", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 511; }, noCert, 0},
       {"limit 512", [](CertInfo&, FixedSigner&, uint64_t& l, bool&) { l = 512; },
-       "el CMS (" + std::to_string(estimate) + " B) no cabe en la reserva de 512 B.", 0},
+       "la firma (CMS, " + std::to_string(estimate) + " bytes) no cabe en el espacio reservado de 512 bytes.",
+       0},
       {"signer says why",
        [](CertInfo&, FixedSigner& s, uint64_t&, bool&) {
          s.reply.clear();
@@ -394,8 +395,8 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
     if (!c.error.empty()) {
       EXPECT_EQ(result.error, c.error) << c.what;
     } else {
-      EXPECT_EQ(result.error.rfind("el CMS final (", 0), 0u) << result.error;
-      EXPECT_NE(result.error.find(" B) supera la reserva de 16384 B."), std::string::npos);
+      EXPECT_EQ(result.error.rfind("la firma final (CMS, ", 0), 0u) << result.error;
+      EXPECT_NE(result.error.find(" bytes) supera el espacio reservado de 16384 bytes."), std::string::npos);
     }
     EXPECT_EQ(signer.calls, c.expectedCalls) << c.what;
     EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"}) << c.what;
@@ -450,7 +451,8 @@ TEST_F(SignPdfTest, TimeStampAfterTheSignatureInTheUnsignedAttributes) {
   };
   const Refusal refusals[] = {
       {"refused", true, 3000, "sello de tiempo: rechazado."},
-      {"too large", false, 20000, "el sello de tiempo (20021 B) no cabe en la reserva de la firma"},
+      {"too large", false, 20000,
+       "el sello de tiempo (20021 bytes) no cabe en el espacio reservado para la firma"},
   };
   for (const Refusal& c : refusals) {
     fs::remove(output_);

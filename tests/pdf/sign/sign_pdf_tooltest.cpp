@@ -224,7 +224,7 @@ std::string SourceText(const std::string& path) {
     size_t end = all.find('\n', at);
     if (end == std::string::npos) end = all.size();
     const std::string line = all.substr(at, end - at);
-    if (line.starts_with("Firmado digitalmente por:"))
+    if (line.starts_with("Firmado electrónicamente por:"))
       skip = 2;  // and the name line
     else if (skip > 0)
       --skip;

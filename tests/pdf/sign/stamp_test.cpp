@@ -83,8 +83,8 @@ TEST(SelectStampPages, ModesAndTheWarningForAnEmptyList) {
       {{StampMode::ListedPages, "11"},
        10,
        {},
-       "stampList \"11\" no contiene índices válidos para este documento (10 páginas); se usa firma "
-       "invisible."},
+       "la lista de páginas «11» no contiene ninguna página de este documento (10 páginas); la firma va "
+       "sin sello visible."},
       {{StampMode::ListedPages, ""}, 10, {}, ""},
       {{StampMode::Invisible, "1"}, 10, {}, ""},
       {{static_cast<StampMode>(9), "1"}, 10, {}, ""},
@@ -333,7 +333,7 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
   ZoneGuard zone("UTC0");
   const StampText plain = BuildStampText("JUAN", kTime);
   ASSERT_EQ(plain.rows.size(), 3u);
-  EXPECT_EQ(plain.rows[0].text, "Firmado digitalmente por:");
+  EXPECT_EQ(plain.rows[0].text, "Firmado electrónicamente por:");
   EXPECT_EQ(plain.rows[1].text, "JUAN");
   EXPECT_GT(plain.rows[1].size, plain.rows[0].size);
   EXPECT_EQ(plain.rows[2].text, "Fecha: 2026-12-19 01:15:03 +00:00");
@@ -346,7 +346,7 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
       kTime, {"Aprobado", "Lima"});
   std::vector<std::string> rows;
   for (const StampRow& row : full.rows) rows.push_back(row.text);
-  EXPECT_EQ(rows, (std::vector<std::string>{"Firmado digitalmente por:", "ANA",
+  EXPECT_EQ(rows, (std::vector<std::string>{"Firmado electrónicamente por:", "ANA",
                                             "GARC\xC3\x8D"
                                             "A",
                                             "Fecha: 2026-12-19 01:15:03 +00:00", "Raz\xC3\xB3n: Aprobado",

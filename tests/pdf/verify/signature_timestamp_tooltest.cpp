@@ -303,7 +303,7 @@ TEST_F(SignatureTimeStamp, CommandLineShowsTheTokenInTextAndJson) {
   EXPECT_EQ(badText.status, 1) << badText.output;
   EXPECT_NE(
       badText.output.find(": válida, pero el certificado no es de confianza\n"
-                          "  Motivo: el sello de tiempo no es válido: el servidor de sello de tiempo no "
+                          "  Explicación: el sello de tiempo no es válido: el servidor de sello de tiempo no "
                           "es de confianza: "),
       std::string::npos)
       << badText.output;

@@ -177,7 +177,7 @@ TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
   struct Case {
     int32_t page;
     const char* message;
-  } cases[] = {{1, "pdftoppm no pudo rasterizar la hoja 2."}, {2, "El motor devolvió una hoja vacía."}};
+  } cases[] = {{1, "pdftoppm no pudo rasterizar la hoja 2."}, {2, "pdftoppm devolvió una página vacía."}};
   for (const Case& c : cases) {
     view.GoToPage(c.page);
     ExpectCentredMessage(Paint(), c.message, paper);
@@ -194,7 +194,7 @@ TEST_F(ViewFixture, RenderFailuresArePaintedOnThePaper) {
 
 TEST_F(ViewFixture, CanvasWithoutRastersSaysSo) {
   Open(1);
-  ExpectCentredMessage(Paint(false), "El backend no soporta pintar rasteres (DrawImageRGBA).", kPageArea);
+  ExpectCentredMessage(Paint(false), "Esta plataforma no puede dibujar imágenes de página.", kPageArea);
 }
 
 // A page wider than tall keeps its aspect ratio in a taller view: the paper

@@ -106,7 +106,7 @@ TEST_F(PopplerTool, CountsPagesWhateverThePathHolds) {
 TEST_F(PopplerTool, OpenFailures) {
   const std::string folder = fs::path(dir_).filename();
   std::vector<std::pair<std::string, std::string>> cases = {
-      {"", "No se ha indicado ningún archivo PDF."},
+      {"", "No se ha indicado ningún fichero PDF."},
       {Path("missing.pdf"), "No se pudo abrir missing.pdf: no existe."},
       {Path("text.pdf"), "No se pudo abrir text.pdf: no es un PDF."},
       {Path("empty.pdf"), "No se pudo abrir empty.pdf: está vacío, no es un PDF."},
