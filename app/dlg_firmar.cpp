@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/texts.h"
+#include "base/wipe.h"
 #include "certs/texts.h"
 #include "crypto/cert_validity.h"
-#include "crypto/wipe.h"
 #include "crypto/x509.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"

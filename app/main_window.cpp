@@ -65,17 +65,6 @@ constexpr const char* kKeyWidth = "ventana.ancho";
 constexpr const char* kKeyHeight = "ventana.alto";
 constexpr const char* kStampNames[] = {"primera", "todas", "ultima", "paginas", "invisible"};
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The integer a "%d" conversion would read at the start of `text` (leading
 // white space and a sign allowed), saturated instead of overflowing.
 std::optional<int64_t> LeadingInteger(const std::string& text) {
@@ -290,7 +279,8 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     UpdatePageControls();
     UpdateTitle();
     UpdateZoomBox();
-    if (!showingSample_ && !FolderOf(path).empty()) lastFolder_ = FolderOf(path);
+    // A bare name says nothing of where the user keeps documents.
+    if (!showingSample_ && path.find('/') != std::string::npos) lastFolder_ = FolderOf(path);
     StartSignatureCheck(path);
   } else {
     // The reason names the file; the shown document (if any) stays.

@@ -2,7 +2,7 @@
 #include "app/pin_dialog.h"
 
 #include "app/texts.h"
-#include "crypto/wipe.h"
+#include "base/wipe.h"
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/label.h"

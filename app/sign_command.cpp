@@ -11,7 +11,8 @@
 #include "app/pin_dialog.h"
 #include "app/sign_defaults.h"
 #include "app/texts.h"
-#include "crypto/wipe.h"
+#include "base/files.h"
+#include "base/wipe.h"
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
 #include "pdf/sign/sign_pdf.h"
@@ -94,17 +95,6 @@ struct SignChoice {
   std::string outputPath;  // from "Guardar en…", or empty
 };
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Where the save chooser opens when the document's own folder takes no
 // files: the user's documents folder, else the home folder.
 std::string WritableFolderGuess() {
@@ -132,7 +122,7 @@ bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const Discove
                        const DocumentWarning& warning, SignChoice& choice, SignerSettings& working) {
   CDlgFirmar dialog(&owner, palette, kept.signer, discover);
   dialog.SetChoices(kept.form);
-  dialog.SetProposedOutput(OutputPathFor(documentPath));
+  dialog.SetProposedOutput(FirstFreeName(SignedCopyNames(documentPath)));
   dialog.SetPageCount(static_cast<size_t>(std::max(pageCount, 0)));
   dialog.documentWarning = warning.note;
   dialog.documentQuestion = warning.question;
@@ -168,8 +158,6 @@ bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert
 }
 
 // The engine with a signer callback over the services' signer, under the
-// watch pointer.
-// The engine with a signer callback over the services' signer, under the
 // watch pointer. `outputs`: the names to claim, first free one wins.
 SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
                     const SignerSettings& settings, const std::string& source,
@@ -178,17 +166,22 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   // chooser confirmed it) is made under a free name and renamed over it.
   const std::string replaced =
       outputs.size() == 1 && access(outputs.front().c_str(), F_OK) == 0 ? outputs.front() : "";
-  if (!replaced.empty()) outputs = OutputCandidatesFor(replaced);
+  if (!replaced.empty()) outputs = SignedCopyNames(replaced);
   const CertRecord& record = choice.record;
-  const SignCallback signer = [&sign, &record, &settings](const Bytes& data, std::string& error) {
+  SignRequest request;
+  request.sourcePath = source;
+  request.outputCandidates = std::move(outputs);
+  request.cert = record.cert;
+  request.cmsLimit = kSignCommandCmsLimit;
+  request.signer = [&sign, &record, &settings](const Bytes& data, std::string& error) {
     Bytes signature;
     if (!sign || !sign(record, settings, data, signature, error)) return Bytes{};
     return signature;
   };
-  SignResult result;
+  request.options = WindowSignOptions(record.cert, choice.form);
+  request.placement = choice.placement;
   BusyCursor busy(window);
-  SignPdf(result, source, outputs, record.cert, kSignCommandCmsLimit, signer,
-          WindowSignOptions(record.cert, choice.form), choice.placement);
+  SignResult result = SignPdf(request);
   if (!replaced.empty() && result.isWritten) {
     if (std::rename(result.outputPath.c_str(), replaced.c_str()) != 0) {
       std::remove(result.outputPath.c_str());
@@ -238,24 +231,26 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   }
   // Copied: the caller may change its document while the command runs.
   const std::string source = documentPath;
-  std::string output = choice.outputPath;
-  if (output.empty()) output = OutputPathFor(source);
-  if (choice.outputPath.empty() && !output.empty() && !services_.folderWritable(FolderOf(output))) {
+  std::vector<std::string> outputs = SignedCopyNames(source, choice.outputPath);
+  const std::string free = FirstFreeName(outputs);
+  if (choice.outputPath.empty() && !free.empty() && !services_.folderWritable(FolderOf(free))) {
     // A folder the user may not write to (the installed sample's, a shared
     // one): the save chooser asks for another place.
-    Progress(app_text::FolderNotWritable(FolderOf(output)), false);
+    Progress(app_text::FolderNotWritable(FolderOf(free)), false);
     Lx::FileDialogRequest request;
     request.title = app_text::kSaveCopyTitle;
-    request.initialPath = WritableFolderGuess() + "/" + NameOf(output);
+    request.initialPath = WritableFolderGuess() + "/" + FileNameOf(free);
     request.filter = "*.pdf";
     if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
       if (request.error.empty()) return {kNoPlaceChosen, false, {}};
       return {request.error, true, {}};
     }
-    output = request.resultPath;
+    outputs = SignedCopyNames(source, request.resultPath);
+  } else if (choice.outputPath.empty() && free.empty()) {
+    return {NoFreeOutputNameMessage(source), true, {}};
   }
-  if (output.empty()) return {NoFreeOutputNameMessage(source), true, {}};
-  if (SameFile(output, source)) return {kNotTheSource, true, {}};
+  // Names of the series are never the source; a chosen one may be.
+  if (outputs.size() == 1 && SameFile(outputs.front(), source)) return {kNotTheSource, true, {}};
   SignOutcome outcome;
   if (choice.record.origin == CertOrigin::Dnie &&
       !AskCardPin(owner, palette_, choice.record.cert, working.value, outcome)) {
@@ -265,8 +260,6 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
 
   // Beside the source the first free name is claimed only once the copy is
   // complete, so two runs on one document each get their own.
-  std::vector<std::string> outputs{output};
-  if (choice.outputPath.empty() && output == OutputPathFor(source)) outputs = OutputCandidatesFor(source);
   const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, outputs);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
   return {SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};

@@ -16,30 +16,25 @@ std::string OutputBaseFor(const std::string& documentPath) {
   return base.empty() ? "documento" : base;
 }
 
-std::string OutputPathFor(const std::string& documentPath, const FileExistsFunction& fileExists) {
-  const std::string base = OutputBaseFor(documentPath);
-  std::string candidate = base + "_firmao.pdf";
-  for (int n = 2;; ++n) {
-    if (!fileExists(candidate)) return candidate;
-    if (n > kLastOutputNumber) return {};
-    candidate = base + "_firmao" + std::to_string(n) + ".pdf";
-  }
-}
-
-std::vector<std::string> OutputCandidatesFor(const std::string& documentPath) {
+std::vector<std::string> SignedCopyNames(const std::string& documentPath, const std::string& chosen) {
+  if (!chosen.empty()) return {chosen};
   const std::string base = OutputBaseFor(documentPath);
   std::vector<std::string> names = {base + "_firmao.pdf"};
   for (int n = 2; n <= kLastOutputNumber; ++n) names.push_back(base + "_firmao" + Decimal(n) + ".pdf");
   return names;
 }
 
-std::string OutputPathFor(const std::string& documentPath) {
-  return OutputPathFor(documentPath, [](const std::string& path) { return FileExists(path); });
+std::string FirstFreeName(const std::vector<std::string>& names, const NameTakenFunction& isTaken) {
+  for (const std::string& name : names) {
+    if (!isTaken(name)) return name;
+  }
+  return {};
 }
 
+std::string FirstFreeName(const std::vector<std::string>& names) { return FirstFreeName(names, PathIsTaken); }
+
 std::string NoFreeOutputNameMessage(const std::string& documentPath) {
-  return app_text::NoFreeOutputName(OutputBaseFor(documentPath) + "_firmao" +
-                                    std::to_string(kLastOutputNumber) + ".pdf");
+  return app_text::NoFreeOutputName(SignedCopyNames(documentPath).back());
 }
 
 SignOptions DefaultSignOptions(const CertInfo& cert) {

@@ -12,26 +12,29 @@
 #include "pdf/sign/sign_pdf.h"
 
 // Largest CMS the sign command accepts (so the reservation is 16384 bytes).
-inline constexpr uint64_t kSignCommandCmsLimit = 8192;
+inline constexpr uint64_t kSignCommandCmsLimit = kDefaultCmsLimit;
 // Location the sign command writes into every signature.
 inline constexpr const char* kSignCommandLocation = "Trazel";
 // Last numbered output name tried: base_firmao999.pdf.
 inline constexpr int kLastOutputNumber = 999;
 
-using FileExistsFunction = std::function<bool(const std::string& path)>;
-
 // The path without its extension (the part after the last "." when no "/" or
 // "\" follows it), or "documento" when that leaves nothing.
 std::string OutputBaseFor(const std::string& documentPath);
 
-// First free name of base_firmao.pdf, base_firmao2.pdf ... base_firmao999.pdf
-// according to `fileExists`; empty when all 999 are taken.
-std::string OutputPathFor(const std::string& documentPath, const FileExistsFunction& fileExists);
-// Every name of that series, in order: the engine claims the first one free
+// The one rule for the signed copy's name, asking nothing of the file system:
+// the names it may take, in order. With `chosen` (--salida, "Guardar en…")
+// that name alone; otherwise base_firmao.pdf, base_firmao2.pdf ...
+// base_firmao999.pdf beside the document. The engine claims the first one free
 // when the copy is complete (so runs racing on one source get distinct names).
-std::vector<std::string> OutputCandidatesFor(const std::string& documentPath);
-// The same against the file system (FileExists).
-std::string OutputPathFor(const std::string& documentPath);
+std::vector<std::string> SignedCopyNames(const std::string& documentPath, const std::string& chosen = {});
+
+using NameTakenFunction = std::function<bool(const std::string& path)>;
+// The first of `names` that `isTaken` does not claim; empty when all are.
+std::string FirstFreeName(const std::vector<std::string>& names, const NameTakenFunction& isTaken);
+// The same against the file system (PathIsTaken: any entry, a dangling link
+// too, takes its name).
+std::string FirstFreeName(const std::vector<std::string>& names);
 
 // "No queda ningún nombre libre para la copia firmada (" + base + "_firmao999.pdf).".
 std::string NoFreeOutputNameMessage(const std::string& documentPath);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bytes.h"
 #include "card/card_channel.h"
-#include "crypto/bytes.h"
 
 // Instruction bytes (ISO/IEC 7816-4 clause 11 and 7816-8).
 constexpr uint8_t kInsSelect = 0xA4;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/card_channel.h"
 
-#include "crypto/wipe.h"
+#include "base/wipe.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // 5.3.4) and counts transmissions against a fixed budget.
 #include <cstdint>
 
+#include "base/bytes.h"
 #include "card/readers.h"
 #include "card/status_words.h"
-#include "crypto/bytes.h"
 
 // Carries command APDUs to a card. PcscCardTransport in production; tests
 // use a scripted card.

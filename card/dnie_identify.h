@@ -4,8 +4,8 @@
 // ATR and by probing for their applications with SELECT.
 #include <string>
 
+#include "base/bytes.h"
 #include "card/card_channel.h"
-#include "crypto/bytes.h"
 
 enum class DnieGeneration { Dnie1 = 0, Dnie2 = 1, Dnie3 = 2, Unidentified = 3 };
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/wipe.h"
 #include "card/apdu.h"
 #include "card/texts.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "crypto/sha256.h"
-#include "crypto/wipe.h"
 
 namespace {
 

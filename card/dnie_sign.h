@@ -6,10 +6,10 @@
 // returned.
 #include <string>
 
+#include "base/bytes.h"
 #include "card/card_channel.h"
 #include "card/dnie_identify.h"
 #include "card/readers.h"
-#include "crypto/bytes.h"
 #include "crypto/x509.h"
 
 // PIN lengths the card accepts, in bytes.

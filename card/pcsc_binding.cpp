@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "card/pcsc_binding.h"
 
-#include <dlfcn.h>
-
 #include "card/texts.h"
 #include "crypto/hex.h"
 
@@ -17,10 +15,7 @@ constexpr DWORD kShareShared = SCARD_SHARE_SHARED;                            //
 constexpr DWORD kPreferredProtocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;  // 3
 constexpr DWORD kLeaveCard = SCARD_LEAVE_CARD;                                // 0
 
-void* OpenLibrary(const char* name) { return dlopen(name, RTLD_LAZY); }
-void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
-
-PcscLoader g_loader{OpenLibrary, FindSymbol};
+LibraryLoader g_loader = SystemLibraryLoader();
 PcscBinding g_binding;
 
 // pcsc-lite's LONG is wider than 32 bits on LP64; codes are compared as
@@ -29,17 +24,13 @@ int32_t Code32(LONG code) { return static_cast<int32_t>(static_cast<uint32_t>(co
 
 template <typename Fn>
 void Bind(Fn& entry, const char* name, bool& complete) {
-  entry = reinterpret_cast<Fn>(g_loader.symbol(g_binding.library, name));
-  if (entry == nullptr) complete = false;
+  if (!BindSymbol(g_loader, g_binding.library, name, entry)) complete = false;
 }
 
 void Load() {
   if (g_binding.loadAttempted) return;
   g_binding.loadAttempted = true;
-  for (const char* name : kPcscLibraryCandidates) {
-    g_binding.library = g_loader.open(name);
-    if (g_binding.library != nullptr) break;
-  }
+  g_binding.library = OpenFirstLibrary(g_loader, kPcscLibraryCandidates);
   if (g_binding.library == nullptr) {
     g_binding.loadError = card_text::kNoPcscLibrary;
     return;
@@ -57,14 +48,12 @@ void Load() {
 
 }  // namespace
 
-PcscLoader DefaultPcscLoader() { return {OpenLibrary, FindSymbol}; }
-
 const PcscBinding& Pcsc() {
   Load();
   return g_binding;
 }
 
-void ResetPcscBindingForTest(const PcscLoader& loader) {
+void ResetPcscBindingForTest(const LibraryLoader& loader) {
   g_loader = loader;
   g_binding = PcscBinding{};
 }

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
+#include "base/library_loader.h"
 
 // PC/SC result codes as signed 32-bit values (pcsc-lite's pcsclite.h).
 constexpr int32_t kScardSuccess = 0;
@@ -43,22 +44,12 @@ struct PcscBinding {
   std::string loadError;
 };
 
-// How the binding opens a library and finds a symbol: dlopen (lazy binding)
-// and dlsym in production.
-struct PcscLoader {
-  void* (*open)(const char* name);
-  void* (*symbol)(void* library, const char* name);
-};
-
-// dlopen with lazy binding, and dlsym.
-PcscLoader DefaultPcscLoader();
-
 // The binding, loaded on the first call (every wrapper calls it first).
 const PcscBinding& Pcsc();
 
 // Test seam: forgets the binding (without closing anything) and makes the
 // next use load it again through `loader`, over the same candidate list.
-void ResetPcscBindingForTest(const PcscLoader& loader);
+void ResetPcscBindingForTest(const LibraryLoader& loader);
 
 bool PcscAvailable();
 std::string PcscLoadError();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/x509.h"
 
 // Where a certificate and its private key live; lists show them in this

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "certs/dispatch.h"
 
+#include "base/wipe.h"
 #include "card/dnie_sign.h"
 #include "card/texts.h"
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
 #include "certs/texts.h"
-#include "crypto/wipe.h"
 
 namespace {
 

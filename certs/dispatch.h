@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "base/bytes.h"
 #include "certs/cert_record.h"
-#include "crypto/bytes.h"
 
 // Credentials and choices carried from the main window through the
 // certificate dialog to discovery and signing. The dialogs work on copies.

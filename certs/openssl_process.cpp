@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/wipe.h"
+#include "base/wipe.h"
 
 extern char** environ;
 

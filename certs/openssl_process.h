@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 inline constexpr const char* kOpensslPassArgument = "fd:3";
 inline constexpr const char* kOpensslKeyPath = "/dev/fd/4";

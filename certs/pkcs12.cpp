@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "base/files.h"
+#include "base/wipe.h"
 #include "certs/openssl_process.h"
 #include "certs/texts.h"
 #include "crypto/pem.h"
-#include "crypto/wipe.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Whether the tool can be run at all ("openssl version" exits with 0).
 bool OpensslAvailable();

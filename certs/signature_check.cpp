@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "certs/signature_check.h"
 
+#include "base/wipe.h"
 #include "certs/texts.h"
 #include "crypto/rsa.h"
-#include "crypto/wipe.h"
 
 SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Bytes& signature) {
   Bytes modulus;

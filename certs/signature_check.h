@@ -5,7 +5,7 @@
 // system store) goes through this one check.
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/x509.h"
 
 enum class SignatureCheck {

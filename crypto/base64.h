@@ -3,7 +3,7 @@
 // Standard base64 (RFC 4648 section 4, "=" padding) decoding.
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Spaces, tabs, CR and LF are ignored; any other character outside the
 // alphabet fails. Empty (or whitespace-only) text: `out` is cleared, true.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Limbs of 64 bits, least significant first. Zero limbs at the most
 // significant end are allowed and ignored by comparisons. No limbs is zero.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // DER definite length (X.690 8.1.3.5), shortest of 1..4 octets. Lengths of
 // 2^24 and more cannot be written; nothing built here comes near.

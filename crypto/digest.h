@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 enum class HashKind { Unknown, Sha1, Sha256, Sha384, Sha512 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Two characters per byte from "0123456789ABCDEF", high nibble first, no
 // separators. `data` is not read when `length` is 0.

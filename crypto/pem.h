@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Every "-----BEGIN <label>-----" ... "-----END <label>-----" block, in order.
 // Between the markers only base64 alphabet characters and "=" are kept. A

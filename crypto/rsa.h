@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // `modulus` and `exponent` are big-endian (as ExtractRsaPublicKey yields them,
 // no leading zero bytes). True exactly when the signature, raised to the

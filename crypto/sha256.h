@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Running state of one digest. A plain value owned by the caller, no heap.
 struct Sha256Context {

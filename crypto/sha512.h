@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Running state of a SHA-512 or SHA-384 digest (they differ in the initial
 // values and the output length).

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/der.h"
 
 // One attribute of a distinguished name, in encoded order.

@@ -1,31 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/curl_binding.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
 namespace {
 
-void* OpenLibrary(const char* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
-void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
-
 std::mutex g_mutex;
-CurlLoader g_loader{OpenLibrary, FindSymbol};
+LibraryLoader g_loader = SystemLibraryLoader();
 CurlBinding g_binding;
 bool g_loadAttempted = false;
 
 template <typename Fn>
 void Bind(Fn& entry, const char* name, bool& complete) {
-  entry = reinterpret_cast<Fn>(g_loader.symbol(g_binding.library, name));
-  if (entry == nullptr) complete = false;
+  if (!BindSymbol(g_loader, g_binding.library, name, entry)) complete = false;
 }
 
 void Load() {
-  for (const char* name : kCurlLibraryCandidates) {
-    g_binding.library = g_loader.open(name);
-    if (g_binding.library != nullptr) break;
-  }
+  g_binding.library = OpenFirstLibrary(g_loader, kCurlLibraryCandidates);
   if (g_binding.library == nullptr) return;
   bool complete = true;
   Bind(g_binding.globalInit, "curl_global_init", complete);
@@ -43,8 +34,6 @@ void Load() {
 
 }  // namespace
 
-CurlLoader DefaultCurlLoader() { return {OpenLibrary, FindSymbol}; }
-
 const CurlBinding& Curl() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (!g_loadAttempted) {
@@ -54,7 +43,7 @@ const CurlBinding& Curl() {
   return g_binding;
 }
 
-void ResetCurlBindingForTest(const CurlLoader& loader) {
+void ResetCurlBindingForTest(const LibraryLoader& loader) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_loader = loader;
   g_binding = CurlBinding{};

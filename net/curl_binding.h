@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/library_loader.h"
+
 struct CurlSlist;
 
 // The library names tried, in this order; the first that opens is used.
@@ -30,20 +32,12 @@ struct CurlBinding {
   bool complete = false;  // every entry point found and curl_global_init succeeded
 };
 
-// How the binding opens a library and finds a symbol: dlopen and dlsym in
-// production.
-struct CurlLoader {
-  void* (*open)(const char* name);
-  void* (*symbol)(void* library, const char* name);
-};
-CurlLoader DefaultCurlLoader();
-
 // The binding, loaded on the first call; safe to call from several threads.
 const CurlBinding& Curl();
 
 // Test seam: forgets the binding (without closing anything) and makes the
 // next use load it again through `loader`, over the same candidate list.
-void ResetCurlBindingForTest(const CurlLoader& loader);
+void ResetCurlBindingForTest(const LibraryLoader& loader);
 
 // --- libcurl's numbers (curl/curl.h) ----------------------------------------
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 enum class HttpMethod { Get, Post };
 

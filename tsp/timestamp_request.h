@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // Bytes of the nonce we send: 64 random bits are enough to tell answers apart.
 inline constexpr size_t kNonceSize = 8;

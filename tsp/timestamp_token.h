@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/digest.h"
 #include "crypto/x509.h"
 

@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "base/decimal.h"
+#include "base/wipe.h"
 #include "crypto/sha256.h"
-#include "crypto/wipe.h"
 #include "net/http_client.h"
 #include "tsp/texts.h"
 #include "tsp/timestamp_request.h"

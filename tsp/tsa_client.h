@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "tsp/timestamp_token.h"
 
 struct TsaSettings {

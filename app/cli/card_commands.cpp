@@ -9,11 +9,11 @@
 #include <charconv>
 
 #include "app/cli/texts.h"
+#include "base/wipe.h"
 #include "card/readers.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"
 #include "certs/dispatch.h"
-#include "crypto/wipe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/version.h"
-#include "crypto/bytes.h"
 #include "crypto/x509.h"
 
 inline constexpr const char* kCliVersion = SELLORA_VERSION;
@@ -72,15 +72,10 @@ std::string NearestName(std::string_view typed, const std::vector<std::string_vi
 bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues& values,
                   std::vector<std::string>* inputs, std::string& problem);
 
-// The first line of file `source` (without its line end), or of standard
-// input when `source` is "-". False with a Spanish message when it cannot be
-// read. The secret never goes anywhere else; the caller wipes it.
-bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret, std::string& error);
-
 // The secret of option `fromOption` ("--contrasena-desde"): read with
-// ReadSecretLine from the source given, else typed at the terminal without
-// echo after `prompt` (standard input must be a terminal; callers check that
-// first with SecretFromTerminalAllowed, so that its absence is a usage error).
+// ReadSecretLine (base/secret_line.h) from the source given, or from standard input for "-", else typed at
+// the terminal without echo after `prompt` (standard input must be a terminal; callers check that first with
+// SecretFromTerminalAllowed, so that its absence is a usage error).
 bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption, const std::string& prompt,
                       CliIo& io, std::string& secret, std::string& error);
 // True when the option was given or standard input is a terminal; otherwise

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <limits>
@@ -17,7 +16,7 @@
 #include "app/cli/texts.h"
 #include "app/sign_defaults.h"
 #include "base/files.h"
-#include "crypto/wipe.h"
+#include "base/wipe.h"
 #include "net/http_client.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
@@ -112,7 +111,8 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen, s
     problem = cli_text::NothingToSignWith(selectors);
     return false;
   }
-  for (const auto& [name, value] : values) {
+  for (const auto& entry : values) {
+    const std::string& name = entry.first;  // clang 14 captures no structured binding
     const bool common = IsCommonOption(name);
     const bool own = std::any_of(chosen->options.begin(), chosen->options.end(),
                                  [&](const CliOption& option) { return option.name == name; });
@@ -120,13 +120,6 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen, s
   }
   return true;
 }
-
-// Any entry takes a name, a dangling link included: it is never followed.
-bool IsTakenName(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-bool IsFreeName(const std::string& path) { return !IsTakenName(path); }
 
 // The time-stamp server of --tsa and its credentials, read once for the run;
 // the password is wiped when the run ends.
@@ -203,23 +196,21 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
                     const TsaChoice& tsa, CliSigner& signer) {
   InputReport report;
   const auto salida = values.find("--salida");
-  const std::vector<std::string> outputs =
-      salida != values.end() ? std::vector<std::string>{salida->second} : OutputCandidatesFor(input);
-  if (salida != values.end() && !IsFreeName(salida->second)) {
-    report.err = cli_text::OutputExists(salida->second) + "\n";
+  const std::string chosen = salida != values.end() ? salida->second : std::string();
+  SignRequest request;
+  request.outputCandidates = SignedCopyNames(input, chosen);
+  // Said before the signer is asked; the engine claims the name at the end.
+  if (FirstFreeName(request.outputCandidates).empty()) {
+    report.err = (chosen.empty() ? NoFreeOutputNameMessage(input) : cli_text::OutputExists(chosen)) + "\n";
     return report;
   }
-  if (salida == values.end() && OutputPathFor(input, IsTakenName).empty()) {
-    report.err = NoFreeOutputNameMessage(input) + "\n";
-    return report;
-  }
-  const CertInfo& cert = signer.Certificate();
-  const SignCallback callback = [&signer](const Bytes& data, std::string& text) {
-    return signer.Sign(data, text);
-  };
-  SignResult result;
-  SignPdf(result, input, outputs, cert, kSignCommandCmsLimit, callback, OptionsFor(signer, values, tsa),
-          placement);
+  request.sourcePath = input;
+  request.cert = signer.Certificate();
+  request.cmsLimit = kSignCommandCmsLimit;
+  request.signer = [&signer](const Bytes& data, std::string& text) { return signer.Sign(data, text); };
+  request.options = OptionsFor(signer, values, tsa);
+  request.placement = placement;
+  const SignResult result = SignPdf(request);
   if (!result.isWritten) {
     report.err = FailedStatusText(result) + "\n";
     return report;

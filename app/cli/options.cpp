@@ -10,7 +10,8 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/texts.h"
-#include "crypto/wipe.h"
+#include "base/secret_line.h"
+#include "base/wipe.h"
 
 namespace {
 
@@ -132,6 +133,23 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
   return true;
 }
 
+namespace {
+
+// Why a secret line could not be read, in the user's words.
+std::string SecretLineProblem(const std::string& source, SecretLineFailure failure, int openErrno) {
+  const std::string where = source == "-" ? std::string(cli_text::kStandardInput) : source;
+  switch (failure) {
+    case SecretLineFailure::CannotOpen: return cli_text::CannotReadBecause(source, std::strerror(openErrno));
+    case SecretLineFailure::NotRegularFile: return cli_text::NotRegularSecretFile(source);
+    case SecretLineFailure::TooLong: return cli_text::SecretLineTooLong(where);
+    case SecretLineFailure::None:
+    case SecretLineFailure::CannotRead: break;
+  }
+  return cli_text::CannotRead(where);
+}
+
+}  // namespace
+
 bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view fromOption,
                                std::string_view what, CliIo& io, std::string& problem) {
   if (fromOption.empty() || values.count(std::string(fromOption)) != 0) return true;
@@ -143,7 +161,11 @@ bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view f
 bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption, const std::string& prompt,
                       CliIo& io, std::string& secret, std::string& error) {
   if (auto from = values.find(std::string(fromOption)); from != values.end()) {
-    return ReadSecretLine(from->second, io, secret, error);
+    SecretLineFailure failure = SecretLineFailure::None;
+    int openErrno = 0;
+    if (ReadSecretLine(from->second, io.in, secret, failure, openErrno)) return true;
+    error = SecretLineProblem(from->second, failure, openErrno);
+    return false;
   }
   secret.clear();
   const int fd = fileno(io.in);

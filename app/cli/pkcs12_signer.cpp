@@ -11,17 +11,13 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/texts.h"
+#include "base/wipe.h"
 #include "certs/cert_record.h"
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
 #include "certs/texts.h"
-#include "crypto/wipe.h"
 
 namespace {
-
-// Longer first lines are no password or PIN: a bound keeps /dev/zero-like
-// input from filling memory.
-constexpr size_t kMaxSecretBytes = 4096;
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -78,51 +74,6 @@ class Pkcs12Signer : public CliSigner {
 };
 
 }  // namespace
-
-bool ReadSecretLine(const std::string& source, CliIo& io, std::string& secret, std::string& error) {
-  secret.clear();
-  const bool fromStdin = source == "-";
-  // A FIFO or a device would block or never end; O_NONBLOCK keeps the open
-  // itself from waiting for a writer.
-  int fd = fromStdin ? fileno(io.in) : open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = cli_text::CannotReadBecause(source, std::strerror(errno));
-    return false;
-  }
-  struct stat info {};
-  if (!fromStdin && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
-    error = cli_text::NotRegularSecretFile(source);
-    return false;
-  }
-  if (!fromStdin) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  bool failed = false;
-  char c = 0;
-  while (secret.size() <= kMaxSecretBytes) {
-    const ssize_t got = fromStdin ? static_cast<ssize_t>(std::fread(&c, 1, 1, io.in)) : read(fd, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0 || (fromStdin && std::ferror(io.in) != 0);
-      break;
-    }
-    if (c == '\n') break;
-    secret.push_back(c);
-  }
-  c = 0;
-  if (!fromStdin) close(fd);
-  if (!secret.empty() && secret.back() == '\r') secret.pop_back();
-  if (secret.size() > kMaxSecretBytes) {
-    Wipe(secret);
-    error = cli_text::SecretLineTooLong(fromStdin ? std::string(cli_text::kStandardInput) : source);
-    return false;
-  }
-  if (failed) {
-    Wipe(secret);
-    error = cli_text::CannotRead(fromStdin ? std::string(cli_text::kStandardInput) : source);
-    return false;
-  }
-  return true;
-}
 
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error) {
   std::string password;

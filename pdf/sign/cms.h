@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/der_write.h"  // DerAppendLength, DerAppendTlv
 
 // What the CMS needs from the signer's certificate besides the certificate.

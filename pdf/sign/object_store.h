@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/sign/xref.h"
 

@@ -10,24 +10,9 @@
 #include <utility>
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "base/signal_cleanup.h"
 #include "pdf/sign/texts.h"
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Any entry counts as taken, a dangling or unreadable link included.
-bool NameIsFree(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
-}
-
-}  // namespace
 
 mode_t CopyPermissions(mode_t sourceMode) { return sourceMode & 0666; }
 
@@ -44,7 +29,7 @@ OutputFile::~OutputFile() {
 bool OutputFile::Open(mode_t mode, std::string& error) {
   bool anyFree = false;
   for (const std::string& name : candidates_) {
-    if (!name.empty() && NameIsFree(name)) {
+    if (!name.empty() && !PathIsTaken(name)) {
       anyFree = true;
       break;
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/source_file.h"
 
 struct IndirectObject {

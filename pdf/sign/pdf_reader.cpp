@@ -18,10 +18,6 @@ namespace {
 
 using namespace reader_text;
 
-// Bytes read per read() call; large reads keep a gigabyte file fast.
-constexpr size_t kReadChunk = 64u << 20;
-// Read size past the expected end of a file (and for pipes).
-constexpr size_t kSpillChunk = 64u << 10;
 // Page trees deeper than this are refused (depths 0 to 32 are walked).
 constexpr int kMaxPageTreeDepth = 33;
 // "%PDF-" header (ISO 32000-1 7.5.2) and the shortest file we look at.
@@ -256,33 +252,6 @@ void VisitField(const SourcePdf& source, int64_t number, int depth, std::unorder
 uint64_t SourcePdf::size() const { return file ? file->Size() : 0; }
 
 XrefForm SourcePdf::newestForm() const { return sections.empty() ? XrefForm::Table : sections.front().form; }
-
-bool ReadWholeFile(const std::string& path, Bytes& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A regular file is read straight into a buffer of its size; anything past
-  // that (a file that grew, a pipe) is appended in small steps.
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) out.resize(static_cast<size_t>(info.st_size));
-  size_t filled = 0;
-  bool ok = true;
-  while (ok) {
-    uint8_t spill[kSpillChunk];
-    const bool intoBuffer = filled < out.size();
-    uint8_t* target = intoBuffer ? out.data() + filled : spill;
-    const size_t want = intoBuffer ? std::min(out.size() - filled, kReadChunk) : sizeof spill;
-    const ssize_t got = ::read(fd, target, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    if (!intoBuffer) out.insert(out.end(), spill, spill + got);
-    filled += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  out.resize(ok ? filled : 0);
-  return ok;
-}
 
 bool ReadObjectText(const SourcePdf& source, int64_t number, std::string& text) {
   if (!source.objects) return false;

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/pdf_lexer.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/sign/xref.h"
@@ -77,10 +77,6 @@ bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, st
 // The same over an open source.
 bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,
                        std::string& error);
-
-// Reads a whole file. False when it cannot be opened or read. An empty file is
-// read as zero bytes.
-bool ReadWholeFile(const std::string& path, Bytes& out);
 
 // --- Objects of a loaded source ---------------------------------------------
 

@@ -591,25 +591,18 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
 
 }  // namespace
 
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
-                      const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
-                      const SignOptions& options, const StampPlacement& placement, std::time_t signingTime) {
-  return SignPdfAt(result, sourcePath, std::vector<std::string>{outputPath}, cert, cmsLimit, signer, options,
-                   placement, signingTime);
-}
-
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
-                      const std::vector<std::string>& outputCandidates, const CertInfo& cert,
-                      uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
-                      const StampPlacement& placement, std::time_t signingTime) {
-  result = SignResult{};
-  SignRun run{result, cert, signer, options, signingTime};
+SignResult SignPdf(const SignRequest& request) {
+  SignResult result;
+  const std::time_t signingTime = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
+  SignRun run{result, request.cert, request.signer, request.options, signingTime};
+  const std::vector<std::string>& outputCandidates = request.outputCandidates;
+  const std::string& sourcePath = request.sourcePath;
   if (outputCandidates.empty()) {
     run.Fail(sign_text::kNoOutput);
     return result;
   }
   const std::string& outputPath = outputCandidates.front();
-  if (!PrepareUpdate(run, sourcePath, cmsLimit, placement)) return result;
+  if (!PrepareUpdate(run, sourcePath, request.cmsLimit, request.placement)) return result;
   // The output's folder is opened and a free name seen before the signer
   // runs, so that a card is not asked for a signature that could not be
   // written; the name itself is claimed only once the file is complete.
@@ -641,18 +634,4 @@ SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
     result.info += (result.info.empty() ? "" : " ") + run.timestampText;
   }
   return result;
-}
-
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
-                    const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
-                    const SignOptions& options, const StampPlacement& placement) {
-  return SignPdfAt(result, sourcePath, outputPath, cert, cmsLimit, signer, options, placement,
-                   std::time(nullptr));
-}
-
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::vector<std::string>& outputCandidates, const CertInfo& cert, uint64_t cmsLimit,
-                    const SignCallback& signer, const SignOptions& options, const StampPlacement& placement) {
-  return SignPdfAt(result, sourcePath, outputCandidates, cert, cmsLimit, signer, options, placement,
-                   std::time(nullptr));
 }

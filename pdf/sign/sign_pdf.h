@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/sha256.h"
 #include "crypto/x509.h"
 #include "pdf/sign/stamp.h"  // StampPlacement, StampMode
@@ -73,29 +73,33 @@ inline constexpr uint64_t kMinCmsReservation = 16384;
 // is refused, since the byte range is fixed before anything is signed.
 inline constexpr uint64_t kTimestampReservation = 12288;
 
-// Signs `sourcePath` into `outputPath` (which must not exist). Never throws
-// for bad documents or certificates; every failure ends in `result.error` with
-// both flags false and no file at the output path. Returns `result`.
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
-                    const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
-                    const SignOptions& options, const StampPlacement& placement);
+// The largest CMS the signer is asked for by default (so the reservation is
+// kMinCmsReservation).
+inline constexpr uint64_t kDefaultCmsLimit = 8192;
 
-// The same with the first free name of `outputCandidates` (tried in order and
-// claimed only when the copy is complete, so concurrent runs get distinct
-// names); `result.outputPath` names the one taken.
-SignResult& SignPdf(SignResult& result, const std::string& sourcePath,
-                    const std::vector<std::string>& outputCandidates, const CertInfo& cert, uint64_t cmsLimit,
-                    const SignCallback& signer, const SignOptions& options, const StampPlacement& placement);
+// Everything one signature needs. A plain record: a new need is one more
+// field with a default, and callers name only what they set.
+struct SignRequest {
+  std::string sourcePath;
+  // The names the copy may take, tried in order: the first that is free when
+  // the copy is complete is claimed, so concurrent runs get distinct names.
+  // One name for an exact output (which must not exist).
+  std::vector<std::string> outputCandidates;
+  CertInfo cert;
+  uint64_t cmsLimit = kDefaultCmsLimit;
+  SignCallback signer;
+  SignOptions options;
+  StampPlacement placement;
+  // Seconds since the epoch (UTC); 0 takes the time of the call. Tests fix it
+  // to build identical outputs.
+  std::time_t signingTime = 0;
+};
 
-// The same with the time of signing given (seconds since the epoch, UTC), so
-// that tests can build identical outputs.
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath, const std::string& outputPath,
-                      const CertInfo& cert, uint64_t cmsLimit, const SignCallback& signer,
-                      const SignOptions& options, const StampPlacement& placement, std::time_t signingTime);
-SignResult& SignPdfAt(SignResult& result, const std::string& sourcePath,
-                      const std::vector<std::string>& outputCandidates, const CertInfo& cert,
-                      uint64_t cmsLimit, const SignCallback& signer, const SignOptions& options,
-                      const StampPlacement& placement, std::time_t signingTime);
+// Signs `request.sourcePath` into the first free output candidate;
+// `outputPath` of the result names the one taken. Never throws for bad
+// documents or certificates; every failure ends in `error` with both flags
+// false and no file at any candidate.
+SignResult SignPdf(const SignRequest& request);
 
 // --- Building blocks of SignPdf, exposed for their tests --------------------
 

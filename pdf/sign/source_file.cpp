@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "pdf/sign/pdf_reader.h"  // ReadWholeFile
+#include "base/files.h"
 
 namespace {
 

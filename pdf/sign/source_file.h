@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 class SourceFile {
  public:

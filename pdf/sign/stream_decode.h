@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 enum class DecodeStatus {
   Ok,

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/pdf_reader.h"
 
 struct XrefEntry {

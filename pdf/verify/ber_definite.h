@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 // The first element of `data` with every indefinite length made definite.
 // False for malformed input (an unterminated element, a primitive element

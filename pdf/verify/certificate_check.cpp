@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/files.h"
 #include "crypto/der.h"
 #include "crypto/digest.h"
 #include "crypto/pem.h"
 #include "crypto/rsa.h"
-#include "pdf/sign/pdf_reader.h"
 #include "pdf/verify/texts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/x509.h"
 
 // RFC 5280 4.1 pieces, copied out of the DER.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/digest.h"
 
 // RFC 5035 ESSCertID / ESSCertIDv2 (the first one of the list).

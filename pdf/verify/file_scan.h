@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/digest.h"
 #include "crypto/sha256.h"
 #include "crypto/sha512.h"

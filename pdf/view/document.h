@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 namespace Lx::Pdf {
 

@@ -8,11 +8,11 @@
 namespace {
 
 // A file system that holds exactly the given names.
-FileExistsFunction Holding(std::set<std::string> names) {
+NameTakenFunction Holding(std::set<std::string> names) {
   return [names = std::move(names)](const std::string& path) { return names.count(path) != 0; };
 }
 
-TEST(OutputPathFor, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
+TEST(SignedCopyNames, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"/tmp/a.b/contrato", "/tmp/a.b/contrato_firmao.pdf"},
       {"informe.final.pdf", "informe.final_firmao.pdf"},
@@ -23,24 +23,26 @@ TEST(OutputPathFor, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
       {"sin_extension", "sin_extension_firmao.pdf"},
   };
   for (const auto& [path, expected] : cases) {
-    EXPECT_EQ(OutputPathFor(path, Holding({})), expected) << path;
+    EXPECT_EQ(FirstFreeName(SignedCopyNames(path), Holding({})), expected) << path;
   }
 }
 
-TEST(OutputPathFor, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
-  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf"})), "d/c_firmao2.pdf");
-  EXPECT_EQ(OutputPathFor("d/c.pdf", Holding({"d/c_firmao.pdf", "d/c_firmao2.pdf"})), "d/c_firmao3.pdf");
+TEST(SignedCopyNames, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
+  EXPECT_EQ(FirstFreeName(SignedCopyNames("d/c.pdf"), Holding({"d/c_firmao.pdf"})), "d/c_firmao2.pdf");
+  EXPECT_EQ(FirstFreeName(SignedCopyNames("d/c.pdf"), Holding({"d/c_firmao.pdf", "d/c_firmao2.pdf"})),
+            "d/c_firmao3.pdf");
   std::set<std::string> taken = {"c_firmao.pdf"};
   for (int n = 2; n <= 998; ++n) taken.insert("c_firmao" + std::to_string(n) + ".pdf");
-  EXPECT_EQ(OutputPathFor("c.pdf", Holding(taken)), "c_firmao999.pdf");
+  EXPECT_EQ(FirstFreeName(SignedCopyNames("c.pdf"), Holding(taken)), "c_firmao999.pdf");
   taken.insert("c_firmao999.pdf");
   std::vector<std::string> asked;
-  const FileExistsFunction recording = [&](const std::string& path) {
+  const NameTakenFunction recording = [&](const std::string& path) {
     asked.push_back(path);
     return taken.count(path) != 0;
   };
-  EXPECT_EQ(OutputPathFor("c.pdf", recording), "");
+  EXPECT_EQ(FirstFreeName(SignedCopyNames("c.pdf"), recording), "");
   EXPECT_EQ(asked.size(), 999u);  // never base_firmao1000.pdf
+  EXPECT_EQ(SignedCopyNames("c.pdf", "otra/x.pdf"), std::vector<std::string>{"otra/x.pdf"});
   EXPECT_EQ(NoFreeOutputNameMessage("c.pdf"),
             "No queda ningún nombre libre para la copia firmada (c_firmao999.pdf).");
 }

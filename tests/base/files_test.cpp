@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -183,11 +184,34 @@ TEST(FileExists, ReadableFilesOnly) {
   fs::remove(path);
 }
 
-TEST(ExecutableDirectory, DirectoryPartOfTheProgramPath) {
-  EXPECT_EQ(ExecutableDirectoryOf("/sellora"), "/");
-  EXPECT_EQ(ExecutableDirectoryOf("/usr/bin/sellora"), "/usr/bin");
-  EXPECT_EQ(ExecutableDirectoryOf("sellora"), ".");
-  EXPECT_EQ(ExecutableDirectoryOf(""), ".");
+TEST(FolderOf, FolderAndNameOfAPath) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/sellora", "/", "sellora"}, {"/usr/bin/sellora", "/usr/bin", "sellora"},
+      {"sellora", ".", "sellora"},  {"", ".", ""},
+      {"a/b/", "a/b", ""},
+  };
+  for (const auto& [path, folder, name] : cases) {
+    EXPECT_EQ(FolderOf(path), folder) << path;
+    EXPECT_EQ(FileNameOf(path), name) << path;
+  }
+}
+
+TEST(ReadWholeFile, ReadsEmptyAndMissingFiles) {
+  const std::string dir = TempPath("_read");
+  ASSERT_TRUE(fs::create_directory(dir));
+  std::ofstream(dir + "/empty").close();
+  Bytes bytes{1, 2};
+  EXPECT_TRUE(ReadWholeFile(dir + "/empty", bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_FALSE(ReadWholeFile(dir + "/none", bytes));
+  EXPECT_FALSE(ReadWholeFile(dir, bytes));  // a directory opens but cannot be read
+  // Files whose size is not known beforehand (reported as 0) are read whole.
+  ASSERT_TRUE(ReadWholeFile("/proc/self/status", bytes));
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Pid:"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(ExecutableDirectory, TheFolderOfTheProgram) {
   EXPECT_EQ(fs::canonical(ExecutableDirectory()), fs::canonical(fs::path(SELLORA_BINARY_DIR) / "bin"));
 }
 

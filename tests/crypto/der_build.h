@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/hex.h"
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {

@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
+#include "base/bytes.h"
 #include "base/files.h"
 #include "base/shell.h"
 #include "base/temp_files.h"
-#include "crypto/bytes.h"
 #include "tests/support/shell_run.h"
 
 // Runs a shell command; returns its standard output. Fails the test on a

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/x509.h"
 #include "tests/support/require.h"
 

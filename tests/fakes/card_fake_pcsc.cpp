@@ -94,7 +94,7 @@ FakePcscState& InstallFakePcsc() {
 
 FakePcscState& FakePcsc() { return g_state; }
 
-void RestoreRealPcsc() { ResetPcscBindingForTest(DefaultPcscLoader()); }
+void RestoreRealPcsc() { ResetPcscBindingForTest(SystemLibraryLoader()); }
 
 std::string MultiString(const std::vector<std::string>& names) {
   std::string text;

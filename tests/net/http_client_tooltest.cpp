@@ -183,7 +183,7 @@ void* RefuseEveryLibrary(const char* name) {
 TEST(CurlBinding, WithoutLibcurlEveryRequestFailsWithNoLibrary) {
   std::vector<std::string> opened;
   g_opened = &opened;
-  ResetCurlBindingForTest({RefuseEveryLibrary, DefaultCurlLoader().symbol});
+  ResetCurlBindingForTest({RefuseEveryLibrary, SystemLibraryLoader().symbol});
   HttpRequest request;
   request.url = "http://127.0.0.1:9/";
   HttpAnswer answer;
@@ -193,7 +193,7 @@ TEST(CurlBinding, WithoutLibcurlEveryRequestFailsWithNoLibrary) {
   EXPECT_EQ(HttpErrorText(error, request),
             "no se encontró libcurl (instale el paquete 'libcurl4'): no hay conexión HTTP");
   EXPECT_EQ(opened, (std::vector<std::string>{"libcurl.so.4", "libcurl-gnutls.so.4"}));
-  ResetCurlBindingForTest(DefaultCurlLoader());
+  ResetCurlBindingForTest(SystemLibraryLoader());
   EXPECT_TRUE(Curl().complete);
 }
 

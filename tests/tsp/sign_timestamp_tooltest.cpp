@@ -89,7 +89,7 @@ class SignWithTimeStamp : public ::testing::Test {
       };
     }
     SignResult result;
-    SignPdf(result, source_, output_, *cert_, 8192, signer, options, {StampMode::FirstPage, ""});
+    result = SignPdf({source_, {output_}, *cert_, 8192, signer, options, {StampMode::FirstPage, ""}});
     return result;
   }
 
@@ -173,7 +173,7 @@ TEST_F(SignWithTimeStamp, EveryTsaFailureGivesItsMessageAndWritesNothing) {
 void* NoLibrary(const char*) { return nullptr; }
 
 TEST_F(SignWithTimeStamp, WithoutLibcurlOnlyTheTimeStampIsMissing) {
-  ResetCurlBindingForTest({NoLibrary, DefaultCurlLoader().symbol});
+  ResetCurlBindingForTest({NoLibrary, SystemLibraryLoader().symbol});
   const SignResult stamped = Sign(tsa_->Url("/tsa"));
   EXPECT_FALSE(stamped.isWritten);
   EXPECT_EQ(stamped.error,
@@ -181,7 +181,7 @@ TEST_F(SignWithTimeStamp, WithoutLibcurlOnlyTheTimeStampIsMissing) {
             "HTTP.");
   EXPECT_EQ(Entries(dir_), std::set<std::string>{"doc.pdf"});
   const SignResult plain = Sign("");
-  ResetCurlBindingForTest(DefaultCurlLoader());
+  ResetCurlBindingForTest(SystemLibraryLoader());
   ASSERT_TRUE(plain.isSigned) << plain.error;
   const ShellRun pdfsig = RunShell("pdfsig " + Q(output_));
   EXPECT_NE(pdfsig.output.find("Signature is Valid."), std::string::npos) << pdfsig.output;

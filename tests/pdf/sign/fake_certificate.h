@@ -2,7 +2,7 @@
 #pragma once
 // Certificate-shaped DER for unit tests: the structure ExtractSignerIdentity
 // reads, with chosen serial and key, and no real signature.
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 namespace testcert {
 

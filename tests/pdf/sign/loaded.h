@@ -3,7 +3,7 @@
 // A source loaded from bytes in a test, with the loader's verdict.
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/pdf_reader.h"
 
 namespace testpdf {

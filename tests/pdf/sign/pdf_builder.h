@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 namespace testpdf {
 

@@ -99,7 +99,7 @@ class SignPdfTest : public ::testing::Test {
   SignResult Sign(const CertInfo& cert, const SignCallback& callback, SignOptions options = {},
                   StampPlacement placement = {}, uint64_t limit = kLimit) {
     SignResult result;
-    SignPdfAt(result, source_, output_, cert, limit, callback, options, placement, kSigningTime);
+    result = SignPdf({source_, {output_}, cert, limit, callback, options, placement, kSigningTime});
     return result;
   }
 
@@ -232,7 +232,7 @@ TEST_F(SignPdfTest, OnlyARegularFileIsReadAsTheSource) {
   for (const std::string& path : {fifo, std::string("/dev/zero"), dir_}) {
     FixedSigner signer;
     SignResult result;
-    SignPdfAt(result, path, output_, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime);
+    result = SignPdf({path, {output_}, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime});
     EXPECT_EQ(result.error.rfind(path + " no es un fichero normal", 0), 0u) << result.error;
     EXPECT_FALSE(std::filesystem::exists(output_));
   }
@@ -244,7 +244,7 @@ TEST_F(SignPdfTest, TheCopyTakesTheFirstFreeCandidateAndTheSourcesPermissions) {
   WriteFile(names[0], testpdf::AsBytes("otro"));
   FixedSigner signer;
   SignResult result;
-  SignPdfAt(result, source_, names, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime);
+  result = SignPdf({source_, names, FakeCert(), 8192, signer.Callback(), {}, {}, kSigningTime});
   ASSERT_TRUE(result.isSigned) << result.error;
   EXPECT_EQ(result.outputPath, names[1]);
   EXPECT_EQ(AsText(ReadFile(names[0])), "otro");

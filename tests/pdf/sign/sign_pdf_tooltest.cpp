@@ -140,8 +140,8 @@ class SignPdfTool : public ::testing::Test {
   SignResult Sign(const std::string& source, const std::string& output,
                   StampPlacement placement = {StampMode::FirstPage, ""}) {
     SignResult result;
-    SignPdf(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), SignOptions{},
-            placement);
+    result = SignPdf(
+        {source, {output}, TestKeys().info, 8192, OpensslSigner(TestKeys().key), SignOptions{}, placement});
     return result;
   }
 
@@ -370,11 +370,21 @@ TEST_F(SignPdfTool, AStampNameQuotingAnObjectHeaderChangesNothingSigned) {
   SignResult result;
   SignOptions options;
   options.name = "3 0 obj << /Type /Page >> endobj 4 0 obj << /Type /Page >> endobj";
-  SignPdf(result, source, once, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
-          {StampMode::AllPages, ""});
+  result = SignPdf({source,
+                    {once},
+                    TestKeys().info,
+                    8192,
+                    OpensslSigner(TestKeys().key),
+                    options,
+                    {StampMode::AllPages, ""}});
   ASSERT_TRUE(result.isSigned) << result.error;
-  SignPdf(result, once, twice, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
-          {StampMode::AllPages, ""});
+  result = SignPdf({once,
+                    {twice},
+                    TestKeys().info,
+                    8192,
+                    OpensslSigner(TestKeys().key),
+                    options,
+                    {StampMode::AllPages, ""}});
   ASSERT_TRUE(result.isSigned) << result.error;
   ExpectValidSignatures(twice, 2);
   EXPECT_EQ(SourceText(twice), SourceText(source));
@@ -399,7 +409,7 @@ TEST_F(SignPdfTool, EllipticCurveCertificatesAreRefusedBeforeSigning) {
     ++calls;
     return Bytes(64, 1);
   };
-  SignPdf(result, Source(1), dir_ + "/ec.pdf", TestKeys().ecInfo, 8192, counting, {}, {});
+  result = SignPdf({Source(1), {dir_ + "/ec.pdf"}, TestKeys().ecInfo, 8192, counting, {}, {}});
   EXPECT_EQ(result.error,
             "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 "
             "+ SHA-256).");
@@ -514,8 +524,14 @@ class StampTool : public SignPdfTool {
     SignResult result;
     // A little after now: the test keys are made in this very second, and a
     // step of the clock must not make them not yet valid.
-    SignPdfAt(result, source, output, TestKeys().info, 8192, OpensslSigner(TestKeys().key), options,
-              {StampMode::FirstPage, "", position}, std::time(nullptr) + 120);
+    result = SignPdf({source,
+                      {output},
+                      TestKeys().info,
+                      8192,
+                      OpensslSigner(TestKeys().key),
+                      options,
+                      {StampMode::FirstPage, "", position},
+                      std::time(nullptr) + 120});
     return result;
   }
 

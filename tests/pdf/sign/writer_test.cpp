@@ -318,19 +318,6 @@ TEST(WriteFile, WritesBothPiecesOrSaysWhy) {
   EXPECT_EQ(error, "escritura incompleta de /dev/full.");
 }
 
-TEST(ReadWholeFile, ReadsEmptyAndMissingFiles) {
-  const std::string dir = testpdf::TempDir();
-  testpdf::WriteFile(dir + "/empty", {});
-  Bytes bytes{1, 2};
-  EXPECT_TRUE(ReadWholeFile(dir + "/empty", bytes));
-  EXPECT_TRUE(bytes.empty());
-  EXPECT_FALSE(ReadWholeFile(dir + "/none", bytes));
-  EXPECT_FALSE(ReadWholeFile(dir, bytes));  // a directory opens but cannot be read
-  // Files whose size is not known beforehand (reported as 0) are read whole.
-  ASSERT_TRUE(ReadWholeFile("/proc/self/status", bytes));
-  EXPECT_NE(testpdf::AsText(bytes).find("Pid:"), std::string::npos);
-}
-
 // The whole update of an invisible signature (with a stand-in signature
 // dictionary), loaded back by the reader.
 TEST(UpdateWriter, ItsOutputLoadsAsTheNextRevision) {

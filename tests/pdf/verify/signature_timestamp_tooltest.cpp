@@ -171,8 +171,8 @@ class SignatureTimeStamp : public ::testing::Test {
     };
     const std::string output = dir_ + "/" + name + ".pdf";
     SignResult result;
-    SignPdfAt(result, dir_ + "/doc.pdf", output, cert, 8192, signer, options, {StampMode::Invisible, ""},
-              when);
+    result =
+        SignPdf({dir_ + "/doc.pdf", {output}, cert, 8192, signer, options, {StampMode::Invisible, ""}, when});
     EXPECT_TRUE(result.isSigned) << name << ": " << result.error;
     WriteFile(dir_ + "/kept-token", token_);
     WriteFile(dir_ + "/kept-value", value_);

@@ -161,8 +161,14 @@ class VerifyTool : public ::testing::Test {
     const std::string output = dir_ + "/" + name;
     const Keys& keys = TestKeys();  // made before the time of signing is taken
     SignResult result;
-    SignPdfAt(result, source, output, keys.signer, 8192, OpensslSigner(TestKeys().signerKey), SignOptions{},
-              {StampMode::FirstPage, ""}, static_cast<std::time_t>(Now()));
+    result = SignPdf({source,
+                      {output},
+                      keys.signer,
+                      8192,
+                      OpensslSigner(TestKeys().signerKey),
+                      SignOptions{},
+                      {StampMode::FirstPage, ""},
+                      static_cast<std::time_t>(Now())});
     EXPECT_TRUE(result.isSigned) << result.error;
     return output;
   }

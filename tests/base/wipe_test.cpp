@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "crypto/bytes.h"
-#include "crypto/wipe.h"
+#include "base/bytes.h"
+#include "base/wipe.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "crypto/wipe.h"
+#include "base/wipe.h"
 
 void WipeMemory(void* data, size_t length) {
   // Writes through a volatile pointer are kept by the optimiser.

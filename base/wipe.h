@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 void WipeMemory(void* data, size_t length);
 // Zeroes the content, then clears the container.
