@@ -3,9 +3,7 @@
 //   Certificate ::= SEQUENCE { tbsCertificate, signatureAlgorithm, signatureValue }
 //   TBSCertificate ::= SEQUENCE { [0] version OPTIONAL, serialNumber, signature,
 //       issuer, validity, subject, subjectPublicKeyInfo, ..., [3] extensions }
-// Every read is made against the whole input with absolute positions.
-#include <algorithm>
-
+#include "crypto/der_cursor.h"
 #include "crypto/hex.h"
 #include "crypto/x509.h"
 #include "crypto/x509_internal.h"
@@ -23,34 +21,18 @@ constexpr uint8_t kNonRepudiationBit = 0x40;                // KeyUsage named bi
 constexpr uint8_t kOidTimeStamping[8] = {0x2B, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03, 0x08};
 constexpr uint8_t kDigitalSignatureBit = 0x80;  // KeyUsage named bit 0
 
-struct Reader {
-  const uint8_t* data;
-  size_t length;
-  // Reads at `pos` and requires `tag` (any tag when `tag` is 0).
-  bool Read(size_t& pos, DerTlv& out, uint8_t tag = 0) const {
-    return ReadTlv(data, length, pos, out) && (tag == 0 || out.tag == tag);
-  }
-};
-
-bool SameOid(const DerTlv& oid, const uint8_t (&expected)[3]) {
-  return oid.length == 3 && oid.content[0] == expected[0] && oid.content[1] == expected[1] &&
-         oid.content[2] == expected[2];
-}
-
 // BasicConstraints ::= SEQUENCE { cA BOOLEAN DEFAULT FALSE, ... }
-void ReadBasicConstraints(const Reader& r, const DerTlv& octets, CertInfo& out) {
-  size_t pos = DerContentOffset(octets);
+void ReadBasicConstraints(DerCursor value, CertInfo& out) {
   DerTlv sequence, first;
-  if (!r.Read(pos, sequence, der::kSequence)) return;
-  pos = DerContentOffset(sequence);
-  if (r.Read(pos, first, der::kBoolean) && first.length >= 1) out.isCa = first.content[0] != 0;
+  if (!value.Read(der::kSequence, sequence)) return;
+  DerCursor inside = value.Inside(sequence);
+  if (inside.Read(der::kBoolean, first) && first.length >= 1) out.isCa = first.content[0] != 0;
 }
 
 // KeyUsage ::= BIT STRING; first content byte is the count of unused bits.
-void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
-  size_t pos = DerContentOffset(octets);
+void ReadKeyUsage(DerCursor value, CertInfo& out) {
   DerTlv bits;
-  if (!r.Read(pos, bits, der::kBitString) || bits.length < 2) return;
+  if (!value.Read(der::kBitString, bits) || bits.length < 2) return;
   const int64_t bitCount = static_cast<int64_t>(bits.length - 1) * 8 - bits.content[0];
   out.hasKeyUsage = true;
   if (bitCount >= 1) out.digitalSignature = (bits.content[1] & kDigitalSignatureBit) != 0;
@@ -58,74 +40,64 @@ void ReadKeyUsage(const Reader& r, const DerTlv& octets, CertInfo& out) {
 }
 
 // ExtKeyUsageSyntax ::= SEQUENCE SIZE (1..MAX) OF KeyPurposeId (OID)
-bool HasTimeStampingPurpose(const Reader& r, const DerTlv& octets) {
-  size_t pos = DerContentOffset(octets);
+bool HasTimeStampingPurpose(DerCursor value) {
   DerTlv sequence, purpose;
-  if (!r.Read(pos, sequence, der::kSequence)) return false;
-  pos = DerContentOffset(sequence);
-  while (pos < sequence.end && r.Read(pos, purpose, der::kOid)) {
-    if (purpose.length == sizeof kOidTimeStamping &&
-        std::equal(purpose.content, purpose.content + purpose.length, kOidTimeStamping)) {
-      return true;
-    }
+  if (!value.Read(der::kSequence, sequence)) return false;
+  for (DerCursor purposes = value.Inside(sequence); !purposes.AtEnd() && purposes.Read(der::kOid, purpose);) {
+    if (IsOid(purpose, kOidTimeStamping)) return true;
   }
   return false;
 }
 
 // Extension ::= SEQUENCE { extnID OID, critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
-void ReadExtension(const Reader& r, const DerTlv& extension, CertInfo& out) {
-  size_t pos = DerContentOffset(extension);
-  DerTlv oid, value;
-  if (!r.Read(pos, oid, der::kOid) || !r.Read(pos, value)) return;
-  bool critical = false;
-  if (value.tag == der::kBoolean) {
-    critical = value.length == 1 && value.content[0] != 0;
-    if (!r.Read(pos, value)) return;
-  }
-  if (value.tag != der::kOctetString) return;
-  if (SameOid(oid, kOidBasicConstraints)) ReadBasicConstraints(r, value, out);
-  if (SameOid(oid, kOidKeyUsage)) ReadKeyUsage(r, value, out);
-  if (SameOid(oid, kOidExtKeyUsage)) out.timeStamping = critical && HasTimeStampingPurpose(r, value);
+void ReadExtension(DerCursor extension, CertInfo& out) {
+  DerTlv oid, flag, value;
+  if (!extension.Read(der::kOid, oid)) return;
+  const bool critical =
+      extension.ReadOptional(der::kBoolean, flag) && flag.length == 1 && flag.content[0] != 0;
+  if (!extension.Read(der::kOctetString, value)) return;
+  const DerCursor inside = extension.Inside(value);
+  if (IsOid(oid, kOidBasicConstraints)) ReadBasicConstraints(inside, out);
+  if (IsOid(oid, kOidKeyUsage)) ReadKeyUsage(inside, out);
+  if (IsOid(oid, kOidExtKeyUsage)) out.timeStamping = critical && HasTimeStampingPurpose(inside);
 }
 
-void ReadExtensions(const Reader& r, const DerTlv& explicitTag, CertInfo& out) {
-  size_t pos = DerContentOffset(explicitTag);
+void ReadExtensions(DerCursor explicitTag, CertInfo& out) {
   DerTlv list, extension;
-  if (!r.Read(pos, list, der::kSequence)) return;
-  pos = DerContentOffset(list);
-  while (pos < list.end && r.Read(pos, extension)) {
-    if (extension.tag == der::kSequence) ReadExtension(r, extension, out);
+  if (!explicitTag.Read(der::kSequence, list)) return;
+  for (DerCursor extensions = explicitTag.Inside(list);
+       !extensions.AtEnd() && extensions.ReadAny(extension);) {
+    if (extension.tag == der::kSequence) ReadExtension(extensions.Inside(extension), out);
   }
 }
 
-void ReadValidity(const Reader& r, const DerTlv& validity, CertInfo& out, bool& ok) {
-  size_t pos = DerContentOffset(validity);
+void ReadValidity(DerCursor validity, CertInfo& out, bool& ok) {
   DerTlv notBefore, notAfter;
-  ok = r.Read(pos, notBefore);
-  if (ok && pos < validity.end && r.Read(pos, notAfter)) {
+  ok = validity.ReadAny(notBefore);
+  if (ok && !validity.AtEnd() && validity.ReadAny(notAfter)) {
     out.notBefore = ParseTime(notBefore);
     out.notAfter = ParseTime(notAfter);
   }
 }
 
 // issuer .. subjectPublicKeyInfo, starting at the signature AlgorithmIdentifier.
-bool ReadNamesAndKey(const Reader& r, size_t& pos, CertInfo& out) {
+bool ReadNamesAndKey(DerCursor& tbs, CertInfo& out) {
   DerTlv element;
-  if (!r.Read(pos, element, der::kSequence)) return false;  // signature algorithm
-  if (!r.Read(pos, element, der::kSequence)) return false;  // issuer
+  if (!tbs.Read(der::kSequence, element)) return false;  // signature algorithm
+  if (!tbs.Read(der::kSequence, element)) return false;  // issuer
   auto issuer = ParseName(element.content, static_cast<size_t>(element.length));
   out.issuerDn = JoinName(issuer);
   out.issuerName = CommonName(issuer);
-  if (!r.Read(pos, element, der::kSequence)) return false;  // validity
+  if (!tbs.Read(der::kSequence, element)) return false;  // validity
   bool validityOk = false;
-  ReadValidity(r, element, out, validityOk);
+  ReadValidity(tbs.Inside(element), out, validityOk);
   if (!validityOk) return false;
-  if (!r.Read(pos, element, der::kSequence)) return false;  // subject
+  if (!tbs.Read(der::kSequence, element)) return false;  // subject
   auto subject = ParseName(element.content, static_cast<size_t>(element.length));
   out.subjectDn = JoinName(subject);
   out.subjectName = CommonName(subject);
   if (out.subjectName.empty()) out.subjectName = out.subjectDn;
-  return r.Read(pos, element, der::kSequence) && !out.subjectDn.empty();  // key info
+  return tbs.Read(der::kSequence, element) && !out.subjectDn.empty();  // key info
 }
 
 }  // namespace
@@ -133,20 +105,18 @@ bool ReadNamesAndKey(const Reader& r, size_t& pos, CertInfo& out) {
 bool ParseCertificate(const uint8_t* data, size_t length, CertInfo& out) {
   out = CertInfo{};
   if (data == nullptr || length < kMinCertificateBytes) return false;
-  const Reader r{data, length};
-  size_t pos = 0;
-  DerTlv certificate, tbs, element;
-  if (!r.Read(pos, certificate, der::kSequence)) return false;
-  pos = DerContentOffset(certificate);
-  if (!r.Read(pos, tbs, der::kSequence)) return false;
-  pos = DerContentOffset(tbs);
-  if (!r.Read(pos, element)) return false;
-  if (element.tag == kTagExplicitVersion && !r.Read(pos, element)) return false;
-  if (element.tag != der::kInteger) return false;
+  DerCursor input(data, length);
+  DerTlv certificate, tbsElement, element;
+  if (!input.Read(der::kSequence, certificate)) return false;
+  DerCursor outer = input.Inside(certificate);
+  if (!outer.Read(der::kSequence, tbsElement)) return false;
+  DerCursor tbs = outer.Inside(tbsElement);
+  tbs.SkipOptional(kTagExplicitVersion);
+  if (!tbs.Read(der::kInteger, element)) return false;
   out.serialHex = HexEncode(element.content, static_cast<size_t>(element.length));
-  if (!ReadNamesAndKey(r, pos, out)) return false;
-  while (pos < tbs.end && r.Read(pos, element)) {
-    if (element.tag == kTagExplicitExtensions) ReadExtensions(r, element, out);
+  if (!ReadNamesAndKey(tbs, out)) return false;
+  while (!tbs.AtEnd() && tbs.ReadAny(element)) {
+    if (element.tag == kTagExplicitExtensions) ReadExtensions(tbs.Inside(element), out);
   }
   out.der.assign(data, data + certificate.end);
   out.valid = true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RFC 5280 4.1 SubjectPublicKeyInfo ::= SEQUENCE { algorithm, subjectPublicKey BIT STRING }
 // RFC 8017 A.1.1 RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
+#include "crypto/der_cursor.h"
 #include "crypto/x509.h"
 #include "crypto/x509_internal.h"
 
@@ -16,40 +17,36 @@ Bytes StripLeadingZeros(const DerTlv& integer) {
   return Bytes(integer.content + skip, integer.content + integer.length);
 }
 
-bool Read(const Bytes& der, size_t& pos, DerTlv& out, uint8_t tag) {
-  return ReadTlv(der.data(), der.size(), pos, out) && (tag == 0 || out.tag == tag);
-}
-
-// Position of the subjectPublicKeyInfo's content.
-bool FindKeyInfo(const Bytes& der, size_t& pos) {
+// The subjectPublicKeyInfo's content.
+bool FindKeyInfo(const Bytes& der, DerCursor& keyInfo) {
+  DerCursor input(der);
   DerTlv element;
-  pos = 0;
-  if (!Read(der, pos, element, der::kSequence)) return false;
-  pos = DerContentOffset(element);
-  if (!Read(der, pos, element, der::kSequence)) return false;
-  pos = DerContentOffset(element);
-  if (!Read(der, pos, element, 0)) return false;
-  if (element.tag == kTagExplicitVersion && !Read(der, pos, element, 0)) return false;
-  if (element.tag != der::kInteger) return false;
+  if (!input.Read(der::kSequence, element)) return false;
+  DerCursor certificate = input.Inside(element);
+  if (!certificate.Read(der::kSequence, element)) return false;
+  DerCursor tbs = certificate.Inside(element);
+  tbs.SkipOptional(kTagExplicitVersion);
+  if (!tbs.Read(der::kInteger, element)) return false;
   for (int i = 0; i < kElementsUpToKeyInfo; ++i) {
-    if (!Read(der, pos, element, 0)) return false;
+    if (!tbs.ReadAny(element)) return false;
   }
   if (element.tag != der::kSequence) return false;
-  pos = DerContentOffset(element);
+  keyInfo = tbs.Inside(element);
   return true;
 }
 
 bool ReadRsaKey(const Bytes& der, Bytes& modulus, Bytes& exponent) {
-  size_t pos = 0;
+  DerCursor keyInfo(der);
   DerTlv element, n, e;
-  if (!FindKeyInfo(der, pos)) return false;
-  if (!Read(der, pos, element, der::kSequence)) return false;  // algorithm, not examined
-  if (!Read(der, pos, element, der::kBitString) || element.length < 2) return false;
-  pos = DerContentOffset(element) + 1;  // past the unused-bits byte
-  if (!Read(der, pos, element, der::kSequence)) return false;
-  pos = DerContentOffset(element);
-  if (!Read(der, pos, n, der::kInteger) || n.length < 1) return false;
-  if (!Read(der, pos, e, der::kInteger) || e.length < 1) return false;
+  if (!FindKeyInfo(der, keyInfo)) return false;
+  if (!keyInfo.Read(der::kSequence, element)) return false;  // algorithm, not examined
+  if (!keyInfo.Read(der::kBitString, element) || element.length < 2) return false;
+  // Past the unused-bits byte.
+  DerCursor bits(element.content + 1, static_cast<size_t>(element.length - 1));
+  if (!bits.Read(der::kSequence, element)) return false;
+  DerCursor key = bits.Inside(element);
+  if (!key.Read(der::kInteger, n) || n.length < 1) return false;
+  if (!key.Read(der::kInteger, e) || e.length < 1) return false;
   modulus = StripLeadingZeros(n);
   exponent = StripLeadingZeros(e);
   return true;

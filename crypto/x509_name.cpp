@@ -2,7 +2,7 @@
 // RFC 5280 section 4.1.2.4: Name ::= SEQUENCE OF SET OF AttributeTypeAndValue.
 #include <cstring>
 
-#include "crypto/der.h"
+#include "crypto/der_cursor.h"
 #include "crypto/hex.h"
 #include "crypto/x509.h"
 
@@ -81,12 +81,9 @@ std::string ValueText(const DerTlv& value) {
   return std::string(reinterpret_cast<const char*>(value.content), static_cast<size_t>(value.length));
 }
 
-void ParseAttribute(const DerTlv& sequence, std::vector<NameAttribute>& out) {
-  size_t pos = 0;
+void ParseAttribute(DerCursor sequence, std::vector<NameAttribute>& out) {
   DerTlv oid, value;
-  const size_t length = static_cast<size_t>(sequence.length);
-  if (!ReadTlv(sequence.content, length, pos, oid) || oid.tag != der::kOid) return;
-  if (!ReadTlv(sequence.content, length, pos, value)) return;
+  if (!sequence.Read(der::kOid, oid) || !sequence.ReadAny(value)) return;
   out.push_back({TypeText(oid), ValueText(value)});
 }
 
@@ -94,14 +91,11 @@ void ParseAttribute(const DerTlv& sequence, std::vector<NameAttribute>& out) {
 
 std::vector<NameAttribute> ParseName(const uint8_t* content, size_t length) {
   std::vector<NameAttribute> attributes;
-  size_t pos = 0;
-  DerTlv set;
-  while (ReadTlv(content, length, pos, set)) {
+  DerTlv set, sequence;
+  for (DerCursor name(content, length); !name.AtEnd() && name.ReadAny(set);) {
     if (set.tag != der::kSet) continue;
-    size_t inSet = 0;
-    DerTlv sequence;
-    while (ReadTlv(set.content, static_cast<size_t>(set.length), inSet, sequence)) {
-      if (sequence.tag == der::kSequence) ParseAttribute(sequence, attributes);
+    for (DerCursor inSet = name.Inside(set); !inSet.AtEnd() && inSet.ReadAny(sequence);) {
+      if (sequence.tag == der::kSequence) ParseAttribute(inSet.Inside(sequence), attributes);
     }
   }
   return attributes;

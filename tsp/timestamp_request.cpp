@@ -5,7 +5,7 @@
 
 #include "crypto/der_write.h"
 #include "crypto/oids.h"
-#include "tsp/der_cursor.h"
+#include "crypto/der_cursor.h"
 
 namespace {
 

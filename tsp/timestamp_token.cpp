@@ -8,7 +8,7 @@
 #include "crypto/hex.h"
 #include "crypto/oids.h"
 #include "crypto/rsa.h"
-#include "tsp/der_cursor.h"
+#include "crypto/der_cursor.h"
 #include "tsp/texts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "crypto/der.h"
+#include "crypto/der_cursor.h"
 #include "crypto/oids.h"
 #include "crypto/sha256.h"
 
@@ -38,31 +38,18 @@ Bytes OidElement(const uint8_t* oid, size_t length) {
   return out;
 }
 
-// Reads the element at `position` and requires `tag`.
-bool ReadExpected(const Bytes& der, size_t& position, uint8_t tag, DerTlv& element) {
-  return ReadTlv(der.data(), der.size(), position, element) && element.tag == tag;
-}
-
-Bytes WholeElement(const Bytes& der, const DerTlv& element) {
-  return Bytes(der.begin() + static_cast<std::ptrdiff_t>(element.start),
-               der.begin() + static_cast<std::ptrdiff_t>(element.end));
-}
-
-size_t ContentOffset(const Bytes& der, const DerTlv& element) {
-  return static_cast<size_t>(element.content - der.data());
-}
-
 // SubjectPublicKeyInfo ::= SEQUENCE { algorithm, subjectPublicKey BIT STRING }
 // with RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
 // inside the BIT STRING (RFC 3279 2.3.1).
-bool ReadModulusLength(const Bytes& der, size_t position, uint64_t& modulusLength) {
+bool ReadModulusLength(DerCursor keyInfo, uint64_t& modulusLength) {
   DerTlv element;
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // algorithm
-  if (!ReadExpected(der, position, der::kBitString, element) || element.length < 4) return false;
-  position = ContentOffset(der, element) + 1;  // past the unused-bits byte
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;
-  position = ContentOffset(der, element);
-  if (!ReadExpected(der, position, der::kInteger, element) || element.length < 1) return false;
+  if (!keyInfo.Read(der::kSequence, element)) return false;  // algorithm
+  if (!keyInfo.Read(der::kBitString, element) || element.length < 4) return false;
+  // Past the unused-bits byte.
+  DerCursor bits(element.content + 1, static_cast<size_t>(element.length - 1));
+  if (!bits.Read(der::kSequence, element)) return false;
+  DerCursor key = bits.Inside(element);
+  if (!key.Read(der::kInteger, element) || element.length < 1) return false;
   modulusLength = element.length - (element.content[0] == 0x00 ? 1 : 0);
   return true;
 }
@@ -87,26 +74,23 @@ Bytes DerAttribute(const uint8_t* oid, size_t oidLength, const Bytes& value) {
 bool ExtractSignerIdentity(const Bytes& der, SignerIdentity& identity) {
   identity = SignerIdentity{};
   if (der.size() < kMinCertificateSize) return false;
-  size_t position = 0;
+  DerCursor input(der);
   DerTlv element;
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;
-  position = ContentOffset(der, element);
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;
-  position = ContentOffset(der, element);
-  if (!ReadTlv(der.data(), der.size(), position, element)) return false;
-  if (element.tag == der::kContext0 && !ReadTlv(der.data(), der.size(), position, element)) {
-    return false;
-  }
-  if (element.tag != der::kInteger) return false;
-  Bytes serial = WholeElement(der, element);
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // signature
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // issuer
-  Bytes issuer = WholeElement(der, element);
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // validity
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // subject
-  if (!ReadExpected(der, position, der::kSequence, element)) return false;  // SPKI
+  if (!input.Read(der::kSequence, element)) return false;
+  DerCursor certificate = input.Inside(element);
+  if (!certificate.Read(der::kSequence, element)) return false;
+  DerCursor tbs = certificate.Inside(element);
+  tbs.SkipOptional(der::kContext0);
+  if (!tbs.Read(der::kInteger, element)) return false;
+  Bytes serial = tbs.Whole(element);
+  if (!tbs.Read(der::kSequence, element)) return false;  // signature
+  if (!tbs.Read(der::kSequence, element)) return false;  // issuer
+  Bytes issuer = tbs.Whole(element);
+  if (!tbs.Read(der::kSequence, element)) return false;  // validity
+  if (!tbs.Read(der::kSequence, element)) return false;  // subject
+  if (!tbs.Read(der::kSequence, element)) return false;  // SPKI
   uint64_t modulusLength = 0;
-  if (!ReadModulusLength(der, ContentOffset(der, element), modulusLength)) return false;
+  if (!ReadModulusLength(tbs.Inside(element), modulusLength)) return false;
   if (issuer.empty() || serial.empty() || modulusLength == 0) return false;
   identity.issuer = std::move(issuer);
   identity.serial = std::move(serial);

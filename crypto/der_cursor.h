@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A cursor over the elements of one DER content: reads in order, checks tags,
-// never leaves the span it was made for. The first failure sticks.
+// The one way DER is read: a cursor over the elements of one content. It
+// reads in order, checks tags, never leaves the span it was made for (an
+// element inside another ends where its parent does), and the first failure
+// sticks, so a reader checks ok() once at the end. Built on ReadTlv.
 #include <cstddef>
 #include <cstdint>
 
@@ -33,8 +35,25 @@ class DerCursor {
     position_ = position;
     return true;
   }
+  // Reads the next element whatever its tag.
+  bool ReadAny(DerTlv& out) {
+    if (!ok_) return false;
+    size_t position = position_;
+    if (!ReadTlv(data_, end_, position, out)) return ok_ = false;
+    position_ = position;
+    return true;
+  }
   // Reads the next element when it has `tag`; false (no failure) otherwise.
   bool ReadOptional(uint8_t tag, DerTlv& out) { return PeekTag() == tag && Read(tag, out); }
+  // Reads the next element and skips it when it has `tag`.
+  bool SkipOptional(uint8_t tag) {
+    DerTlv ignored;
+    return ReadOptional(tag, ignored);
+  }
+  // Content bytes of an element read by this cursor.
+  static Bytes Content(const DerTlv& element) {
+    return Bytes(element.content, element.content + element.length);
+  }
   // Whole encoding (identifier to end) of an element read by this cursor.
   Bytes Whole(const DerTlv& element) const { return Bytes(data_ + element.start, data_ + element.end); }
   bool Fail() { return ok_ = false; }
@@ -46,6 +65,7 @@ class DerCursor {
   bool ok_ = true;
 };
 
+// True when the OID element's content is `expected`.
 template <size_t N>
 bool IsOid(const DerTlv& oid, const uint8_t (&expected)[N]) {
   if (oid.length != N) return false;
