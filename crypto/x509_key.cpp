@@ -2,6 +2,7 @@
 // RFC 5280 4.1 SubjectPublicKeyInfo ::= SEQUENCE { algorithm, subjectPublicKey BIT STRING }
 // RFC 8017 A.1.1 RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }
 #include "crypto/der_cursor.h"
+#include "crypto/public_key.h"
 #include "crypto/x509.h"
 #include "crypto/x509_internal.h"
 
@@ -17,8 +18,8 @@ Bytes StripLeadingZeros(const DerTlv& integer) {
   return Bytes(integer.content + skip, integer.content + integer.length);
 }
 
-// The subjectPublicKeyInfo's content.
-bool FindKeyInfo(const Bytes& der, DerCursor& keyInfo) {
+// The subjectPublicKeyInfo's content; `whole` is the element itself.
+bool FindKeyInfo(const Bytes& der, DerCursor& keyInfo, Bytes* whole = nullptr) {
   DerCursor input(der);
   DerTlv element;
   if (!input.Read(der::kSequence, element)) return false;
@@ -32,6 +33,7 @@ bool FindKeyInfo(const Bytes& der, DerCursor& keyInfo) {
   }
   if (element.tag != der::kSequence) return false;
   keyInfo = tbs.Inside(element);
+  if (whole != nullptr) *whole = tbs.Whole(element);
   return true;
 }
 
@@ -62,4 +64,13 @@ bool ExtractRsaPublicKey(const Bytes& der, Bytes& modulus, Bytes& exponent) {
   modulus.clear();
   exponent.clear();
   return false;
+}
+
+bool ExtractPublicKey(const Bytes& certificateDer, PublicKey& out) {
+  out = PublicKey{};
+  DerCursor keyInfo(certificateDer);
+  Bytes whole;
+  if (certificateDer.size() < kMinCertificateBytes || !FindKeyInfo(certificateDer, keyInfo, &whole))
+    return false;
+  return ReadSubjectPublicKeyInfo(whole.data(), whole.size(), out);
 }

@@ -15,6 +15,9 @@ PACKAGES=(
   locales fonts-dejavu-core time
   libharfbuzz-dev libfribidi-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-droid-fallback mupdf-tools
   libnss3-tools strace
+  # Key sources: p11-kit and NSS's softoken; ECDSA with nettle over GMP; the
+  # token tests' SoftHSM2, OpenSC's pkcs11-tool and pkcs11-spy, p11tool.
+  libp11-kit-dev libnss3 libgmp-dev softhsm2 opensc gnutls-bin
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
   libcurl4 curl bc
   # Real producers' PDFs for the signing and stamp tests.

@@ -12,7 +12,8 @@
 #include "crypto/der.h"
 #include "crypto/digest.h"
 #include "crypto/pem.h"
-#include "crypto/rsa.h"
+#include "crypto/public_key.h"
+#include "crypto/signature_check.h"
 #include "pdf/verify/texts.h"
 
 namespace {
@@ -94,6 +95,7 @@ bool ReadCertificateParts(const Bytes& der, CertificateParts& out) {
   if (!Read(algorithm.content, algorithm.length, oidAt, oid, der::kOid)) return false;
   out.tbs = Whole(tbs, body);
   out.signatureAlgorithm = ContentOf(oid);
+  out.signatureAlgorithmElement = Whole(algorithm, body);
   out.signature.assign(signature.content + 1, signature.content + signature.length);
   // TBSCertificate: [0] version, serial, signature, issuer, validity, subject, spki, ...
   size_t field = 0;
@@ -118,15 +120,19 @@ bool ReadCertificateParts(const Bytes& der, CertificateParts& out) {
 }
 
 CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate, const Bytes& issuerDer) {
-  const HashKind hash =
-      HashFromOid(certificate.signatureAlgorithm.data(), certificate.signatureAlgorithm.size());
-  Bytes modulus, exponent;
-  if (hash == HashKind::Unknown || !ExtractRsaPublicKey(issuerDer, modulus, exponent))
+  SignatureAlgorithm algorithm;
+  PublicKey key;
+  if (!ReadSignatureAlgorithm(certificate.signatureAlgorithmElement.data(),
+                              certificate.signatureAlgorithmElement.size(), algorithm) ||
+      algorithm.hash == HashKind::Unknown || !ExtractPublicKey(issuerDer, key))
     return CertSignatureCheck::Unsupported;
-  const Bytes digest = DigestOf(hash, certificate.tbs.data(), certificate.tbs.size());
-  return RsaVerifyDigestInfo(modulus, exponent, certificate.signature, DigestInfoFor(hash, digest))
-             ? CertSignatureCheck::Valid
-             : CertSignatureCheck::Invalid;
+  const Bytes digest = DigestOf(algorithm.hash, certificate.tbs.data(), certificate.tbs.size());
+  switch (CheckSignature(key, algorithm, algorithm.hash, digest, certificate.signature)) {
+    case SignatureCheck::Valid: return CertSignatureCheck::Valid;
+    case SignatureCheck::Invalid: return CertSignatureCheck::Invalid;
+    case SignatureCheck::Unsupported: break;
+  }
+  return CertSignatureCheck::Unsupported;
 }
 
 bool TrustStore::AddDer(const Bytes& der) {

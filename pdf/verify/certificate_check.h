@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a verifier needs of a certificate beyond CertInfo, the signature of a
-// certificate checked against its issuer's RSA key, trust anchors and the
+// certificate checked against its issuer's key (RSA or ECDSA), trust anchors and the
 // chain from a signer to one of them.
 #include <cstdint>
 #include <string>
@@ -15,10 +15,11 @@ struct CertificateParts {
   Bytes tbs;     // the whole TBSCertificate element (what the issuer signed)
   Bytes issuer;  // whole Name elements, compared byte for byte
   Bytes subject;
-  Bytes serial;              // INTEGER content
-  Bytes signatureAlgorithm;  // OID content of the outer signatureAlgorithm
-  Bytes signature;           // BIT STRING content without the unused-bits byte
-  Bytes subjectKeyId;        // extension 2.5.29.14, empty when absent
+  Bytes serial;                     // INTEGER content
+  Bytes signatureAlgorithm;         // OID content of the outer signatureAlgorithm
+  Bytes signatureAlgorithmElement;  // the whole AlgorithmIdentifier, parameters included
+  Bytes signature;                  // BIT STRING content without the unused-bits byte
+  Bytes subjectKeyId;               // extension 2.5.29.14, empty when absent
 };
 
 bool ReadCertificateParts(const Bytes& der, CertificateParts& out);
@@ -66,7 +67,7 @@ struct ChainResult {
 };
 
 // Builds the chain from `signer` through `pool` (the CMS's certificates) to an
-// anchor, checking each signature with the issuer's RSA key, at most ten
+// anchor, checking each signature with the issuer's key, at most ten
 // levels. `atTime` (seconds since the epoch) is the time the issuers'
 // validity is judged at.
 ChainResult BuildChain(const CertInfo& signer, const std::vector<Bytes>& pool, const TrustStore& store,

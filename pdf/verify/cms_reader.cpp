@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/der.h"
+#include "crypto/der_write.h"
 #include "crypto/oids.h"
 #include "crypto/x509.h"
 #include "pdf/sign/pdf_strings.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr uint8_t kTagKeyIdentifier = 0x80;  // [0] primitive (SignerIdentifier)
 constexpr uint8_t kTagDirectoryName = 0xA4;  // GeneralName [4]
-
-constexpr uint8_t kEcdsaPrefix[] = {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04};  // ecdsa-with-*
 
 // Children of one element, each read inside the parent's content only.
 class Children {
@@ -181,6 +180,7 @@ bool ReadSignerInfo(const DerTlv& info, SignedDataInfo& out, std::string& error)
     error = verify_text::kNoSignatureValue;
     return false;
   }
+  out.signatureAlgorithmElement = Whole(element, info.content);
   out.signature = ContentOf(signature);
   if (parts.Next(element) && element.tag == der::kContext1) {
     Children attributes(element);
@@ -303,13 +303,14 @@ bool ReadTstInfo(const Bytes& content, TstInfo& out) {
 }
 
 SignatureScheme SchemeFromOid(const Bytes& oid) {
-  if (IsOid(oid, oid::kRsaEncryption)) return SignatureScheme::RsaPkcs1;
-  if (IsOid(oid, oid::kRsaPss)) return SignatureScheme::RsaPss;
-  if (oid.size() > sizeof kEcdsaPrefix && std::memcmp(oid.data(), kEcdsaPrefix, sizeof kEcdsaPrefix) == 0)
-    return SignatureScheme::Ecdsa;
-  if (oid.size() == 9 && HashFromOid(oid.data(), oid.size()) != HashKind::Unknown && oid[0] == 0x2A)
-    return SignatureScheme::RsaPkcs1;
-  return SignatureScheme::Unknown;
+  // Parameters do not change the scheme; an identifier without them reads the same.
+  Bytes identifier;
+  DerAppendTlv(identifier, der::kOid, oid);
+  Bytes sequence;
+  DerAppendTlv(sequence, der::kSequence, identifier);
+  SignatureAlgorithm algorithm;
+  return ReadSignatureAlgorithm(sequence.data(), sequence.size(), algorithm) ? algorithm.scheme
+                                                                             : SignatureScheme::Unknown;
 }
 
 std::string OidText(const Bytes& oid) {

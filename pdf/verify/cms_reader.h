@@ -13,6 +13,7 @@
 
 #include "base/bytes.h"
 #include "crypto/digest.h"
+#include "crypto/signature_check.h"
 
 // RFC 5035 ESSCertID / ESSCertIDv2 (the first one of the list).
 struct EssCertId {
@@ -33,8 +34,9 @@ struct SignedDataInfo {
   HashKind digest = HashKind::Unknown;
   Bytes digestOid;  // content bytes, for messages
   bool hasSignedAttributes = false;
-  Bytes signedAttributes;    // re-tagged SET OF (first byte 31): what was signed
-  Bytes signatureAlgorithm;  // OID content bytes
+  Bytes signedAttributes;           // re-tagged SET OF (first byte 31): what was signed
+  Bytes signatureAlgorithm;         // OID content bytes
+  Bytes signatureAlgorithmElement;  // the whole AlgorithmIdentifier, parameters included
   Bytes signature;
   Bytes contentType;        // encapContentInfo eContentType, OID content bytes
   bool hasContent = false;  // an eContent is present (adbe.pkcs7.sha1, TSTInfo)
@@ -66,9 +68,7 @@ struct TstInfo {
 };
 bool ReadTstInfo(const Bytes& content, TstInfo& out);
 
-// RSA signature algorithms we check: rsaEncryption or a PKCS#1 v1.5 OID with a
-// hash. RSA-PSS and ECDSA are named here, for messages.
-enum class SignatureScheme { RsaPkcs1, RsaPss, Ecdsa, Unknown };
+// The scheme a signature algorithm OID names (its parameters aside).
 SignatureScheme SchemeFromOid(const Bytes& oid);
 
 // Dotted text of OID content bytes ("1.2.840.113549.1.1.10").

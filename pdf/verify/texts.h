@@ -68,8 +68,12 @@ inline std::string UnsupportedAlgorithm(std::string_view algorithm) {
 inline std::string UnsupportedDigest(std::string_view oid) {
   return Concat({"algoritmo no soportado para verificar (resumen ", oid, ")."});
 }
-inline constexpr const char* kKeyNotRsa = "algoritmo no soportado para verificar (la clave no es RSA).";
-inline constexpr const char* kRsaMismatch = "la firma RSA no corresponde a la clave del certificado.";
+inline constexpr const char* kKeyUnsupported =
+    "algoritmo no soportado para verificar (la clave no es RSA ni de curva elíptica P-256, P-384 o P-521).";
+// `algorithm`: "RSA", "RSA-PSS", "ECDSA".
+inline std::string SignatureMismatch(std::string_view algorithm) {
+  return Concat({"la firma ", algorithm, " no corresponde a la clave del certificado."});
+}
 inline constexpr const char* kSigningCertificateMismatch =
     "el atributo signing-certificate no corresponde al certificado del CMS.";
 

@@ -6,8 +6,9 @@
 #include <span>
 
 #include "crypto/digest.h"
-#include "crypto/rsa.h"
+#include "crypto/public_key.h"
 #include "crypto/sha256.h"
+#include "crypto/signature_check.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
@@ -244,27 +245,32 @@ class SignatureVerifier {
       r.integrityProblem = verify_text::kSignerNotInCms;
       return false;
     }
-    const SignatureScheme scheme = SchemeFromOid(cms_.signatureAlgorithm);
-    if (scheme != SignatureScheme::RsaPkcs1) {
-      r.integrityProblem = verify_text::UnsupportedAlgorithm(scheme == SignatureScheme::RsaPss ? "RSA-PSS"
-                                                             : scheme == SignatureScheme::Ecdsa
-                                                                 ? "ECDSA"
-                                                                 : OidText(cms_.signatureAlgorithm));
+    SignatureAlgorithm algorithm;
+    if (!ReadSignatureAlgorithm(cms_.signatureAlgorithmElement.data(), cms_.signatureAlgorithmElement.size(),
+                                algorithm)) {
+      r.integrityProblem = verify_text::UnsupportedAlgorithm(OidText(cms_.signatureAlgorithm));
       unsupported_ = true;
       return false;
     }
-    Bytes modulus, exponent;
-    if (!ExtractRsaPublicKey(signer_->der, modulus, exponent)) {
-      r.integrityProblem = verify_text::kKeyNotRsa;
+    PublicKey key;
+    if (!ExtractPublicKey(signer_->der, key)) {
+      r.integrityProblem = verify_text::kKeyUnsupported;
       unsupported_ = true;
       return false;
     }
     const Bytes signed_ = cms_.hasSignedAttributes ? DigestOf(cms_.digest, cms_.signedAttributes.data(),
                                                               cms_.signedAttributes.size())
                                                    : contentDigest;
-    if (!RsaVerifyDigestInfo(modulus, exponent, cms_.signature, DigestInfoFor(cms_.digest, signed_))) {
-      r.integrityProblem = verify_text::kRsaMismatch;
-      return false;
+    switch (CheckSignature(key, algorithm, cms_.digest, signed_, cms_.signature)) {
+      case SignatureCheck::Valid: break;
+      case SignatureCheck::Invalid:
+        r.integrityProblem = verify_text::SignatureMismatch(
+            algorithm.scheme == SignatureScheme::RsaPkcs1 ? "RSA" : SignatureSchemeName(algorithm.scheme));
+        return false;
+      case SignatureCheck::Unsupported:
+        r.integrityProblem = verify_text::UnsupportedAlgorithm(SignatureSchemeName(algorithm.scheme));
+        unsupported_ = true;
+        return false;
     }
     r.signatureOk = true;
     return CertificateAttribute();
