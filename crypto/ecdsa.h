@@ -4,7 +4,7 @@
 // nettle's curve arithmetic, and the signature's two encodings.
 #include <cstddef>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/public_key.h"
 
 // True exactly when `signature` (DER ECDSA-Sig-Value ::= SEQUENCE { r INTEGER,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 
 enum class KeyKind { Unknown, Rsa, Ec };
 enum class EcCurve { Unknown, P256, P384, P521 };

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "crypto/digest.h"
 #include "crypto/public_key.h"
 
