@@ -16,6 +16,7 @@ Lx::Color SignatureBarColor(BarLevel level) {
   switch (level) {
     case BarLevel::Good: return {32, 128, 74, 255};
     case BarLevel::Warning: return {196, 132, 18, 255};
+    case BarLevel::Changed: return {104, 64, 168, 255};
     case BarLevel::Bad: return {184, 40, 40, 255};
     case BarLevel::None: break;
   }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The band under the toolbar that says whether the open document's
-// signatures hold: green, amber or red, one line of text, and a click that
+// signatures hold: green, amber, violet (the page shows later changes) or
+// red, one line of text, and a click that
 // opens the list of signatures. Hidden while the document has none.
 #include <cstdint>
 #include <functional>
@@ -31,5 +32,5 @@ class CSignatureBar : public Lx::CControl {
   std::function<void()> onClick_;
 };
 
-// The band's colour for each level (green, amber, red; no colour for None).
+// The band's colour for each level (green, amber, violet, red; none for None).
 Lx::Color SignatureBarColor(BarLevel level);

@@ -79,9 +79,9 @@ bool SameBytes(const SourceFile& file, uint64_t a, uint64_t b, uint64_t length) 
   return true;
 }
 
-RevisionCount CountRevisions(const SourceFile& file, uint64_t end) {
+std::vector<uint64_t> RevisionEnds(const SourceFile& file) {
   static constexpr std::string_view kEof = "%%EOF";
-  RevisionCount count;
+  std::vector<uint64_t> ends;
   const uint64_t size = file.Size();
   const uint64_t n = kEof.size();
   std::string buffer;
@@ -89,12 +89,18 @@ RevisionCount CountRevisions(const SourceFile& file, uint64_t end) {
     const uint64_t stop = std::min(size - n + 1, at + kChunk);
     if (!ReadInto(file, at, stop - at + n - 1, buffer)) break;
     // The mark cannot overlap itself, so a search past each hit misses none.
-    for (size_t hit = buffer.find(kEof); hit != std::string::npos; hit = buffer.find(kEof, hit + n)) {
-      ++count.total;
-      if (at + hit + n <= end) ++count.upTo;
-    }
+    for (size_t hit = buffer.find(kEof); hit != std::string::npos; hit = buffer.find(kEof, hit + n))
+      ends.push_back(at + hit + n);
     at = stop;
   }
+  return ends;
+}
+
+RevisionCount CountRevisions(const SourceFile& file, uint64_t end) {
+  const std::vector<uint64_t> ends = RevisionEnds(file);
+  RevisionCount count;
+  count.total = static_cast<int>(ends.size());
+  count.upTo = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), end) - ends.begin());
   return count;
 }
 

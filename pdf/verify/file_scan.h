@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "crypto/digest.h"
@@ -39,6 +40,8 @@ struct RevisionCount {
   int total = 0;
 };
 RevisionCount CountRevisions(const SourceFile& file, uint64_t end);
+// Where each "%%EOF" mark ends, in file order: one pass over the file.
+std::vector<uint64_t> RevisionEnds(const SourceFile& file);
 
 // A digest fed piece by piece; copying it keeps the state reached (a shared
 // prefix hashed once serves several ranges).

@@ -37,33 +37,6 @@ struct PdfSignatureField {
 std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, const SourceFile& file);
 std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, std::string_view text);
 
-// What a group of later objects did, as flags.
-enum ChangeFlag : unsigned {
-  kChangeSignature = 1u << 0,   // a signature field filled or added
-  kChangeValidation = 1u << 1,  // DSS, VRI or a document time-stamp
-  kChangeForm = 1u << 2,        // form fields filled or added
-  kChangeAnnotation = 1u << 3,  // annotations added or changed
-  kChangeOther = 1u << 4,       // pages, content, catalog and the rest
-};
-
-struct LaterChanges {
-  unsigned flags = 0;
-  int revisions = 0;               // incremental updates after the range's end
-  std::vector<std::string> names;  // what changed, in Spanish, each once
-};
-
-// Whether changes with `flags` keep a signature valid: an approval signature
-// (docMdp 0) allows signatures, validation data, forms and annotations; a
-// certification allows what its level 1, 2 or 3 permits (ISO 32000-1
-// 12.8.2.2), and validation data and document time-stamps at every level.
-bool ChangesAllowed(unsigned flags, int docMdp);
-
-// The objects written at or after `end` compared with those before it.
-// `revisions` is CountRevisions(file, end), which the caller has already.
-LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, const SourceFile& file, uint64_t end,
-                                  RevisionCount revisions);
-LaterChanges ClassifyChangesAfter(const SourcePdf& pdf, std::string_view text, uint64_t end);
-
 // Number of revisions (ends of "%%EOF" lines) up to and including `end`, and in
 // the whole file (CountRevisions for a file).
 int RevisionsUpTo(std::string_view text, uint64_t end);

@@ -68,6 +68,56 @@ std::string IsoUtc(int64_t seconds) {
          Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
 }
 
+// Text from a certificate or a document, for a terminal or a list: control
+// characters, invalid bytes and bidirectional controls (which could make a
+// line read otherwise than it is) are shown as escapes, never raw.
+std::string Visible(const std::string& text) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  auto byte = [&out](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    if (!ok) {
+      byte(c);
+      ++i;
+      continue;
+    }
+    uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const bool bidi = code == 0x061C || code == 0x200E || code == 0x200F ||
+                      (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                      code == 0x2028 || code == 0x2029;
+    if (code < 0x20 || code == 0x7F) {
+      byte(static_cast<unsigned char>(code));
+    } else if ((code >= 0x80 && code <= 0x9F) || bidi) {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string Number(double value) {
+  const double rounded = static_cast<double>(static_cast<int64_t>(value));
+  return rounded == value ? FormatInteger(static_cast<int64_t>(value)) : FormatReal(value);
+}
+
+std::string RectText(const std::vector<double>& rect) {
+  std::string out;
+  for (double n : rect) out += (out.empty() ? "" : " ") + Number(n);
+  return out;
+}
+
 // --- JSON -------------------------------------------------------------------
 
 std::string JsonString(const std::string& text) {
@@ -170,6 +220,18 @@ std::string SignatureJson(const SignatureReport& s) {
                          ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " + J(s.trusted) +
                          ", \"problema\": " + J(s.trustProblem) + ", \"cadena\": " + JList(s.chain) +
                          ", \"revocacion\": " + J(std::string(verify_text::kNotChecked)) + "}");
+  std::string visible = "[";
+  for (const VisibleChange& v : s.visibleChanges) {
+    std::string rect = "[";
+    for (double n : v.rect) rect += (rect.size() > 1 ? ", " : "") + Number(n);
+    visible +=
+        (visible.size() > 1 ? ", " : "") + JObject({{"que", J(std::string(ChangeKindInfo(v.kind).text))},
+                                                    {"pagina", J(int64_t{v.page})},
+                                                    {"tipo", J(v.subtype)},
+                                                    {"rectangulo", rect + "]"},
+                                                    {"texto", J(v.text)}});
+  }
+  add("cambios_visibles", visible + "]");
   add("docmdp", "{\"nivel\": " + J(int64_t{s.docMdpPermission}) + ", \"roto\": " + J(s.docMdpBroken) + "}");
   return o + "}";
 }
@@ -178,7 +240,7 @@ std::string Count(size_t n) { return FormatInteger(static_cast<int64_t>(n)); }
 
 // "  Etiqueta: valor" and its line end.
 std::string Line(const char* label, const std::string& value) {
-  return "  " + std::string(label) + ": " + value + "\n";
+  return "  " + std::string(label) + ": " + Visible(value) + "\n";
 }
 
 }  // namespace
@@ -200,7 +262,7 @@ std::string SignatureText(const SignatureReport& s) {
   const std::string number = FormatInteger(s.number);
   std::string out =
       (s.fieldName.empty() ? SignatureHeading(number, VerdictText(s.verdict))
-                           : SignatureHeadingField(number, s.fieldName, VerdictText(s.verdict))) +
+                           : SignatureHeadingField(number, Visible(s.fieldName), VerdictText(s.verdict))) +
       "\n";
   out += Line(kLabelReason, s.verdictReason);
   if (s.certificateFound) {
@@ -227,8 +289,12 @@ std::string SignatureText(const SignatureReport& s) {
     out += Line(kLabelCoverage,
                 s.coversWholeFile ? std::string(kWholeDocument)
                 : s.laterChangesAllowed
-                    ? Revision(FormatInteger(s.revision), FormatInteger(s.revisions), changes)
+                    ? verify_text::Revision(FormatInteger(s.revision), FormatInteger(s.revisions), changes)
                     : RevisionNotAllowed(FormatInteger(s.revision), FormatInteger(s.revisions), changes));
+  }
+  for (const VisibleChange& v : s.visibleChanges) {
+    out += Line(kLabelVisible, ShownOnPage(ChangeKindInfo(v.kind).text, FormatInteger(v.page), v.subtype,
+                                           RectText(v.rect), v.text));
   }
   if (s.certificateFound && s.signatureOk) {
     const std::string validity = s.timeStampValid
@@ -250,10 +316,19 @@ std::string SummaryLine(const FileReport& report) {
   using namespace verify_text;
   if (!report.readable) return SummaryUnreadable(report.path, report.error);
   if (report.signatures.empty()) return SummaryNoSignatures(report.path);
-  size_t valid = 0;
-  for (const SignatureReport& s : report.signatures) valid += s.verdict == Verdict::Valid;
+  size_t valid = 0, visible = 0;
+  for (const SignatureReport& s : report.signatures) {
+    valid += s.verdict == Verdict::Valid;
+    visible += s.verdict == Verdict::VisibleChanges;
+  }
   const size_t n = report.signatures.size();
   if (valid == n) return n == 1 ? SummaryOneValid(report.path) : SummaryAllValid(report.path, Count(n));
+  if (visible > 0) {
+    const size_t problems = n - valid - visible;
+    return SummaryWithVisible(report.path, SignatureCount(Count(n), n == 1),
+                              ValidCount(Count(valid), valid == 1), VisibleCount(Count(visible)),
+                              problems ? ProblemCount(Count(problems)) : "");
+  }
   return SummaryMixed(report.path, SignatureCount(Count(n), n == 1), ValidCount(Count(valid), valid == 1),
                       ProblemCount(Count(n - valid)));
 }
@@ -276,11 +351,12 @@ BarState SignatureBar(const FileReport& report) {
     switch (v) {
       case Verdict::Valid: return 0;
       case Verdict::Untrusted: return 1;
-      case Verdict::Unverifiable: return 2;
-      case Verdict::Altered: return 3;
-      case Verdict::Broken: return 4;
+      case Verdict::VisibleChanges: return 2;
+      case Verdict::Unverifiable: return 3;
+      case Verdict::Altered: return 4;
+      case Verdict::Broken: return 5;
     }
-    return 4;
+    return 5;
   };
   for (const SignatureReport& s : report.signatures) {
     if (rank(s.verdict) > rank(worst->verdict)) worst = &s;
@@ -302,6 +378,10 @@ BarState SignatureBar(const FileReport& report) {
     case Verdict::Unverifiable:
       bar.level = BarLevel::Warning;
       bar.text += verify_text::kBarUnverifiable + which;
+      break;
+    case Verdict::VisibleChanges:
+      bar.level = BarLevel::Changed;
+      bar.text += verify_text::kBarVisibleChanges + which;
       break;
     case Verdict::Altered:
       bar.level = BarLevel::Bad;

@@ -15,11 +15,19 @@ inline constexpr const char* kVerdictUntrusted = "válida, pero el certificado n
 inline constexpr const char* kVerdictAltered = "alterado después de firmar";
 inline constexpr const char* kVerdictBroken = "firma rota";
 inline constexpr const char* kVerdictUnverifiable = "no verificable";
+inline constexpr const char* kVerdictVisibleChanges =
+    "válida, con cambios posteriores que se ven en la página";
 
 // Why a verdict was given.
 inline constexpr const char* kValidWhole = "la integridad es correcta y el certificado es de confianza.";
 inline constexpr const char* kValidWithChanges =
     "la integridad es correcta, el certificado es de confianza y los cambios posteriores están permitidos.";
+inline std::string ChangesShowOnPage(std::string_view changes) {
+  return Concat(
+      {"la firma es correcta y los cambios posteriores están permitidos, pero la página ya no "
+       "muestra exactamente lo que se firmó: ",
+       changes, "."});
+}
 inline std::string ChangesBreakCertification(std::string_view changes) {
   return Concat({"los cambios posteriores no los permite la certificación: ", changes, "."});
 }
@@ -108,28 +116,45 @@ inline std::string IssuerNotCa(std::string_view issuer) {
 }
 inline constexpr const char* kChainTooLong = "la cadena de certificados es demasiado larga.";
 
-// What changed after a signature.
-inline constexpr const char* kRangeNotRevision = "el rango firmado no acaba en una revisión";
+// What changed after a signature (the rows of change_kinds.cpp).
 inline constexpr const char* kNothingRelevant = "nada relevante";
-inline constexpr const char* kSignedRevisionUnreadable = "la revisión firmada no se puede leer";
-inline constexpr const char* kCatalogReplaced = "catálogo sustituido";
-inline constexpr const char* kCatalogModified = "catálogo modificado";
-inline constexpr const char* kSignatureAdded = "firma añadida";
-inline constexpr const char* kSignatureReplaced = "firma sustituida";
 inline constexpr const char* kDocumentTimeStamp = "sello de tiempo del documento";
 inline constexpr const char* kValidationData = "datos de validación (DSS)";
+inline constexpr const char* kSignatureAdded = "firma añadida";
+inline constexpr const char* kSignatureFieldAdded = "campo de firma vacío añadido";
+inline constexpr const char* kMetadataWhenSigning = "metadatos actualizados al firmar";
+inline constexpr const char* kFormDefaults = "valores comunes del formulario";
+inline constexpr const char* kFieldFilled = "campo de formulario rellenado";
 inline constexpr const char* kFieldAdded = "campo de formulario añadido";
 inline constexpr const char* kAnnotationAdded = "anotación añadida";
-inline constexpr const char* kFormModified = "formulario modificado";
-inline constexpr const char* kPageModified = "página modificada";
-inline constexpr const char* kFieldFilled = "campo de formulario rellenado";
 inline constexpr const char* kAnnotationModified = "anotación modificada";
-inline constexpr const char* kSignatureDictionaryModified = "diccionario de firma modificado";
+inline constexpr const char* kAnnotationRemoved = "anotación eliminada";
+inline constexpr const char* kRangeNotRevision = "el rango firmado no acaba en una revisión";
+inline constexpr const char* kSignedRevisionUnreadable = "la revisión firmada no se puede leer";
+inline constexpr const char* kPagesAdded = "página añadida";
+inline constexpr const char* kPagesRemoved = "página eliminada";
 inline constexpr const char* kPageTreeModified = "árbol de páginas modificado";
 inline constexpr const char* kContentModified = "contenido modificado";
-inline constexpr const char* kObjectModified = "objeto modificado";
+inline constexpr const char* kResourcesModified =
+    "recursos de la página modificados (tipos de letra, imágenes)";
+inline constexpr const char* kPageModified = "página modificada";
+inline constexpr const char* kFieldModified = "campo de formulario modificado";
+inline constexpr const char* kFieldRemoved = "campo de formulario eliminado";
+inline constexpr const char* kSignatureReplaced = "firma sustituida";
 inline constexpr const char* kSignatureFieldModified = "campo de firma modificado";
-inline constexpr const char* kRemoved = "anotación o campo eliminado";
+inline constexpr const char* kFormModified = "formulario modificado";
+inline constexpr const char* kMetadataModified = "metadatos modificados sin firmar";
+inline constexpr const char* kOutlinesModified = "marcadores modificados";
+inline constexpr const char* kNamesModified = "nombres del documento modificados (adjuntos, acciones)";
+inline constexpr const char* kCatalogModified = "catálogo modificado";
+
+// What an allowed change shows on a page: "página 1, anotación FreeText en
+// [100 700 300 720]: «IMPORTE: 1.000.000 EUR»".
+inline std::string ShownOnPage(std::string_view what, std::string_view page, std::string_view kind,
+                               std::string_view rect, std::string_view text) {
+  return Concat({"página ", page, ", ", what, " (", kind, ") en [", rect, "]", text.empty() ? "" : ": «",
+                 text, text.empty() ? "" : "»"});
+}
 
 // Certification levels.
 inline constexpr const char* kDocMdpNoChanges = "no se permite ningún cambio";
@@ -156,6 +181,7 @@ inline constexpr const char* kLabelCoverage = "Cobertura";
 inline constexpr const char* kLabelCertificate = "Certificado";
 inline constexpr const char* kLabelCertification = "Certificación";
 inline constexpr const char* kLabelTimeStamp = "Sello de tiempo";
+inline constexpr const char* kLabelVisible = "Se ve en la página";
 inline constexpr const char* kTimeStampValid = "válido";
 inline std::string TimeStampInvalid(std::string_view problem) {
   return Concat({"no válido (", problem, ")"});
@@ -220,6 +246,16 @@ inline std::string ValidCount(std::string_view n, bool one) {
   return Concat({n, one ? " válida" : " válidas"});
 }
 inline std::string ProblemCount(std::string_view n) { return Concat({n, " con problemas"}); }
+inline std::string VisibleCount(std::string_view n) {
+  return Concat({n, " con cambios que se ven en la página"});
+}
+// The same with `visible` (VisibleCount) among the rest; `problems` may be empty.
+inline std::string SummaryWithVisible(std::string_view path, std::string_view signatures,
+                                      std::string_view valid, std::string_view visible,
+                                      std::string_view problems) {
+  return Concat(
+      {path, ": ", signatures, ", ", valid, ", ", visible, problems.empty() ? "" : ", ", problems, "."});
+}
 
 // The bar above a signed document: "Firmado por X y 1 más el 02/03/2025 — firma válida".
 inline constexpr const char* kUnknownSigner = "un firmante desconocido";
@@ -233,6 +269,7 @@ inline constexpr const char* kBarUntrusted = " — el certificado no es de confi
 inline constexpr const char* kBarUnverifiable = " — no se pudo verificar";
 inline constexpr const char* kBarAltered = " — alterado después de firmar";
 inline constexpr const char* kBarBroken = " — firma rota";
+inline constexpr const char* kBarVisibleChanges = " — firma válida, pero la página cambió después de firmar";
 
 // Before signing a document whose signatures do not hold.
 inline std::string BrokenWarning(std::string_view number, std::string_view reason) {

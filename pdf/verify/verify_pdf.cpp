@@ -14,6 +14,7 @@
 #include "pdf/verify/ber_definite.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/file_scan.h"
+#include "pdf/verify/later_changes.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
 #include "tsp/timestamp_token.h"
@@ -95,8 +96,15 @@ struct SignedMessage {
 
 class SignatureVerifier {
  public:
-  SignatureVerifier(const SourcePdf& pdf, RangeHasher& hasher, const TrustStore& store, int64_t now)
-      : pdf_(pdf), file_(*pdf.file), hasher_(hasher), store_(store), now_(now) {}
+  SignatureVerifier(const SourcePdf& pdf, RangeHasher& hasher, LaterChangesFinder& finder,
+                    const std::vector<uint64_t>& revisionEnds, const TrustStore& store, int64_t now)
+      : pdf_(pdf),
+        file_(*pdf.file),
+        hasher_(hasher),
+        finder_(finder),
+        revisionEnds_(revisionEnds),
+        store_(store),
+        now_(now) {}
 
   SignatureReport Run(const PdfSignatureField& field, int number) {
     SignatureReport& r = report_;
@@ -130,22 +138,26 @@ class SignatureVerifier {
     SignatureReport& r = report_;
     const uint64_t end = static_cast<uint64_t>(field.byteRange[2] + field.byteRange[3]);
     r.coversWholeFile = end == pdf_.size();
-    const RevisionCount revisions = CountRevisions(file_, end);
-    r.revisions = revisions.total;
-    r.revision = revisions.upTo;
+    r.revisions = static_cast<int>(revisionEnds_.size());
+    r.revision = static_cast<int>(std::upper_bound(revisionEnds_.begin(), revisionEnds_.end(), end) -
+                                  revisionEnds_.begin());
     if (r.coversWholeFile) return;
-    const LaterChanges changes = ClassifyChangesAfter(pdf_, file_, end, revisions);
-    r.laterChangeFlags = changes.flags;
-    r.laterChanges = changes.names;
+    LaterChanges changes = finder_.After(end);
     if (!EndsRevision(file_, end)) {
-      r.laterChangeFlags |= kChangeOther;
-      r.laterChanges.insert(r.laterChanges.begin(), verify_text::kRangeNotRevision);
+      changes.kinds.insert(changes.kinds.begin(), ChangeKind::RangeNotRevision);
+      std::stable_sort(changes.kinds.begin(), changes.kinds.end());
     }
-    r.laterChangesAllowed = ChangesAllowed(r.laterChangeFlags, field.docMdpPermission);
-    r.docMdpBroken = field.docMdpPermission != 0 &&
-                     !ChangesAllowed(r.laterChangeFlags & ~kChangeOther, field.docMdpPermission);
-    if (r.laterChangeFlags == 0 && r.laterChanges.empty())
-      r.laterChanges.push_back(verify_text::kNothingRelevant);
+    r.laterChangeKinds = changes.kinds;
+    r.laterChanges = ChangeNames(changes);
+    r.visibleChanges = std::move(changes.visible);
+    const int level = field.docMdpPermission;
+    for (ChangeKind kind : r.laterChangeKinds) {
+      const bool allowed = ChangeAllowed(kind, level);
+      r.laterChangesAllowed = r.laterChangesAllowed && allowed;
+      r.docMdpBroken = r.docMdpBroken || (level != 0 && !allowed && ChangeKindInfo(kind).approval);
+      r.pageChanged = r.pageChanged || ChangeKindInfo(kind).visible;
+    }
+    if (r.laterChanges.empty()) r.laterChanges.push_back(verify_text::kNothingRelevant);
   }
 
   // When the file cannot be read there (it shrank, a read error), the digest
@@ -383,6 +395,14 @@ class SignatureVerifier {
     } else if (!r.trusted) {
       r.verdict = Verdict::Untrusted;
       r.verdictReason = r.trustProblem;
+    } else if (r.pageChanged) {
+      r.verdict = Verdict::VisibleChanges;
+      std::string what;
+      for (ChangeKind kind : r.laterChangeKinds) {
+        if (ChangeKindInfo(kind).visible)
+          what += (what.empty() ? "" : ", ") + std::string(ChangeKindInfo(kind).text);
+      }
+      r.verdictReason = verify_text::ChangesShowOnPage(what);
     } else {
       r.verdict = Verdict::Valid;
       r.verdictReason = r.coversWholeFile ? verify_text::kValidWhole : verify_text::kValidWithChanges;
@@ -393,6 +413,8 @@ class SignatureVerifier {
   const SourcePdf& pdf_;
   const SourceFile& file_;
   RangeHasher& hasher_;
+  LaterChangesFinder& finder_;
+  const std::vector<uint64_t>& revisionEnds_;
   const TrustStore& store_;
   int64_t now_;
   SignatureReport report_;
@@ -413,8 +435,15 @@ FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport repor
   report.readable = true;
   int number = 0;
   RangeHasher hasher(*pdf.file);
-  for (const PdfSignatureField& field : FindSignatureFields(pdf, *pdf.file)) {
-    report.signatures.push_back(SignatureVerifier(pdf, hasher, store, now).Run(field, ++number));
+  const std::vector<PdfSignatureField> fields = FindSignatureFields(pdf, *pdf.file);
+  FileRevisions revisions;
+  revisions.ends = RevisionEnds(*pdf.file);
+  for (const PdfSignatureField& field : fields) revisions.signatures.push_back(field.dictionaryOffset);
+  const std::vector<uint64_t> ends = revisions.ends;
+  LaterChangesFinder finder(pdf, std::move(revisions));
+  for (const PdfSignatureField& field : fields) {
+    report.signatures.push_back(
+        SignatureVerifier(pdf, hasher, finder, ends, store, now).Run(field, ++number));
   }
   return report;
 }
@@ -428,6 +457,7 @@ const char* VerdictText(Verdict verdict) {
     case Verdict::Altered: return verify_text::kVerdictAltered;
     case Verdict::Broken: return verify_text::kVerdictBroken;
     case Verdict::Unverifiable: return verify_text::kVerdictUnverifiable;
+    case Verdict::VisibleChanges: return verify_text::kVerdictVisibleChanges;
   }
   return "";
 }
@@ -439,6 +469,7 @@ const char* VerdictKey(Verdict verdict) {
     case Verdict::Altered: return "alterada";
     case Verdict::Broken: return "rota";
     case Verdict::Unverifiable: return "no_verificable";
+    case Verdict::VisibleChanges: return "valida_con_cambios_visibles";
   }
   return "";
 }

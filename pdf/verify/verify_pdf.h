@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/verify/certificate_check.h"
+#include "pdf/verify/later_changes.h"
 
 // Its words: VerdictText() (verify_text::kVerdict...).
 enum class Verdict {
@@ -16,11 +17,14 @@ enum class Verdict {
   Altered,    // changed after signing in a way not allowed
   Broken,
   Unverifiable,  // an algorithm we do not check
+  // Valid, but allowed later changes (annotations, new fields) show on the
+  // page: it no longer looks exactly as signed.
+  VisibleChanges,
 };
 
 const char* VerdictText(Verdict verdict);
 // Stable identifiers for JSON: "valida", "no_confiable", "alterada", "rota",
-// "no_verificable".
+// "no_verificable", "valida_con_cambios_visibles".
 const char* VerdictKey(Verdict verdict);
 
 struct SignatureReport {
@@ -56,10 +60,12 @@ struct SignatureReport {
   std::string integrityProblem;
   // Coverage.
   bool coversWholeFile = false;
-  int revision = 0, revisions = 0;  // the revision the range ends at, of how many
-  unsigned laterChangeFlags = 0;    // ChangeFlag bits
-  std::vector<std::string> laterChanges;
+  int revision = 0, revisions = 0;           // the revision the range ends at, of how many
+  std::vector<ChangeKind> laterChangeKinds;  // in the table's order
+  std::vector<std::string> laterChanges;     // their texts
   bool laterChangesAllowed = true;
+  bool pageChanged = false;                   // a later change shows on a page
+  std::vector<VisibleChange> visibleChanges;  // allowed ones that show
   // Certificate.
   bool certificateFound = false;
   bool validAtSigningTime = false;
@@ -110,7 +116,8 @@ std::string SigningWarning(const FileReport& report);
 std::string SigningQuestion(const FileReport& report);
 
 // The window's bar: which colour and what text.
-enum class BarLevel { None, Good, Warning, Bad };
+// Changed: every signature holds, but the page shows later changes.
+enum class BarLevel { None, Good, Warning, Changed, Bad };
 struct BarState {
   BarLevel level = BarLevel::None;
   std::string text;

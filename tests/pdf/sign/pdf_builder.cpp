@@ -166,9 +166,19 @@ Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, 
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
   const int64_t stream = next, xref = next + 1;
   std::map<int64_t, Row> rows;
-  for (size_t i = 0; i < objects.size(); ++i) rows[objects[i].first] = {2, static_cast<uint64_t>(stream), i};
+  // Streams cannot go into an object stream: they are written as they are.
+  std::vector<std::pair<int64_t, std::string>> packed;
+  for (const auto& [number, body] : objects) {
+    if (body.find("\nstream\n") == std::string::npos) {
+      rows[number] = {2, static_cast<uint64_t>(stream), packed.size()};
+      packed.emplace_back(number, body);
+    } else {
+      rows[number] = {1, out.size(), 0};
+      Append(out, Num(number) + " 0 obj\n" + body + "\nendobj\n");
+    }
+  }
   rows[stream] = {1, out.size(), 0};
-  Append(out, Num(stream) + " 0 obj\n" + ObjectStream(objects, true) + "\nendobj\n");
+  Append(out, Num(stream) + " 0 obj\n" + ObjectStream(packed, true) + "\nendobj\n");
   const uint64_t xrefAt = out.size();
   rows[xref] = {1, xrefAt, 0};
   Append(out, Num(xref) + " 0 obj\n" +

@@ -78,8 +78,9 @@ Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int
 // the new trailer's extra content besides /Size, /Prev and /Root.
 Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
                    int64_t root, const std::string& trailerExtra = "");
-// The same update with its objects in an object stream and a compressed
-// cross-reference stream (how tools that write xref streams append).
+// The same update with its objects in an object stream (streams written
+// plainly beside it) and a compressed cross-reference stream (how tools that
+// write xref streams append).
 Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
                          int64_t root, const std::string& trailerExtra = "");
 // zlib's compress() of the bytes (for fixtures of compressed streams).

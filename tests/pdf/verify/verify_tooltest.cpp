@@ -156,6 +156,20 @@ class VerifyTool : public ::testing::Test {
     return path;
   }
 
+  // A page with /Info and an XMP stream, which later signers may rewrite.
+  std::string WithMetadata() {
+    testpdf::PdfOptions options;
+    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
+    options.catalogExtra = " /Metadata 21 0 R";
+    options.trailerExtra = " /Info 20 0 R";
+    options.extraObjects = {{20, "<< /Title (Contrato) /ModDate (D:20260101000000Z) >>"},
+                            {21, "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+                                     " >>\nstream\n" + xmp + "\nendstream"}};
+    const std::string path = dir_ + "/metadata.pdf";
+    WriteFile(path, MakePdf(options));
+    return path;
+  }
+
   // Signs with the CA-issued key, now.
   std::string Sign(const std::string& source, const std::string& name) {
     const std::string output = dir_ + "/" + name;
@@ -228,6 +242,11 @@ TEST_F(VerifyTool, IntegrityAndCoverageAgreeWithPdfsigAndMutool) {
       {"pdfsig (BER from NSS)", [&] { return PdfsigSigned(Source(), "nss.pdf"); }, 1},
       {"mutool (SHA-1)", [&] { return MutoolSigned("mutool.pdf"); }, 1},
       {"mutool then sellora", [&] { return Sign(MutoolSigned("m1.pdf"), "m2.pdf"); }, 2},
+      // Later signatures by peers: pdfsig writes the page anew (other
+      // spacing, its own font in the form's resources); podofosign rewrites
+      // /Info. Neither alters the first signature.
+      {"sellora then pdfsig", [&] { return PdfsigSigned(Sign(WithMetadata(), "s1.pdf"), "s2.pdf"); }, 2},
+      {"sellora then podofosign", [&] { return Podofo(Sign(WithMetadata(), "p3.pdf"), "p4.pdf"); }, 2},
       {"one byte changed",
        [&] {
          Bytes bytes = ReadFile(Sign(Source(), "good.pdf"));
@@ -382,7 +401,7 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
                                                    {pageNumber, "<<" + page + ">>"}},
                                                   loaded.rootObject)));
        },
-       {Verdict::Valid},
+       {Verdict::VisibleChanges},
        "anotación añadida"},
       {"second signature added",
        [&] { return Sign(good, "second.pdf"); },
