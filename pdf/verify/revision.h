@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/object_store.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
