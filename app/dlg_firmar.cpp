@@ -195,6 +195,7 @@ void CDlgFirmar::CreateListControls() {
   status_ = CreateTextLabel("", kMessageArea, kPalDialogSecondary, 11);
   status_->wrap = true;
   status_->scrolls = true;
+  status_->role = Lx::AccessibleRole::StatusBar;
 }
 
 void CDlgFirmar::CreateStampControls() {
@@ -263,6 +264,8 @@ void CDlgFirmar::CreateButtons() {
   sign_->SetHoverStyle(ButtonStyle(kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   sign_->SetEnabled(false);
   sign_->OnClick(this, &CDlgFirmar::OnAccept);
+  sign_->SetAccessibleDescription(app_text::kDefaultSignKeys);
+  SetDefaultButton(sign_);  // Enter in a field accepts the dialog
 
   cancel_ = CreateButton(app_text::kCancelButton, {550, kButtonsTop, 94, 34});
   const std::string cancelStyle = ButtonStyle(kPalCancelFace, kWhite, kPalCancelFace, false);
@@ -291,6 +294,7 @@ void CDlgFirmar::Refresh(bool fromUser) {
   else
     text += app_text::CertificateCount(std::to_string(certificates_.size()));
   status_->SetText(text);
+  if (!pkcs12.empty()) Announce(pkcs12);
   hasSelection_ = false;
   sign_->SetEnabled(false);
   Invalidate();
@@ -397,6 +401,7 @@ void CDlgFirmar::ShowMessage(const std::string& text) {
   if (status_ == nullptr) return;
   status_->SetText(text);
   Invalidate();
+  Announce(text);
 }
 
 SignFormChoices CDlgFirmar::Choices() const {

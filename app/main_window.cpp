@@ -15,6 +15,7 @@
 #include "app/startup_files.h"
 #include "app/texts.h"
 #include "base/ascii.h"
+#include "base/concat.h"
 #include "base/decimal.h"
 #include "base/files.h"
 #include "lx/app.h"
@@ -115,21 +116,28 @@ Lx::CButton* CMainWindow::CreateStyledButton(const std::string& caption, const L
 void CMainWindow::CreateToolbar() {
   openButton_ = CreateStyledButton(app_text::kOpenButton, {14, 53, 104, 30}, false);
   openButton_->OnClick(this, &CMainWindow::OnOpen);
+  openButton_->SetAccessibleDescription(app_text::kOpenKeys);
   signButton_ = CreateStyledButton(app_text::kSignButton, {126, 53, 96, 30}, true);
   signButton_->OnClick(this, &CMainWindow::OnFirmar);
+  signButton_->SetAccessibleDescription(app_text::kSignKeys);
 }
 
 void CMainWindow::CreateZoomControls() {
   zoomOut_ = CreateStyledButton("−", {232, 53, 30, 30}, true);
   zoomOut_->OnClick(this, &CMainWindow::OnZoomOut);
+  zoomOut_->SetAccessibleName(app_text::kZoomOutName);
+  zoomOut_->SetAccessibleDescription(app_text::kZoomOutKeys);
   std::vector<std::string> items = {kFitWidthItem, kFitPageItem};
   for (int32_t step : kZoomSteps) items.push_back(ZoomItem(step));
   zoomBox_ = CreateComboBox(items, {266, 54, 132, 28});
   zoomBox_->visibleItems = static_cast<int32_t>(items.size());
   zoomBox_->SetSelection(0);
   zoomBox_->OnSelectionChanged(this, &CMainWindow::OnZoomBox);
+  zoomBox_->SetAccessibleName(app_text::kZoomBoxName);
   zoomIn_ = CreateStyledButton("+", {402, 53, 30, 30}, true);
   zoomIn_->OnClick(this, &CMainWindow::OnZoomIn);
+  zoomIn_->SetAccessibleName(app_text::kZoomInName);
+  zoomIn_->SetAccessibleDescription(app_text::kZoomInKeys);
 }
 
 void CMainWindow::CreatePageControls() {
@@ -144,6 +152,19 @@ void CMainWindow::CreatePageControls() {
   nextButton_->OnClick(this, &CMainWindow::OnNextPage);
   lastButton_ = CreateStyledButton(">>", {w - kLastButtonFromRight, 53, 44, 30}, false);
   lastButton_->OnClick(this, &CMainWindow::OnLastPage);
+  struct Words {
+    Lx::CControl* control;
+    const char* name;
+    const char* keys;
+  };
+  for (const Words& w : {Words{firstButton_, app_text::kFirstPageName, app_text::kFirstPageKeys},
+                         Words{previousButton_, app_text::kPreviousPageName, app_text::kPreviousPageKeys},
+                         Words{pageBox_, app_text::kPageBoxName, app_text::kPageBoxKeys},
+                         Words{nextButton_, app_text::kNextPageName, app_text::kNextPageKeys},
+                         Words{lastButton_, app_text::kLastPageName, app_text::kLastPageKeys}}) {
+    w.control->SetAccessibleName(w.name);
+    w.control->SetAccessibleDescription(w.keys);
+  }
   for (Lx::CButton* button : {firstButton_, previousButton_, nextButton_, lastButton_})
     button->SetEnabled(false);
 }
@@ -156,11 +177,13 @@ bool CMainWindow::OnCreate() {
   CreatePageControls();
   view_ = Lx::AddPdfView(*this, ViewRect(w, h));
   view_->background = kViewBackground;
+  view_->SetAccessibleName(app_text::kPageViewName);
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
   signatureBar_ = AddControl(std::make_unique<CSignatureBar>());
   signatureBar_->SetRect(BarRect(w));
   signatureBar_->SetVisible(false);
   signatureBar_->OnClick(this, &CMainWindow::OnSignatureBar);
+  signatureBar_->SetAccessibleDescription(app_text::kSeeSignaturesKeys);
   if (savedZoom_ == "pagina") {
     view_->SetZoom(Lx::ZoomMode::FitPage);
   } else if (!savedZoom_.empty() && savedZoom_ != "ancho") {
@@ -176,6 +199,8 @@ bool CMainWindow::OnCreate() {
   status_ = CreateLabel("", {14, h - 22, w - 230, 14});
   status_->SetFontSize(kStatusFontSize);
   status_->SetTextColor(kWhite);
+  status_->role = Lx::AccessibleRole::StatusBar;
+  status_->SetAccessibleName(app_text::kStatusLineName);
   credit_ = CreateLabel(app_text::kCredit, {w - kCreditFromRight, h - 22, 206, 14});
   credit_->SetFontSize(kStatusFontSize);
   credit_->bold = true;
@@ -331,9 +356,12 @@ void CMainWindow::OnSignatureBar() {
 
 void CMainWindow::SetStatus(const std::string& text, bool error) {
   if (status_ == nullptr) return;
+  statusError_ = error;
   status_->SetTextColor(error ? palette_[kPalErrorText] : kWhite);
   status_->SetText(text);
+  status_->SetAccessibleDescription(error ? app_text::kErrorWord : "");
   Invalidate();
+  Announce(error ? Concat({app_text::kErrorWord, ": ", text}) : text);
 }
 
 void CMainWindow::OnFirmar() {
@@ -407,8 +435,11 @@ bool CMainWindow::DrawStampRectangle(int32_t page, const StampPosition* offered,
   return true;
 }
 
-void CMainWindow::OnKeyDown(Lx::Key key, uint32_t) {
+void CMainWindow::OnKeyDown(Lx::Key key, uint32_t modifiers) {
   if (key == Lx::Key::Escape && view_ != nullptr) view_->CancelRectangle();
+  if (key == static_cast<Lx::Key>(static_cast<uint16_t>(Lx::Key::F1) + 1) &&
+      (modifiers & (Lx::Mod::Control | Lx::Mod::Alt)) == 0)
+    OnFirmar();
 }
 
 void CMainWindow::OnOpen() {
@@ -458,10 +489,12 @@ void CMainWindow::OnPageBoxEnter(const std::string& text) {
 }
 
 void CMainWindow::OnPageChanged(int32_t current, int32_t count) {
+  const bool changed = current != currentPage_ || count != pageCount_;
   currentPage_ = current;
   pageCount_ = count;
   UpdatePageControls();
   Invalidate();
+  if (changed && count >= 1) Announce(app_text::PageOf(Decimal(current + 1), Decimal(count)));
 }
 
 void CMainWindow::OnZoomOut() {
@@ -511,6 +544,14 @@ void CMainWindow::UpdateTitle() {
 
 bool CMainWindow::OnShortcut(const Lx::Event& e) {
   if (e.type != Lx::EventType::Char || e.Has(Lx::Mod::Alt)) return false;
+  if (e.Has(Lx::Mod::Shift) && (e.key == 'f' || e.key == 'F')) {
+    OnFirmar();
+    return true;
+  }
+  if (e.Has(Lx::Mod::Shift) && (e.key == 'v' || e.key == 'V')) {
+    if (signatureBar_ != nullptr && signatureBar_->IsVisible()) OnSignatureBar();
+    return true;
+  }
   switch (e.key) {
     case 'o':
     case 'O': OnOpen(); return true;

@@ -38,9 +38,11 @@ class CMainWindow : public Lx::CWindow {
   void Paint(Lx::CCanvas& canvas) override;
   void OnSize(const Lx::Size& size) override;
   bool OnClose() override;
-  // Ctrl+O opens, Ctrl+W and Ctrl+Q close, Ctrl+plus, minus and 0 zoom.
+  // Ctrl+O opens, Ctrl+W and Ctrl+Q close, Ctrl+plus, minus and 0 zoom,
+  // Ctrl+Shift+F signs, Ctrl+Shift+V lists the signatures.
   bool OnShortcut(const Lx::Event& e) override;
-  // Escape ends the drawing of the stamp's rectangle wherever the focus is.
+  // Escape ends the drawing of the stamp's rectangle wherever the focus is;
+  // F2 signs (as Ctrl+Shift+F does).
   void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
   // Opens the first PDF dropped; the status line says how many were left out.
   // Ignored while a signature is being made.
@@ -54,7 +56,8 @@ class CMainWindow : public Lx::CWindow {
   // Opens a document in the view; the status line shows its path, or the
   // reason in red when it cannot be opened.
   void LoadDocument(const std::string& path);
-  // Shows a message in the status line (red when `error`).
+  // Shows a message in the status line (red, with a mark, when `error`)
+  // and tells assistive technology.
   void SetStatus(const std::string& text, bool error);
 
   // Handlers bound to the controls.
@@ -150,6 +153,7 @@ class CMainWindow : public Lx::CWindow {
   Lx::CButton* nextButton_ = nullptr;
   Lx::CButton* lastButton_ = nullptr;
   Lx::CLabel* status_ = nullptr;
+  bool statusError_ = false;  // the status line shows an error: its mark is drawn
   Lx::CLabel* credit_ = nullptr;
   Lx::CButton* zoomOut_ = nullptr;
   Lx::CComboBox* zoomBox_ = nullptr;

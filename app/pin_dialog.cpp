@@ -51,9 +51,11 @@ bool CPinDialog::OnCreate() {
   pinEdit_->password = true;
   pinEdit_->maxLength = kMaxPinLength;
   pinEdit_->placeholder = app_text::kPinPlaceholder;
+  pinEdit_->caretVisible = false;  // until the window has the focus
   pinEdit_->OnEnter(this, &CPinDialog::OnPinEnter);
 
-  message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorText, 11);
+  message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorOnLight, 11);
+  message_->role = Lx::AccessibleRole::Alert;
   CreateTextLabel(app_text::kPinWarning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
 
   accept_ = CreateButton(app_text::kAcceptButton, {194, 188, 100, 34});
@@ -61,6 +63,7 @@ bool CPinDialog::OnCreate() {
   accept_->SetHoverStyle(
       ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
   accept_->OnClick(this, &CPinDialog::OnAccept);
+  SetDefaultButton(accept_);
 
   cancel_ = CreateButton(app_text::kCancelButton, {304, 188, 92, 34});
   const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace, false);
@@ -81,20 +84,21 @@ void CPinDialog::OnKeyDown(Lx::Key key, uint32_t) {
 }
 
 void CPinDialog::OnTimer(uint32_t id) {
-  if (id != kCaretTimer || !pinEdit_) return;
+  if (id != kCaretTimer || !pinEdit_ || !windowFocused_) return;
   pinEdit_->caretVisible = !pinEdit_->caretVisible;
   pinEdit_->Invalidate();
 }
 
-void CPinDialog::PassFocusEvent(Lx::EventType type) {
+// The caret shows only while this window has the keyboard focus.
+void CPinDialog::ShowCaret(bool windowFocused) {
+  windowFocused_ = windowFocused;
   if (!pinEdit_) return;
-  Lx::Event e;
-  e.type = type;
-  pinEdit_->OnEvent(e);
+  pinEdit_->caretVisible = windowFocused;
+  pinEdit_->Invalidate();
 }
 
-void CPinDialog::OnSetFocus() { PassFocusEvent(Lx::EventType::FocusGained); }
-void CPinDialog::OnKillFocus() { PassFocusEvent(Lx::EventType::FocusLost); }
+void CPinDialog::OnSetFocus() { ShowCaret(true); }
+void CPinDialog::OnKillFocus() { ShowCaret(false); }
 
 void CPinDialog::OnPinEnter(const std::string&) { OnAccept(); }
 
@@ -108,6 +112,7 @@ void CPinDialog::OnAccept() {
   message_->SetText(app_text::kPinMissing);
   SetFocus(pinEdit_);
   Invalidate();
+  Announce(app_text::kPinMissing);
 }
 
 void CPinDialog::OnCancel() { EndDialog(Lx::kDialogCancelled); }

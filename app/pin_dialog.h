@@ -31,8 +31,8 @@ class CPinDialog : public Lx::CDialog {
   bool OnCreate() override;
   void OnKeyDown(Lx::Key key, uint32_t modifiers) override;
   void OnTimer(uint32_t id) override;
-  // Focus of the dialog's window is passed to the PIN field, so its caret
-  // shows exactly while the dialog has the keyboard focus.
+  // The PIN field's caret shows (and blinks) exactly while the dialog's
+  // window has the keyboard focus.
   void OnSetFocus() override;
   void OnKillFocus() override;
 
@@ -52,7 +52,8 @@ class CPinDialog : public Lx::CDialog {
  private:
   Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry, int32_t size);
   void OnPinEnter(const std::string& text);
-  void PassFocusEvent(Lx::EventType type);
+  void ShowCaret(bool windowFocused);
+  bool windowFocused_ = false;
 
   Palette palette_;
   std::string holderName_;

@@ -15,7 +15,7 @@ constexpr const char* kDetailsHint = app_text::kSeeSignatures;
 Lx::Color SignatureBarColor(BarLevel level) {
   switch (level) {
     case BarLevel::Good: return {32, 128, 74, 255};
-    case BarLevel::Warning: return {196, 132, 18, 255};
+    case BarLevel::Warning: return {146, 88, 0, 255};  // dark amber: white text on it reads at 5.8:1
     case BarLevel::Changed: return {104, 64, 168, 255};
     case BarLevel::Bad: return {184, 40, 40, 255};
     case BarLevel::None: break;
@@ -41,20 +41,51 @@ void CSignatureBar::Paint(Lx::CCanvas& canvas) {
       kDetailsHint,
       {rect_.x + rect_.width - hint.width - kTextLeft, rect_.y + (rect_.height - hint.height) / 2}, white,
       "system", kTextSize - 1, false, true);
+  if (IsFocused()) {
+    const Lx::Rect ring{rect_.x + 2, rect_.y + 2, rect_.width - 4, rect_.height - 4};
+    canvas.DrawRect(ring, white, 2);
+  }
+}
+
+void CSignatureBar::Click() {
+  if (onClick_) {
+    auto handler = onClick_;  // it may replace the bar's state
+    handler();
+  }
 }
 
 void CSignatureBar::OnEvent(Lx::Event& e) {
   if (!visible_ || !enabled_) return;
   const bool inside = rect_.Contains(e.x, e.y);
   if (e.type == Lx::EventType::ButtonDown && inside) {
-    pressed_ = true;
     e.handled = true;
   } else if (e.type == Lx::EventType::ButtonUp) {
-    const bool click = pressed_ && inside;
-    pressed_ = false;
-    if (click && onClick_) {
+    if (e.endsPress && inside) {
       e.handled = true;
-      onClick_();
+      Click();
     }
+  } else if (e.type == Lx::EventType::FocusGained || e.type == Lx::EventType::FocusLost) {
+    e.handled = true;
+    Invalidate();
+  } else if (IsFocused() && !e.Has(Lx::Mod::Control | Lx::Mod::Alt) &&
+             ((e.type == Lx::EventType::KeyDown && e.KeyCode() == Lx::Key::Enter) ||
+              (e.type == Lx::EventType::Char && e.key == ' '))) {
+    e.handled = true;
+    Click();
   }
+}
+
+Lx::AccessibleInfo CSignatureBar::Describe() const {
+  Lx::AccessibleInfo info = CControl::Describe();
+  info.role = Lx::AccessibleRole::PushButton;
+  info.name = state_.text.empty() ? std::string(kDetailsHint) : state_.text;
+  if (info.description.empty()) info.description = kDetailsHint;
+  info.actions = {Lx::AccessibleAction::Press};
+  return info;
+}
+
+bool CSignatureBar::DoAccessibleAction(Lx::AccessibleAction action) {
+  if (action != Lx::AccessibleAction::Press || !visible_) return false;
+  Click();
+  return true;
 }

@@ -19,7 +19,11 @@ class CSignatureBar : public Lx::CControl {
   const BarState& State() const { return state_; }
 
   void Paint(Lx::CCanvas& canvas) override;
+  // A click, or Enter or Space while focused, opens the list.
   void OnEvent(Lx::Event& e) override;
+  // A button named by the band's text.
+  Lx::AccessibleInfo Describe() const override;
+  bool DoAccessibleAction(Lx::AccessibleAction action) override;
 
   template <class T>
   void OnClick(T* object, void (T::*method)()) {
@@ -27,8 +31,9 @@ class CSignatureBar : public Lx::CControl {
   }
 
  private:
+  void Click();
+
   BarState state_;
-  bool pressed_ = false;
   std::function<void()> onClick_;
 };
 

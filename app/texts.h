@@ -181,4 +181,32 @@ inline constexpr const char* kHelpTail =
     "Estado de salida: 0 la ventana se cerró con normalidad, 1 no se pudo crear la ventana,\n"
     "2 la línea de órdenes es incorrecta.\n";
 
+// What assistive technology is told of the window's controls: names where a
+// control's own text does not say what it does, and each command's keys.
+inline constexpr const char* kFirstPageName = "Primera página";
+inline constexpr const char* kPreviousPageName = "Página anterior";
+inline constexpr const char* kNextPageName = "Página siguiente";
+inline constexpr const char* kLastPageName = "Última página";
+inline constexpr const char* kPageBoxName = "Número de página";
+inline constexpr const char* kZoomOutName = "Reducir";
+inline constexpr const char* kZoomInName = "Ampliar";
+inline constexpr const char* kZoomBoxName = "Tamaño de la página";
+inline constexpr const char* kPageViewName = "Página del documento";
+inline constexpr const char* kStatusLineName = "Línea de estado";
+inline constexpr const char* kOpenKeys = "Abrir un documento PDF (Ctrl+O).";
+inline constexpr const char* kSignKeys = "Firmar el documento abierto (F2 o Ctrl+Mayús+F).";
+inline constexpr const char* kSeeSignaturesKeys = "Ver las firmas del documento (Ctrl+Mayús+V).";
+inline constexpr const char* kFirstPageKeys = "Ir a la primera página (Inicio).";
+inline constexpr const char* kPreviousPageKeys = "Ir a la página anterior (Re Pág).";
+inline constexpr const char* kNextPageKeys = "Ir a la página siguiente (Av Pág).";
+inline constexpr const char* kLastPageKeys = "Ir a la última página (Fin).";
+inline constexpr const char* kPageBoxKeys = "Escriba un número de página y pulse Intro.";
+inline constexpr const char* kZoomOutKeys = "Reducir la página (Ctrl+menos).";
+inline constexpr const char* kZoomInKeys = "Ampliar la página (Ctrl+más).";
+inline constexpr const char* kDefaultSignKeys = "Intro en cualquier campo también firma.";
+inline constexpr const char* kErrorWord = "Error";
+inline std::string PageOf(std::string_view page, std::string_view count) {
+  return Concat({"Página ", page, " de ", count});
+}
+
 }  // namespace app_text

@@ -46,6 +46,8 @@ class CWindowImpl {
   // The crosshair pointer over the window while `on` (something is to be
   // drawn with the pointer), the normal one otherwise.
   virtual void SetCrosshairCursor(bool on) { (void)on; }
+  // Says `text` to assistive technology (CWindow::Announce).
+  virtual void Announce(const std::string& text) { (void)text; }
 };
 
 // The process's event loop; owned by the application object.

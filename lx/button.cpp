@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "lx/window.h"
+
 namespace Lx {
 namespace {
 
@@ -19,6 +21,8 @@ constexpr int kHoverLighten = 18;
 constexpr int kPressedDarken = 22;
 constexpr float kFocusRingWidth = 1.5f;
 constexpr int32_t kFocusRingInset = 2;
+constexpr Color kDefaultMark{13, 24, 44, 255};
+constexpr float kDefaultMarkWidth = 2.0f;
 
 Color Shift(Color c, int delta) {
   auto ch = [delta](uint8_t v) { return static_cast<uint8_t>(std::clamp(v + delta, 0, 255)); };
@@ -79,11 +83,11 @@ void CButton::SetHoverStyle(const std::string& styleText) {
 void CButton::Recompute() {
   if (!enabled_) {
     state_ = VisualState::Disabled;
-  } else if (pressed_) {
+  } else if (IsPressed()) {
     state_ = VisualState::Pressed;
-  } else if (hover_) {
+  } else if (IsHovered()) {
     state_ = VisualState::Hover;
-  } else if (focused_) {
+  } else if (IsFocused()) {
     state_ = VisualState::Focused;
   } else {
     state_ = VisualState::Normal;
@@ -119,7 +123,13 @@ void CButton::Paint(CCanvas& canvas) {
     }
   }
   PaintCaption(canvas, s, text);
-  if (focused_ && enabled_ && width > 0) {
+  const CWindow* window = GetWindow();
+  if (window && window->DefaultButton() == this && enabled_) {
+    // The default button (Enter presses it) wears a second, outer border.
+    canvas.DrawRoundRect({rect_.x - 1, rect_.y - 1, rect_.width + 2, rect_.height + 2}, kDefaultMark,
+                         radius + 1, kDefaultMarkWidth);
+  }
+  if (IsFocused() && enabled_ && width > 0) {
     const Color ring = s.GetColor("focus-color", kDefaultFocus);
     const Rect r{rect_.x + kFocusRingInset, rect_.y + kFocusRingInset, rect_.width - 2 * kFocusRingInset,
                  rect_.height - 2 * kFocusRingInset};
@@ -155,54 +165,30 @@ void CButton::OnEvent(Event& e) {
   const bool inside = rect_.Contains(e.x, e.y);
   switch (e.type) {
     case EventType::MouseMove:
-      if (inside) {
-        e.handled = true;
-        if (!hover_) {
-          hover_ = true;
-          Recompute();
-          Invalidate();
-        }
-      } else {
-        if (pressed_) e.handled = true;
-        if (hover_) {
-          hover_ = false;
-          Recompute();
-          Invalidate();
-        }
-      }
+      if (inside || IsPressed()) e.handled = true;
+      Recompute();
       break;
     case EventType::ButtonDown:
       if (!inside) break;
       e.handled = true;
-      pressed_ = true;
       Recompute();
-      Invalidate();
       break;
-    case EventType::ButtonUp: {
-      const bool wasPressed = pressed_;
-      pressed_ = false;
+    case EventType::ButtonUp:
       Recompute();
-      Invalidate();
-      if (wasPressed) e.handled = true;
-      if (wasPressed && inside) Click();
+      if (e.endsPress) {
+        e.handled = true;
+        if (inside) Click();
+      }
       break;
-    }
     case EventType::FocusGained:
-      e.handled = true;
-      focused_ = true;
-      Recompute();
-      Invalidate();
-      break;
     case EventType::FocusLost:
       e.handled = true;
-      pressed_ = focused_ = false;
       Recompute();
-      Invalidate();
       break;
     case EventType::KeyDown:
       // Enter presses the focused button itself, never the window's
       // default action behind it (Enter on "Cancelar" cancels).
-      if (e.KeyCode() == Key::Enter && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
+      if (e.KeyCode() == Key::Enter && IsFocused() && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
         e.handled = true;
         Click();
       }
@@ -210,13 +196,27 @@ void CButton::OnEvent(Event& e) {
     case EventType::Char:
       // Space clicks a focused button, so every command is reachable
       // from the keyboard (Tab, then Space).
-      if (e.key == ' ' && focused_ && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
+      if (e.key == ' ' && IsFocused() && enabled_ && !e.Has(Mod::Control | Mod::Alt)) {
         e.handled = true;
         Click();
       }
       break;
     default: break;
   }
+}
+
+AccessibleInfo CButton::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = AccessibleRole::PushButton;
+  if (info.name.empty()) info.name = caption_;
+  info.actions = {AccessibleAction::Press};
+  return info;
+}
+
+bool CButton::DoAccessibleAction(AccessibleAction action) {
+  if (action != AccessibleAction::Press || !enabled_ || !visible_) return false;
+  Click();
+  return true;
 }
 
 }  // namespace Lx

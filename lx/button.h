@@ -38,10 +38,10 @@ class CButton : public CControl {
   }
   void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
 
-  bool IsHovered() const { return hover_; }
-  bool IsPressed() const { return pressed_; }
-  bool IsFocused() const { return focused_; }
   VisualState State() const { return state_; }
+
+  AccessibleInfo Describe() const override;
+  bool DoAccessibleAction(AccessibleAction action) override;
 
  private:
   void Recompute();
@@ -52,9 +52,6 @@ class CButton : public CControl {
   std::string caption_;
   std::function<void()> onClick_;
   StyleSet styles_;
-  bool hover_ = false;
-  bool pressed_ = false;
-  bool focused_ = false;
   bool hoverStyleSet_ = false;
   bool hoverFollowsNormal_ = false;
   VisualState state_ = VisualState::Normal;

@@ -19,7 +19,7 @@ constexpr Color kWhite{255, 255, 255, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kActiveBorder{0, 120, 215, 255};
 constexpr Color kBorder{170, 170, 170, 255};
-constexpr Color kPlaceholder{140, 140, 140, 255};
+constexpr Color kPlaceholder{112, 112, 112, 255};  // 4.9:1 on white
 constexpr Color kSeparator{210, 210, 210, 255};
 constexpr Color kArrow{90, 90, 90, 255};
 constexpr Color kHoveredItem{0, 120, 215, 40};
@@ -153,12 +153,12 @@ void CComboBox::PaintBox(CCanvas& canvas) {
   Color fill = kWhite;
   if (!enabled_)
     fill = kDisabledFill;
-  else if (pressed_)
+  else if (IsPressed())
     fill = kPressedFill;
-  else if (hover_)
+  else if (IsHovered())
     fill = kHoverFill;
   canvas.FillRoundRect(r, fill, kRadius);
-  canvas.DrawRoundRect(r, focused_ || open_ ? kActiveBorder : kBorder, kRadius, 1);
+  canvas.DrawRoundRect(r, IsFocused() || open_ ? kActiveBorder : kBorder, kRadius, IsFocused() ? 2 : 1);
 
   const std::string* text = selected_ >= 0 ? &items_[selected_] : nullptr;
   const bool showPlaceholder = text == nullptr || text->empty();
@@ -204,27 +204,18 @@ void CComboBox::OnEvent(Event& e) {
   switch (e.type) {
     case EventType::MouseMove: OnMouseMove(e); break;
     case EventType::ButtonDown: OnButtonDown(e); break;
-    case EventType::ButtonUp: {
-      const bool wasPressed = pressed_;
-      if (pressed_) {
-        pressed_ = false;
-        Invalidate();
-      }
+    case EventType::ButtonUp:
       // Releases belong to the open list, and to the box they were pressed on.
-      e.handled = open_ || (wasPressed && rect_.Contains(e.x, e.y));
+      e.handled = open_ || (e.endsPress && rect_.Contains(e.x, e.y));
       break;
-    }
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::FocusGained:
       e.handled = true;
-      focused_ = true;
       Invalidate();
       break;
     case EventType::FocusLost:
       e.handled = true;
-      pressed_ = false;
-      focused_ = false;
       CloseList();
       Invalidate();
       break;
@@ -235,8 +226,7 @@ void CComboBox::OnEvent(Event& e) {
 void CComboBox::OnMouseMove(Event& e) {
   const bool inBox = rect_.Contains(e.x, e.y);
   const int32_t item = open_ ? ItemAt({e.x, e.y}) : -1;
-  const bool changed = inBox != hover_ || (open_ && item != hoveredItem_);
-  hover_ = inBox;
+  const bool changed = open_ && item != hoveredItem_;
   if (open_) hoveredItem_ = item;
   if (changed) Invalidate();
   e.handled = inBox || item >= 0;
@@ -252,8 +242,6 @@ void CComboBox::OnButtonDown(Event& e) {
       CloseList();
       return;
     }
-    pressed_ = true;
-    Invalidate();
     OpenList();
     return;
   }
@@ -296,6 +284,53 @@ void CComboBox::OnKeyDown(Event& e) {
   BringIntoView(next);
   SetSelection(next);
   e.handled = true;
+}
+
+// ---- accessibility -------------------------------------------------------------
+
+AccessibleInfo CComboBox::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = AccessibleRole::ComboBox;
+  info.states |= AccessibleState::Expandable | AccessibleState::ReadOnly;
+  if (open_) info.states |= AccessibleState::Expanded;
+  info.actions = {AccessibleAction::Open};
+  return info;
+}
+
+bool CComboBox::DoAccessibleAction(AccessibleAction action) {
+  if (action != AccessibleAction::Open || !enabled_ || items_.empty()) return false;
+  if (open_)
+    CloseList();
+  else
+    OpenList();
+  return true;
+}
+
+std::string CComboBox::AccessibleText() const {
+  return selected_ >= 0 && selected_ < Count() ? items_[static_cast<size_t>(selected_)] : std::string();
+}
+
+AccessibleInfo CComboBox::DescribeItem(int32_t index) const {
+  AccessibleInfo info;
+  if (index < 0 || index >= Count()) return info;
+  info.role = AccessibleRole::ListItem;
+  info.name = items_[static_cast<size_t>(index)];
+  info.states = AccessibleState::Selectable | AccessibleState::Enabled | AccessibleState::Sensitive;
+  if (index == selected_) info.states |= AccessibleState::Selected;
+  if (open_ && index >= firstVisible_ && index < firstVisible_ + visibleItems) {
+    info.states |= AccessibleState::Visible;
+    const Rect list = const_cast<CComboBox*>(this)->ListRect();
+    info.rect = {list.x, list.y + (index - firstVisible_) * ItemHeight(), list.width, ItemHeight()};
+  }
+  info.actions = {AccessibleAction::Activate};
+  return info;
+}
+
+bool CComboBox::SelectAccessibleItem(int32_t index) {
+  if (index < 0 || index >= Count() || !enabled_) return false;
+  SetSelection(index);
+  CloseList();
+  return true;
 }
 
 }  // namespace Lx

@@ -44,9 +44,6 @@ class CComboBox : public CControl {
   int32_t HoveredItem() const { return hoveredItem_; }
   int32_t FirstVisible() const { return firstVisible_; }
   bool IsOpen() const { return open_; }
-  bool IsHovered() const { return hover_; }
-  bool IsPressed() const { return pressed_; }
-  bool IsFocused() const { return focused_; }
   int32_t ItemHeight() const { return fontSize + kItemPadding; }
   // The open list's rectangle (whether open or not); empty without items.
   Rect ListRect();
@@ -56,6 +53,13 @@ class CComboBox : public CControl {
   bool PaintsOnTop() const override { return open_; }
   void Paint(CCanvas& canvas) override;
   void OnEvent(Event& e) override;
+
+  AccessibleInfo Describe() const override;
+  bool DoAccessibleAction(AccessibleAction action) override;
+  std::string AccessibleText() const override;
+  int32_t AccessibleItemCount() const override { return Count(); }
+  AccessibleInfo DescribeItem(int32_t index) const override;
+  bool SelectAccessibleItem(int32_t index) override;
 
   // Plain fields: write them, then Invalidate.
   std::string placeholder;   // grey text while nothing (or "") is selected
@@ -81,9 +85,6 @@ class CComboBox : public CControl {
   int32_t hoveredItem_ = -1;
   int32_t firstVisible_ = 0;
   bool open_ = false;
-  bool hover_ = false;
-  bool pressed_ = false;
-  bool focused_ = false;
 };
 
 }  // namespace Lx

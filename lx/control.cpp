@@ -33,6 +33,20 @@ CWindow* CControl::GetWindow() {
   return nullptr;
 }
 
+const CWindow* CControl::GetWindow() const { return const_cast<CControl*>(this)->GetWindow(); }
+
+AccessibleInfo CControl::Describe() const {
+  AccessibleInfo info;
+  info.name = accessibleName_;
+  info.description = accessibleDescription_;
+  info.rect = rect_;
+  if (visible_) info.states |= AccessibleState::Visible;
+  if (enabled_) info.states |= AccessibleState::Enabled | AccessibleState::Sensitive;
+  if (IsFocusable()) info.states |= AccessibleState::Focusable;
+  if (focused_) info.states |= AccessibleState::Focused;
+  return info;
+}
+
 Color CControl::GetBackgroundColor() {
   CWindow* w = GetWindow();
   return w ? w->BackgroundColor() : kDefaultWindowBackground;

@@ -19,7 +19,7 @@ constexpr Color kFill{255, 255, 255, 255};
 constexpr Color kFocusBorder{0, 120, 215, 255};
 constexpr Color kHoverBorder{150, 150, 150, 255};
 constexpr Color kBorder{170, 170, 170, 255};
-constexpr Color kPlaceholder{150, 150, 150, 255};
+constexpr Color kPlaceholder{112, 112, 112, 255};  // 4.9:1 on white
 constexpr Color kSelection{0, 120, 215, 90};
 constexpr Color kText{20, 20, 20, 255};
 constexpr Color kDisabledText{150, 150, 150, 255};
@@ -121,13 +121,13 @@ void CEdit::PaintFrame(CCanvas& canvas) {
   if (!enabled_) {
     fill = kDisabledFill;
     border = kDisabledBorder;
-  } else if (focused_) {
+  } else if (IsFocused()) {
     border = kFocusBorder;
-  } else if (hover_) {
+  } else if (IsHovered()) {
     border = kHoverBorder;
   }
   canvas.FillRoundRect(rect_, fill, kFrameRadius);
-  canvas.DrawRoundRect(rect_, border, kFrameRadius, focused_ ? 1.5f : 1.0f);
+  canvas.DrawRoundRect(rect_, border, kFrameRadius, IsFocused() ? 1.5f : 1.0f);
 }
 
 void CEdit::Paint(CCanvas& canvas) {
@@ -148,7 +148,7 @@ void CEdit::Paint(CCanvas& canvas) {
     }
     canvas.DrawText(layoutText_, {x0, y0}, enabled_ ? kText : kDisabledText, kFamily, fontSize, false, false);
   }
-  if (focused_ && caretVisible) {
+  if (IsFocused() && caretVisible) {
     const int32_t cx = x0 + CaretOffset(model_.Caret());
     canvas.DrawLine({cx, rect_.y + 4}, {cx, rect_.y + rect_.height - 4}, kCaret, 1.0f);
   }
@@ -167,12 +167,11 @@ void CEdit::OnEvent(Event& e) {
     case EventType::Char: OnCharacter(e); break;
     case EventType::FocusGained:
       e.handled = true;
-      focused_ = true;
       Invalidate();
       break;
     case EventType::FocusLost:
       e.handled = true;
-      focused_ = selecting_ = false;
+      selecting_ = false;
       Invalidate();
       break;
     default: break;
@@ -190,10 +189,6 @@ void CEdit::OnMouse(Event& e) {
         const int32_t before = model_.Caret();
         model_.MoveCaret(PositionAt(e.x), true);
         repaint = before != model_.Caret();
-      }
-      if (hover_ != inside) {
-        hover_ = inside;
-        repaint = true;
       }
       if (repaint) Invalidate();
       break;
@@ -318,6 +313,32 @@ void CEdit::OnCharacter(Event& e) {
   } else {
     Invalidate();
   }
+}
+
+AccessibleInfo CEdit::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = password ? AccessibleRole::PasswordEntry : AccessibleRole::TextEntry;
+  if (info.description.empty()) info.description = placeholder;
+  info.states |= readOnly ? AccessibleState::ReadOnly : AccessibleState::Editable;
+  if (onEnter_) info.actions = {AccessibleAction::Activate};
+  return info;
+}
+
+bool CEdit::DoAccessibleAction(AccessibleAction action) {
+  if (action != AccessibleAction::Activate || !onEnter_ || !enabled_) return false;
+  auto handler = onEnter_;
+  handler(model_.Text());
+  return true;
+}
+
+std::string CEdit::AccessibleText() const { return password ? std::string() : model_.Text(); }
+
+int32_t CEdit::AccessibleCaret() const { return password ? 0 : model_.Caret(); }
+
+bool CEdit::SetAccessibleText(const std::string& text) {
+  if (readOnly || !enabled_) return false;
+  SetText(maxLength > 0 && Utf8Length(text) > maxLength ? Utf8Prefix(text, maxLength) : text);
+  return true;
 }
 
 }  // namespace Lx

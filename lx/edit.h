@@ -53,8 +53,13 @@ class CEdit : public CControl {
   bool digitsOnly = false;  // accepts only 0-9 , - .
   bool caretVisible = true;
 
-  bool IsFocused() const { return focused_; }
-  bool IsHovered() const { return hover_; }
+  AccessibleInfo Describe() const override;
+  bool DoAccessibleAction(AccessibleAction action) override;
+  // A password entry's text is never told: empty.
+  std::string AccessibleText() const override;
+  int32_t AccessibleCaret() const override;
+  bool SetAccessibleText(const std::string& text) override;
+
   int32_t Scroll() const { return scroll_; }
   // Text as drawn: the text, or asterisks in password mode.
   std::string DisplayText() const;
@@ -76,8 +81,6 @@ class CEdit : public CControl {
   std::function<void(const std::string&)> onChange_;
   std::function<void(const std::string&)> onEnter_;
   int32_t scroll_ = 0;
-  bool focused_ = false;
-  bool hover_ = false;
   bool selecting_ = false;
   bool inChange_ = false;
   std::string layoutText_;

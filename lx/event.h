@@ -68,6 +68,9 @@ struct Event {
   uint32_t modifiers = 0;
   int32_t wheel = 0;  // +1 one step up (away from the user), -1 down
   bool handled = false;
+  // Set by the window on the button-up it hands to the control that took
+  // the press (that control's press ends with it).
+  bool endsPress = false;
 
   Key KeyCode() const { return static_cast<Key>(key); }
   bool IsMouse() const { return type >= EventType::MouseMove && type <= EventType::Wheel; }

@@ -146,7 +146,7 @@ void CLabel::Paint(CCanvas& canvas) {
     canvas.FillRect({rect_.x + rect_.width - kScrollBarWidth, rect_.y, kScrollBarWidth, rect_.height},
                     kScrollTrack);
     canvas.FillRect(ThumbRect(), kScrollThumb);
-    if (focused_) canvas.DrawRect(rect_, kFocusRing, 1);
+    if (IsFocused()) canvas.DrawRect(rect_, kFocusRing, 1);
   }
 }
 
@@ -158,6 +158,15 @@ Rect CLabel::ThumbRect() const {
   return {rect_.x + rect_.width - kScrollBarWidth + 2, rect_.y + top, kScrollBarWidth - 4, height};
 }
 
+AccessibleInfo CLabel::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = role;
+  if (info.name.empty()) info.name = text_;
+  info.states |= AccessibleState::ReadOnly;
+  if (wrap || scrolls || text_.find('\n') != std::string::npos) info.states |= AccessibleState::MultiLine;
+  return info;
+}
+
 void CLabel::ScrollTo(int32_t firstLine) {
   const int32_t to = std::clamp(firstLine, 0, MaxFirstLine());
   if (to == firstLine_) return;
@@ -167,7 +176,6 @@ void CLabel::ScrollTo(int32_t firstLine) {
 
 void CLabel::OnEvent(Event& e) {
   if (e.type == EventType::FocusGained || e.type == EventType::FocusLost) {
-    focused_ = e.type == EventType::FocusGained;
     Invalidate();
     return;
   }

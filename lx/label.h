@@ -23,6 +23,11 @@ class CLabel : public CControl {
   void Paint(CCanvas& canvas) override;
   void OnEvent(Event& e) override;
   bool IsHitTestable() const override { return Overflows(); }
+  // A label is named by its text; `role` tells what it is to assistive
+  // technology (a status line, an alert that names a fault).
+  AccessibleInfo Describe() const override;
+  std::string AccessibleText() const override { return text_; }
+  AccessibleRole role = AccessibleRole::Label;
 
   // Repaints only when the text changed.
   void SetText(const std::string& text);
@@ -71,7 +76,6 @@ class CLabel : public CControl {
   int32_t lineCount_ = 0;
   int32_t visibleLines_ = 0;
   int32_t firstLine_ = 0;
-  bool focused_ = false;
 };
 
 }  // namespace Lx

@@ -114,6 +114,44 @@ std::string CardValueText(const std::string& value) {
 
 CListView::CListView() { rect_ = Rect{0, 0, 300, 200}; }
 
+AccessibleInfo CListView::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = AccessibleRole::List;
+  info.states |= AccessibleState::ReadOnly;
+  return info;
+}
+
+AccessibleInfo CListView::DescribeItem(int32_t index) const {
+  AccessibleInfo info;
+  if (index < 0 || index >= Count()) return info;
+  const ListRow& row = rows_[static_cast<size_t>(index)];
+  info.role = AccessibleRole::ListItem;
+  info.name = row.text.empty() && mode_ == ListViewMode::Cards ? untitledCardText_ : row.text;
+  for (size_t i = 0; i < row.subItems.size(); ++i) {
+    if (!info.description.empty()) info.description += ", ";
+    const std::string& column = i + 1 < columns_.size() ? columns_[i + 1] : std::string();
+    info.description += column.empty() ? row.subItems[i] : column + ": " + row.subItems[i];
+  }
+  info.states = AccessibleState::Selectable | AccessibleState::Visible;
+  if (!row.dimmed) info.states |= AccessibleState::Enabled | AccessibleState::Sensitive;
+  if (std::find(selection_.begin(), selection_.end(), index) != selection_.end())
+    info.states |= AccessibleState::Selected;
+  if (index == current_ && IsFocused()) info.states |= AccessibleState::Focused;
+  const int32_t shown = index - topRow_;
+  if (shown >= 0 && shown < VisibleRows() + 1)
+    info.rect = {rect_.x, ContentTop() + shown * rowHeight_, rect_.width, rowHeight_};
+  else
+    info.states &= ~AccessibleState::Visible;
+  info.actions = {AccessibleAction::Activate};
+  return info;
+}
+
+bool CListView::SelectAccessibleItem(int32_t index) {
+  if (index < 0 || index >= Count() || !enabled_) return false;
+  SetSelection(index);
+  return true;
+}
+
 CListView* CWindow::CreateListView(const Rect& r) {
   auto* list = new CListView();
   list->SetRect(r);
@@ -318,10 +356,7 @@ void CListView::OnEvent(Event& e) {
     case EventType::Wheel: OnWheel(e); break;
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::FocusGained:
-    case EventType::FocusLost:
-      focused_ = e.type == EventType::FocusGained;
-      Invalidate();
-      break;
+    case EventType::FocusLost: Invalidate(); break;
     default: break;
   }
 }
@@ -417,7 +452,8 @@ void CListView::Paint(CCanvas& canvas) {
 
   if (ScrollBarShown()) PaintScrollBar(canvas);
   if (mode_ != ListViewMode::Cards) canvas.DrawRect(rect_, colors_.grid, 1);
-  if (focused_) {
+  // A ring in the focus colour: keyboard users see where they are.
+  if (IsFocused()) {
     canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
   }
 }

@@ -40,7 +40,7 @@ struct CardColors {
   Color fill{255, 255, 255, 255};
   Color border{222, 227, 234, 255};
   Color title{13, 24, 44, 255};
-  Color label{104, 112, 130, 255};
+  Color label{92, 100, 118, 255};  // 4.5:1 even on the selected fill
   Color value{30, 35, 52, 255};
   Color selectedBorder{9, 89, 204, 255};
   Color selectedFill{232, 241, 255, 255};
@@ -132,7 +132,12 @@ class CListView : public CControl {
   void Paint(CCanvas& canvas) override;
   void OnEvent(Event& e) override;
 
-  bool IsFocused() const { return focused_; }
+  // A list of items; each row is named by its text and, in cards and
+  // tables, its labelled values ("Origen: PKCS#12").
+  AccessibleInfo Describe() const override;
+  int32_t AccessibleItemCount() const override { return Count(); }
+  AccessibleInfo DescribeItem(int32_t index) const override;
+  bool SelectAccessibleItem(int32_t index) override;
 
  private:
   int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
@@ -177,8 +182,6 @@ class CListView : public CControl {
   CardMetrics card_;
   int32_t fixedCardHeight_ = 0;
   ListColors colors_;
-  // Drawn as a ring in the focus colour (keyboard users see where they are).
-  bool focused_ = false;
 };
 
 }  // namespace Lx

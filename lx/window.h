@@ -3,7 +3,10 @@
 // whose drawing area shows the window's children. The window owns its
 // children, paints them in creation order and routes the backend's input
 // events to them (popup, capture, hover, focus), falling back to its own
-// On... handlers for what no control handled.
+// On... handlers for what no control handled. Tab walks the controls in
+// the layout's reading order (FocusChain). The window keeps each control's
+// focused, hovered and pressed state, and names its controls to assistive
+// technology (DescribeChild).
 #pragma once
 
 #include <cstdint>
@@ -107,8 +110,28 @@ class CWindow : public CControl {
   const std::vector<CControl*>& Children() const { return children_; }
 
   // Makes `control` the focus target without sending focus events.
-  void SetFocus(CControl* control) { focus_ = control; }
+  void SetFocus(CControl* control);
+  // The same with the focus events, as a click or Tab moves it.
+  void FocusControl(CControl* control);
   CControl* Focus() const { return focus_; }
+  // The controls Tab stops at, in reading order: rows top to bottom (a
+  // control whose middle lies level with the row's first control belongs
+  // to its row), each row left to right.
+  std::vector<CControl*> FocusChain() const;
+  // The button Enter presses when the focus control does not take it; it
+  // is drawn as such and described with AccessibleState::Default.
+  void SetDefaultButton(CControl* control);
+  CControl* DefaultButton() const { return defaultButton_; }
+
+  // --- accessibility
+  AccessibleInfo Describe() const override;
+  // A child's description with its name completed: its own, else the text
+  // of the label that stands before it (to its left on its row, else right
+  // above it), as "Contraseña:" names the entry beside it.
+  AccessibleInfo DescribeChild(const CControl& control) const;
+  // Says `text` to assistive technology at once (a status message, an
+  // error); the platform decides how.
+  void Announce(const std::string& text);
   CControl* Hover() const { return hover_; }
   CControl* Capture() const { return capture_; }
   // The control that sees mouse events before anything else (or null).
@@ -139,6 +162,10 @@ class CWindow : public CControl {
   void RouteMove(Event& e, CControl* hit);
   bool TraverseFocus(bool backwards);
   void MoveFocus(CControl* to);
+  void SetHover(CControl* control);
+  // Ends the press of the control that took it; true when `target` is it.
+  bool EndPress(const CControl* target);
+  const CControl* LabelBefore(const CControl& control) const;
   static Event FocusEventOf(EventType type) {
     Event e;
     e.type = type;
@@ -153,6 +180,7 @@ class CWindow : public CControl {
   CControl* hover_ = nullptr;
   CControl* capture_ = nullptr;
   CControl* popup_ = nullptr;
+  CControl* defaultButton_ = nullptr;
 };
 
 }  // namespace Lx

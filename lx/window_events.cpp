@@ -7,15 +7,22 @@
 namespace Lx {
 
 void CWindow::RouteEvent(Event& e) {
+  e.endsPress = false;
   if (e.IsMouse() && popup_ && popup_->IsVisible()) {
+    if (e.type == EventType::ButtonUp) e.endsPress = capture_ == popup_;
     e.handled = false;
     popup_->OnEvent(e);
     if (e.handled) {
       // A release ends the press whoever takes it: a capture left
       // behind would take the next moves and press from their target.
-      if (e.type == EventType::ButtonUp) capture_ = nullptr;
+      if (e.type == EventType::ButtonUp) {
+        EndPress(nullptr);
+        capture_ = nullptr;
+      }
+      if (e.type == EventType::MouseMove) SetHover(HitTest(e.x, e.y) == popup_ ? popup_ : nullptr);
       return;
     }
+    e.endsPress = false;
   }
   if (e.IsMouse()) {
     RouteMouse(e);
@@ -41,8 +48,15 @@ void CWindow::RouteEvent(Event& e) {
 void CWindow::RouteMouse(Event& e) {
   if (capture_) {
     CControl* target = capture_;
-    if (e.type == EventType::ButtonUp) capture_ = nullptr;
+    if (e.type == EventType::ButtonUp) {
+      e.endsPress = EndPress(target);
+      capture_ = nullptr;
+    }
+    // While the button is held only the control that took the press
+    // looks hovered, and only while the pointer is over it.
+    if (e.type == EventType::MouseMove) SetHover(HitTest(e.x, e.y) == target ? target : nullptr);
     Deliver(target, e);
+    e.endsPress = false;
     return;
   }
   CControl* hit = HitTest(e.x, e.y);
@@ -64,7 +78,26 @@ void CWindow::RouteButtonDown(Event& e, CControl* hit) {
   }
   if (hit != focus_) MoveFocus(hit);
   capture_ = hit;
+  if (!hit->pressed_) {
+    hit->pressed_ = true;
+    Invalidate();
+  }
   Deliver(hit, e);
+}
+
+void CWindow::SetHover(CControl* control) {
+  if (control == hover_) return;
+  if (hover_) hover_->hovered_ = false;
+  hover_ = control;
+  if (hover_) hover_->hovered_ = true;
+  Invalidate();
+}
+
+bool CWindow::EndPress(const CControl* target) {
+  if (!capture_ || !capture_->pressed_) return false;
+  capture_->pressed_ = false;
+  Invalidate();
+  return capture_ == target || target == nullptr;
 }
 
 void CWindow::RouteMove(Event& e, CControl* hit) {
@@ -72,10 +105,11 @@ void CWindow::RouteMove(Event& e, CControl* hit) {
     // The old control sees a point outside itself and drops its hover look.
     Event copy = e;
     CControl* old = hover_;
+    SetHover(hit);
     copy.handled = false;
     old->OnEvent(copy);
   }
-  hover_ = hit;
+  SetHover(hit);
   if (hit) {
     Deliver(hit, e);
   } else {
@@ -95,24 +129,26 @@ CControl* CWindow::HitTest(int32_t x, int32_t y) const {
 
 void CWindow::MoveFocus(CControl* to) {
   if (focus_) {
+    CControl* old = focus_;
+    old->focused_ = old->pressed_ = false;
+    focus_ = nullptr;
     Event lost = FocusEventOf(EventType::FocusLost);
-    focus_->OnEvent(lost);
+    old->OnEvent(lost);
   }
   focus_ = to;
   if (to) {
+    to->focused_ = true;
     Event gained = FocusEventOf(EventType::FocusGained);
     to->OnEvent(gained);
   }
+  Invalidate();
 }
 
-// Tab and Shift+Tab walk the controls that could be clicked (visible,
-// enabled, hit-testable) in creation order, wrapping. False when no control
-// can take the focus.
+// Tab and Shift+Tab walk the focus chain (the controls that could be
+// clicked, in reading order), wrapping. False when no control can take the
+// focus.
 bool CWindow::TraverseFocus(bool backwards) {
-  std::vector<CControl*> candidates;
-  for (CControl* c : children_) {
-    if (c->IsVisible() && c->IsEnabled() && c->IsHitTestable()) candidates.push_back(c);
-  }
+  const std::vector<CControl*> candidates = FocusChain();
   if (candidates.empty()) return false;
   const int32_t n = static_cast<int32_t>(candidates.size());
   int32_t at = -1;

@@ -21,7 +21,7 @@ namespace G = PageGeometry;
 constexpr Color kShadowColor{0, 0, 0, 45};
 constexpr Color kPaperColor{255, 255, 255, 255};
 constexpr Color kBorderColor{198, 204, 216, 255};
-constexpr Color kMessageColor{120, 128, 145, 255};
+constexpr Color kMessageColor{80, 88, 104, 255};  // 5:1 on the view background
 constexpr Color kTrackColor{233, 236, 242, 255};
 constexpr Color kThumbColor{176, 182, 194, 255};
 constexpr Color kThumbDraggedColor{140, 147, 161, 255};
@@ -229,7 +229,7 @@ bool CPdfView::EnsureRendered(std::string& reason) {
 void CPdfView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, background);
   SetScaleFactor(canvas.DeviceScale());
-  if (focused_)
+  if (IsFocused())
     canvas.DrawRoundRect({rect_.x + 1, rect_.y + 1, rect_.width - 2, rect_.height - 2}, kFocusRing, 3, 2);
   if (!document_) {
     const std::string& text = errorText_.empty() ? std::string(view_text::kNoPdfLoaded) : errorText_;
@@ -376,10 +376,7 @@ void CPdfView::OnEvent(Event& e) {
     case EventType::KeyDown: OnKeyDown(e); break;
     case EventType::Char: OnChar(e); break;
     case EventType::FocusGained:
-    case EventType::FocusLost:
-      focused_ = e.type == EventType::FocusGained;
-      Invalidate();
-      break;
+    case EventType::FocusLost: Invalidate(); break;
     default: break;
   }
 }

@@ -93,7 +93,6 @@ class CPdfView : public CControl {
   int32_t CachedWidth() const { return cachedWidth_; }
   bool IsThumbDragging() const { return thumbDragging_ || hThumbDragging_; }
   bool IsPanDragging() const { return panDragging_; }
-  bool IsFocused() const { return focused_; }
   // Where the current page is drawn, at the current scroll position.
   Rect PageRect() const;
 
@@ -161,8 +160,6 @@ class CPdfView : public CControl {
   bool thumbDragging_ = false;
   bool hThumbDragging_ = false;
   bool panDragging_ = false;
-  // A ring in the focus colour shows where the keys go.
-  bool focused_ = false;
   Point lastDrag_;
   int32_t thumbGrabOffset_ = 0;
   // Set when a page was newly shown since the last paint, for the trace line.

@@ -475,3 +475,37 @@ TEST_F(DlgFirmarTest, DoModalResults) {
 }
 
 }  // namespace
+
+// Tab follows the layout row by row (the time-stamp field, added last, comes
+// after the password), every field is named by its label, and "Firmar" is
+// the default button.
+TEST_F(DlgFirmarTest, TabFollowsTheLayoutAndEveryControlIsNamed) {
+  TwoCertificates();
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  std::vector<std::string> names;
+  for (int i = 0; i < 14; ++i) {
+    impl.PressKey(Lx::Key::Tab);
+    const Lx::AccessibleInfo info = dlg->DescribeChild(*dlg->Focus());
+    names.push_back(info.name);
+  }
+  const std::vector<std::string> expected = {"Actualizar lista",
+                                             "Sello visual",
+                                             "Razón",
+                                             "Lugar",
+                                             "Posición",
+                                             "Fichero PKCS#12",
+                                             "Examinar...",
+                                             "Contraseña",
+                                             "Sello de tiempo",
+                                             "Guardar en…",
+                                             "Firmar",
+                                             "Cancelar",
+                                             "Elija el certificado digital con el que desea firmar el PDF",
+                                             "Actualizar lista"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(dlg->DefaultButton(), dlg->SignButton());
+  EXPECT_TRUE(dlg->DescribeChild(*dlg->SignButton()).Has(Lx::AccessibleState::Default));
+  EXPECT_EQ(dlg->DescribeChild(*dlg->PasswordEdit()).role, Lx::AccessibleRole::PasswordEntry);
+  EXPECT_EQ(dlg->DescribeChild(*dlg->StatusLabel()).role, Lx::AccessibleRole::StatusBar);
+}

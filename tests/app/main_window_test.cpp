@@ -13,6 +13,7 @@
 
 #include "app/settings_file.h"
 #include "lx/app.h"
+#include "lx/button.h"
 #include "lx/combo_box.h"
 #include "lx/file_dialog.h"
 #include "lx/label.h"
@@ -203,3 +204,63 @@ TEST_F(MainWindowTest, DamagedSettingsAreNamedInTheStatusLine) {
 }
 
 }  // namespace
+
+// One Tab order over the whole window, as the toolbar reads left to right,
+// then the page; each stop is named, and the page change is announced.
+TEST_F(MainWindowTest, TabVisitsEveryControlInLayoutOrderWithItsName) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  auto& impl = Lx::FakeWindowImpl::Of(window);
+  impl.PressKey(Lx::Key::PageDown);  // page 2 of 3: every page button works
+  ASSERT_EQ(window.CurrentPage(), 1);
+  EXPECT_EQ(impl.announcements.back(), "Página 2 de 3");
+  std::vector<std::string> names;
+  for (int i = 0; i < 13; ++i) {
+    impl.PressKey(Lx::Key::Tab);
+    names.push_back(window.DescribeChild(*window.Focus()).name);
+  }
+  const std::vector<std::string> expected = {"Abrir PDF",
+                                             "Firmar",
+                                             "Reducir",
+                                             "Tamaño de la página",
+                                             "Ampliar",
+                                             "Primera página",
+                                             "Página anterior",
+                                             "Número de página",
+                                             "Página siguiente",
+                                             "Última página",
+                                             "Página del documento",
+                                             "Abrir PDF",
+                                             "Firmar"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).role, Lx::AccessibleRole::StatusBar);
+  EXPECT_EQ(window.DescribeChild(*window.SignButton()).description,
+            "Firmar el documento abierto (F2 o Ctrl+Mayús+F).");
+}
+
+// F2 and Ctrl+Shift+F open the certificate dialog, as "Firmar" does.
+TEST_F(MainWindowTest, F2AndControlShiftFSign) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  auto& impl = Lx::FakeWindowImpl::Of(window);
+  std::vector<std::string> opened;
+  for (int round = 0; round < 2; ++round) {
+    Lx::FakeAppBackend::Get().QueueModal([&](Lx::CDialog& d) {
+      opened.push_back(d.Title());
+      d.EndDialog(Lx::kDialogCancelled);
+    });
+    if (round == 0) {
+      impl.PressKey(static_cast<Lx::Key>(static_cast<uint16_t>(Lx::Key::F1) + 1));
+    } else {
+      Lx::Event e;
+      e.type = Lx::EventType::Char;
+      e.key = 'F';
+      e.modifiers = Lx::Mod::Control | Lx::Mod::Shift;
+      window.RouteEvent(e);
+      EXPECT_TRUE(e.handled);
+    }
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>(2, "Seleccione el certificado digital")));
+}

@@ -66,7 +66,7 @@ TEST_F(PinDialogTest, EmptyPinIsRefusedInRedAndTheDialogStays) {
   Lx::RecordingCanvas c;
   dlg->MessageLabel()->Paint(c);
   ASSERT_EQ(c.OfKind(Lx::OpKind::DrawText).size(), 1u);
-  EXPECT_EQ(c.OfKind(Lx::OpKind::DrawText)[0].color, DefaultPalette()[kPalErrorText]);
+  EXPECT_EQ(c.OfKind(Lx::OpKind::DrawText)[0].color, DefaultPalette()[kPalErrorOnLight]);
 
   impl.Click(kAccept);  // also through the button, which took the focus
   EXPECT_FALSE(dlg->Done());
@@ -135,8 +135,10 @@ TEST_F(PinDialogTest, CaretBlinksOnlyWhileTheWindowHasTheFocus) {
   impl.FireTimer(7);  // not ours
   EXPECT_TRUE(dlg->PinEdit()->caretVisible);
   impl.FocusOut();
-  EXPECT_FALSE(dlg->PinEdit()->IsFocused());
+  EXPECT_FALSE(dlg->PinEdit()->caretVisible);
   EXPECT_EQ(CaretLines(impl.Paint()), 0);
+  impl.FireTimer(CPinDialog::kCaretTimer);
+  EXPECT_EQ(CaretLines(impl.Paint()), 0) << "no blinking while another window has the focus";
 }
 
 TEST_F(PinDialogTest, EndingStopsTheCaretTimer) {

@@ -67,6 +67,7 @@ class FakeWindowImpl : public CWindowImpl {
   void KillTimer(uint32_t id) override { timers.erase(id); }
   void SetBusyCursor(bool busy) override { busyCursor = busy; }
   void SetCrosshairCursor(bool on) override { crosshairCursor = on; }
+  void Announce(const std::string& text) override { announcements.push_back(text); }
 
   // --- driving the window as the GTK backend would
   CWindow* Owner() const { return owner_; }
@@ -105,6 +106,7 @@ class FakeWindowImpl : public CWindowImpl {
   std::map<uint32_t, uint32_t> timers;  // id -> interval
   bool busyCursor = false;              // the watch pointer is shown
   bool crosshairCursor = false;
+  std::vector<std::string> announcements;  // what CWindow::Announce said, in order
   // When set, every invalidation repaints into `lastPaint` as GTK would.
   bool paintOnInvalidate = false;
   RecordingCanvas lastPaint;

@@ -106,10 +106,8 @@ TEST_F(ButtonTest, SpaceAndEnterClickTheFocusedButtonOtherwiseEnterReachesWindow
 
 TEST_F(ButtonTest, FocusLostClearsPressed) {
   Impl().Press({20, 20});
-  Event lost;
-  lost.type = EventType::FocusLost;
-  button->OnEvent(lost);
-  EXPECT_TRUE(lost.handled);
+  EXPECT_TRUE(button->IsPressed());
+  win.FocusControl(nullptr);
   EXPECT_FALSE(button->IsPressed());
   EXPECT_FALSE(button->IsFocused());
 }

@@ -226,10 +226,7 @@ TEST(ComboBox, FocusLossClosesAndDestructionUnregistersThePopup) {
   ComboWindow w({10, 10, 200, 30});
   w.Click({50, 20});
   ASSERT_EQ(w.Popup(), w.combo);
-  Event lost;
-  lost.type = EventType::FocusLost;
-  w.combo->OnEvent(lost);
-  EXPECT_TRUE(lost.handled);
+  w.FocusControl(nullptr);
   EXPECT_FALSE(w.combo->IsOpen());
   EXPECT_FALSE(w.combo->IsFocused());
 
@@ -247,7 +244,7 @@ TEST(ComboBox, PaintsBoxAndOpenList) {
   auto texts = closed.OfKind(OpKind::DrawText);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "elige");
-  EXPECT_EQ(texts[0].color, (Color{140, 140, 140, 255}));
+  EXPECT_EQ(texts[0].color, (Color{112, 112, 112, 255}));
   EXPECT_EQ(texts[0].from, (Point{18, 10 + (30 - 14) / 2 - 2}));
   EXPECT_EQ(texts[0].clip, (Rect{12, 12, 178, 26}));
   auto frame = closed.OfKind(OpKind::DrawRoundRect);

@@ -158,7 +158,7 @@ TEST_F(EditTest, PaintsPlaceholderFrameAndCaret) {
   EXPECT_EQ(c.Ops()[1].line, "DrawRoundRect 0,0,200,30 #0078d7ff r4 1.5");
   const auto texts = c.OfKind(OpKind::DrawText);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].line, "DrawText \"Paginas\" 8,8 #969696ff system 14");
+  EXPECT_EQ(texts[0].line, "DrawText \"Paginas\" 8,8 #707070ff system 14");
   EXPECT_TRUE(texts[0].clipped);
   EXPECT_EQ(texts[0].clip, (Rect{2, 1, 196, 28}));
   EXPECT_EQ(c.OfKind(OpKind::DrawLine).at(0).line, "DrawLine 8,4 8,26 #1e1e1eff 1");

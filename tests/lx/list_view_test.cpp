@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lx/list_view.h"
+#include "lx/window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -175,21 +176,21 @@ TEST_F(CardList, ValuesOfUnnamedColumnsGoUnlabelled) {
 }
 
 // The focus shows as a ring in the focus colour, gone when it moves on.
-TEST_F(CardList, FocusRing) {
+TEST(CardListInWindow, FocusRing) {
+  CWindow window;
+  CListView* list = window.CreateListView({16, 40, 628, 255});
+  list->SetViewMode(ListViewMode::Cards);
   auto rings = [&] {
     RecordingCanvas canvas;
-    list.Paint(canvas);
+    list->Paint(canvas);
     size_t n = 0;
     for (const auto& op : canvas.OfKind(OpKind::DrawRoundRect)) n += op.color == Color{0, 120, 215, 255};
     return n;
   };
   EXPECT_EQ(rings(), 0u);
-  Event e;
-  e.type = EventType::FocusGained;
-  list.OnEvent(e);
+  window.FocusControl(list);
   EXPECT_EQ(rings(), 1u);
-  e.type = EventType::FocusLost;
-  list.OnEvent(e);
+  window.FocusControl(nullptr);
   EXPECT_EQ(rings(), 0u);
 }
 

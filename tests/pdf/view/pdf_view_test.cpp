@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/view/pdf_view.h"
+#include "lx/window.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ struct ViewFixture : ::testing::Test {
     const Lx::Size size = RecordingCanvas::TextSize(text, 13);
     EXPECT_EQ(texts[0].from,
               (Lx::Point{r.x + (r.width - size.width) / 2, r.y + (r.height - size.height) / 2}));
-    EXPECT_EQ(texts[0].color, (Lx::Color{120, 128, 145, 255}));
+    EXPECT_EQ(texts[0].color, (Lx::Color{80, 88, 104, 255}));
   }
 };
 
@@ -456,17 +457,21 @@ TEST_F(ViewFixture, RendersAtTheCanvasScale) {
   }
 }
 
-TEST_F(ViewFixture, FocusRing) {
+TEST(ViewInWindow, FocusRing) {
+  Lx::CWindow window;
+  CPdfView* view = Lx::AddPdfView(window, kViewRect);
   auto rings = [&] {
+    RecordingCanvas canvas;
+    view->Paint(canvas);
     size_t n = 0;
-    for (const auto& op : Paint().OfKind(OpKind::DrawRoundRect)) n += op.color == Lx::Color{0, 120, 215, 255};
+    for (const auto& op : canvas.OfKind(OpKind::DrawRoundRect)) n += op.color == Lx::Color{0, 120, 215, 255};
     return n;
   };
   EXPECT_EQ(rings(), 0u);
-  Send(Make(EventType::FocusGained));
-  EXPECT_TRUE(view.IsFocused());
+  window.FocusControl(view);
+  EXPECT_TRUE(view->IsFocused());
   EXPECT_EQ(rings(), 1u);
-  Send(Make(EventType::FocusLost));
+  window.FocusControl(nullptr);
   EXPECT_EQ(rings(), 0u);
 }
 
