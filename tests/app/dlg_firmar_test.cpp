@@ -489,20 +489,22 @@ TEST_F(DlgFirmarTest, TabFollowsTheLayoutAndEveryControlIsNamed) {
     const Lx::AccessibleInfo info = dlg->DescribeChild(*dlg->Focus());
     names.push_back(info.name);
   }
-  const std::vector<std::string> expected = {"Actualizar lista",
-                                             "Sello visual",
-                                             "Razón",
-                                             "Lugar",
-                                             "Posición",
-                                             "Fichero PKCS#12",
-                                             "Examinar...",
-                                             "Contraseña",
-                                             "Sello de tiempo",
-                                             "Guardar en…",
-                                             "Firmar",
-                                             "Cancelar",
-                                             "Elija el certificado digital con el que desea firmar el PDF",
-                                             "Actualizar lista"};
+  using Lx::NameFromLabel;
+  namespace t = app_text;
+  const std::vector<std::string> expected = {t::kRefreshButton,
+                                             NameFromLabel(t::kStampLabel),
+                                             NameFromLabel(t::kReasonLabel),
+                                             NameFromLabel(t::kPlaceLabel),
+                                             NameFromLabel(t::kPositionLabel),
+                                             NameFromLabel(t::kPkcs12Label),
+                                             t::kBrowseButton,
+                                             NameFromLabel(t::kPasswordLabel),
+                                             NameFromLabel(t::kTimeStampLabel),
+                                             t::kSaveAsButton,
+                                             t::kSignButton,
+                                             t::kCancelButton,
+                                             NameFromLabel(t::kChooseCertificatePrompt),
+                                             t::kRefreshButton};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(dlg->DefaultButton(), dlg->SignButton());
   EXPECT_TRUE(dlg->DescribeChild(*dlg->SignButton()).Has(Lx::AccessibleState::Default));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "app/texts.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
@@ -262,5 +263,5 @@ TEST_F(MainWindowTest, F2AndControlShiftFSign) {
       EXPECT_TRUE(e.handled);
     }
   }
-  EXPECT_EQ(opened, (std::vector<std::string>(2, "Seleccione el certificado digital")));
+  EXPECT_EQ(opened, (std::vector<std::string>(2, app_text::kCertificateDialogTitle)));
 }
