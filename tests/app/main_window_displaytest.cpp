@@ -446,7 +446,7 @@ TEST_F(MainWindowDisplay, SignaturesBarShowsEachVerdictInItsColour) {
   const Case cases[] = {
       {"valid", d + "firmado.pdf", true, {32, 128, 74}},
       {"broken", d + "roto.pdf", true, {184, 40, 40}},
-      {"untrusted", d + "firmado.pdf", false, {196, 132, 18}},
+      {"untrusted", d + "firmado.pdf", false, {146, 88, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
