@@ -315,6 +315,14 @@ std::string SignatureText(const SignatureReport& s) {
 std::string SummaryLine(const FileReport& report) {
   using namespace verify_text;
   if (!report.readable) return SummaryUnreadable(report.path, report.error);
+  if (report.cutShort) {
+    FileReport whole = report;
+    whole.cutShort = false;
+    whole.path.clear();
+    std::string rest = SummaryLine(whole);
+    rest.erase(0, rest.find(": ") + 2);
+    return SummaryCutShort(report.path, report.error, rest);
+  }
   if (report.signatures.empty()) return SummaryNoSignatures(report.path);
   size_t valid = 0, visible = 0;
   for (const SignatureReport& s : report.signatures) {
@@ -335,8 +343,8 @@ std::string SummaryLine(const FileReport& report) {
 
 std::string ReportJson(const FileReport& report) {
   std::string out = "{\"fichero\": " + J(report.path) + ", \"legible\": " + J(report.readable) +
-                    ", \"error\": " + J(report.error) + ", \"todas_validas\": " + J(AllValid(report)) +
-                    ", \"firmas\": [";
+                    ", \"error\": " + J(report.error) + ", \"incompleto\": " + J(report.cutShort) +
+                    ", \"todas_validas\": " + J(AllValid(report)) + ", \"firmas\": [";
   for (size_t i = 0; i < report.signatures.size(); ++i)
     out += (i ? ", " : "") + SignatureJson(report.signatures[i]);
   return out + "], \"resumen\": " + J(SummaryLine(report)) + "}";
@@ -344,6 +352,11 @@ std::string ReportJson(const FileReport& report) {
 
 BarState SignatureBar(const FileReport& report) {
   BarState bar;
+  if (report.readable && report.cutShort && report.signatures.empty()) {
+    bar.level = BarLevel::Warning;
+    bar.text = verify_text::kBarCutNoSignatures;
+    return bar;
+  }
   if (!report.readable || report.signatures.empty()) return bar;
   const SignatureReport& first = report.signatures.front();
   const SignatureReport* worst = &first;
@@ -391,6 +404,10 @@ BarState SignatureBar(const FileReport& report) {
       bar.level = BarLevel::Bad;
       bar.text += verify_text::kBarBroken + which;
       break;
+  }
+  if (report.cutShort) {
+    if (bar.level != BarLevel::Bad) bar.level = BarLevel::Warning;
+    bar.text += verify_text::kBarCutShort;
   }
   return bar;
 }

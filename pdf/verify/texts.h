@@ -40,6 +40,12 @@ inline constexpr const char* kChainNotValidWhenSigned =
     "un certificado de la cadena no era válido en la fecha de firma.";
 inline constexpr const char* kKeyUsageForbids = "el uso de clave del certificado no permite firmar.";
 inline std::string CannotRead(std::string_view path) { return Concat({"no se pudo leer ", path, "."}); }
+inline constexpr const char* kCutShort =
+    "el fichero está cortado: acaba a mitad de una actualización, y lo que esta añadía (quizá otra firma) "
+    "no se puede verificar. Pida una copia completa.";
+inline constexpr const char* kCutBeforeAnyEnd =
+    "el fichero está cortado: acaba antes de su final (quizá se copió o descargó a medias). Pida una copia "
+    "completa.";
 
 // The signature time-stamp token (what it lacks, without a final period).
 inline std::string TimeStampNotValid(std::string_view problem) {
@@ -227,6 +233,14 @@ inline constexpr const char* kCertificationKept = "respetada";
 inline std::string SummaryUnreadable(std::string_view path, std::string_view error) {
   return Concat({path, ": no se pudo verificar: ", error});
 }
+// "doc.pdf: el fichero está cortado: …. Lo que se puede leer: 1 firma, válida."
+inline std::string SummaryCutShort(std::string_view path, std::string_view problem, std::string_view rest) {
+  return Concat({path, ": ", problem, " Lo que se puede leer: ", rest});
+}
+inline constexpr const char* kBarCutShort = " — el fichero está cortado";
+inline constexpr const char* kBarCutNoSignatures =
+    "El fichero está cortado a mitad de una actualización: lo que esta añadía (quizá una firma) no se puede "
+    "verificar";
 inline std::string SummaryNoSignatures(std::string_view path) {
   return Concat({path, ": el documento no tiene firmas."});
 }

@@ -428,18 +428,55 @@ class SignatureVerifier {
 
 // Objects are resolved, byte ranges hashed and later revisions compared
 // through `file`, read where needed, so the file is never held whole.
+// Whether the file stops part-way through an incremental update: after the
+// last revision the reader could use (its "%%EOF", or its startxref when that
+// mark is missing, a habit readers accept) an object begins. Garbage after
+// the end, which readers accept too, holds no object header.
+bool CutShort(const SourceFile& file, const std::vector<uint64_t>& ends) {
+  uint64_t tail = ends.empty() ? 0 : ends.back();
+  const uint64_t startxref = FindBackward(file, tail, file.Size(), "startxref");
+  if (startxref != kNotFound) tail = startxref + 9;
+  for (uint64_t at = FindForward(file, tail, file.Size(), "obj"); at != kNotFound;
+       at = FindForward(file, at + 3, file.Size(), "obj")) {
+    // "N G obj": digits, space, digits, space just before.
+    const uint64_t from = at > tail + 24 ? at - 24 : tail;
+    const std::string before = ReadSourceText(file, from, static_cast<size_t>(at - from));
+    size_t i = before.size();
+    auto spaces = [&] {
+      const size_t start = i;
+      while (i > 0 && IsPdfSpace(static_cast<uint8_t>(before[i - 1]))) --i;
+      return i < start;
+    };
+    auto digits = [&] {
+      const size_t start = i;
+      while (i > 0 && before[i - 1] >= '0' && before[i - 1] <= '9') --i;
+      return i < start;
+    };
+    if (spaces() && digits() && spaces() && digits()) return true;
+  }
+  return false;
+}
+
 FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report, const TrustStore& store,
                         int64_t now) {
   SourcePdf pdf;
-  if (!LoadSourcePdfFile(std::move(file), report.path, pdf, report.error)) return report;
+  const std::vector<uint64_t> ends = RevisionEnds(*file);
+  if (!LoadSourcePdfFile(file, report.path, pdf, report.error)) {
+    // A file with no end at all was most likely cut while being copied.
+    if (ends.empty() && ReadSourceText(*file, 0, 5) == "%PDF-") report.error = verify_text::kCutBeforeAnyEnd;
+    return report;
+  }
   report.readable = true;
+  if (CutShort(*pdf.file, ends)) {
+    report.cutShort = true;
+    report.error = verify_text::kCutShort;
+  }
   int number = 0;
   RangeHasher hasher(*pdf.file);
   const std::vector<PdfSignatureField> fields = FindSignatureFields(pdf, *pdf.file);
   FileRevisions revisions;
-  revisions.ends = RevisionEnds(*pdf.file);
+  revisions.ends = ends;
   for (const PdfSignatureField& field : fields) revisions.signatures.push_back(field.dictionaryOffset);
-  const std::vector<uint64_t> ends = revisions.ends;
   LaterChangesFinder finder(pdf, std::move(revisions));
   for (const PdfSignatureField& field : fields) {
     report.signatures.push_back(
@@ -475,7 +512,7 @@ const char* VerdictKey(Verdict verdict) {
 }
 
 bool AllValid(const FileReport& report) {
-  if (!report.readable || report.signatures.empty()) return false;
+  if (!report.readable || report.cutShort || report.signatures.empty()) return false;
   for (const SignatureReport& signature : report.signatures) {
     if (signature.verdict != Verdict::Valid) return false;
   }

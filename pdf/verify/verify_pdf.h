@@ -82,11 +82,15 @@ struct SignatureReport {
 struct FileReport {
   std::string path;
   bool readable = false;
-  std::string error;  // why the file could not be read
+  std::string error;  // why the file could not be read, or that it is cut short
+  // The file stops inside an update after the last revision that could be
+  // read: what it added (perhaps another signature) cannot be verified.
+  bool cutShort = false;
   std::vector<SignatureReport> signatures;
 };
 
-// True when every signature is valid and trusted (and there is at least one).
+// True when every signature is valid and trusted (and there is at least one),
+// in a file that is not cut short.
 bool AllValid(const FileReport& report);
 
 // Verifies `path` against `store`, judging "now" at `now` (seconds since the

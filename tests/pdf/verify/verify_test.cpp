@@ -171,6 +171,10 @@ TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
       {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)},
        BarLevel::Bad,
        "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma rota (firma 2)"},
+      {{Report(1, Verdict::VisibleChanges), Report(2, Verdict::Untrusted)},
+       BarLevel::Changed,
+       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma válida, pero la página cambió después de firmar "
+       "(firma 1)"},
       {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)},
        BarLevel::Bad,
        "Firmado por Ana Pérez y 1 más el 18/12/2026 — alterado después de firmar (firma 1)"},
@@ -194,6 +198,47 @@ TEST(ReportJson, EscapesControlBytesAndKeepsTheTextUtf8) {
   EXPECT_NE(json.find("\"fichero\": \"a\\\"b\\\\c\\u0001\xEF\xBF\xBD.pdf\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"error\": \"línea\\n\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"firmas\": []"), std::string::npos);
+}
+
+// Names and texts come from certificates and documents: in text they show
+// control characters and direction overrides escaped, never raw; the JSON
+// carries them as JSON escapes.
+TEST(SignatureText, EscapesControlAndDirectionCharacters) {
+  SignatureReport s = Report(1, Verdict::VisibleChanges, "Ana\x1b[31m P\xE2\x80\xAEgaré\xC2\x85\xFF");
+  s.certificateFound = true;
+  s.fieldName = "Firma\n1";
+  s.reason = "\xE2\x81\xA6x";
+  VisibleChange overlay;
+  overlay.page = 1;
+  overlay.subtype = "FreeText";
+  overlay.rect = {72, 695.5, 400, 720};
+  overlay.text = "IMPORTE: 1.000.000 EUR\r";
+  s.visibleChanges.push_back(overlay);
+  const std::string text = SignatureText(s);
+  EXPECT_NE(text.find("Firma 1 (Firma\\x0a1): válida, con cambios posteriores que se ven en la página\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Ana\\x1b[31m P\\u202egaré\\u0085\\xff"), std::string::npos) << text;
+  EXPECT_NE(text.find("Razón: \\u2066x"), std::string::npos) << text;
+  EXPECT_NE(text.find("Se ve en la página: página 1, anotación añadida (FreeText) en [72 695.5 400 720]: "
+                      "«IMPORTE: 1.000.000 EUR\\x0d»"),
+            std::string::npos)
+      << text;
+  for (const char raw : {'\x1b', '\r'}) EXPECT_EQ(text.find(raw), std::string::npos);
+  EXPECT_EQ(text.find("\xE2\x80\xAE"), std::string::npos);
+  FileReport report;
+  report.readable = true;
+  report.signatures = {s};
+  const std::string json = ReportJson(report);
+  EXPECT_NE(json.find("\"veredicto\": \"valida_con_cambios_visibles\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"cambios_visibles\": [{\"que\": \"anotación añadida\", \"pagina\": 1, \"tipo\": "
+                      "\"FreeText\", \"rectangulo\": [72, 695.5, 400, 720], \"texto\": \"IMPORTE: 1.000.000 "
+                      "EUR\\r\"}]"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"todas_validas\": false"), std::string::npos);
+  EXPECT_NE(SummaryLine(report).find("1 con cambios que se ven en la página"), std::string::npos)
+      << SummaryLine(report);
 }
 
 }  // namespace

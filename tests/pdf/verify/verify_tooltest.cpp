@@ -480,6 +480,54 @@ TEST_F(VerifyTool, TrustComesFromTheAnchorsGiven) {
   EXPECT_NE(SignatureText(later.signatures[0]).find("no válido hoy"), std::string::npos);
 }
 
+// A copy cut part-way (a download stopped, a full disk) loses the updates
+// after the cut; the report says so instead of speaking only of what is left.
+TEST_F(VerifyTool, ACutFileSaysItWasCutShort) {
+  const std::string once = Sign(Source(), "once.pdf");
+  const std::string twice = Sign(once, "twice.pdf");
+  const Bytes first = ReadFile(once), both = ReadFile(twice);
+  const std::string source = AsText(ReadFile(Source(testpdf::Xref::Classic, 1, "cut-source.pdf")));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool readable, cut;
+    size_t signatures;
+  };
+  const Case cases[] = {
+      {"inside the second signature's update",
+       AsText(both).substr(0, first.size() + (both.size() - first.size()) / 2), true, true, 1},
+      {"inside the first signature's update", AsText(first).substr(0, source.size() + 300), true, true, 0},
+      {"before any end", AsText(first).substr(0, source.size() / 2), false, false, 0},
+      {"whole, with garbage after the end", AsText(both) + "\nbasura sin objetos\n", true, false, 2},
+      // A last update that only lacks its mark, a habit readers accept.
+      {"an update without its %%EOF",
+       [&] {
+         const std::string t = AsText(
+             testpdf::AppendUpdate(both, {{3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}}, 1));
+         return t.substr(0, t.size() - 6);
+       }(),
+       true, false, 2},
+  };
+  const TrustStore store = StoreOf({TestKeys().caCert});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ + "/cut.pdf", AsBytes(c.bytes));
+    const FileReport report = VerifyPdfFile(dir_ + "/cut.pdf", store, Now());
+    EXPECT_EQ(report.readable, c.readable) << report.error;
+    EXPECT_EQ(report.cutShort, c.cut);
+    EXPECT_EQ(report.signatures.size(), c.signatures);
+    EXPECT_EQ(AllValid(report), !c.cut && c.readable) << SummaryLine(report);
+    const std::string summary = SummaryLine(report);
+    EXPECT_EQ(summary.find("cortado") != std::string::npos, c.cut || !c.readable) << summary;
+    for (const SignatureReport& s : report.signatures)
+      EXPECT_EQ(s.verdict, Verdict::Valid) << s.verdictReason;
+    if (c.cut) {
+      EXPECT_NE(SignatureBar(report).text.find("cortado"), std::string::npos) << SignatureBar(report).text;
+      EXPECT_NE(SignatureBar(report).level, BarLevel::Good);
+    }
+  }
+}
+
 // --- The command line ---------------------------------------------------------
 
 std::string Cli() { return std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli"; }
