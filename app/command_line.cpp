@@ -53,8 +53,31 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+const std::vector<HelpOption>& WindowArguments() {
+  static const std::vector<HelpOption> arguments = {
+      {app_text::kDocumentArgument, "", app_text::kDocumentArgumentHelp},
+      {"--help, -h", "", app_text::kHelpOptionHelp},
+      {"--version", "", app_text::kVersionOptionHelp},
+  };
+  return arguments;
+}
+
+const std::vector<HelpExit>& WindowExits() {
+  static const std::vector<HelpExit> exits = {
+      {0, app_text::kExitClosed},
+      {1, app_text::kExitNoWindow},
+      {2, app_text::kExitUsage},
+  };
+  return exits;
+}
+
 std::string WindowHelpText(const std::string& sample) {
-  return app_text::kHelpHead +
-         (sample.empty() ? std::string(app_text::kHelpNoSample) : app_text::HelpSample(sample)) +
-         app_text::kHelpTail;
+  std::string text = app_text::kHelpHead;
+  for (const HelpOption& argument : WindowArguments()) {
+    AppendHelpItem(text, HelpOptionLeft(argument), argument.help);
+  }
+  text += sample.empty() ? std::string(app_text::kHelpNoSample) : app_text::HelpSample(sample);
+  text += app_text::kHelpTail;
+  AppendHelpExits(text, app_text::kExitHeading, WindowExits());
+  return text;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/help_text.h"
+
 enum class WindowAction { Open, Help, Version, UsageError };
 
 struct WindowCommandLine {
@@ -20,6 +22,11 @@ struct WindowCommandLine {
 // is opened; further ones are counted. "--" ends the options. A URI that
 // names no local file ("https://...", "file://servidor/...") is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
+
+// What "sellora --help" and the manual page list: the document argument and
+// the options, and the exit statuses.
+const std::vector<HelpOption>& WindowArguments();
+const std::vector<HelpExit>& WindowExits();
 
 // The text of "sellora --help"; `sample` is the start-up guide's path (empty
 // when there is none).

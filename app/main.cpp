@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   const WindowCommandLine line = ParseWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case WindowAction::Help: std::fputs(WindowHelpText(SampleDocumentPath()).c_str(), stdout); return 0;
-    case WindowAction::Version: std::printf("sellora %s\n", SELLORA_VERSION); return 0;
+    case WindowAction::Version: std::fputs(VersionText("sellora").c_str(), stdout); return 0;
     case WindowAction::UsageError: std::fputs(app_text::UsageError(line.message).c_str(), stderr); return 2;
     case WindowAction::Open: break;
   }

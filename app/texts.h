@@ -165,21 +165,26 @@ inline constexpr const char* kHelpHead =
     "Uso: sellora [DOCUMENTO.pdf]\n"
     "Muestra un documento PDF y lo firma (PAdES) con el DNIe o con un fichero de certificado (.p12/.pfx).\n"
     "La copia firmada se escribe junto al original como DOCUMENTO_firmao.pdf.\n"
-    "\n"
-    "  DOCUMENTO.pdf   el documento que se abre (una ruta o un URI file://)\n"
-    "  --help, -h      muestra esta ayuda y termina\n"
-    "  --version       muestra la versión y termina\n"
     "\n";
+inline constexpr const char* kDocumentArgument = "DOCUMENTO.pdf";
+inline constexpr const char* kDocumentArgumentHelp =
+    "el documento que se abre (una ruta o un URI file://); de varios, solo el primero";
+inline constexpr const char* kHelpOptionHelp = "muestra esta ayuda y termina, sin abrir la ventana";
+inline constexpr const char* kVersionOptionHelp = "muestra la versión y termina, sin abrir la ventana";
 inline constexpr const char* kHelpNoSample =
-    "Sin DOCUMENTO no se abre nada: no se encuentra la guía de ejemplo Sellora.pdf.\n";
+    "\nSin DOCUMENTO no se abre nada: no se encuentra la guía de ejemplo Sellora.pdf.\n";
 inline std::string HelpSample(std::string_view sample) {
-  return Concat({"Sin DOCUMENTO se abre la guía de ejemplo ", sample, ".\n"});
+  return Concat({"\nSin DOCUMENTO se abre la guía de ejemplo ", sample, ".\n"});
 }
-inline constexpr const char* kHelpTail =
-    "Para firmar sin ventana, use sellora-cli (sellora-cli --help).\n"
-    "\n"
-    "Estado de salida: 0 la ventana se cerró con normalidad, 1 no se pudo crear la ventana,\n"
-    "2 la línea de órdenes es incorrecta.\n";
+inline constexpr const char* kHelpTail = "Para firmar sin ventana, use sellora-cli (sellora-cli --help).\n\n";
+inline constexpr const char* kExitHeading = "Estado de salida:\n";
+// After the version, in both programs.
+inline constexpr const char* kLicence =
+    "Licencia GPL-3.0-or-later: GNU GPL versión 3 o posterior <https://gnu.org/licenses/gpl.html>.\n"
+    "Es software libre: puede modificarlo y redistribuirlo. No tiene NINGUNA GARANTÍA.\n";
+inline constexpr const char* kExitClosed = "la ventana se cerró con normalidad";
+inline constexpr const char* kExitNoWindow = "no se pudo crear la ventana (por ejemplo, no hay pantalla)";
+inline constexpr const char* kExitUsage = "la línea de órdenes es incorrecta";
 
 // What assistive technology is told of the window's controls: names where a
 // control's own text does not say what it does, and each command's keys.

@@ -16,28 +16,21 @@ set(SELLORA_STAGE_DIR ${PROJECT_BINARY_DIR}/packaging)
 # Debian changelog carry it); change it together with project(VERSION).
 set(SELLORA_RELEASE_DATE 2026-12-18)
 set(SELLORA_RELEASE_DATE_RFC2822 "Fri, 18 Dec 2026 12:00:00 +0000")
-# Who maintains the package and under which licence it is given. Both are
-# placeholders until the project's owners decide: no licence has been granted
-# yet, and the address is not a real one. Set them when configuring, e.g.
-#   -DSELLORA_MAINTAINER="Nombre <correo@dominio>" -DSELLORA_LICENSE=GPL-3+
-#   -DSELLORA_LICENSE_TEXT="<the licence paragraph of debian/copyright>"
-set(SELLORA_MAINTAINER "Sellora developers <sellora@example.org>" CACHE STRING
-    "Maintainer of the Debian package (\"Name <address>\"); a placeholder by default")
-set(SELLORA_LICENSE "no-licence-granted" CACHE STRING
-    "Licence short name for the copyright file (DEP-5); a placeholder by default")
-set(SELLORA_LICENSE_TEXT
-    "No licence has been granted for this software yet: all rights are reserved\nby its authors until one is chosen."
-    CACHE STRING "The licence's text (or where it is) for the copyright file; \\n between lines")
-if(SELLORA_MAINTAINER MATCHES "example\\.org" OR SELLORA_LICENSE STREQUAL "no-licence-granted")
-  message(STATUS "Packaging: maintainer \"${SELLORA_MAINTAINER}\" and licence \"${SELLORA_LICENSE}\" "
-                 "are placeholders (SELLORA_MAINTAINER, SELLORA_LICENSE)")
+# Who maintains the package: a configure-time setting, since no real address
+# exists yet; the default is a placeholder that lintian accepts, e.g.
+#   -DSELLORA_MAINTAINER="Nombre <correo@dominio>"
+set(SELLORA_MAINTAINER "Sellora <sellora@example.org>" CACHE STRING
+    "Maintainer of the Debian package (\"Name <address>\")")
+# Build folders configured before the default changed keep the old one.
+if(SELLORA_MAINTAINER STREQUAL "Sellora developers <sellora@example.org>")
+  set(SELLORA_MAINTAINER "Sellora <sellora@example.org>" CACHE STRING
+      "Maintainer of the Debian package (\"Name <address>\")" FORCE)
 endif()
-# DEP-5 continuation lines: every line of the text indented by one space, an
-# empty line written as " .". A "\n" typed on the command line breaks a line too.
-string(REPLACE "\\n" "\n" licence_text "${SELLORA_LICENSE_TEXT}")
-string(REPLACE "\n" "\n " SELLORA_LICENSE_PARAGRAPH "\n${licence_text}")
-string(REPLACE "\n \n" "\n .\n" SELLORA_LICENSE_PARAGRAPH "${SELLORA_LICENSE_PARAGRAPH}")
-string(REPLACE "\n \n" "\n .\n" SELLORA_LICENSE_PARAGRAPH "${SELLORA_LICENSE_PARAGRAPH}")
+# The licence of the whole tree (COPYING, and the SPDX line of every file).
+set(SELLORA_LICENSE_SPDX "GPL-3.0-or-later")
+set(SELLORA_LICENSE_DEBIAN "GPL-3+")
+set(SELLORA_HOMEPAGE "https://sellora.example.org/" CACHE STRING
+    "The project's home page (AppStream, the package's Homepage field)")
 
 foreach(program sellora sellora-cli)
   if(TARGET ${program})
@@ -64,8 +57,15 @@ install(FILES ${SELLORA_STAGE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR
 # name or time stamp inside).
 find_program(SELLORA_GZIP gzip REQUIRED)
 set(staged_files)
+# sellora_stage_gzip(<source> <name> <destination> [GENERATED|COPY]): the
+# source configured (@VAR@ replaced), copied as it is, or, GENERATED, already
+# written into the stage by a build step.
 function(sellora_stage_gzip source name destination)
-  configure_file(${source} ${SELLORA_STAGE_DIR}/${name} @ONLY)
+  if(ARGV3 STREQUAL "COPY")
+    configure_file(${source} ${SELLORA_STAGE_DIR}/${name} COPYONLY)
+  elseif(NOT ARGV3 STREQUAL "GENERATED")
+    configure_file(${source} ${SELLORA_STAGE_DIR}/${name} @ONLY)
+  endif()
   add_custom_command(
     OUTPUT ${SELLORA_STAGE_DIR}/${name}.gz
     COMMAND ${SELLORA_GZIP} -9 -n -f -k ${SELLORA_STAGE_DIR}/${name}
@@ -74,9 +74,18 @@ function(sellora_stage_gzip source name destination)
   install(FILES ${SELLORA_STAGE_DIR}/${name}.gz DESTINATION ${destination})
   set(staged_files ${staged_files} ${SELLORA_STAGE_DIR}/${name}.gz PARENT_SCOPE)
 endfunction()
-sellora_stage_gzip(${SELLORA_PACKAGING_DIR}/man/sellora.1 sellora.1 ${CMAKE_INSTALL_MANDIR}/man1)
-sellora_stage_gzip(${SELLORA_PACKAGING_DIR}/man/sellora-cli.1 sellora-cli.1
-                   ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages: the template's prose (dates, paths) from CMake, then the
+# options, commands and exit statuses from the programs' own tables.
+foreach(page sellora sellora-cli)
+  configure_file(${SELLORA_PACKAGING_DIR}/man/${page}.1.in ${SELLORA_STAGE_DIR}/${page}.1.in @ONLY)
+  add_custom_command(
+    OUTPUT ${SELLORA_STAGE_DIR}/${page}.1
+    COMMAND make_manual_pages ${page} ${SELLORA_STAGE_DIR}/${page}.1.in ${SELLORA_STAGE_DIR}/${page}.1
+    DEPENDS make_manual_pages ${SELLORA_STAGE_DIR}/${page}.1.in
+    COMMENT "Writing the manual page ${page}.1")
+  sellora_stage_gzip(${SELLORA_STAGE_DIR}/${page}.1 ${page}.1 ${CMAKE_INSTALL_MANDIR}/man1 GENERATED)
+endforeach()
+sellora_stage_gzip(${PROJECT_SOURCE_DIR}/README.md README.md ${CMAKE_INSTALL_DATADIR}/doc/sellora COPY)
 sellora_stage_gzip(${SELLORA_PACKAGING_DIR}/changelog.in changelog ${CMAKE_INSTALL_DATADIR}/doc/sellora)
 
 # Bitmap icons for menus that do not draw SVG, when a converter is present.
@@ -124,7 +133,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libgtk-3-0 and the other linked libraries come from dpkg-shlibdeps, with versions.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "poppler-utils, openssl, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd, libccid, libpcsclite1, fonts-droid-fallback")
+# libcurl is opened only for time-stamps (--tsa, "Sello de tiempo").
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcscd, libccid, libpcsclite1, libcurl4, fonts-droid-fallback")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SELLORA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "PDF viewer and signer (PAdES) - visor y firma de documentos PDF
 Sellora shows PDF documents and signs them with an advanced electronic

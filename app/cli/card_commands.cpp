@@ -163,12 +163,27 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
 
 }  // namespace
 
-const CliCommand kLectoresCommand = {"lectores", cli_text::kLectoresSummary, "sellora-cli lectores\n",
-                                     {},         "sellora-cli lectores",     RunLectores};
+const CliCommand kLectoresCommand = {"lectores",
+                                     cli_text::kLectoresSummary,
+                                     "sellora-cli lectores\n",
+                                     {},
+                                     "sellora-cli lectores",
+                                     RunLectores,
+                                     {{kExitSigned, cli_text::kExitReadersListed},
+                                      {kExitFailed, cli_text::kExitNoReaders},
+                                      {kExitUsage, cli_text::kExitUsage}},
+                                     {}};
 
-const CliCommand kCertificadosCommand = {
-    "certificados",        cli_text::kCertificadosSummary, cli_text::kCertificadosSynopsis,
-    CertificadosOptions(), cli_text::kCertificadosExample, RunCertificados};
+const CliCommand kCertificadosCommand = {"certificados",
+                                         cli_text::kCertificadosSummary,
+                                         cli_text::kCertificadosSynopsis,
+                                         CertificadosOptions(),
+                                         cli_text::kCertificadosExample,
+                                         RunCertificados,
+                                         {{kExitSigned, cli_text::kExitCertificatesListed},
+                                          {kExitFailed, cli_text::kExitNoCertificates},
+                                          {kExitUsage, cli_text::kExitUsage}},
+                                         {}};
 
 const CliSignerKind kCardSignerKind = {"--lector",
                                        {{"--lector", "NOMBRE", cli_text::kSignReaderHelp},

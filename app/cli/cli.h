@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/help_text.h"
 #include "base/bytes.h"
 #include "base/version.h"
 #include "crypto/x509.h"
@@ -31,15 +32,14 @@ using CliArgs = std::vector<std::string>;
 // Option values given on the command line, by option name ("--p12").
 using CliOptionValues = std::map<std::string, std::string>;
 
-// One option as the parser knows it and --help shows it. Every option takes
-// a value.
-struct CliOption {
-  std::string_view name;   // "--sello"
-  std::string_view value;  // the value's placeholder in the help, "MODO"
-  std::string_view help;   // what it does; '\n' starts another help line
-};
+// One option as the parser knows it and --help shows it (app/help_text.h).
+using CliOption = HelpOption;
 using CliOptions = std::vector<CliOption>;
 
+// One sub-command: everything its --help and the manual page say of it comes
+// from here (app/manual writes sellora-cli.1 from these tables at build time).
+// A new command fills every field: a test fails on a command without exit
+// statuses or example.
 struct CliCommand {
   std::string_view name;                       // "firmar"
   std::string_view summary;                    // one line in "sellora-cli --help"
@@ -47,6 +47,8 @@ struct CliCommand {
   CliOptions options;                          // its options, in the order the help lists them
   std::string_view example;                    // one or more command lines
   int (*run)(const CliArgs& args, CliIo& io);  // args after the command name
+  std::vector<HelpExit> exits;                 // its exit statuses, 0 first
+  std::vector<HelpKey> jsonKeys;               // the keys of its --json output, if it has one
 };
 
 // Every sub-command, in the order --help lists them.
@@ -55,6 +57,11 @@ const std::vector<CliCommand>& CliCommands();
 // Prints "sellora-cli: " + message and a one-line hint to --help on `err`;
 // returns kExitUsage.
 int UsageError(CliIo& io, const std::string& message);
+
+// The options every command takes (--help) and those of the program alone.
+const CliOptions& GeneralOptions();
+// The exit statuses of the program as a whole.
+const std::vector<HelpExit>& ProgramExits();
 
 // The texts of "sellora-cli --help" and "sellora-cli <orden> --help".
 std::string ProgramHelpText();
@@ -118,4 +125,5 @@ int RunFirmar(const CliArgs& args, CliIo& io);
 // The options of "firmar" that every signer kind shares.
 const CliOptions& FirmarOptions();
 int RunVerificar(const CliArgs& args, CliIo& io);
+const CliOptions& VerificarOptions();
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);

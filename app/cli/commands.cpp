@@ -22,13 +22,18 @@ std::string FirmarSynopsis() {
   return text;
 }
 
+}  // namespace
+
 // "verificar" reads its own line: --confianza may repeat and --json takes no value.
-CliOptions VerificarOptions() {
-  return {
+const CliOptions& VerificarOptions() {
+  static const CliOptions options = {
       {"--confianza", "RUTA", cli_text::kTrustHelp},
       {"--json", "", cli_text::kJsonHelp},
   };
+  return options;
 }
+
+namespace {
 
 CliOptions FirmarAllOptions() {
   CliOptions options;
@@ -43,12 +48,28 @@ CliOptions FirmarAllOptions() {
 
 const std::vector<CliCommand>& CliCommands() {
   static const std::vector<CliCommand> commands = {
-      {"firmar", cli_text::kFirmarSummary, FirmarSynopsis(), FirmarAllOptions(), cli_text::kFirmarExample,
-       RunFirmar},
+      {"firmar",
+       cli_text::kFirmarSummary,
+       FirmarSynopsis(),
+       FirmarAllOptions(),
+       cli_text::kFirmarExample,
+       RunFirmar,
+       {{kExitSigned, cli_text::kExitSignedAll},
+        {kExitFailed, cli_text::kExitSignFailed},
+        {kExitUsage, cli_text::kExitUsage}},
+       {}},
       kLectoresCommand,
       kCertificadosCommand,
-      {"verificar", cli_text::kVerificarSummary, cli_text::kVerificarSynopsis, VerificarOptions(),
-       cli_text::kVerificarExample, RunVerificar},
+      {"verificar",
+       cli_text::kVerificarSummary,
+       cli_text::kVerificarSynopsis,
+       VerificarOptions(),
+       cli_text::kVerificarExample,
+       RunVerificar,
+       {{kExitSigned, cli_text::kExitAllValid},
+        {kExitFailed, cli_text::kExitNotAllValid},
+        {kExitUsage, cli_text::kExitUsage}},
+       cli_text::kVerificarJsonKeys},
   };
   return commands;
 }

@@ -30,11 +30,6 @@ int UnknownCommand(CliIo& io, const std::string& typed) {
 
 }  // namespace
 
-int UsageError(CliIo& io, const std::string& message) {
-  std::fputs(cli_text::UsageError(message).c_str(), io.err);
-  return kExitUsage;
-}
-
 int main(int argc, char** argv) {
   // Like the window (GTK does the same): numbers in PDF and CMS text must not
   // depend on it, and running under the user's locale proves they do not.
@@ -47,7 +42,7 @@ int main(int argc, char** argv) {
     return kExitSigned;
   }
   if (first == "--version") {
-    std::fprintf(io.out, "sellora-cli %s\n", kCliVersion);
+    std::fputs(VersionText("sellora-cli").c_str(), io.out);
     return kExitSigned;
   }
   const CliArgs args(argv + 2, argv + argc);

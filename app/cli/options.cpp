@@ -77,6 +77,11 @@ void RestoreTerminalAndRaise(int signal) {
 
 }  // namespace
 
+int UsageError(CliIo& io, const std::string& message) {
+  std::fputs(cli_text::UsageError(message).c_str(), io.err);
+  return kExitUsage;
+}
+
 std::string NearestName(std::string_view typed, const std::vector<std::string_view>& names) {
   std::string_view best;
   size_t bestDistance = 3;  // more than two edits is another word

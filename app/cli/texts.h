@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/help_text.h"
 #include "base/concat.h"
 
 namespace cli_text {
@@ -23,9 +24,21 @@ inline constexpr const char* kHelpOptionHelp = "muestra esta ayuda y termina";
 inline constexpr const char* kVersionOptionHelp = "muestra la versión y termina";
 inline constexpr const char* kCommandHelpHint =
     "\nUse «sellora-cli ORDEN --help» para ver el uso, las opciones y un ejemplo de cada orden.\n\n";
-inline constexpr const char* kExitStatuses =
-    "Estado de salida: 0 todo firmado (o la orden terminó bien), 1 algún fallo,\n"
-    "2 línea de órdenes incorrecta.\n";
+inline constexpr const char* kExitHeading = "Estado de salida:\n";
+inline constexpr const char* kExitProgramDone = "la orden terminó bien";
+inline constexpr const char* kExitProgramFailed = "la orden falló (la ayuda de cada orden dice cuándo)";
+inline constexpr const char* kExitUsage = "la línea de órdenes es incorrecta";
+inline constexpr const char* kExitSignedAll = "todas las entradas quedaron firmadas";
+inline constexpr const char* kExitSignFailed =
+    "al menos una entrada no se firmó (las demás sí), o no se pudo usar el certificado";
+inline constexpr const char* kExitReadersListed = "se listó al menos un lector";
+inline constexpr const char* kExitNoReaders =
+    "no hay ningún lector, o el servicio de tarjetas (pcscd) no responde";
+inline constexpr const char* kExitCertificatesListed = "se listó al menos un certificado";
+inline constexpr const char* kExitNoCertificates = "no se encontró ningún certificado con el que firmar";
+inline constexpr const char* kExitAllValid = "todas las firmas de todos los documentos son válidas";
+inline constexpr const char* kExitNotAllValid =
+    "alguna firma no es válida, o un documento no tiene firmas o no se pudo leer";
 
 // The commands.
 inline constexpr const char* kFirmarSummary =
@@ -51,11 +64,73 @@ inline constexpr const char* kCertificadosSynopsis =
     "sellora-cli certificados [--lector NOMBRE] [--p12 FICHERO [--contrasena-desde FICHERO]]\n";
 inline constexpr const char* kCertificadosExample = "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"";
 
+// The keys of "verificar --json": one object per document; "firmas[]" is
+// the list of its signatures, in file order.
+inline const std::vector<HelpKey> kVerificarJsonKeys = {
+    {"fichero", "la ruta del documento, como se dio"},
+    {"legible", "false cuando el documento no se pudo leer"},
+    {"error", "por qué no se pudo leer (vacío si se leyó)"},
+    {"todas_validas", "todas las firmas son válidas (false sin firmas)"},
+    {"resumen", "la línea de resumen del documento"},
+    {"firmas", "una entrada por firma, en el orden del fichero"},
+    {"firmas[].numero", "su posición, desde 1"},
+    {"firmas[].campo", "el nombre del campo de firma"},
+    {"firmas[].subfiltro", "el /SubFilter (el tipo de firma)"},
+    {"firmas[].sello_de_tiempo_del_documento", "true para un sello de tiempo del documento"},
+    {"firmas[].veredicto", "valida, no_confiable, alterada, rota o no_verificable"},
+    {"firmas[].veredicto_texto", "el veredicto en palabras"},
+    {"firmas[].motivo", "la explicación del veredicto"},
+    {"firmas[].firmante", "quién firmó:"},
+    {"firmas[].firmante.nombre", "su nombre (CN)"},
+    {"firmas[].firmante.dn", "su nombre distinguido completo"},
+    {"firmas[].firmante.numero_de_serie", "el número de serie del certificado"},
+    {"firmas[].firmante.emisor", "el nombre del emisor (CN)"},
+    {"firmas[].firmante.emisor_dn", "el nombre distinguido del emisor"},
+    {"firmas[].fecha", "la fecha que declara la firma (/M), como está escrita"},
+    {"firmas[].fecha_utc", "la misma fecha como AAAA-MM-DDThh:mm:ssZ"},
+    {"firmas[].sello_de_tiempo_utc", "la hora que garantiza un sello de tiempo válido (vacía si no hay)"},
+    {"firmas[].sello_de_tiempo", "el sello de tiempo de la firma:"},
+    {"firmas[].sello_de_tiempo.presente", "la firma lleva sello de tiempo"},
+    {"firmas[].sello_de_tiempo.valido", "el sello de tiempo es válido"},
+    {"firmas[].sello_de_tiempo.hora_utc", "su hora, aunque no sea válido"},
+    {"firmas[].sello_de_tiempo.servidor", "el nombre del servidor de sellos de tiempo"},
+    {"firmas[].sello_de_tiempo.problema", "por qué no es válido"},
+    {"firmas[].razon", "la razón de la firma (/Reason)"},
+    {"firmas[].lugar", "el lugar de la firma (/Location)"},
+    {"firmas[].integridad", "la integridad de lo firmado:"},
+    {"firmas[].integridad.rango_de_bytes", "la parte firmada del fichero está bien formada"},
+    {"firmas[].integridad.resumen", "el resumen coincide con el documento"},
+    {"firmas[].integridad.firma", "la firma corresponde a la clave del certificado"},
+    {"firmas[].integridad.atributo_certificado", "el atributo del certificado del firmante coincide"},
+    {"firmas[].integridad.algoritmo_resumen", "el algoritmo del resumen (SHA-256, ...)"},
+    {"firmas[].integridad.resumen_debil", "el resumen es débil (SHA-1)"},
+    {"firmas[].integridad.problema", "qué falla, si algo falla"},
+    {"firmas[].cobertura", "qué parte del documento cubre:"},
+    {"firmas[].cobertura.documento_completo", "cubre todo el documento"},
+    {"firmas[].cobertura.revision", "la revisión en la que acaba lo firmado"},
+    {"firmas[].cobertura.revisiones", "las revisiones del documento"},
+    {"firmas[].cobertura.cambios_posteriores", "los cambios hechos después de firmar (lista de textos)"},
+    {"firmas[].cobertura.cambios_permitidos", "esos cambios están permitidos"},
+    {"firmas[].certificado", "el certificado del firmante:"},
+    {"firmas[].certificado.encontrado", "está en la firma"},
+    {"firmas[].certificado.valido_al_firmar", "era válido a la hora de la firma"},
+    {"firmas[].certificado.valido_hoy", "es válido hoy"},
+    {"firmas[].certificado.uso_de_clave", "su uso de clave permite firmar"},
+    {"firmas[].certificado.de_confianza", "su cadena llega a un certificado de confianza"},
+    {"firmas[].certificado.problema", "qué falla, si algo falla"},
+    {"firmas[].certificado.cadena", "los nombres de la cadena, el firmante primero"},
+    {"firmas[].certificado.revocacion", "si se comprobó la revocación"},
+    {"firmas[].docmdp", "la certificación del documento:"},
+    {"firmas[].docmdp.nivel", "0 para una firma de aprobación; 1 a 3 para una certificación"},
+    {"firmas[].docmdp.roto", "los cambios posteriores rompen la certificación"},
+};
+
 // The options' help.
 inline constexpr const char* kTrustHelp =
     "certificados de confianza además de los del sistema y de "
     "~/.config/sellora/confianza (PEM o DER; un fichero o una carpeta; repetible)";
-inline constexpr const char* kJsonHelp = "un objeto JSON por documento y línea, con las claves del README";
+inline constexpr const char* kJsonHelp =
+    "un objeto JSON por documento y línea (sus claves se describen en «man sellora-cli»)";
 inline constexpr const char* kP12Help = "fichero de certificado (.p12/.pfx, PKCS#12) con la clave de firma";
 inline constexpr const char* kP12PasswordHelp =
     "lee su contraseña de la primera línea de FICHERO, o de la entrada "

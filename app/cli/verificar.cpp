@@ -33,7 +33,14 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
     } else if (arg.starts_with("--confianza=")) {
       line.trust.push_back(arg.substr(12));
     } else {
-      return problem = cli_text::UnknownOption(arg), false;
+      std::vector<std::string_view> names;
+      for (const CliOption& option : VerificarOptions()) names.push_back(option.name);
+      names.push_back("--help");
+      const std::string name = arg.substr(0, arg.find('='));
+      const std::string nearest = NearestName(name, names);
+      return problem =
+                 nearest.empty() ? cli_text::UnknownOption(name) : cli_text::UnknownOptionNear(name, nearest),
+             false;
     }
   }
   if (line.inputs.empty()) return problem = cli_text::kNoDocument, false;

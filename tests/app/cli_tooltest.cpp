@@ -128,7 +128,9 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
   CliRun run = Run("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Uso: sellora-cli ORDEN"), std::string::npos);
-  EXPECT_EQ(Run("--version").out, std::string("sellora-cli ") + SELLORA_VERSION + "\n");
+  EXPECT_EQ(Run("--version")
+                .out.rfind(std::string("sellora-cli ") + SELLORA_VERSION + "\nLicencia GPL-3.0-or-later", 0),
+            0u);
   const char* usage[] = {
       "",
       "volar",
@@ -162,7 +164,9 @@ struct ConventionCase {
 
 TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
   const ConventionCase cases[] = {
-      {"--help", 0, {"firmar", "lectores", "certificados", "ORDEN --help", "Estado de salida: 0"}},
+      {"--help",
+       0,
+       {"firmar", "lectores", "certificados", "verificar", "ORDEN --help", "Estado de salida:\n  0  "}},
       {"-h", 0, {"Órdenes:"}},
       {"firmar --help",
        0,
@@ -170,7 +174,14 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
         "sellora-cli firmar --lector NOMBRE [--pin-desde FICHERO]", "--sello MODO", "--salida FICHERO",
         "--certificado N", "Ejemplo:\n  sellora-cli firmar", "Estado de salida"}},
       {"firmar --p12 firma.pfx a.pdf --help", 0, {"Uso: sellora-cli firmar"}},  // help, no signing
-      {"lectores --help", 0, {"Uso: sellora-cli lectores", "Ejemplo:"}},
+      {"lectores --help", 0, {"Uso: sellora-cli lectores", "Ejemplo:", "  1  no hay ningún lector"}},
+      // Each command's own exit statuses, not signing's; the JSON keys are in the manual.
+      {"verificar --help",
+       0,
+       {"  0  todas las firmas de todos los documentos son válidas", "«man sellora-cli»"},
+       "todas las entradas quedaron firmadas"},
+      {"verificar --jsno a.pdf", 2, {"opción desconocida: --jsno; ¿quiso decir «--json»?"}},
+      {"verificar --confianz=x a.pdf", 2, {"¿quiso decir «--confianza»?"}},
       {"certificados -h", 0, {"Uso: sellora-cli certificados", "--contrasena-desde FICHERO"}},
       {"firmr a.pdf", 2, {"orden desconocida: firmr; ¿quiso decir «firmar»?"}},
       {"certificado", 2, {"¿quiso decir «certificados»?"}},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "base/shell.h"
 #include "base/version.h"
@@ -81,6 +82,7 @@ TEST_F(Packaging, InstallsTheLayoutADesktopExpects) {
       "share/man/man1/sellora-cli.1.gz",
       "share/doc/sellora/copyright",
       "share/doc/sellora/changelog.gz",
+      "share/doc/sellora/README.md.gz",
   };
   EXPECT_EQ(FilesBelow(Prefix()), expected);
   // The bitmap icons are drawn at the size their folder names.
@@ -95,7 +97,9 @@ TEST_F(Packaging, InstalledProgramsPrintTheirVersionAndFindTheGuide) {
   for (const char* program : {"sellora", "sellora-cli"}) {
     const ShellRun run = RunShell("cd / && " + Q(Prefix() + "/bin/" + program) + " --version");
     EXPECT_EQ(run.status, 0) << program;
-    EXPECT_EQ(run.output, std::string(program) + " " + kVersion + "\n");
+    // The version, then the licence (GNU style).
+    EXPECT_EQ(run.output.rfind(std::string(program) + " " + kVersion + "\nLicencia GPL-3.0-or-later", 0), 0u)
+        << run.output;
   }
   // Run from elsewhere, with no display: the guide is the installed one.
   const std::string help = ShellOutput("cd / && env -u DISPLAY " + Q(Prefix() + "/bin/sellora") + " --help");
@@ -133,9 +137,21 @@ TEST_F(Packaging, ManualPagesRenderAndNameEveryOption) {
     EXPECT_NE(shown.output.find(std::string(page) + " - "), std::string::npos) << shown.output;
     EXPECT_NE(shown.output.find("DESCRIPCIÓN"), std::string::npos) << page;
   }
-  // Every option the programs' help shows is documented in their page.
-  for (const char* program : {"sellora", "sellora-cli"}) {
-    const std::string help = ShellOutput(Q(Prefix() + "/bin/" + program) + " --help");
+  // Every option the programs' help shows, that of each command too, is
+  // documented in their page.
+  std::vector<std::pair<std::string, std::string>> helps = {{"sellora", ""}, {"sellora-cli", ""}};
+  // The commands, as "sellora-cli --help" lists them: "  firmar    firma ...".
+  const std::string programHelp = ShellOutput(Q(Prefix() + "/bin/sellora-cli") + " --help");
+  const size_t from = programHelp.find("Órdenes:\n"), to = programHelp.find("\nOpciones:");
+  ASSERT_NE(from, std::string::npos) << programHelp;
+  std::istringstream listed(programHelp.substr(from, to - from));
+  for (std::string line; std::getline(listed, line);) {
+    if (line.rfind("  ", 0) == 0 && line[2] != ' ')
+      helps.push_back({"sellora-cli", line.substr(2, line.find(' ', 2) - 2)});
+  }
+  EXPECT_GE(helps.size(), 6u);  // firmar, lectores, certificados, verificar at least
+  for (const auto& [program, command] : helps) {
+    const std::string help = ShellOutput(Q(Prefix() + "/bin/" + program) + " " + command + " --help");
     const std::string page = ShellOutput("LC_ALL=C.UTF-8 MANPAGER=cat MANWIDTH=200 man -l " +
                                          Q(Prefix() + "/share/man/man1/" + program + ".1.gz"));
     const std::regex option("--[a-z][a-z-]*");
@@ -144,7 +160,7 @@ TEST_F(Packaging, ManualPagesRenderAndNameEveryOption) {
          ++it, ++seen) {
       EXPECT_NE(page.find(it->str()), std::string::npos) << program << " " << it->str();
     }
-    EXPECT_GT(seen, 1) << help;
+    EXPECT_GT(seen, 0) << help;
   }
 }
 
@@ -163,7 +179,8 @@ TEST_F(Packaging, DebianPackageFieldsAndFiles) {
                              "libharfbuzz-subset0 (", "libc6 ("}) {
     EXPECT_NE(depends.find(needed), std::string::npos) << needed << " in " << depends;
   }
-  EXPECT_EQ(field("Recommends"), "pcscd, libccid, libpcsclite1, fonts-droid-fallback");
+  EXPECT_EQ(field("Recommends"), "pcscd, libccid, libpcsclite1, libcurl4, fonts-droid-fallback");
+  EXPECT_EQ(field("Maintainer"), "Sellora <sellora@example.org>");
   const std::string description = field("Description");
   EXPECT_NE(description.find("signs"), std::string::npos) << description;  // English
   EXPECT_NE(description.find("firma"), std::string::npos) << description;  // and Spanish
@@ -180,10 +197,30 @@ TEST_F(Packaging, DebianPackageFieldsAndFiles) {
   EXPECT_EQ(contents.find(" -> "), std::string::npos) << contents;  // no symbolic links
 }
 
+TEST_F(Packaging, TheLicenceIsStatedWhereDistributionsLook) {
+  ASSERT_NO_FATAL_FAILURE(NeedPackage());
+  const std::string root = dir_ + "/extracted/usr/share";
+  std::ifstream in(root + "/doc/sellora/copyright");
+  const std::string copyright((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(copyright.find("Files: *\nCopyright: 2026 Sellora developers\nLicense: GPL-3+\n"),
+            std::string::npos)
+      << copyright;
+  EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3"), std::string::npos) << copyright;
+  std::ifstream metainfo(root + "/metainfo/org.sellora.Sellora.metainfo.xml");
+  const std::string xml((std::istreambuf_iterator<char>(metainfo)), {});
+  EXPECT_NE(xml.find("<project_license>GPL-3.0-or-later</project_license>"), std::string::npos);
+  // lintian judges the package as Debian would: warnings are allowed, errors are not.
+  const ShellRun lintian = RunShell("lintian --no-tag-display-limit " + Q(deb_));
+  std::istringstream lines(lintian.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+}
+
 TEST_F(Packaging, ProgramsFromThePackageRunAndSign) {
   ASSERT_NO_FATAL_FAILURE(NeedPackage());
   const std::string root = dir_ + "/extracted/usr";
-  EXPECT_EQ(ShellOutput(Q(root + "/bin/sellora-cli") + " --version"), "sellora-cli " + kVersion + "\n");
+  EXPECT_EQ(
+      ShellOutput(Q(root + "/bin/sellora-cli") + " --version").rfind("sellora-cli " + kVersion + "\n", 0),
+      0u);
   const std::string help = ShellOutput("env -u DISPLAY " + Q(root + "/bin/sellora") + " --help");
   EXPECT_NE(help.find(root + "/share/sellora/Sellora.pdf"), std::string::npos) << help;
 

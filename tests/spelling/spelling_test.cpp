@@ -244,9 +244,12 @@ std::vector<std::string> OtherTerms(const std::string& where, const std::string&
   };
   for (const auto& [term, chosen] : kOneTerm) {
     for (size_t at = lower.find(term); at != std::string::npos; at = lower.find(term, at + 1)) {
+      // A key such as "firmas[].motivo" is no word of a sentence.
+      const bool key = at > 0 && std::strchr("._]-", lower[at - 1]) != nullptr;
       const bool bounded = (at == 0 || !isWordByte(at - 1)) &&
                            (at + term.size() >= lower.size() || !isWordByte(at + term.size()));
-      if (bounded) found.push_back(where + ": «" + term + "» -> «" + chosen + "» in \"" + text + "\"");
+      if (bounded && !key)
+        found.push_back(where + ": «" + term + "» -> «" + chosen + "» in \"" + text + "\"");
     }
   }
   return found;
@@ -433,6 +436,7 @@ TEST(Spelling, TheTableCatchesWhatItShould) {
       {"openssl no pudo abrir el PKCS#12", 1},
       {"instale el paquete openssl", 0},
       {"los archivadores", 0},  // another word
+      {"firmas[].motivo", 0},   // a JSON key
   };
   for (const Case& c : terms) EXPECT_EQ(OtherTerms("x", c.text).size(), c.problems) << c.text;
 
