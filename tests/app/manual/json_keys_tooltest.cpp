@@ -57,7 +57,14 @@ TEST(JsonKeys, TheManualDocumentsEveryKeyOfVerificar) {
   std::set<std::string> documented;
   for (const HelpKey& key : cli_text::kVerificarJsonKeys) documented.insert(std::string(key.key));
   EXPECT_GT(written.size(), 20u) << keys.output;
-  EXPECT_EQ(written, documented);
+  for (const std::string& key : written) EXPECT_EQ(documented.count(key), 1u) << key << " is not documented";
+  // A documented key not written must belong to a list that was empty here.
+  for (const std::string& key : documented) {
+    if (written.count(key) != 0) continue;
+    const size_t list = key.rfind("[]");
+    EXPECT_TRUE(list != std::string::npos && written.count(key.substr(0, list)) != 0)
+        << key << " is documented but verificar does not write it";
+  }
   fs::remove_all(dir);
 }
 
