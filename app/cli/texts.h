@@ -69,7 +69,8 @@ inline constexpr const char* kCertificadosExample = "sellora-cli certificados --
 inline const std::vector<HelpKey> kVerificarJsonKeys = {
     {"fichero", "la ruta del documento, como se dio"},
     {"legible", "false cuando el documento no se pudo leer"},
-    {"error", "por qué no se pudo leer (vacío si se leyó)"},
+    {"error", "por qué no se pudo leer, o que está cortado (vacío si no)"},
+    {"incompleto", "el fichero está cortado: le falta el final"},
     {"todas_validas", "todas las firmas son válidas (false sin firmas)"},
     {"resumen", "la línea de resumen del documento"},
     {"firmas", "una entrada por firma, en el orden del fichero"},
