@@ -36,12 +36,34 @@ bool ReadStreamHeader(std::string_view header, int64_t count, uint64_t first, ui
 bool ObjectStore::PlainText(int64_t number, const ObjectLocation& location, std::string& text,
                             std::string& error) const {
   IndirectObject object;
+  if (location.offset >= file_->Size()) {
+    error = Damaged(kXrefOutside);
+    return false;
+  }
   if (ReadIndirectObject(*file_, location.offset, object) != ObjectRead::Ok || object.number != number ||
       object.generation != location.generation) {
     error = Damaged(kObjectMissing);
     return false;
   }
-  text = std::move(object.value);
+  text = crypt_ && number != encryptObject_
+             ? DecryptObjectText(*crypt_, number, object.generation, object.value)
+             : std::move(object.value);
+  return true;
+}
+
+bool ObjectStore::RawStream(const IndirectObject& object, std::string_view dict, const ObjectIndex& index,
+                            Bytes& raw) const {
+  if (!ReadStreamData(*file_, object, StreamLength(index, dict), raw)) return false;
+  // Cross-reference streams are never encrypted, nor is metadata the
+  // document keeps in the clear (ISO 32000-1 7.6.1, 7.6.3.1).
+  const std::string_view type = DictValue(dict, "Type");
+  if (!crypt_ || object.number == encryptObject_ || type == "/XRef" ||
+      (type == "/Metadata" && !crypt_->encryptMetadata))
+    return true;
+  const std::string plain =
+      crypt_->DecryptStream(object.number, object.generation,
+                            std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+  raw.assign(plain.begin(), plain.end());
   return true;
 }
 
@@ -70,8 +92,7 @@ bool ObjectStore::StreamData(const ObjectIndex& index, int64_t number, Bytes& da
   Bytes raw;
   return ReadIndirectObject(*file_, found->second.offset, object) == ObjectRead::Ok &&
          object.number == number && object.generation == found->second.generation && object.isStream &&
-         DictBodyAt(object.value, 0, dict) &&
-         ReadStreamData(*file_, object, StreamLength(index, dict), raw) &&
+         DictBodyAt(object.value, 0, dict) && RawStream(object, dict, index, raw) &&
          DecodeStream(dict, raw, data, filter) == DecodeStatus::Ok;
 }
 
@@ -97,7 +118,7 @@ std::shared_ptr<const ObjectStore::Decoded> ObjectStore::DecodeObjectStream(cons
   if (!DictInteger(dict, "N", count) || !DictInteger(dict, "First", first) || count < 0 || first < 0)
     return nullptr;
   Bytes raw, data;
-  if (!ReadStreamData(*file_, object, StreamLength(index, dict), raw)) return nullptr;
+  if (!RawStream(object, dict, index, raw)) return nullptr;
   std::string filter;
   switch (DecodeStream(dict, raw, data, filter)) {
     case DecodeStatus::Ok: break;
@@ -134,14 +155,20 @@ bool ObjectStore::Text(const ObjectIndex& index, int64_t number, std::string& te
   if (location.kind == ObjectKind::Plain) return PlainText(number, location, text, error);
   const auto stream = DecodeObjectStream(index, location.stream, error);
   if (stream == nullptr) return false;
-  if (location.index < 0 || static_cast<uint64_t>(location.index) >= stream->objects.size() ||
-      stream->objects[static_cast<size_t>(location.index)].first != number) {
-    error = Damaged(kObjectMissing);
-    return false;
+  // The entry's index is a hint: writers of updates get it wrong, and
+  // readers then find the object by its number in the stream's header.
+  const auto& objects = stream->objects;
+  size_t at = static_cast<size_t>(location.index);
+  if (location.index < 0 || at >= objects.size() || objects[at].first != number) {
+    at = 0;
+    while (at < objects.size() && objects[at].first != number) ++at;
+    if (at == objects.size()) {
+      error = Damaged(kObjectMissing);
+      return false;
+    }
   }
   const std::string_view data = stream->data;
-  const size_t start =
-      SkipSpace(data, static_cast<size_t>(stream->objects[static_cast<size_t>(location.index)].second));
+  const size_t start = SkipSpace(data, static_cast<size_t>(objects[at].second));
   const size_t end = SkipValue(data, start);
   if (start >= data.size() || end <= start) {
     error = Damaged(kObjectStreamUnreadable);

@@ -18,12 +18,19 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "pdf/sign/encryption.h"
+#include "pdf/sign/pdf_objects.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/sign/xref.h"
 
 class ObjectStore {
  public:
   explicit ObjectStore(std::shared_ptr<const SourceFile> file) : file_(std::move(file)) {}
+  // Objects of an encrypted document, decrypted as they are read; the
+  // /Encrypt dictionary `encryptObject` is not encrypted.
+  ObjectStore(std::shared_ptr<const SourceFile> file, std::shared_ptr<const DocumentCrypt> crypt,
+              int64_t encryptObject)
+      : file_(std::move(file)), crypt_(std::move(crypt)), encryptObject_(encryptObject) {}
 
   // The value text of object `number` ("<<...>>", "[...]", a number...; for a
   // stream its dictionary only). False for an object that does not exist
@@ -44,7 +51,13 @@ class ObjectStore {
   int64_t StreamLength(const ObjectIndex& index, std::string_view dict) const;
   bool PlainText(int64_t number, const ObjectLocation& location, std::string& text, std::string& error) const;
 
+  // The stream's data as stored, decrypted when the document is encrypted.
+  bool RawStream(const IndirectObject& object, std::string_view dict, const ObjectIndex& index,
+                 Bytes& raw) const;
+
   std::shared_ptr<const SourceFile> file_;
+  std::shared_ptr<const DocumentCrypt> crypt_;
+  int64_t encryptObject_ = 0;
   mutable std::mutex mutex_;
   mutable std::map<int64_t, std::shared_ptr<const Decoded>> streams_;
   mutable uint64_t cachedBytes_ = 0;

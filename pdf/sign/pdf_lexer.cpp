@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/sign/pdf_lexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -293,4 +294,65 @@ std::vector<int64_t> ArrayReferences(std::string_view value) {
     p = next;
   }
   return numbers;
+}
+
+ValueFacts ScanValueFacts(std::string_view text) {
+  ValueFacts facts;
+  size_t depth = 0;
+  int64_t numbers[2] = {0, 0};
+  int count = 0;  // integer tokens just before, at most the last two
+  auto open = [&] {
+    facts.depth = std::max(facts.depth, ++depth);
+    count = 0;
+  };
+  size_t p = 0;
+  while (p < text.size()) {
+    const auto c = static_cast<uint8_t>(text[p]);
+    const bool twice = p + 1 < text.size() && text[p + 1] == text[p];
+    if (IsPdfSpace(c)) {
+      ++p;
+    } else if (c == '%') {
+      while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+    } else if (c == '(') {
+      p = SkipLiteral(text, p + 1);
+      count = 0;
+    } else if (c == '<' && twice) {
+      open();
+      p += 2;
+    } else if (c == '<') {
+      p = SkipHexString(text, p + 1);
+      count = 0;
+    } else if (c == '[') {
+      open();
+      ++p;
+    } else if ((c == '>' && twice) || c == ']') {
+      if (depth > 0) --depth;
+      p += c == ']' ? 1 : 2;
+      count = 0;
+    } else if (c == '/') {
+      p = SkipNameChars(text, p + 1);
+      count = 0;
+    } else if (IsDelimiter(c)) {
+      ++p;
+      count = 0;
+    } else {
+      const size_t end = SkipNameChars(text, p);
+      const std::string_view token = text.substr(p, end - p);
+      int64_t value = 0;
+      const auto parsed = std::from_chars(token.data(), token.data() + token.size(), value);
+      if (token == "R" && count == 2 && numbers[0] >= 1) {
+        facts.references.push_back(numbers[0]);
+        count = 0;
+      } else if (IsAsciiDigit(token.front()) && parsed.ec == std::errc() &&
+                 parsed.ptr == token.data() + token.size()) {
+        if (count == 2) numbers[0] = numbers[1];
+        numbers[count == 2 ? 1 : count] = value;
+        count = count == 2 ? 2 : count + 1;
+      } else {
+        count = 0;
+      }
+      p = end;
+    }
+  }
+  return facts;
 }

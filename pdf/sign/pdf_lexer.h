@@ -60,3 +60,12 @@ int ScanReference(std::string_view text, size_t pos, int64_t& number, int64_t& g
 // The object numbers of the "N G R" items of the array `value` ("[...]"), in
 // order; items of other kinds are skipped. Empty when `value` is no array.
 std::vector<int64_t> ArrayReferences(std::string_view value);
+
+// What one pass over a value's text finds: how deeply its arrays and
+// dictionaries nest, and the object numbers of its "N G R" references (not
+// those inside strings or comments), in order.
+struct ValueFacts {
+  size_t depth = 0;
+  std::vector<int64_t> references;
+};
+ValueFacts ScanValueFacts(std::string_view text);

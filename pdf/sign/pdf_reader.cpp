@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <unordered_set>
 
 #include "pdf/sign/encryption.h"
@@ -20,9 +21,15 @@ using namespace reader_text;
 
 // Page trees deeper than this are refused (depths 0 to 32 are walked).
 constexpr int kMaxPageTreeDepth = 33;
+// Arrays and dictionaries nested deeper than this are refused: qpdf ignores
+// anything below 500 levels.
+constexpr size_t kMaxNesting = 500;
 // "%PDF-" header (ISO 32000-1 7.5.2) and the shortest file we look at.
 constexpr std::string_view kPdfHeader = "%PDF-";
 constexpr size_t kMinPdfSize = 8;
+// How far into the file the header is looked for: mail gateways and download
+// scripts leave a few lines before it, and viewers skip up to this many bytes.
+constexpr size_t kHeaderSearch = 1024;
 // The tail is searched for "startxref" backwards in pieces of this size.
 constexpr size_t kTailPiece = 64u << 10;
 constexpr std::string_view kStartxref = "startxref";
@@ -51,10 +58,40 @@ bool FindLastStartxref(const SourceFile& file, uint64_t& at) {
   return false;
 }
 
-bool LoadTrailer(SourcePdf& pdf, const std::string& path, std::string& error) {
-  const SourceFile& file = *pdf.file;
-  const std::string head = ReadSourceText(file, 0, kMinPdfSize);
-  if (head.size() < kMinPdfSize || !head.starts_with(kPdfHeader)) return error = NotPdf(path), false;
+// Finds the header; offsets of the structure count from it, as qpdf and
+// poppler count them.
+bool FindHeader(SourcePdf& pdf) {
+  const std::string head = ReadSourceText(*pdf.file, 0, kHeaderSearch + kPdfHeader.size());
+  const size_t at = head.find(kPdfHeader);
+  if (at == std::string::npos || at > kHeaderSearch || head.size() - at < kMinPdfSize) return false;
+  pdf.headerOffset = at;
+  pdf.structure = ShiftedSourceFile(pdf.file, at);
+  pdf.objects = std::make_shared<const ObjectStore>(pdf.structure);
+  return true;
+}
+
+// The standard security handler, when the newest trailer names /Encrypt:
+// from now on objects are read decrypted.
+bool OpenEncryption(SourcePdf& pdf, std::string_view password, std::string& error) {
+  const std::string_view value = DictValue(pdf.trailer, "Encrypt");
+  if (value.empty()) return true;
+  int64_t number = 0;
+  if (GetReference(pdf.trailer, "Encrypt", number)) pdf.encryptObject = number;
+  std::string encrypt;
+  if (!DictBodyAt(ResolveValue(pdf, value), 0, encrypt)) return error = kEncryptedUnsupported, false;
+  switch (OpenDocumentCrypt(encrypt, pdf.trailer, password, pdf.crypt)) {
+    case CryptOpen::Opened: break;
+    case CryptOpen::NeedsPassword: return error = kNeedsPassword, false;
+    case CryptOpen::WrongPassword: return error = kWrongPassword, false;
+    case CryptOpen::Unsupported: return error = kEncryptedUnsupported, false;
+  }
+  pdf.objects = std::make_shared<const ObjectStore>(pdf.structure, pdf.crypt, pdf.encryptObject);
+  return true;
+}
+
+bool LoadTrailer(SourcePdf& pdf, const std::string& path, std::string_view password, std::string& error) {
+  if (!FindHeader(pdf)) return error = NotPdf(path), false;
+  const SourceFile& file = *pdf.structure;
   uint64_t keyword = 0;
   if (!FindLastStartxref(file, keyword)) return error = kNoStartxref, false;
   const std::string tail = ReadSourceText(file, keyword + kStartxref.size(), 64);
@@ -68,17 +105,10 @@ bool LoadTrailer(SourcePdf& pdf, const std::string& path, std::string& error) {
   pdf.sections = std::move(chain.sections);
   pdf.index = std::move(chain.index);
   pdf.trailer = pdf.sections.front().trailer;
-  // An update in the clear beside encrypted objects could not be opened.
-  size_t start = 0, end = 0;
-  if (FindKey(pdf.trailer, "Encrypt", start, end)) {
-    std::string encrypt;
-    const std::string value = ResolveValue(pdf, pdf.trailer.substr(start, end - start));
-    const bool ownerOnly =
-        DictBodyAt(value, 0, encrypt) && ClassifyProtection(encrypt, pdf.trailer) == Protection::OwnerOnly;
-    return error = ownerOnly ? kEncryptedOwnerOnly : kEncrypted, false;
-  }
+  if (!OpenEncryption(pdf, password, error)) return false;
   if (!GetReference(pdf.trailer, "Root", pdf.rootObject)) return error = kNoRoot, false;
   pdf.declaredSize = 0;
+  size_t start = 0, end = 0;
   if (FindKey(pdf.trailer, "Size", start, end)) {
     size_t q = start;
     int64_t size = 0;
@@ -99,17 +129,40 @@ void NoteSignatureName(std::string_view text, std::set<std::string>& names) {
     names.emplace(name.substr(1, name.size() - 2));
 }
 
-// Every object in use is read once: an entry that does not lead to its
-// object is damage found now, not half-way through writing.
+// Every object in use is read once: damage is found now, not half-way
+// through writing. An entry that does not lead to its object is dropped when
+// nothing refers to that object (writers leave such entries of objects they
+// no longer use, at offset 0 or past the end, and viewers open the files);
+// a referenced object that cannot be found is damage.
 bool CheckObjects(SourcePdf& pdf, std::string& error) {
+  const std::string notFound[] = {Damaged(kObjectMissing), Damaged(kXrefOutside),
+                                  Damaged(kObjectStreamUnreadable)};
+  std::map<int64_t, std::string> lost;
+  std::unordered_set<int64_t> referenced;
+  for (int64_t number : ScanValueFacts(pdf.trailer).references) referenced.insert(number);
   std::string text;
   for (const auto& [number, location] : pdf.index) {
     if (!pdf.objects->Text(pdf.index, number, text, error)) {
-      if (error.empty()) error = Damaged(kObjectMissing);
-      return false;
+      if (error.empty()) error = notFound[0];
+      if (std::find(std::begin(notFound), std::end(notFound), error) == std::end(notFound)) return false;
+      lost.emplace(number, error);
+      continue;
     }
+    const ValueFacts facts = ScanValueFacts(text);
+    // Deeper structures are cut off by other readers, which would then see
+    // another document than the one signed.
+    if (facts.depth > kMaxNesting) return error = Damaged(kNestedTooDeep), false;
+    referenced.insert(facts.references.begin(), facts.references.end());
     NoteSignatureName(text, pdf.signatureNames);
   }
+  for (const auto& [number, why] : lost) {
+    if (referenced.count(number) != 0) return error = why, false;
+    const auto entry = pdf.index.find(number);
+    pdf.droppedEntries.emplace(number,
+                               entry->second.kind == ObjectKind::Plain ? entry->second.generation : 0);
+    pdf.index.erase(entry);
+  }
+  error.clear();
   return true;
 }
 
@@ -311,24 +364,24 @@ std::vector<int64_t> CollectFormFields(const SourcePdf& source) {
 }
 
 bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,
-                       std::string& error) {
+                       std::string& error, std::string_view password) {
   SourcePdf pdf;
   pdf.file = std::move(file);
-  pdf.objects = std::make_shared<const ObjectStore>(pdf.file);
-  if (!LoadTrailer(pdf, path, error) || !LoadObjects(pdf, error)) return false;
+  if (!LoadTrailer(pdf, path, password, error) || !LoadObjects(pdf, error)) return false;
   out = std::move(pdf);
   return true;
 }
 
-bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error) {
-  return LoadSourcePdfFile(MemorySourceFile(std::move(bytes)), path, out, error);
+bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error,
+                        std::string_view password) {
+  return LoadSourcePdfFile(MemorySourceFile(std::move(bytes)), path, out, error, password);
 }
 
-bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error) {
+bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error, std::string_view password) {
   auto file = OpenSourceFile(path);
   if (!file) {
     error = NotReadable(path);
     return false;
   }
-  return LoadSourcePdfFile(std::move(file), path, out, error);
+  return LoadSourcePdfFile(std::move(file), path, out, error, password);
 }

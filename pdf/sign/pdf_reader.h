@@ -14,9 +14,11 @@
 // A damaged file is refused while loading, with one message for the user,
 // before anything is written: a broken cross-reference chain, an entry that
 // does not lead to its object, a page tree with a loop, a stranger node, a
-// wrong /Count or more than 33 levels. Encrypted files are refused too.
+// wrong /Count or more than 33 levels. Encrypted files are read through
+// their standard security handler (encryption.h).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +30,7 @@
 #include "pdf/sign/source_file.h"
 #include "pdf/sign/xref.h"
 
+class DocumentCrypt;
 class ObjectStore;
 
 // Where the catalog's interactive form dictionary is.
@@ -47,15 +50,26 @@ struct PageAttributes {
 };
 
 struct SourcePdf {
-  std::shared_ptr<const SourceFile> file;
-  std::shared_ptr<const ObjectStore> objects;
-  int64_t startxref = 0;                       // offset after the last "startxref" (the new /Prev)
-  std::string trailer;                         // body of the newest trailer or cross-reference stream dict
-  std::vector<XrefSection> sections;           // the chain, newest first
-  int64_t rootObject = 0;                      // /Root
-  int64_t declaredSize = 0;                    // /Size of the newest section, 0 when absent or unreadable
-  ObjectIndex index;                           // every object in use, by its newest entry
-  int64_t maxObject = 0;                       // largest key of `index`
+  std::shared_ptr<const SourceFile> file;  // the whole file, as copied and hashed
+  // The file from its "%PDF-" header on: what cross-reference offsets count
+  // from (the same as `file` unless bytes come before the header).
+  std::shared_ptr<const SourceFile> structure;
+  uint64_t headerOffset = 0;                   // bytes before "%PDF-"
+  std::shared_ptr<const ObjectStore> objects;  // reads objects decrypted when `crypt` is set
+  // The security of an encrypted document (null when it is not), and the
+  // number of its /Encrypt dictionary (0 when that is direct or absent).
+  std::shared_ptr<const DocumentCrypt> crypt;
+  int64_t encryptObject = 0;
+  int64_t startxref = 0;              // offset after the last "startxref" (the new /Prev)
+  std::string trailer;                // body of the newest trailer or cross-reference stream dict
+  std::vector<XrefSection> sections;  // the chain, newest first
+  int64_t rootObject = 0;             // /Root
+  int64_t declaredSize = 0;           // /Size of the newest section, 0 when absent or unreadable
+  ObjectIndex index;                  // every object in use, by its newest entry
+  int64_t maxObject = 0;              // largest key of `index`
+  // Entries that lead to no object and that nothing refers to, dropped from
+  // `index`: number -> the entry's generation. The update lists them as free.
+  std::map<int64_t, int64_t> droppedEntries;
   std::string catalog;                         // body of the catalog
   int64_t pagesRoot = 0;                       // /Pages of the catalog
   std::vector<int64_t> pages;                  // page object numbers in document order
@@ -70,13 +84,17 @@ struct SourcePdf {
   XrefForm newestForm() const;
 };
 
-// Loads `path`. False with one Spanish message for the user in `error`.
-bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error);
+// Loads `path`. False with one Spanish message for the user in `error`. An
+// encrypted file opens with `password` (its user or owner password, UTF-8),
+// or without one when it has only an owner password.
+bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error,
+                   std::string_view password = {});
 // The same over bytes in memory (taken over); `path` only appears in messages.
-bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error);
+bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, std::string& error,
+                        std::string_view password = {});
 // The same over an open source.
 bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,
-                       std::string& error);
+                       std::string& error, std::string_view password = {});
 
 // --- Objects of a loaded source ---------------------------------------------
 

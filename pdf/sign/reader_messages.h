@@ -13,13 +13,13 @@ inline constexpr const char* kNoRoot = "el trailer del PDF no tiene /Root.";
 inline constexpr const char* kBadCatalog = "el catálogo del PDF no es un diccionario legible.";
 inline constexpr const char* kNoPagesRef = "el catálogo no apunta a /Pages por referencia.";
 inline constexpr const char* kNoPages = "no se localizó ninguna página en el árbol del PDF.";
-inline constexpr const char* kEncrypted =
-    "el PDF está cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
-    "guárdelo sin cifrar y firme esa copia.";
-inline constexpr const char* kEncryptedOwnerOnly =
-    "el PDF está cifrado; este motor no firma documentos cifrados. Este solo tiene contraseña de "
-    "propietario (se abre sin contraseña, pero limita lo que se puede hacer con él): guarde una "
-    "copia sin cifrar, por ejemplo con «qpdf --decrypt», y firme esa copia.";
+inline constexpr const char* kEncryptedUnsupported =
+    "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, con "
+    "contraseña); no se puede firmar.";
+inline constexpr const char* kNeedsPassword =
+    "el PDF está protegido con una contraseña de apertura; indique la contraseña del documento para "
+    "abrirlo.";
+inline constexpr const char* kWrongPassword = "la contraseña del documento no es correcta.";
 inline constexpr const char* kTooManyObjects =
     "el PDF declara más de 8 388 607 objetos, más de lo que admiten los lectores de PDF; no se "
     "puede firmar.";
@@ -31,6 +31,8 @@ inline constexpr const char* kXrefUnreadable = "una tabla de referencias cruzada
 inline constexpr const char* kObjectMissing =
     "la tabla de referencias cruzadas no lleva a los objetos que nombra";
 inline constexpr const char* kObjectStreamUnreadable = "un flujo de objetos no se puede leer";
+inline constexpr const char* kNestedTooDeep =
+    "un objeto tiene más de 500 niveles de listas y diccionarios, uno dentro de otro";
 inline constexpr const char* kPageTreeLoop = "el árbol de páginas forma un bucle";
 inline constexpr const char* kPageTreeStranger =
     "el árbol de páginas contiene un elemento que no es una página";

@@ -383,6 +383,9 @@ bool CheckSourceFile(SignRun& run, const std::string& sourcePath) {
 bool Load(SignRun& run, const std::string& sourcePath) {
   std::string error;
   if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
+  // The update is not yet written encrypted: a copy in the clear beside
+  // encrypted objects could not be opened.
+  if (run.source.crypt) return run.Fail(sign_text::kEncryptedNotYet);
   // A certification that allows no change would be broken by any signature.
   if (DocMdpPermission(run.source) == 1) {
     return run.Fail(sign_text::kCertifiedNoChanges);

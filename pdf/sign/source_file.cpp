@@ -108,6 +108,23 @@ class MemoryFile final : public SourceFile {
   Bytes bytes_;
 };
 
+// The file from `shift` on: what a reader counts offsets from when bytes
+// come before the header.
+class ShiftedFile final : public SourceFile {
+ public:
+  ShiftedFile(std::shared_ptr<const SourceFile> whole, uint64_t shift)
+      : whole_(std::move(whole)), shift_(shift) {}
+  uint64_t Size() const override { return whole_->Size() - shift_; }
+  bool Read(uint64_t offset, std::span<uint8_t> out) const override {
+    return offset <= Size() && whole_->Read(offset + shift_, out);
+  }
+  bool Unchanged() const override { return whole_->Unchanged(); }
+
+ private:
+  std::shared_ptr<const SourceFile> whole_;
+  uint64_t shift_;
+};
+
 }  // namespace
 
 bool PreadAll(int fd, uint8_t* data, size_t length, uint64_t offset) {
@@ -137,6 +154,11 @@ std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path) {
 
 std::shared_ptr<const SourceFile> MemorySourceFile(Bytes bytes) {
   return std::make_shared<MemoryFile>(std::move(bytes));
+}
+
+std::shared_ptr<const SourceFile> ShiftedSourceFile(std::shared_ptr<const SourceFile> whole, uint64_t shift) {
+  if (shift == 0 || !whole || shift > whole->Size()) return whole;
+  return std::make_shared<ShiftedFile>(std::move(whole), shift);
 }
 
 std::string ReadSourceText(const SourceFile& file, uint64_t offset, size_t length) {

@@ -39,6 +39,10 @@ std::shared_ptr<const SourceFile> OpenSourceFile(const std::string& path);
 // Bytes already in memory, taken over.
 std::shared_ptr<const SourceFile> MemorySourceFile(Bytes bytes);
 
+// The part of `whole` from `shift` on, as a file of its own (offsets count
+// from `shift`); `whole` itself for a shift of 0.
+std::shared_ptr<const SourceFile> ShiftedSourceFile(std::shared_ptr<const SourceFile> whole, uint64_t shift);
+
 // Reads exactly `length` bytes at `offset` of an open descriptor, retrying
 // short reads and EINTR. False at the end of the file or on an error.
 bool PreadAll(int fd, uint8_t* data, size_t length, uint64_t offset);

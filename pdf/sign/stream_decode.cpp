@@ -143,7 +143,8 @@ DecodeStatus UndoPredictor(Bytes& data, int64_t predictor, int64_t colors, int64
 DecodeStatus DecodeStream(std::string_view dictBody, std::span<const uint8_t> raw, Bytes& out,
                           std::string& filter) {
   const std::string_view name = Unwrapped(dictBody, "Filter");
-  if (name.empty()) {
+  // A null filter is no filter (ISO 32000-1 7.3.9: null stands for absent).
+  if (name.empty() || name == "null") {
     out.assign(raw.begin(), raw.end());
     return DecodeStatus::Ok;
   }
@@ -154,7 +155,7 @@ DecodeStatus DecodeStream(std::string_view dictBody, std::span<const uint8_t> ra
   DecodeStatus status = InflateBounded(raw, DecodedLimit(raw.size()), out);
   if (status != DecodeStatus::Ok) return status;
   std::string_view parms = Unwrapped(dictBody, "DecodeParms");
-  if (parms.empty()) return DecodeStatus::Ok;
+  if (parms.empty() || parms == "null") return DecodeStatus::Ok;
   if (parms.size() < 4 || !parms.starts_with("<<")) return DecodeStatus::Unsupported;
   parms = parms.substr(2, parms.size() - 4);
   status = UndoPredictor(out, IntegerOr(parms, "Predictor", 1), IntegerOr(parms, "Colors", 1),

@@ -10,6 +10,10 @@
 
 namespace sign_text {
 
+// Until the update is written encrypted.
+inline constexpr const char* kEncryptedNotYet =
+    "el PDF está cifrado; esta versión aún no firma documentos cifrados.";
+
 // The visible stamp.
 inline constexpr const char* kStampFirstLine = "Firmado electrónicamente por:";
 inline std::string StampDate(std::string_view date) { return Concat({"Fecha: ", date}); }

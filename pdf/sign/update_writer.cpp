@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <map>
 
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
@@ -18,8 +20,7 @@ namespace {
 // generation, keyword, and a two-byte end of line (here " \n"), 20 bytes.
 constexpr int kXrefOffsetDigits = 10;
 constexpr int kXrefGenerationDigits = 5;
-constexpr const char* kXrefFreeHead = "0 1\n0000000000 65535 f \n";
-constexpr uint64_t kXrefFreeGeneration = 65535;
+constexpr int64_t kXrefFreeGeneration = 65535;
 constexpr size_t kHashChunk = 4u << 20;
 // The /ID's second element: this many leading bytes of SHA-256 of the source.
 constexpr size_t kIdBytes = 16;
@@ -68,15 +69,41 @@ std::vector<XrefEntry> SortedEntries(const UpdateWriter& writer) {
   return sorted;
 }
 
-void AppendXrefSection(UpdateWriter& writer) {
-  const std::vector<XrefEntry> sorted = SortedEntries(writer);
-  writer.text += "xref\n";
-  writer.text += kXrefFreeHead;
-  for (const XrefEntry& entry : sorted) {
-    writer.text += FormatInteger(entry.number) + " 1\n";
-    writer.text += FormatPadded(entry.offset, kXrefOffsetDigits) + " " +
-                   FormatPadded(static_cast<uint64_t>(entry.generation), kXrefGenerationDigits) + " n \n";
+// The source's dropped entries as free ones, chained from the head (ISO
+// 32000-1 7.5.4): number -> (next free number, generation for reuse).
+std::map<int64_t, std::pair<int64_t, int64_t>> FreedEntries(const SourcePdf& source) {
+  std::map<int64_t, std::pair<int64_t, int64_t>> freed;
+  for (auto at = source.droppedEntries.begin(); at != source.droppedEntries.end(); ++at) {
+    const auto next = std::next(at);
+    freed[at->first] = {next == source.droppedEntries.end() ? 0 : next->first,
+                        std::min<int64_t>(at->second + 1, kXrefFreeGeneration)};
   }
+  return freed;
+}
+
+int64_t FirstFree(const SourcePdf& source) {
+  return source.droppedEntries.empty() ? 0 : source.droppedEntries.begin()->first;
+}
+
+void AppendXrefSection(UpdateWriter& writer, const SourcePdf& source) {
+  const std::vector<XrefEntry> sorted = SortedEntries(writer);
+  const auto freed = FreedEntries(source);
+  writer.text += "xref\n0 1\n";
+  writer.text += FormatPadded(static_cast<uint64_t>(FirstFree(source)), kXrefOffsetDigits) + " 65535 f \n";
+  auto line = [&](int64_t number, uint64_t field, int64_t generation, char kind) {
+    writer.text += FormatInteger(number) + " 1\n";
+    writer.text += FormatPadded(field, kXrefOffsetDigits) + " " +
+                   FormatPadded(static_cast<uint64_t>(generation), kXrefGenerationDigits) + " " + kind +
+                   " \n";
+  };
+  auto free = freed.begin();
+  for (const XrefEntry& entry : sorted) {
+    for (; free != freed.end() && free->first < entry.number; ++free)
+      line(free->first, static_cast<uint64_t>(free->second.first), free->second.second, 'f');
+    line(entry.number, entry.offset - writer.headerOffset, entry.generation, 'n');
+  }
+  for (; free != freed.end(); ++free)
+    line(free->first, static_cast<uint64_t>(free->second.first), free->second.second, 'f');
 }
 
 void AppendBigEndian(std::string& out, uint64_t value, int width) {
@@ -85,24 +112,38 @@ void AppendBigEndian(std::string& out, uint64_t value, int width) {
 
 // The cross-reference stream (ISO 32000-1 7.5.8) of the update, listing itself
 // too, uncompressed; `dictionary` holds the trailer entries. Returns its offset.
-uint64_t AppendXrefStream(UpdateWriter& writer, int64_t number, const std::string& dictionary) {
+uint64_t AppendXrefStream(UpdateWriter& writer, const SourcePdf& source, int64_t number,
+                          const std::string& dictionary) {
   const uint64_t offset = writer.baseLength + writer.text.size();
   writer.entries.push_back({number, offset, 0});
   const std::vector<XrefEntry> sorted = SortedEntries(writer);
+  const auto freed = FreedEntries(source);
+  uint64_t largest = offset - writer.headerOffset;
+  if (!freed.empty()) largest = std::max(largest, static_cast<uint64_t>(freed.rbegin()->first));
   int width = 1;
-  while (width < 8 && (offset >> (8 * width)) != 0) ++width;
-  // Type 1, offset, generation; the free-list head first.
+  while (width < 8 && (largest >> (8 * width)) != 0) ++width;
+  // Type, offset (or next free number), generation; the free-list head first.
   std::string data;
-  AppendBigEndian(data, 0, 1);
-  AppendBigEndian(data, 0, width);
-  AppendBigEndian(data, kXrefFreeGeneration, 2);
   std::string index = "0 1";
+  auto row = [&](int type, uint64_t field, int64_t generation) {
+    AppendBigEndian(data, static_cast<uint64_t>(type), 1);
+    AppendBigEndian(data, field, width);
+    AppendBigEndian(data, static_cast<uint64_t>(generation), 2);
+  };
+  row(0, static_cast<uint64_t>(FirstFree(source)), kXrefFreeGeneration);
+  auto free = freed.begin();
+  auto freeRows = [&](int64_t below) {
+    for (; free != freed.end() && free->first < below; ++free) {
+      row(0, static_cast<uint64_t>(free->second.first), free->second.second);
+      index += " " + FormatInteger(free->first) + " 1";
+    }
+  };
   for (const XrefEntry& entry : sorted) {
-    AppendBigEndian(data, 1, 1);
-    AppendBigEndian(data, entry.offset, width);
-    AppendBigEndian(data, static_cast<uint64_t>(entry.generation), 2);
+    freeRows(entry.number);
+    row(1, entry.offset - writer.headerOffset, entry.generation);
     index += " " + FormatInteger(entry.number) + " 1";
   }
+  freeRows(kMaxObjectNumber + 1);
   writer.text += ObjectHeader(number);
   writer.text += "<< /Type /XRef" + dictionary + " /W [1 " + FormatInteger(width) + " 2] /Index [" + index +
                  "] /Length " + FormatInteger(static_cast<int64_t>(data.size())) + " >>\nstream\n";
@@ -173,6 +214,7 @@ ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages
 UpdateWriter BeginUpdate(const SourcePdf& source) {
   UpdateWriter writer;
   writer.baseLength = source.size();
+  writer.headerOffset = source.headerOffset;
   // Keeps the first appended header off the source's last line.
   uint8_t last = '\n';
   if (writer.baseLength > 0 && source.file->Read(writer.baseLength - 1, {&last, 1}) && last != '\r' &&
@@ -356,13 +398,14 @@ void FinishUpdate(UpdateWriter& writer, const SourcePdf& source, const ObjectNum
                               CarriedTrailerEntries(source.trailer);
   uint64_t xrefOffset = 0;
   if (numbers.xrefStream > 0) {
-    xrefOffset = AppendXrefStream(writer, numbers.xrefStream, entries);
+    xrefOffset = AppendXrefStream(writer, source, numbers.xrefStream, entries);
   } else {
     xrefOffset = writer.baseLength + writer.text.size();
-    AppendXrefSection(writer);
+    AppendXrefSection(writer, source);
     writer.text += "trailer\n<<" + entries + " >>\n";
   }
-  writer.text += "startxref\n" + FormatInteger(static_cast<int64_t>(xrefOffset)) + "\n%%EOF\n";
+  writer.text +=
+      "startxref\n" + FormatInteger(static_cast<int64_t>(xrefOffset - writer.headerOffset)) + "\n%%EOF\n";
 }
 
 bool WriteAllToFd(int fd, std::span<const uint8_t> bytes) {

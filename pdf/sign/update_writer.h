@@ -24,7 +24,10 @@ struct XrefEntry {
 };
 
 struct UpdateWriter {
-  uint64_t baseLength = 0;         // source length; offsets count from the source start
+  uint64_t baseLength = 0;  // source length; offsets count from the source start
+  // Bytes before the source's header: the cross-reference section counts its
+  // offsets from the header, as the source's own sections do.
+  uint64_t headerOffset = 0;
   std::string text;                // the update, following the source bytes
   std::vector<XrefEntry> entries;  // one per appended object, in appending order
 

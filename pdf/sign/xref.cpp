@@ -29,6 +29,8 @@ constexpr uint64_t kMaxTableText = 20 * uint64_t{kMaxObjectNumber + 1} + (64u <<
 // ISO 32000-1 7.5.8.2: a /W field is at most a few bytes; 8 holds any offset.
 constexpr int64_t kMaxFieldWidth = 8;
 constexpr int64_t kMaxGeneration = 65535;
+// Where an entry with a negative offset points: outside every file.
+constexpr uint64_t kNoOffset = ~uint64_t{0};
 
 enum class Parse { Done, Failed, More };
 
@@ -47,8 +49,8 @@ bool ReadIntegerArray(std::string_view value, std::vector<int64_t>& out) {
 
 // The entries of a classic table and its trailer body, from the text at the
 // section's offset. More: the window ended before the trailer did.
-Parse ParseTable(std::string_view text, bool wholeRest, uint64_t fileSize, Entries& entries,
-                 std::string& trailer, std::string& error) {
+Parse ParseTable(std::string_view text, bool wholeRest, Entries& entries, std::string& trailer,
+                 std::string& error) {
   size_t p = SkipSpace(text, 0);
   if (!StartsWithAt(text, p, "xref")) return Parse::Failed;
   const size_t keyword = text.find("trailer", p + 4);
@@ -74,12 +76,11 @@ Parse ParseTable(std::string_view text, bool wholeRest, uint64_t fileSize, Entri
       Entry entry;
       entry.inUse = table[p++] == 'n';
       if (entry.inUse) {
-        if (offset < 0 || static_cast<uint64_t>(offset) >= fileSize) {
-          error = Damaged(kXrefOutside);
-          return Parse::Failed;
-        }
         if (generation < 0 || generation > kMaxGeneration) return Parse::Failed;
-        entry.location.offset = static_cast<uint64_t>(offset);
+        // An offset outside the file is kept: the loader decides whether
+        // anything needs the object (writers leave entries of unused objects
+        // at 0 or beyond the end).
+        entry.location.offset = offset < 0 ? kNoOffset : static_cast<uint64_t>(offset);
         entry.location.generation = generation;
       }
       entries.emplace_back(first + i, entry);
@@ -95,7 +96,7 @@ bool ReadTableSection(const SourceFile& file, uint64_t offset, Entries& entries,
   while (true) {
     const std::string text = ReadSourceText(file, offset, static_cast<size_t>(std::min(window, rest)));
     entries.clear();
-    const Parse parse = ParseTable(text, window >= rest, file.Size(), entries, trailer, error);
+    const Parse parse = ParseTable(text, window >= rest, entries, trailer, error);
     if (parse != Parse::More) return parse == Parse::Done;
     if (window >= kMaxTableText) return false;
     window = std::min(window * 4, kMaxTableText);
@@ -109,7 +110,7 @@ uint64_t BigEndian(const uint8_t* data, int64_t width) {
 }
 
 // The rows of a decoded cross-reference stream (ISO 32000-1 Table 18).
-bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_t fileSize, Entries& entries,
+bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, Entries& entries,
                    std::string& error) {
   int64_t size = 0;
   if (!DictInteger(dict, "Size", size) || size < 0) return false;
@@ -144,22 +145,18 @@ bool StreamEntries(std::string_view dict, std::span<const uint8_t> data, uint64_
       const uint64_t third = BigEndian(at + w[0] + w[1], w[2]);
       Entry entry;
       if (type == 1) {
-        if (second >= fileSize) {
-          error = Damaged(kXrefOutside);
-          return false;
-        }
         if (third > static_cast<uint64_t>(kMaxGeneration)) return false;
         entry.inUse = true;
         entry.location.offset = second;
         entry.location.generation = static_cast<int64_t>(third);
       } else if (type == 2) {
-        if (second < 1 || second > static_cast<uint64_t>(kMaxObjectNumber) ||
-            third > static_cast<uint64_t>(kMaxObjectNumber))
-          return false;
+        // A stream number no object can have (0, or past the limit) is kept
+        // like an offset outside the file: the loader drops the entry when
+        // nothing refers to its object. The index is only a hint.
         entry.inUse = true;
         entry.location.kind = ObjectKind::Compressed;
-        entry.location.stream = static_cast<int64_t>(second);
-        entry.location.index = static_cast<int64_t>(third);
+        entry.location.stream = static_cast<int64_t>(std::min<uint64_t>(second, kMaxObjectNumber + 1));
+        entry.location.index = static_cast<int64_t>(std::min<uint64_t>(third, kMaxObjectNumber));
       }
       // Type 0 is free; other types stand for the null object (7.5.8.3).
       entries.emplace_back(first + i, entry);
@@ -189,7 +186,7 @@ bool ReadStreamSection(const SourceFile& file, uint64_t offset, std::string& dic
     case DecodeStatus::Unsupported: error = Unsupported(filter); return false;
     case DecodeStatus::Corrupt: return false;
   }
-  return StreamEntries(dict, data, file.Size(), entries, error);
+  return StreamEntries(dict, data, entries, error);
 }
 
 // A hybrid section: the table's entries in use win; the stream adds the

@@ -154,7 +154,7 @@ Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int
 }
 
 Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
-                         int64_t root, const std::string& trailerExtra) {
+                         int64_t root, const std::string& trailerExtra, const PackedUpdateOptions& options) {
   const std::string text = AsText(pdf);
   const size_t keyword = text.rfind("startxref");
   if (keyword == std::string::npos) throw std::runtime_error("no startxref");
@@ -165,12 +165,14 @@ Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, 
   Bytes out = pdf;
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
   const int64_t stream = next, xref = next + 1;
+  const bool compress = options.compress && !options.filterNull;
   std::map<int64_t, Row> rows;
   // Streams cannot go into an object stream: they are written as they are.
   std::vector<std::pair<int64_t, std::string>> packed;
   for (const auto& [number, body] : objects) {
     if (body.find("\nstream\n") == std::string::npos) {
-      rows[number] = {2, static_cast<uint64_t>(stream), packed.size()};
+      rows[number] = {2, static_cast<uint64_t>(stream),
+                      packed.size() + static_cast<uint64_t>(options.indexShift)};
       packed.emplace_back(number, body);
     } else {
       rows[number] = {1, out.size(), 0};
@@ -178,15 +180,24 @@ Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, 
     }
   }
   rows[stream] = {1, out.size(), 0};
-  Append(out, Num(stream) + " 0 obj\n" + ObjectStream(packed, true) + "\nendobj\n");
+  std::string objectStream = ObjectStream(packed, compress);
+  if (options.filterNull) objectStream.insert(2, " /Filter null");
+  Append(out, Num(stream) + " 0 obj\n" + objectStream + "\nendobj\n");
   const uint64_t xrefAt = out.size();
   rows[xref] = {1, xrefAt, 0};
-  Append(out, Num(xref) + " 0 obj\n" +
-                  XrefStreamObject(rows,
-                                   " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R /Prev " +
-                                       Num(prev) + trailerExtra,
-                                   true, 12) +
-                  "\nendobj\nstartxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
+  const std::string trailer =
+      " /Size " + Num(xref + 1) + " /Root " + Num(root) + " 0 R /Prev " + Num(prev) + trailerExtra;
+  std::string xrefStream = XrefStreamObject(
+      rows, options.hybridEmptyTable ? " /Size " + Num(xref + 1) : trailer, compress, compress ? 12 : 1);
+  if (options.filterNull) xrefStream.insert(2, " /Filter null");
+  Append(out, Num(xref) + " 0 obj\n" + xrefStream + "\nendobj\n");
+  if (!options.hybridEmptyTable) {
+    Append(out, "startxref\n" + Num(static_cast<int64_t>(xrefAt)) + "\n%%EOF\n");
+    return out;
+  }
+  const uint64_t tableAt = out.size();
+  Append(out, "xref\n0 0\ntrailer\n<<" + trailer + " /XRefStm " + Num(static_cast<int64_t>(xrefAt)) +
+                  " >>\nstartxref\n" + Num(static_cast<int64_t>(tableAt)) + "\n%%EOF\n");
   return out;
 }
 

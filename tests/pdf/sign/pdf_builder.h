@@ -78,11 +78,21 @@ Bytes BuildPacked(const PdfBuilder& builder, int64_t root, const std::vector<int
 // the new trailer's extra content besides /Size, /Prev and /Root.
 Bytes AppendUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
                    int64_t root, const std::string& trailerExtra = "");
+// How AppendPackedUpdate writes, with the habits of some writers.
+struct PackedUpdateOptions {
+  bool compress = true;     // Flate (the cross-reference stream with PNG Up)
+  bool filterNull = false;  // uncompressed, and both streams say /Filter null
+  int64_t indexShift = 0;   // added to the position each entry gives within the object stream
+  // The cross-reference stream is named by /XRefStm of an empty classic
+  // table ("xref 0 0"), which startxref points at.
+  bool hybridEmptyTable = false;
+};
 // The same update with its objects in an object stream (streams written
 // plainly beside it) and a compressed cross-reference stream (how tools that
 // write xref streams append).
 Bytes AppendPackedUpdate(const Bytes& pdf, const std::vector<std::pair<int64_t, std::string>>& objects,
-                         int64_t root, const std::string& trailerExtra = "");
+                         int64_t root, const std::string& trailerExtra = "",
+                         const PackedUpdateOptions& options = {});
 // zlib's compress() of the bytes (for fixtures of compressed streams).
 std::string Deflate(const std::string& data);
 

@@ -84,9 +84,9 @@ TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
        "no se pudo leer el trailer del PDF (xref ilegible)."},
       {"xref without trailer", "%PDF-1.4\nxref\n0 1\nstartxref\n9\n%%EOF\n",
        "no se pudo leer el trailer del PDF (xref ilegible)."},
-      {"encrypted", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
-       "el PDF está cifrado; este motor no firma documentos cifrados. Ábralo con su contraseña, "
-       "guárdelo sin cifrar y firme esa copia."},
+      {"encrypted, no /Encrypt dictionary", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
+       "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, con "
+       "contraseña); no se puede firmar."},
       {"no /Root", Wrap(kGoodObjects, " /Size 4"), "el trailer del PDF no tiene /Root."},
       {"/Root generation 1", Wrap(kGoodObjects, " /Root 1 1 R"), "el trailer del PDF no tiene /Root."},
       {"no object at all", Wrap("", " /Root 1 0 R"), catalog},
@@ -210,6 +210,82 @@ TEST(LoadSourcePdf, ReadsObjectsOnlyWhereTheCrossReferencePoints) {
   EXPECT_EQ(loaded.pdf.index.at(3).offset,
             AsText(AsBytes(Wrap(objects, ""))).find("3 0 obj\n<< /Type /Page /Parent 2 0 R /C"));
   EXPECT_EQ(loaded.pdf.pages, std::vector<int64_t>{3});
+}
+
+// Entries that lead nowhere are dropped when nothing refers to their object,
+// and stay damage when something does; nesting is bounded where qpdf bounds it.
+TEST(LoadSourcePdf, EntriesThatLeadNowhereAndDeepNesting) {
+  const std::string damaged =
+      "el PDF está dañado (la tabla de referencias cruzadas no lleva a los objetos que "
+      "nombra); ábralo y guárdelo de nuevo con su programa de origen antes de firmar.";
+  const std::string deep =
+      "el PDF está dañado (un objeto tiene más de 500 niveles de listas y diccionarios, uno "
+      "dentro de otro); ábralo y guárdelo de nuevo con su programa de origen antes de firmar.";
+  auto withEntry = [](const std::string& objects, const std::string& line, const std::string& trailer) {
+    std::string text = Wrap(objects, trailer);
+    text.insert(text.rfind("trailer\n"), line);
+    return text;
+  };
+  auto nested = [](size_t depth) {
+    return kGoodObjects + "4 0 obj\n" + std::string(depth, '[') + std::string(depth, ']') + "\nendobj\n";
+  };
+  const struct {
+    const char* name;
+    std::string file;
+    std::string error;  // empty: loads
+    std::map<int64_t, int64_t> dropped;
+  } cases[] = {
+      {"unused, offset 0",
+       withEntry(kGoodObjects, "7 1\n0000000000 00000 n \n", " /Size 8 /Root 1 0 R"),
+       "",
+       {{7, 0}}},
+      {"unused, past the end",
+       withEntry(kGoodObjects, "7 1\n0099999999 00003 n \n", " /Size 8 /Root 1 0 R"),
+       "",
+       {{7, 3}}},
+      {"unused, at another object",
+       withEntry(kGoodObjects, "7 1\n0000000009 00000 n \n", " /Size 8 /Root 1 0 R"),
+       "",
+       {{7, 0}}},
+      {"referenced by the trailer",
+       withEntry(kGoodObjects, "7 1\n0000000000 00000 n \n", " /Size 8 /Root 1 0 R /Info 7 0 R"),
+       damaged,
+       {}},
+      {"referenced by an object",
+       withEntry(kGoodObjects + "5 0 obj\n<< /Next [(7 0 R) 7 0 R] >>\nendobj\n",
+                 "7 1\n0000000000 00000 n \n", " /Size 8 /Root 1 0 R"),
+       damaged,
+       {}},
+      {"only named inside a string and a comment",
+       withEntry(kGoodObjects + "5 0 obj\n<< /Note (7 0 R) % 7 0 R\n>>\nendobj\n",
+                 "7 1\n0000000000 00000 n \n", " /Size 8 /Root 1 0 R"),
+       "",
+       {{7, 0}}},
+      {"500 levels", Wrap(nested(500), " /Size 5 /Root 1 0 R"), "", {}},
+      {"501 levels", Wrap(nested(501), " /Size 5 /Root 1 0 R"), deep, {}},
+      {"100000 levels", Wrap(nested(100000), " /Size 5 /Root 1 0 R"), deep, {}},
+  };
+  for (const auto& c : cases) {
+    const Loaded loaded = Load(c.file);
+    EXPECT_EQ(loaded.ok, c.error.empty()) << c.name;
+    EXPECT_EQ(loaded.error, c.error) << c.name;
+    if (!loaded.ok) continue;
+    EXPECT_EQ(loaded.pdf.droppedEntries, c.dropped) << c.name;
+    EXPECT_EQ(loaded.pdf.index.count(7), 0u) << c.name;
+    EXPECT_EQ(loaded.pdf.pages, std::vector<int64_t>{3}) << c.name;
+  }
+}
+
+// Offsets count from the header when bytes come before it, as viewers count.
+TEST(LoadSourcePdf, BytesBeforeTheHeaderShiftEveryOffset) {
+  const std::string pdf = Wrap(kGoodObjects, " /Size 4 /Root 1 0 R");
+  const std::string lead(1000, 'x');
+  const Loaded loaded = Load(lead + pdf);
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.pdf.headerOffset, 1000u);
+  EXPECT_EQ(loaded.pdf.size(), lead.size() + pdf.size());
+  EXPECT_EQ(loaded.pdf.pages, std::vector<int64_t>{3});
+  EXPECT_EQ(Load(std::string(1025, 'x') + pdf).error, "doc.pdf no es un PDF.");
 }
 
 TEST(ReadObjectDict, TakesTheDictionaryOfDictionariesAndStreamsOnly) {

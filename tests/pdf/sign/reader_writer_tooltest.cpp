@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pdf/sign/encryption.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/update_writer.h"
@@ -126,44 +127,81 @@ TEST_F(ToolTest, FilesRewrittenByQpdfLoadAndTakeOurUpdate) {
   }
 }
 
-TEST_F(ToolTest, RefusesEncryptedFilesSayingWhatToDo) {
-  testpdf::WriteFile(Path("base.pdf"), MakePdf(TwoPages()));
-  ASSERT_EQ(
-      Shell("qpdf --encrypt user owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("aes.pdf")))
-          .status,
-      0);
-  ASSERT_EQ(
-      Shell("qpdf --encrypt '' owner 256 -- " + Quote(Path("base.pdf")) + " " + Quote(Path("owner.pdf")))
-          .status,
-      0);
-  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt '' owner 128 --use-aes=n -- " +
-                  Quote(Path("base.pdf")) + " " + Quote(Path("rc4.pdf")))
-                .status,
-            0);
-  ASSERT_EQ(Shell("qpdf --allow-weak-crypto --encrypt user owner 40 -- " + Quote(Path("base.pdf")) + " " +
-                  Quote(Path("rc4-user.pdf")))
-                .status,
-            0);
-  ASSERT_EQ(Shell("qpdf --encrypt '' owner 128 --use-aes=y -- " + Quote(Path("base.pdf")) + " " +
-                  Quote(Path("aes128.pdf")))
-                .status,
-            0);
+// Files encrypted by qpdf with every method of the standard security handler,
+// with only an owner password and with a user password, open with the
+// password that opens them in viewers; strings and streams read decrypted,
+// inside object streams too.
+TEST_F(ToolTest, ReadsEncryptedFilesOfEveryMethod) {
+  PdfOptions options = TwoPages();
+  options.extraObjects = {{20, "<< /Title (Contrato cifrado) /Author <416E61> >>"}};
+  options.trailerExtra = " /Info 20 0 R";
+  testpdf::WriteFile(Path("base.pdf"), MakePdf(options));
   const struct {
-    const char* file;
-    bool ownerOnly;
-  } cases[] = {{"aes.pdf", false},
-               {"owner.pdf", true},
-               {"rc4.pdf", true},
-               {"rc4-user.pdf", false},
-               {"aes128.pdf", true}};
-  for (const auto& c : cases) {
-    SourcePdf pdf;
-    std::string error;
-    EXPECT_FALSE(LoadSourcePdf(Path(c.file), pdf, error)) << c.file;
-    EXPECT_TRUE(error.starts_with("el PDF está cifrado; este motor no firma documentos cifrados.")) << error;
-    EXPECT_EQ(error.find("contraseña de propietario") != std::string::npos, c.ownerOnly)
-        << c.file << ": " << error;
+    const char* name;
+    const char* flags;  // after "qpdf --encrypt U O"
+    int64_t revision;
+  } methods[] = {
+      {"rc4-40", "40 --", 2},
+      {"rc4-128", "128 --use-aes=n --", 3},
+      {"aes-128", "128 --use-aes=y -- --object-streams=generate", 4},
+      {"aes-256-r5", "256 --force-R5 --", 5},
+      {"aes-256", "256 -- --object-streams=generate", 6},
+  };
+  for (const auto& method : methods) {
+    for (const std::string user : {"", "usuario"}) {
+      SCOPED_TRACE(std::string(method.name) + (user.empty() ? " owner only" : " user password"));
+      const std::string file = Path(std::string(method.name) + user + ".pdf");
+      const ShellRun made = Shell("qpdf --allow-weak-crypto --encrypt " + Quote(user) + " propietario " +
+                                  method.flags + " " + Quote(Path("base.pdf")) + " " + Quote(file));
+      ASSERT_TRUE(made.status == 0 || made.status == 3) << made.output;
+      SourcePdf pdf;
+      std::string error;
+      EXPECT_EQ(LoadSourcePdf(file, pdf, error), user.empty()) << error;
+      if (!user.empty()) {
+        EXPECT_EQ(error,
+                  "el PDF está protegido con una contraseña de apertura; indique la contraseña del "
+                  "documento para abrirlo.");
+      }
+      // A wrong password only matters when one is needed.
+      EXPECT_EQ(LoadSourcePdf(file, pdf, error, "mala"), user.empty());
+      if (!user.empty()) {
+        EXPECT_EQ(error, "la contraseña del documento no es correcta.");
+      }
+      for (const std::string& password : {user, std::string("propietario")}) {
+        SCOPED_TRACE(password);
+        ASSERT_TRUE(LoadSourcePdf(file, pdf, error, password)) << error;
+        ASSERT_NE(pdf.crypt, nullptr);
+        EXPECT_EQ(pdf.crypt->revision, method.revision);
+        EXPECT_EQ(pdf.crypt->openedWithoutPassword, user.empty());
+        EXPECT_EQ(pdf.pages.size(), 2u);
+        std::string info;
+        int64_t infoObject = 0;  // qpdf numbers the objects anew
+        ASSERT_TRUE(GetReference(pdf.trailer, "Info", infoObject));
+        ASSERT_TRUE(ReadObjectDict(pdf, infoObject, info));
+        std::string title, author;
+        EXPECT_TRUE(PdfStringBytes(DictValue(info, "Title"), title));
+        EXPECT_TRUE(PdfStringBytes(DictValue(info, "Author"), author));
+        EXPECT_EQ(title, "Contrato cifrado");
+        EXPECT_EQ(author, "Ana");
+        std::string page;
+        int64_t contents = 0;
+        Bytes content;
+        ASSERT_TRUE(ReadObjectDict(pdf, pdf.pages[1], page));
+        ASSERT_TRUE(GetReference(page, "Contents", contents));
+        ASSERT_TRUE(ReadObjectStream(pdf, contents, content));
+        EXPECT_NE(testpdf::AsText(content).find("(Pagina 2) Tj"), std::string::npos);
+      }
+    }
   }
+  // Another security handler cannot be opened.
+  std::string text = testpdf::AsText(testpdf::ReadFile(Path("aes-256.pdf")));
+  text.replace(text.find("/Filter /Standard"), 17, "/Filter /PubSecXY");  // same length
+  SourcePdf pdf;
+  std::string error;
+  EXPECT_FALSE(LoadSourcePdfBytes(testpdf::AsBytes(text), "x.pdf", pdf, error));
+  EXPECT_EQ(error,
+            "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, "
+            "con contraseña); no se puede firmar.");
 }
 
 // The stamp's embedded font maps its glyphs back to text, so accented names

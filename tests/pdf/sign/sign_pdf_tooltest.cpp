@@ -973,3 +973,62 @@ INSTANTIATE_TEST_SUITE_P(RealProducers, ProducerStamp,
                                            producers::Producer::Chromium, producers::Producer::Scan,
                                            producers::Producer::OcrMyPdf),
                          [](const auto& info) { return producers::Name(info.param); });
+
+// Habits of writers that viewers accept, each shown by a fixture of our
+// builder: signed visibly, then every validator accepts the copy and the page
+// text stays the source's.
+TEST_F(SignPdfTool, WritersHabitsThatViewersAcceptAreSigned) {
+  const Bytes base = MakePdf(testpdf::PdfOptions{});
+  const Bytes streamBase = [] {
+    testpdf::PdfOptions options;
+    options.xref = testpdf::Xref::Stream;
+    return MakePdf(options);
+  }();
+  auto withEntry = [&](const std::string& line) {
+    std::string text = testpdf::AsText(base);
+    text.insert(text.rfind("trailer\n"), line);
+    return testpdf::AsBytes(text);
+  };
+  auto leading = [](const Bytes& pdf) {
+    Bytes out = testpdf::AsBytes("Content-Type: application/pdf\r\nContent-Length: 999\r\n\r\n");
+    out.insert(out.end(), pdf.begin(), pdf.end());
+    return out;
+  };
+  // The update's catalog lives in its object stream: signing must read it there.
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R /Lang (es-ES) >>";
+  testpdf::PackedUpdateOptions hybrid, shifted, nullFilter;
+  hybrid.hybridEmptyTable = true;
+  shifted.indexShift = 1;
+  nullFilter.filterNull = true;
+  const struct {
+    const char* name;
+    Bytes file;
+    bool mutoolReads;  // mupdf repairs a file with bytes before its header, and then cannot verify
+  } habits[] = {
+      {"an unused entry at offset 0", withEntry("7 1\n0000000000 00000 n \n"), true},
+      {"an unused entry past the end", withEntry("7 1\n0099999999 00000 n \n"), true},
+      {"a hybrid update with an empty table",
+       testpdf::AppendPackedUpdate(base, {{1, catalog}}, 1, "", hybrid), true},
+      {"a type-2 entry with the wrong index",
+       testpdf::AppendPackedUpdate(base, {{1, catalog}}, 1, "", shifted), true},
+      {"/Filter null", testpdf::AppendPackedUpdate(base, {{1, catalog}}, 1, "", nullFilter), true},
+      {"bytes before the header", leading(base), false},
+      {"bytes before a cross-reference stream file", leading(streamBase), false},
+  };
+  int n = 0;
+  for (const auto& habit : habits) {
+    SCOPED_TRACE(habit.name);
+    const std::string source = dir_ + "/habit" + std::to_string(++n) + ".pdf";
+    const std::string output = dir_ + "/signed" + std::to_string(n) + ".pdf";
+    WriteFile(source, habit.file);
+    const SignResult result = Sign(source, output);
+    ASSERT_TRUE(result.isSigned) << result.error;
+    EXPECT_TRUE(StartsWith(ReadFile(output), habit.file));
+    ExpectValidSignatures(output, 1);
+    const std::string pdfsig = Shell("pdfsig " + Q(output)).output;
+    EXPECT_EQ(CountOf(pdfsig, "Total document signed"), 1u) << pdfsig;
+    if (habit.mutoolReads) ExpectMutoolVerifies(output, 1);
+    EXPECT_EQ(SourceText(output), SourceText(source));
+    EXPECT_NE(SourceText(source), "");
+  }
+}
