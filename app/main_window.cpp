@@ -193,6 +193,9 @@ bool CMainWindow::OnCreate() {
       view_->SetZoom(Lx::ZoomMode::Percent, percent);
   }
   view_->OnZoomChanged([this] { UpdateZoomBox(); });
+  view_->OnRenderPending([this] {
+    if (!renderPolling_) renderPolling_ = SetTimer(kRenderPollTimer, kRenderPollMs);
+  });
   // Created after the view: its list opens over the page.
   CreateZoomControls();
   UpdateZoomBox();
@@ -235,14 +238,10 @@ void CMainWindow::PreloadStartupDocument() {
     scale = gdkScale[0] - '0';
   }
   const int32_t width = Lx::CPdfView::RenderWidthFor(ViewRect(rect_.width, rect_.height), scale);
-  startupLoad_ = OpenPopplerDocumentAsync(path, 0, width, toolkitStarted_.get_future().share());
+  startupLoad_ = OpenPopplerDocumentAsync(path, 0, width);
 }
 
-void CMainWindow::ToolkitStarted() {
-  if (toolkitStartedSet_) return;
-  toolkitStartedSet_ = true;
-  toolkitStarted_.set_value();
-}
+void CMainWindow::ToolkitStarted() { toolkitStartedSet_ = true; }
 
 // The start-up document, else a hint.
 void CMainWindow::OpenStartupDocument() {
@@ -326,6 +325,13 @@ void CMainWindow::StartSignatureCheck(const std::string& path) {
 }
 
 void CMainWindow::OnTimer(uint32_t id) {
+  if (id == kRenderPollTimer) {
+    if (view_ == nullptr || !view_->PollRender()) {
+      KillTimer(kRenderPollTimer);
+      renderPolling_ = false;
+    }
+    return;
+  }
   if (id != kSignatureCheckTimer) return;
   FileReport report;
   if (!signatureCheck_.TakeResult(report)) return;

@@ -52,6 +52,10 @@ class CMainWindow : public Lx::CWindow {
   // How often the window looks whether the signatures' check has finished.
   static constexpr uint32_t kSignatureCheckTimer = 41;
   static constexpr uint32_t kSignatureCheckPollMs = 100;
+  // While a page is rendered in the background: a look every few
+  // milliseconds, well under a frame, so the sharp page shows as it is ready.
+  static constexpr uint32_t kRenderPollTimer = 42;
+  static constexpr uint32_t kRenderPollMs = 4;
 
   // Opens a document in the view; the status line shows its path, or the
   // reason in red when it cannot be opened.
@@ -96,7 +100,7 @@ class CMainWindow : public Lx::CWindow {
   // thread, so the tools run while GTK starts and builds the window; OnCreate
   // then takes the result instead of running them itself. Call before Create.
   void PreloadStartupDocument();
-  // Called once the toolkit has started: the preload may now decode its page.
+  // Called once the toolkit has started: too late to preload from then on.
   void ToolkitStarted();
 
   const Palette& GetPalette() const { return palette_; }
@@ -178,8 +182,6 @@ class CMainWindow : public Lx::CWindow {
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;
   std::string startupLoadPath_;
-  // Declared after startupLoad_, so destroyed before it: a preload still
-  // waiting for this is released instead of being waited for forever.
-  std::promise<void> toolkitStarted_;
+  bool renderPolling_ = false;  // kRenderPollTimer runs
   bool toolkitStartedSet_ = false;
 };

@@ -2,8 +2,10 @@
 #pragma once
 // The page view's only view of a PDF: a page count and pages rendered as
 // plain RGBA pixels. The poppler-utils renderer implements it; tests use fakes.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -38,6 +40,21 @@ class IDocument {
   // A hint that RenderPage(page, width) is likely next; a document may
   // render it ahead on a worker. Ignores pages outside the document.
   virtual void Prefetch(int32_t page, int32_t width) { (void)page, (void)width; }
+
+  // Rendering in the background, for a view that must not wait: Request
+  // asks for `page` at `width` before any hint of Prefetch; Ready tells
+  // whether RenderPage(page, width) would answer at once; WaitForAny waits
+  // at most `wait` until one of `widths` of `page` is ready. A document that
+  // renders in the foreground keeps the defaults (always ready).
+  virtual bool RendersInBackground() const { return false; }
+  virtual void Request(int32_t page, int32_t width) { (void)page, (void)width; }
+  virtual bool Ready(int32_t page, int32_t width) {
+    (void)page, (void)width;
+    return true;
+  }
+  virtual void WaitForAny(int32_t page, const std::vector<int32_t>& widths, std::chrono::milliseconds wait) {
+    (void)page, (void)widths, (void)wait;
+  }
 };
 
 }  // namespace Lx::Pdf

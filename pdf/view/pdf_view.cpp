@@ -41,6 +41,11 @@ constexpr int32_t kPageScrollNumerator = 4;
 constexpr int32_t kPageScrollDenominator = 5;
 // Shown when the document cannot tell a page's size: A4 portrait, in points.
 constexpr Pdf::PageSize kA4Points{595.276, 841.89};
+// How long a page not seen yet is waited for before a smaller render is
+// shown in its place, how much smaller that is, and how long it may take.
+constexpr std::chrono::milliseconds kFrame{16};
+constexpr int32_t kPreviewDivisor = 4;
+constexpr std::chrono::milliseconds kPreviewWait{5000};
 
 void DrawCenteredMessage(CCanvas& canvas, const std::string& text, const Rect& r) {
   if (text.empty()) return;
@@ -87,6 +92,7 @@ CPdfView* AddPdfView(CWindow& window, const Rect& r) {
 CPdfView::~CPdfView() {
   pageChanged_ = nullptr;
   zoomChanged_ = nullptr;
+  renderPending_ = nullptr;
   document_.reset();
 }
 
@@ -181,15 +187,89 @@ void CPdfView::ShowImage(std::shared_ptr<const Pdf::PageImage> image, int32_t wi
   cachedWidth_ = width;
 }
 
-// The pages next to the one shown are the likely next ones: the document may
-// render them ahead, so that paging does not wait for the renderer.
-void CPdfView::PrefetchNeighbours(int32_t width) {
-  for (const int32_t page : {currentPage_ + 1, currentPage_ - 1}) {
-    if (page < 0 || page >= pageCount_) continue;
-    bool cached = false;
-    for (const CachedImage& c : cache_) cached = cached || (c.page == page && c.width == width);
-    if (!cached) document_->Prefetch(page, width);
+// What is likely next: the pages beside the one shown, and the shown page at
+// the next zoom steps, so that paging and zooming find their image ready.
+void CPdfView::PrefetchAround(int32_t width) {
+  const auto cached = [this](int32_t page, int32_t w) {
+    for (const CachedImage& c : cache_) {
+      if (c.page == page && c.width == w) return true;
+    }
+    return false;
+  };
+  const Pdf::PageSize known = document_->PageSizeOf(currentPage_);
+  const double pointsWide = known.width > 0 ? known.width : kA4Points.width;
+  const int32_t percent = ZoomPercent();
+  int32_t zoomWidths[2] = {0, 0};
+  const int32_t steps[2] = {G::ZoomStepBelow(percent), G::ZoomStepAbove(percent)};
+  for (int i = 0; i < 2; ++i) {
+    const int32_t w =
+        G::RenderWidth(static_cast<int32_t>(std::lround(G::ZoomedWidth(pointsWide, steps[i]) * scale_)));
+    // A step far larger than the page shown now costs more than it saves.
+    if (steps[i] != percent && w != width && w <= 2 * width + 16 && !cached(currentPage_, w))
+      zoomWidths[i] = w;
   }
+  // Hints are taken newest first: the step in, then the next page.
+  if (zoomWidths[0] > 0) document_->Prefetch(currentPage_, zoomWidths[0]);
+  for (const int32_t page : {currentPage_ - 1, currentPage_ + 1}) {
+    if (page >= 0 && page < pageCount_ && !cached(page, width)) document_->Prefetch(page, width);
+  }
+  if (zoomWidths[1] > 0) document_->Prefetch(currentPage_, zoomWidths[1]);
+}
+
+// An image of the shown page at another width, drawn scaled (a little soft)
+// while the sharp one is made: the one on the paper, else the widest cached.
+std::optional<CPdfView::CachedImage> CPdfView::StandIn() const {
+  if (shown_ && cachedPage_ == currentPage_) return CachedImage{currentPage_, cachedWidth_, shown_};
+  std::optional<CachedImage> best;
+  for (const CachedImage& c : cache_) {
+    if (c.page == currentPage_ && (!best || c.width > best->width)) best = c;
+  }
+  return best;
+}
+
+// With a document that renders in the background, a page not ready yet is
+// shown from a stand-in while the sharp image is made: at once after a zoom
+// step, and after a jump as soon as a smaller render is there (if the sharp
+// one takes longer than a frame). False when the sharp one must be waited for.
+bool CPdfView::ShowStandIn(int32_t width) {
+  if (!document_->RendersInBackground()) return false;
+  document_->Request(currentPage_, width);
+  if (document_->Ready(currentPage_, width)) return false;
+  std::optional<CachedImage> standIn = StandIn();
+  if (!standIn) {
+    document_->WaitForAny(currentPage_, {width}, kFrame);
+    const int32_t small = G::RenderWidth(width / kPreviewDivisor);
+    if (document_->Ready(currentPage_, width) || small >= width) return false;
+    document_->Request(currentPage_, small);
+    document_->WaitForAny(currentPage_, {width, small}, kPreviewWait);
+    if (document_->Ready(currentPage_, width) || !document_->Ready(currentPage_, small)) return false;
+    auto image = std::make_shared<Pdf::PageImage>();
+    std::string error;
+    if (!document_->RenderPage(currentPage_, small, *image, error) || image->pixels.empty()) return false;
+    StoreCached(currentPage_, small, image);
+    standIn = CachedImage{currentPage_, small, std::move(image)};
+  }
+  if (pendingWidth_ != width) pendingSince_ = std::chrono::steady_clock::now();
+  pendingWidth_ = width;
+  if (standIn->image != shown_ || cachedWidth_ != standIn->width) {
+    shown_ = standIn->image;
+    cachedPage_ = currentPage_;
+    cachedWidth_ = standIn->width;
+  }
+  if (renderPending_) renderPending_();
+  return true;
+}
+
+bool CPdfView::PollRender() {
+  if (pendingWidth_ == 0) return false;
+  if (!document_) {
+    pendingWidth_ = 0;
+    return false;
+  }
+  if (!document_->Ready(currentPage_, pendingWidth_)) return true;
+  pendingWidth_ = 0;
+  Invalidate();
+  return false;
 }
 
 bool CPdfView::EnsureRendered(std::string& reason) {
@@ -201,14 +281,18 @@ bool CPdfView::EnsureRendered(std::string& reason) {
   if (shown_ && cachedPage_ == currentPage_ && cachedWidth_ == width) return true;
   if (auto cached = FindCached(currentPage_, width)) {
     ShowImage(std::move(cached), width);
+    pendingWidth_ = 0;
     freshRenderMs_ = 0;  // traced as a page reaching the screen, with no render time
+    PrefetchAround(width);
     return true;
   }
   if (failedPage_ == currentPage_ && failedWidth_ == width) {
     reason = failedReason_;
     return false;
   }
-  const auto start = std::chrono::steady_clock::now();
+  if (ShowStandIn(width)) return true;
+  const auto start = pendingWidth_ == width ? pendingSince_ : std::chrono::steady_clock::now();
+  pendingWidth_ = 0;
   auto page = std::make_shared<Pdf::PageImage>();
   std::string error;
   const bool ok = document_->RenderPage(currentPage_, width, *page, error);
@@ -222,7 +306,7 @@ bool CPdfView::EnsureRendered(std::string& reason) {
   StoreCached(currentPage_, width, page);
   ShowImage(std::move(page), width);
   freshRenderMs_ = MillisecondsSince(start);
-  PrefetchNeighbours(width);
+  PrefetchAround(width);
   return true;
 }
 
@@ -486,6 +570,7 @@ bool CPdfView::GoToPage(int32_t page) {
   shown_.reset();
   cachedPage_ = -1;
   cachedWidth_ = 0;
+  pendingWidth_ = 0;
   ClampScroll();
   Invalidate();
   Notify();
@@ -535,6 +620,7 @@ void CPdfView::ResetCache() {
   failedWidth_ = 0;
   failedReason_.clear();
   freshRenderMs_ = -1;
+  pendingWidth_ = 0;
 }
 
 bool CPdfView::BeginRectangle(RectangleDone done, std::optional<PageGeometry::PointRect> initial) {

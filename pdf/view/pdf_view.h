@@ -4,10 +4,12 @@
 // control's width (the default), fitted whole, or at a zoom of 25 ... 400 %;
 // scrolled both ways (wheel, Shift+wheel, arrow keys, scroll bars, dragging
 // the page); Ctrl+wheel and Ctrl+plus/minus/0 zoom; Home, End, Page Up and
-// Page Down change pages. Pages are rendered while painting, at the
-// canvas's device scale, and kept in a small cache per page and width; the
-// neighbours of a freshly rendered page are handed to the document to
-// render ahead.
+// Page Down change pages. Pages are rendered at the canvas's device scale
+// and kept in a small cache per page and width; the neighbours of the page
+// shown, and the page at the next zoom steps, are handed to the document to
+// render ahead. A document that renders in the background is never waited
+// for while an image of the page at another width can stand in.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -81,6 +83,11 @@ class CPdfView : public CControl {
   void OnPageChanged(std::function<void(int32_t, int32_t)> handler) { pageChanged_ = std::move(handler); }
   // Called after every change of the zoom mode or percent.
   void OnZoomChanged(std::function<void()> handler) { zoomChanged_ = std::move(handler); }
+  // Called when a stand-in is shown while the page is rendered in the
+  // background: the owner then calls PollRender every few milliseconds
+  // until it answers false (it repaints once the page is ready).
+  void OnRenderPending(std::function<void()> handler) { renderPending_ = std::move(handler); }
+  bool PollRender();
 
   const Pdf::IDocument* Document() const { return document_.get(); }
   const std::string& Path() const { return path_; }
@@ -116,7 +123,9 @@ class CPdfView : public CControl {
   bool EnsureRendered(std::string& reason);
   std::shared_ptr<const Pdf::PageImage> FindCached(int32_t page, int32_t width);
   void StoreCached(int32_t page, int32_t width, std::shared_ptr<const Pdf::PageImage> image);
-  void PrefetchNeighbours(int32_t width);
+  void PrefetchAround(int32_t width);
+  std::optional<CachedImage> StandIn() const;
+  bool ShowStandIn(int32_t width);
   void ShowImage(std::shared_ptr<const Pdf::PageImage> image, int32_t width);
   void ResetCache();
   void Notify();
@@ -166,6 +175,10 @@ class CPdfView : public CControl {
   int64_t freshRenderMs_ = -1;
   std::function<void(int32_t, int32_t)> pageChanged_;
   std::function<void()> zoomChanged_;
+  std::function<void()> renderPending_;
+  // The width the shown page is being rendered at in the background (0: none), and since when.
+  int32_t pendingWidth_ = 0;
+  std::chrono::steady_clock::time_point pendingSince_;
   // Drawing a rectangle: the callback (set while drawing), the rectangle
   // offered at the start, and the pointer's press and current positions
   // relative to the page's top-left corner while the button is held.

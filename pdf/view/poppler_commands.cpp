@@ -9,34 +9,22 @@
 #include "base/decimal.h"
 #include "base/shell.h"
 
-namespace {
-
-// pdftoppm's JPEG quality for page images: small files, no visible artefacts on text.
-constexpr int32_t kJpegQuality = 90;
-
-}  // namespace
-
 int32_t ClampRenderWidth(int32_t width) { return std::clamp(width, kMinRenderWidth, kMaxRenderWidth); }
 
-std::string ToolPathArgument(const std::string& path) {
-  if (!path.empty() && path[0] == '-') return ShellQuote("./" + path);
-  return ShellQuote(path);
+std::string ToolPathWord(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
+
+std::string ToolPathArgument(const std::string& path) { return ShellQuote(ToolPathWord(path)); }
 
 std::string PdfinfoCommand(const std::string& pdfPath) {
   return "pdfinfo -f 1 -l " + Decimal(kSizedPages) + " " + ToolPathArgument(pdfPath) + " 2>/dev/null";
 }
 
-std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
-                            const std::string& outputBase) {
+std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width) {
   const std::string page = Decimal(pageNumber);
-  return "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=" + Decimal(kJpegQuality) + " -f " + page +
-         " -l " + page + " -scale-to-x " + Decimal(width) + " -scale-to-y -1 " + ToolPathArgument(pdfPath) +
-         " " + ToolPathArgument(outputBase) + " 2>/dev/null";
-}
-
-std::string PageImageBase(const std::string& directory, long processId, int32_t pageNumber) {
-  return directory + "/lxpdf_" + Decimal(processId) + "_" + Decimal(pageNumber);
+  return {"-q", "-cropbox",           "-f", page, "-l", page, "-scale-to-x", Decimal(width), "-scale-to-y",
+          "-1", ToolPathWord(pdfPath)};
 }
 
 namespace {

@@ -16,6 +16,8 @@ int32_t ClampRenderWidth(int32_t width);
 // A path as one shell word that no tool can take for an option: a relative
 // path starting with "-" gets "./" in front, then the whole is ShellQuoted.
 std::string ToolPathArgument(const std::string& path);
+// The same as one argument word, unquoted, for a tool run without a shell.
+std::string ToolPathWord(const std::string& path);
 
 // Pages whose size pdfinfo is asked for: enough for any document read page
 // by page, while opening a huge one stays quick.
@@ -25,15 +27,12 @@ inline constexpr int32_t kSizedPages = 2000;
 // count, its "Page N size:" and "Page N rot:" lines the page sizes.
 std::string PdfinfoCommand(const std::string& pdfPath);
 
-// Renders the 1-based page `pageNumber` as JPEG quality 90 at `width` pixels
-// (already clamped) into outputBase + ".jpg". The crop box is rendered, as
-// every viewer shows it and as pdfinfo measures it, so the image and the
-// page size in points describe the same area.
-std::string PdftoppmCommand(const std::string& pdfPath, int32_t pageNumber, int32_t width,
-                            const std::string& outputBase);
-
-// Base name of the JPEG of one page: DIR/lxpdf_PID_PAGE (1-based page).
-std::string PageImageBase(const std::string& directory, long processId, int32_t pageNumber);
+// The arguments of pdftoppm that render the 1-based page `pageNumber` at
+// `width` pixels (already clamped) as a binary PPM on standard output: no
+// file, and no encoding the view would only decode again. The crop box is
+// rendered, as every viewer shows it and as pdfinfo measures it, so the
+// image and the page size in points describe the same area.
+std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width);
 
 // Reads the page count from pdfinfo's output: the first line starting with
 // "Pages:" and the decimal number after it (leading blanks skipped).

@@ -6,36 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <list>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "base/decimal.h"
-#include "base/temp_files.h"
-#include "lx/image_file.h"
 #include "pdf/view/poppler_commands.h"
+#include "pdf/view/ppm_image.h"
 #include "pdf/view/shell_command.h"
 #include "pdf/view/texts.h"
 
 namespace {
-
-// Deletes a file when the scope ends, whatever path left it.
-class RemoveOnExit {
- public:
-  explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-  ~RemoveOnExit() { std::remove(path_.c_str()); }
-  RemoveOnExit(const RemoveOnExit&) = delete;
-  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
- private:
-  std::string path_;
-};
 
 // What pdfinfo told: the page count (0 on any failure), the page sizes, and
 // whether the tool could be run at all.
@@ -94,206 +80,191 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
     if (page < 0 || static_cast<size_t>(page) >= sizes_.size()) return {};
     return {sizes_[page].width, sizes_[page].height};
   }
-  void Prefetch(int32_t page, int32_t width) override;
   bool RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) override;
-  // Renders `page` at `width` on a worker thread (see OpenPopplerDocumentAsync).
-  void StartPrefetch(int32_t page, int32_t width, std::shared_ptr<const CEnvironment> environment,
-                     std::shared_future<void> decodeAfter);
+  void Prefetch(int32_t page, int32_t width) override { Ask(page, width, false, CEnvironment::Current()); }
+  bool RendersInBackground() const override { return true; }
+  void Request(int32_t page, int32_t width) override { Ask(page, width, true, CEnvironment::Current()); }
+  bool Ready(int32_t page, int32_t width) override;
+  void WaitForAny(int32_t page, const std::vector<int32_t>& widths, std::chrono::milliseconds wait) override;
+  // Renders `page` at `width` first, with `environment` (see OpenPopplerDocumentAsync).
+  void StartWith(int32_t page, int32_t width, std::shared_ptr<const CEnvironment> environment) {
+    Ask(page, width, true, std::move(environment));
+  }
 
  private:
-  std::string ImageBase(int32_t page) const;
-  bool RunPdftoppm(int32_t page, int32_t width, const std::string& base,
-                   const CEnvironment* environment) const;
-  bool Decode(int32_t page, const std::string& base, bool toolOk, Lx::Pdf::PageImage& image,
-              std::string& error) const;
-  std::optional<bool> TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error);
-  void RenderAhead();
+  using Key = std::pair<int32_t, int32_t>;  // page, clamped width
+  struct Job {
+    Key key;
+    std::shared_ptr<const CEnvironment> environment;
+  };
+  struct Done {
+    Key key;
+    bool ok = false;
+    Lx::Pdf::PageImage image;
+    std::string error;
+  };
+  void Ask(int32_t page, int32_t width, bool urgent, std::shared_ptr<const CEnvironment> environment);
+  bool KnownLocked(const Key& key) const;
+  bool DoneLocked(const Key& key) const;
+  bool Render(const Job& job, Lx::Pdf::PageImage& image, std::string& error) const;
+  void Work();
 
   const std::string path_;
   const int32_t pageCount_;
   const std::vector<PdfinfoPageSize> sizes_;
 
-  // Pages rendered ahead (Prefetch) by one worker thread, started on the
-  // first hint. The queue keeps the newest hints only; finished renders wait
-  // in `ahead_` until asked for or pushed out by newer ones.
-  struct Job {
-    int32_t page = 0;
-    int32_t width = 0;
-    std::shared_ptr<const CEnvironment> environment;
-  };
-  struct Ahead {
-    int32_t page = 0;
-    int32_t width = 0;
-    bool ok = false;
-    Lx::Pdf::PageImage image;
-    std::string error;
-  };
-  static constexpr size_t kQueuedJobs = 2;
-  static constexpr size_t kKeptAhead = 4;
+  // Workers take the pages asked for now (Request, RenderPage) before the
+  // hints (Prefetch), newest first; at most kAheadWorkers of them work on
+  // hints, so a page asked for now always finds a worker free. Finished
+  // pages wait in `done_` until taken or pushed out by newer ones.
+  static constexpr size_t kWorkers = 3;
+  static constexpr size_t kAheadWorkers = 2;
+  static constexpr size_t kQueuedHints = 6;
+  static constexpr size_t kKeptDone = 8;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job> queue_;
-  std::optional<std::pair<int32_t, int32_t>> running_;
-  std::list<Ahead> ahead_;
+  std::deque<Job> urgent_;
+  std::deque<Job> hints_;
+  std::vector<Key> running_;
+  size_t runningHints_ = 0;
+  std::list<Done> done_;
   bool stopping_ = false;
-  std::thread worker_;
-  struct Prefetched {
-    bool ok = false;
-    Lx::Pdf::PageImage image;
-    std::string error;
-  };
-  // Set before the worker starts.
-  int32_t prefetchPage_ = -1;
-  int32_t prefetchWidth_ = 0;
-  // Declared last, so destroyed first: waits for the worker (which deletes
-  // its JPEG) before the members it reads go away.
-  std::future<Prefetched> prefetch_;
+  std::vector<std::thread> workers_;
 };
 
-// The private folder exists: the caller made sure of it (PrivateTempDirectory).
-std::string PopplerDocument::ImageBase(int32_t page) const {
-  return PageImageBase(PrivateTempDirectory(), static_cast<long>(getpid()), page + 1);
-}
-
-bool PopplerDocument::RunPdftoppm(int32_t page, int32_t width, const std::string& base,
-                                  const CEnvironment* environment) const {
-  const std::string command = PdftoppmCommand(path_, page + 1, ClampRenderWidth(width), base);
-  return RunShellCommand(command, environment, nullptr) == 0;
-}
-
-// Reads and deletes the JPEG at `base` (whatever pdftoppm left).
-bool PopplerDocument::Decode(int32_t page, const std::string& base, bool toolOk, Lx::Pdf::PageImage& image,
-                             std::string& error) const {
-  RemoveOnExit cleanup(base + ".jpg");
-  if (!toolOk) {
+// pdftoppm's PPM, read from the pipe as it comes.
+bool PopplerDocument::Render(const Job& job, Lx::Pdf::PageImage& image, std::string& error) const {
+  const auto [page, width] = job.key;
+  CPpmReader reader;
+  const int status = RunTool("pdftoppm", PdftoppmArguments(path_, page + 1, width), job.environment.get(),
+                             [&reader](const uint8_t* data, size_t size) { return reader.Feed(data, size); });
+  if (status != 0) {
     error = view_text::RasterFailed(Decimal(page + 1));
     return false;
   }
-  Lx::ImageRGBA decoded;
-  std::string loaderError;
-  if (!Lx::LoadImageFile(base + ".jpg", decoded, loaderError)) {
-    error = loaderError.empty() ? std::string(view_text::kImageUnreadable)
-                                : view_text::ImageUnreadableBecause(loaderError);
+  if (!reader.Complete()) {
+    error = view_text::kImageUnreadable;
     return false;
   }
-  image.width = decoded.width;
-  image.height = decoded.height;
-  image.pixels = std::move(decoded.pixels);
+  image = reader.Take();
   return true;
 }
 
-void PopplerDocument::StartPrefetch(int32_t page, int32_t width,
-                                    std::shared_ptr<const CEnvironment> environment,
-                                    std::shared_future<void> decodeAfter) {
+bool PopplerDocument::KnownLocked(const Key& key) const {
+  for (const Job& job : urgent_) {
+    if (job.key == key) return true;
+  }
+  for (const Key& running : running_) {
+    if (running == key) return true;
+  }
+  return DoneLocked(key);
+}
+
+bool PopplerDocument::DoneLocked(const Key& key) const {
+  for (const Done& done : done_) {
+    if (done.key == key) return true;
+  }
+  return false;
+}
+
+void PopplerDocument::Ask(int32_t page, int32_t width, bool urgent,
+                          std::shared_ptr<const CEnvironment> environment) {
   if (page < 0 || page >= pageCount_) return;
-  prefetchPage_ = page;
-  prefetchWidth_ = width;
-  prefetch_ = std::async(std::launch::async, [this, page, width, environment, decodeAfter] {
-    const bool toolOk = RunPdftoppm(page, width, ImageBase(page), environment.get());
-    decodeAfter.wait();
-    Prefetched done;
-    done.ok = Decode(page, ImageBase(page), toolOk, done.image, done.error);
-    return done;
+  const Key key{page, ClampRenderWidth(width)};
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || KnownLocked(key)) return;
+    auto hinted = std::find_if(hints_.begin(), hints_.end(), [&](const Job& job) { return job.key == key; });
+    if (hinted != hints_.end()) {
+      if (!urgent) return;
+      hints_.erase(hinted);
+    }
+    if (urgent) {
+      urgent_.push_front({key, std::move(environment)});
+    } else {
+      hints_.push_front({key, std::move(environment)});
+      while (hints_.size() > kQueuedHints) hints_.pop_back();
+    }
+    if (workers_.size() < kWorkers && running_.size() == workers_.size())
+      workers_.emplace_back(&PopplerDocument::Work, this);
+  }
+  changed_.notify_all();
+}
+
+bool PopplerDocument::Ready(int32_t page, int32_t width) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return DoneLocked({page, ClampRenderWidth(width)});
+}
+
+void PopplerDocument::WaitForAny(int32_t page, const std::vector<int32_t>& widths,
+                                 std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait_for(lock, wait, [&] {
+    for (const int32_t width : widths) {
+      const Key key{page, ClampRenderWidth(width)};
+      if (DoneLocked(key) || !KnownLocked(key)) return true;  // ready, or nobody is making it
+    }
+    return widths.empty();
   });
 }
 
+// Through the workers like any page, so that a page rendered ahead, or
+// being rendered, is not made twice.
 bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage& image, std::string& error) {
   image = {};
-  if (prefetch_.valid()) {
-    Prefetched done = prefetch_.get();
-    if (page == prefetchPage_ && width == prefetchWidth_) {
-      image = std::move(done.image);
-      error = std::move(done.error);
-      return done.ok;
-    }
-  }
   if (page < 0 || page >= pageCount_) {
     error = view_text::PageOutOfRange(Decimal(page + 1));
     return false;
   }
-  if (const std::optional<bool> ahead = TakeAhead(page, width, image, error)) return *ahead;
-  if (PrivateTempDirectory().empty()) {
-    error = view_text::NoTemporaryFolder(Decimal(page + 1));
-    return false;
+  const Key key{page, ClampRenderWidth(width)};
+  Ask(page, width, true, CEnvironment::Current());
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return DoneLocked(key) || !KnownLocked(key); });
+  for (auto it = done_.begin(); it != done_.end(); ++it) {
+    if (it->key == key) {
+      const bool ok = it->ok;
+      image = std::move(it->image);
+      error = std::move(it->error);
+      done_.erase(it);
+      return ok;
+    }
   }
-  const std::string base = ImageBase(page);
-  return Decode(page, base, RunPdftoppm(page, width, base, nullptr), image, error);
+  error = view_text::RasterFailed(Decimal(page + 1));  // pushed out before it was taken: not expected
+  return false;
 }
 
 PopplerDocument::~PopplerDocument() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    queue_.clear();
+    urgent_.clear();
+    hints_.clear();
   }
   changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  for (std::thread& worker : workers_) worker.join();
 }
 
-void PopplerDocument::Prefetch(int32_t page, int32_t width) {
-  if (page < 0 || page >= pageCount_ || PrivateTempDirectory().empty()) return;
-  const std::pair<int32_t, int32_t> key{page, width};
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (running_ == key) return;
-    for (const Job& job : queue_) {
-      if (job.page == page && job.width == width) return;
-    }
-    for (const Ahead& done : ahead_) {
-      if (done.page == page && done.width == width) return;
-    }
-    // The copy is taken here, on the caller's thread (see CEnvironment).
-    queue_.push_back({page, width, CEnvironment::Current()});
-    while (queue_.size() > kQueuedJobs) queue_.pop_front();
-    if (!worker_.joinable()) worker_ = std::thread(&PopplerDocument::RenderAhead, this);
-  }
-  changed_.notify_all();
-}
-
-// The worker's outcome for `page` at `width` when it has it or is making it
-// (waiting for it then); nothing when it must be rendered here. A hint still
-// queued is dropped, as the caller renders the page now.
-std::optional<bool> PopplerDocument::TakeAhead(int32_t page, int32_t width, Lx::Pdf::PageImage& image,
-                                               std::string& error) {
-  const std::pair<int32_t, int32_t> key{page, width};
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (auto it = queue_.begin(); it != queue_.end();) {
-    it = (it->page == page && it->width == width) ? queue_.erase(it) : it + 1;
-  }
-  changed_.wait(lock, [&] { return running_ != key; });
-  for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
-    if (it->page == page && it->width == width) {
-      const bool ok = it->ok;
-      image = std::move(it->image);
-      error = std::move(it->error);
-      ahead_.erase(it);
-      return ok;
-    }
-  }
-  return std::nullopt;
-}
-
-// The worker: one page at a time, each into its own file name (the UI thread
-// may render the same page at another width meanwhile).
-void PopplerDocument::RenderAhead() {
+void PopplerDocument::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    changed_.wait(lock, [&] {
+      return stopping_ || !urgent_.empty() || (!hints_.empty() && runningHints_ < kAheadWorkers);
+    });
     if (stopping_) return;
-    Job job = std::move(queue_.back());
-    queue_.pop_back();
-    running_ = std::pair<int32_t, int32_t>{job.page, job.width};
+    const bool hint = urgent_.empty();
+    Job job = std::move(hint ? hints_.front() : urgent_.front());
+    (hint ? hints_ : urgent_).pop_front();
+    running_.push_back(job.key);
+    if (hint) ++runningHints_;
     lock.unlock();
-    Ahead done;
-    done.page = job.page;
-    done.width = job.width;
-    const std::string base = ImageBase(job.page) + "_ahead";
-    done.ok = Decode(job.page, base, RunPdftoppm(job.page, job.width, base, job.environment.get()),
-                     done.image, done.error);
+    Done done;
+    done.key = job.key;
+    done.ok = Render(job, done.image, done.error);
     lock.lock();
-    running_.reset();
-    ahead_.push_front(std::move(done));
-    while (ahead_.size() > kKeptAhead) ahead_.pop_back();
+    running_.erase(std::find(running_.begin(), running_.end(), job.key));
+    if (hint) --runningHints_;
+    done_.push_front(std::move(done));
+    while (done_.size() > kKeptDone) done_.pop_back();
     changed_.notify_all();
   }
 }
@@ -328,16 +299,13 @@ std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path,
   return OpenDocument(path, nullptr, error);
 }
 
-std::future<OpenedDocument> OpenPopplerDocumentAsync(const std::string& path, int32_t page, int32_t width,
-                                                     std::shared_future<void> decodeAfter) {
-  // Made here, on the caller's thread: the worker then only reads what is set.
-  // Without the private folder the page is rendered (and fails) when painted.
-  const bool prefetch = !PrivateTempDirectory().empty();
+std::future<OpenedDocument> OpenPopplerDocumentAsync(const std::string& path, int32_t page, int32_t width) {
+  // Taken here, on the caller's thread: the worker then only reads what is set.
   std::shared_ptr<const CEnvironment> environment = CEnvironment::Current();
-  return std::async(std::launch::async, [path, page, width, prefetch, environment, decodeAfter] {
+  return std::async(std::launch::async, [path, page, width, environment] {
     OpenedDocument opened;
     std::unique_ptr<PopplerDocument> document = OpenDocument(path, environment.get(), opened.error);
-    if (document && prefetch) document->StartPrefetch(page, width, environment, decodeAfter);
+    if (document) document->StartWith(page, width, environment);
     opened.document = std::move(document);
     return opened;
   });

@@ -4,6 +4,9 @@
 // an environment of the caller's choosing: a worker thread may then start
 // them while the main thread changes the process's own environment (GTK
 // does, at start-up).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@ class CEnvironment {
   // start-up so that programs we start do not inherit it).
   static std::shared_ptr<const CEnvironment> Current();
   char* const* Entries() const { return pointers_.data(); }
+  // The value of `name`, or empty when it is not set.
+  std::string Get(const std::string& name) const;
 
  private:
   std::vector<std::string> strings_;
@@ -25,3 +30,12 @@ class CEnvironment {
 // and waits for it. The wait status, or -1 when the shell could not be
 // started; when `output` is given it receives the command's standard output.
 int RunShellCommand(const std::string& command, const CEnvironment* environment, std::string* output);
+
+// Runs the program `tool`, found on the PATH of `environment` (the process's
+// own when null), with `arguments` and no shell between, its standard input
+// and error on /dev/null; `output` gets its standard output piece by piece
+// as it arrives, until it returns false (the rest is then read and dropped). The wait status, or -1 when it
+// could not be started; 127 (as the shell says) when the program is not on the PATH.
+using OutputSink = std::function<bool(const uint8_t* data, size_t size)>;
+int RunTool(const std::string& tool, const std::vector<std::string>& arguments,
+            const CEnvironment* environment, const OutputSink& output);

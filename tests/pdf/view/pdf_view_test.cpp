@@ -478,11 +478,13 @@ TEST(ViewInWindow, FocusRing) {
 TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
   Open(12);
   Paint();
-  EXPECT_EQ(doc->prefetches, (std::vector<std::pair<int32_t, int32_t>>{{1, 256}}));
+  // The next page, and this page at the zoom steps below and above.
+  using Asked = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(doc->prefetches, (Asked{{0, 192}, {1, 256}, {0, 400}}));
   view.GoToPage(1);
   Paint();
-  // Page 0 is cached already: only page 2 is asked for ahead.
-  EXPECT_EQ(doc->prefetches.back(), (std::pair<int32_t, int32_t>{2, 256}));
+  // Page 0 is cached already: only page 2 is asked for beside page 1.
+  EXPECT_EQ(Asked(doc->prefetches.begin() + 3, doc->prefetches.end()), (Asked{{1, 192}, {2, 256}, {1, 400}}));
   view.GoToPage(0);
   Paint();
   view.SetZoom(Lx::ZoomMode::Percent, 50);

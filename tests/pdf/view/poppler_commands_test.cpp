@@ -11,11 +11,10 @@ TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
   EXPECT_EQ(PdfinfoCommand(""), "pdfinfo -f 1 -l 2000 '' 2>/dev/null");
 }
 
-TEST(PopplerCommands, PdftoppmRendersExactlyOnePage) {
-  EXPECT_EQ(
-      PdftoppmCommand("/d/x y.pdf", 3, 256, "/p/lxpdf_42_3"),
-      "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 3 -l 3 -scale-to-x 256 -scale-to-y -1 "
-      "'/d/x y.pdf' '/p/lxpdf_42_3' 2>/dev/null");
+TEST(PopplerCommands, PdftoppmRendersExactlyOnePageToItsOutput) {
+  const std::vector<std::string> expected = {"-q",          "-cropbox", "-f",          "3",  "-l",        "3",
+                                             "-scale-to-x", "256",      "-scale-to-y", "-1", "/d/x y.pdf"};
+  EXPECT_EQ(PdftoppmArguments("/d/x y.pdf", 3, 256), expected);
 }
 
 // Quoting alone would hand "-x.pdf" to the tool as an option.
@@ -24,20 +23,14 @@ TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
   EXPECT_EQ(ToolPathArgument("--help"), "'./--help'");
   EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
   EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo -f 1 -l 2000 './-f 1.pdf' 2>/dev/null");
-  EXPECT_EQ(
-      PdftoppmCommand("-in.pdf", 1, 64, "-base"),
-      "pdftoppm -q -cropbox -singlefile -jpeg -jpegopt quality=90 -f 1 -l 1 -scale-to-x 64 -scale-to-y -1 "
-      "'./-in.pdf' './-base' 2>/dev/null");
+  EXPECT_EQ(PdftoppmArguments("-in.pdf", 1, 64).back(), "./-in.pdf");
+  EXPECT_EQ(ToolPathWord("a b.pdf"), "a b.pdf");
 }
 
 TEST(PopplerCommands, RenderWidthIsClamped) {
   const std::pair<int32_t, int32_t> cases[] = {{-5, 16}, {8, 16},      {16, 16},
                                                {17, 17}, {5999, 5999}, {10000, 6000}};
   for (auto [in, out] : cases) EXPECT_EQ(ClampRenderWidth(in), out) << in;
-}
-
-TEST(PopplerCommands, PageImageBaseNamesPidAndPage) {
-  EXPECT_EQ(PageImageBase("/run/x", 4711, 3), "/run/x/lxpdf_4711_3");
 }
 
 TEST(PopplerCommands, PagesLineOfPdfinfo) {

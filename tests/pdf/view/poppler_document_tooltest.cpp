@@ -191,8 +191,8 @@ TEST_F(PopplerTool, RefusesPagesOutOfRange) {
   }
 }
 
-// A stand-in pdftoppm logs its arguments, leaves a broken JPEG behind and
-// exits with 1 or 0 as asked.
+// A stand-in pdftoppm logs its arguments, writes something that is no
+// image and exits with 1 or 0 as asked.
 class StandInPdftoppm : public PopplerTool {
  protected:
   void SetUp() override {
@@ -201,8 +201,7 @@ class StandInPdftoppm : public PopplerTool {
     std::ofstream script(standIn_ + "/pdftoppm");
     script << "#!/bin/sh\n"
               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$STANDIN_LOG\"\n"
-              "for last in \"$@\"; do :; done\n"
-              "printf 'no es un jpeg' > \"$last.jpg\"\n"
+              "printf 'no es una imagen'\n"
               "exit \"$STANDIN_STATUS\"\n";
     script.close();
     fs::permissions(standIn_ + "/pdftoppm", fs::perms::owner_all);
@@ -222,17 +221,13 @@ TEST_F(StandInPdftoppm, SeesOnePageAtClampedWidthWithPathsIntact) {
   std::string error;
   EXPECT_FALSE(document->RenderPage(2, 10000, image, error));
   EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 3.");
-  const std::string base = PrivateTempDirectory() + "/lxpdf_" + std::to_string(getpid()) + "_3";
   const std::vector<std::string> expected = {
-      "-q", "-cropbox",    "-singlefile", "-jpeg",       "-jpegopt", "quality=90",      "-f", "3", "-l",
-      "3",  "-scale-to-x", "6000",        "-scale-to-y", "-1",       Path(kTrickyName), base};
+      "-q", "-cropbox", "-f", "3", "-l", "3", "-scale-to-x", "6000", "-scale-to-y", "-1", Path(kTrickyName)};
   EXPECT_EQ(ReadLines(standIn_ + "/args"), expected);
-  EXPECT_EQ(base.rfind(TempBaseDirectory() + "/", 0), 0u);                 // inside the private folder...
-  EXPECT_NE(fs::path(base).parent_path(), fs::path(TempBaseDirectory()));  // ...not directly in /tmp
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
-TEST_F(StandInPdftoppm, BrokenImageIsReportedAndDeleted) {
+TEST_F(StandInPdftoppm, BrokenImageIsReported) {
   auto document = Open(Path("plain.pdf"));
   ASSERT_NE(document, nullptr);
   setenv("STANDIN_STATUS", "0", 1);
@@ -327,11 +322,8 @@ TEST_F(PopplerTool, PageViewPaintsARealPage) {
 
 namespace {
 
-OpenedDocument OpenAhead(const std::string& path, int32_t page, int32_t width,
-                         std::promise<void>& decodeAfter) {
-  std::future<OpenedDocument> pending =
-      OpenPopplerDocumentAsync(path, page, width, decodeAfter.get_future().share());
-  return pending.get();  // pdfinfo only: never waits for the promise
+OpenedDocument OpenAhead(const std::string& path, int32_t page, int32_t width) {
+  return OpenPopplerDocumentAsync(path, page, width).get();  // pdfinfo only: the page comes later
 }
 
 TEST_F(PopplerTool, PreloadedPageIsTheOneRenderedLater) {
@@ -341,11 +333,9 @@ TEST_F(PopplerTool, PreloadedPageIsTheOneRenderedLater) {
   std::string error;
   ASSERT_TRUE(document->RenderPage(1, 200, direct, error)) << error;
 
-  std::promise<void> decodeAfter;
-  OpenedDocument opened = OpenAhead(Path(kTrickyName), 1, 200, decodeAfter);
+  OpenedDocument opened = OpenAhead(Path(kTrickyName), 1, 200);
   ASSERT_NE(opened.document, nullptr) << opened.error;
   EXPECT_EQ(opened.document->PageCount(), 3);
-  decodeAfter.set_value();
   Lx::Pdf::PageImage image;
   ASSERT_TRUE(opened.document->RenderPage(1, 200, image, error)) << error;
   EXPECT_EQ(image.width, direct.width);
@@ -353,10 +343,8 @@ TEST_F(PopplerTool, PreloadedPageIsTheOneRenderedLater) {
   EXPECT_TRUE(image.pixels == direct.pixels) << "the same page at the same width";
   EXPECT_TRUE(LeftoverPageImages().empty());
   // Another page or width after the preload: rendered as asked.
-  std::promise<void> second;
-  opened = OpenAhead(Path("plain.pdf"), 0, 200, second);
+  opened = OpenAhead(Path("plain.pdf"), 0, 200);
   ASSERT_NE(opened.document, nullptr) << opened.error;
-  second.set_value();
   ASSERT_TRUE(opened.document->RenderPage(0, 320, image, error)) << error;
   EXPECT_EQ(image.width, 320);
   EXPECT_TRUE(LeftoverPageImages().empty());
@@ -366,16 +354,13 @@ TEST_F(PopplerTool, PreloadFailuresAndUnusedPreloads) {
   for (const std::string& path : {Path("missing.pdf"), Path("text.pdf")}) {
     std::string expected;
     EXPECT_EQ(OpenPopplerDocument(path, expected), nullptr);
-    std::promise<void> decodeAfter;
-    OpenedDocument opened = OpenAhead(path, 0, 200, decodeAfter);
+    OpenedDocument opened = OpenAhead(path, 0, 200);
     EXPECT_EQ(opened.document, nullptr) << path;
     EXPECT_EQ(opened.error, expected) << path;
   }
-  // A preload nobody renders, whose promise goes away unkept: no hang, no JPEG left.
-  auto unkept = std::make_unique<std::promise<void>>();
-  OpenedDocument opened = OpenAhead(Path("plain.pdf"), 0, 200, *unkept);
+  // A preload nobody takes: closing the document does not hang.
+  OpenedDocument opened = OpenAhead(Path("plain.pdf"), 0, 200);
   ASSERT_NE(opened.document, nullptr) << opened.error;
-  unkept.reset();
   opened.document.reset();
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
@@ -383,18 +368,15 @@ TEST_F(PopplerTool, PreloadFailuresAndUnusedPreloads) {
 // The preloaded tools see the environment of the call, not later changes.
 TEST_F(StandInPdftoppm, PreloadRunsWithTheEnvironmentOfTheCall) {
   setenv("STANDIN_STATUS", "1", 1);
-  std::promise<void> decodeAfter;
-  std::future<OpenedDocument> pending =
-      OpenPopplerDocumentAsync(Path("plain.pdf"), 0, 200, decodeAfter.get_future().share());
+  std::future<OpenedDocument> pending = OpenPopplerDocumentAsync(Path("plain.pdf"), 0, 200);
   setenv("STANDIN_STATUS", "0", 1);
-  decodeAfter.set_value();
   OpenedDocument opened = pending.get();
   ASSERT_NE(opened.document, nullptr) << opened.error;
   Lx::Pdf::PageImage image;
   std::string error;
   EXPECT_FALSE(opened.document->RenderPage(0, 200, image, error));
   EXPECT_EQ(error, "pdftoppm no pudo rasterizar la hoja 1.");
-  EXPECT_EQ(ReadLines(standIn_ + "/args").at(7), "1") << "the stand-in ran for page 1";
+  EXPECT_EQ(ReadLines(standIn_ + "/args").at(3), "1") << "the stand-in ran for page 1";
   EXPECT_TRUE(LeftoverPageImages().empty());
 }
 
