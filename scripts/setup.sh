@@ -23,6 +23,8 @@ PACKAGES=(
   # Real producers' PDFs for the signing and stamp tests.
   texlive-latex-base texlive-luatex ocrmypdf tesseract-ocr-eng img2pdf libreoffice-writer-nogui chromium
   nodejs
+  # Peers of the viewer's benchmark, and its screenshots.
+  zathura zathura-pdf-poppler mupdf python3-xlib
 )
 
 missing=()

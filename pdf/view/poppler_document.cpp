@@ -69,6 +69,25 @@ std::string ReasonBeforeReading(const std::string& path) {
   return {};
 }
 
+// pdftoppm's PPM, read from the pipe as it comes.
+bool RenderWithPdftoppm(const std::string& path, int32_t page, int32_t width, const CEnvironment* environment,
+                        Lx::Pdf::PageImage& image, std::string& error) {
+  CPpmReader reader;
+  const int status =
+      RunTool("pdftoppm", PdftoppmArguments(path, page + 1, ClampRenderWidth(width)), environment,
+              [&reader](const uint8_t* data, size_t size) { return reader.Feed(data, size); });
+  if (status != 0) {
+    error = view_text::RasterFailed(Decimal(page + 1));
+    return false;
+  }
+  if (!reader.Complete()) {
+    error = view_text::kImageUnreadable;
+    return false;
+  }
+  image = reader.Take();
+  return true;
+}
+
 class PopplerDocument final : public Lx::Pdf::IDocument {
  public:
   PopplerDocument(std::string path, int32_t pageCount, std::vector<PdfinfoPageSize> sizes)
@@ -86,10 +105,8 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
   void Request(int32_t page, int32_t width) override { Ask(page, width, true, CEnvironment::Current()); }
   bool Ready(int32_t page, int32_t width) override;
   void WaitForAny(int32_t page, const std::vector<int32_t>& widths, std::chrono::milliseconds wait) override;
-  // Renders `page` at `width` first, with `environment` (see OpenPopplerDocumentAsync).
-  void StartWith(int32_t page, int32_t width, std::shared_ptr<const CEnvironment> environment) {
-    Ask(page, width, true, std::move(environment));
-  }
+  // A page rendered before the document was made, taken as if rendered here.
+  void Adopt(int32_t page, int32_t width, bool ok, Lx::Pdf::PageImage image, std::string error);
 
  private:
   using Key = std::pair<int32_t, int32_t>;  // page, clamped width
@@ -132,22 +149,17 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
   std::vector<std::thread> workers_;
 };
 
-// pdftoppm's PPM, read from the pipe as it comes.
 bool PopplerDocument::Render(const Job& job, Lx::Pdf::PageImage& image, std::string& error) const {
-  const auto [page, width] = job.key;
-  CPpmReader reader;
-  const int status = RunTool("pdftoppm", PdftoppmArguments(path_, page + 1, width), job.environment.get(),
-                             [&reader](const uint8_t* data, size_t size) { return reader.Feed(data, size); });
-  if (status != 0) {
-    error = view_text::RasterFailed(Decimal(page + 1));
-    return false;
+  return RenderWithPdftoppm(path_, job.key.first, job.key.second, job.environment.get(), image, error);
+}
+
+void PopplerDocument::Adopt(int32_t page, int32_t width, bool ok, Lx::Pdf::PageImage image,
+                            std::string error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_.push_front({{page, ClampRenderWidth(width)}, ok, std::move(image), std::move(error)});
   }
-  if (!reader.Complete()) {
-    error = view_text::kImageUnreadable;
-    return false;
-  }
-  image = reader.Take();
-  return true;
+  changed_.notify_all();
 }
 
 bool PopplerDocument::KnownLocked(const Key& key) const {
@@ -303,9 +315,24 @@ std::future<OpenedDocument> OpenPopplerDocumentAsync(const std::string& path, in
   // Taken here, on the caller's thread: the worker then only reads what is set.
   std::shared_ptr<const CEnvironment> environment = CEnvironment::Current();
   return std::async(std::launch::async, [path, page, width, environment] {
+    // The page is rendered while pdfinfo counts the pages: a document that
+    // opens at all has a first page, and the two tools do not wait for
+    // each other.
+    struct Early {
+      bool ok = false;
+      Lx::Pdf::PageImage image;
+      std::string error;
+    };
+    std::future<Early> early = std::async(std::launch::async, [&] {
+      Early done;
+      done.ok = RenderWithPdftoppm(path, page, width, environment.get(), done.image, done.error);
+      return done;
+    });
     OpenedDocument opened;
     std::unique_ptr<PopplerDocument> document = OpenDocument(path, environment.get(), opened.error);
-    if (document) document->StartWith(page, width, environment);
+    Early done = early.get();
+    if (document && page < document->PageCount())
+      document->Adopt(page, width, done.ok, std::move(done.image), std::move(done.error));
     opened.document = std::move(document);
     return opened;
   });
