@@ -168,32 +168,51 @@ void CGtkCanvas::ClearRect(const Rect& r) {
 
 bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t height, const Rect& dst) {
   if (width < 1 || height < 1 || !pixels || dst.width < 1 || dst.height < 1) return false;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  // Only the part of the image that can show through the clip is converted:
+  // a zoomed page is many times the view, and this runs on every scroll. A
+  // few source pixels more on each side keep the scaling filter's edges
+  // outside the clip.
+  const double sx = D(width) / dst.width, sy = D(height) / dst.height;
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  const auto span = [](double from, double to, double origin, double scale, int32_t size, double margin) {
+    const double lo = std::floor((from - origin) * scale - margin);
+    const double hi = std::ceil((to - origin) * scale + margin);
+    return std::pair<int32_t, int32_t>{static_cast<int32_t>(std::clamp(lo, 0.0, double(size))),
+                                       static_cast<int32_t>(std::clamp(hi, 0.0, double(size)))};
+  };
+  const auto [x0, x1] = span(cx0, cx1, dst.x, sx, width, 2 * std::max(1.0, sx) + 2);
+  const auto [y0, y1] = span(cy0, cy1, dst.y, sy, height, 2 * std::max(1.0, sy) + 2);
+  if (x1 <= x0 || y1 <= y0) return true;  // nothing of it is visible
+  const int32_t partWidth = x1 - x0, partHeight = y1 - y0;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, partWidth);
   if (stride < 1) return false;
-  // Every pixel of every row is written below, so the buffer is not
-  // cleared first (a page is about a million pixels, painted on each scroll).
+  // One buffer for every paint (the UI thread is the only painter), so a
+  // scroll does not fault in fresh pages; every pixel of it is written below.
+  static std::vector<uint32_t> buffer;
   const size_t rowWords = static_cast<size_t>(stride) / 4;
-  std::unique_ptr<uint32_t[]> buffer(new uint32_t[rowWords * static_cast<size_t>(height)]);
-  for (int32_t y = 0; y < height; ++y) {
-    uint32_t* row = buffer.get() + static_cast<size_t>(y) * rowWords;
-    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    for (int32_t x = 0; x < width; ++x, src += 4) {
+  buffer.resize(std::max(buffer.size(), rowWords * static_cast<size_t>(partHeight)));
+  for (int32_t y = 0; y < partHeight; ++y) {
+    uint32_t* row = buffer.data() + static_cast<size_t>(y) * rowWords;
+    const uint8_t* src = pixels + (static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + x0) * 4;
+    for (int32_t x = 0; x < partWidth; ++x, src += 4) {
       const uint32_t a = src[3];
       row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
     }
   }
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_ARGB32, width, height, stride);
+      reinterpret_cast<unsigned char*>(buffer.data()), CAIRO_FORMAT_ARGB32, partWidth, partHeight, stride);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return false;
   }
   cairo_save(cr_);
   cairo_translate(cr_, dst.x, dst.y);
-  cairo_scale(cr_, D(dst.width) / width, D(dst.height) / height);
-  cairo_set_source_surface(cr_, surface, 0, 0);
+  cairo_scale(cr_, 1 / sx, 1 / sy);
+  cairo_set_source_surface(cr_, surface, x0, y0);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-  cairo_paint(cr_);
+  cairo_rectangle(cr_, x0, y0, partWidth, partHeight);
+  cairo_fill(cr_);
   cairo_restore(cr_);
   cairo_surface_destroy(surface);
   return true;

@@ -45,6 +45,7 @@ constexpr Pdf::PageSize kA4Points{595.276, 841.89};
 // shown in its place, how much smaller that is, and how long it may take.
 constexpr std::chrono::milliseconds kFrame{16};
 constexpr int32_t kPreviewDivisor = 4;
+constexpr int32_t kPreviewFromWidth = 1280;
 constexpr std::chrono::milliseconds kPreviewWait{5000};
 
 void DrawCenteredMessage(CCanvas& canvas, const std::string& text, const Rect& r) {
@@ -150,6 +151,8 @@ CPdfView::Layout CPdfView::ComputeLayout() const {
   return l;
 }
 
+int32_t CPdfView::WantedRenderWidth() const { return ComputeLayout().renderWidth; }
+
 Rect CPdfView::PageRect() const {
   const Layout l = ComputeLayout();
   return {l.paper.x, l.paper.y, l.pageWidth, l.scaledHeight};
@@ -229,14 +232,18 @@ std::optional<CPdfView::CachedImage> CPdfView::StandIn() const {
 
 // With a document that renders in the background, a page not ready yet is
 // shown from a stand-in while the sharp image is made: at once after a zoom
-// step, and after a jump as soon as a smaller render is there (if the sharp
-// one takes longer than a frame). False when the sharp one must be waited for.
+// step, and after a jump to a page shown wide as soon as a smaller render is
+// there (if the sharp one takes longer than a frame). False when the sharp
+// one must be waited for.
 bool CPdfView::ShowStandIn(int32_t width) {
   if (!document_->RendersInBackground()) return false;
   document_->Request(currentPage_, width);
   if (document_->Ready(currentPage_, width)) return false;
   std::optional<CachedImage> standIn = StandIn();
   if (!standIn) {
+    // A page no wider than this renders about as fast as a smaller one
+    // would (the tool's start dominates): it is simply waited for.
+    if (width <= kPreviewFromWidth) return false;
     document_->WaitForAny(currentPage_, {width}, kFrame);
     const int32_t small = G::RenderWidth(width / kPreviewDivisor);
     if (document_->Ready(currentPage_, width) || small >= width) return false;

@@ -98,6 +98,9 @@ class CPdfView : public CControl {
   int32_t ScrollX() const { return scrollX_; }
   int32_t CachedPage() const { return cachedPage_; }
   int32_t CachedWidth() const { return cachedWidth_; }
+  // The width the current page is rendered at for the present zoom, size and
+  // scale (the image drawn may be another while that one is made).
+  int32_t WantedRenderWidth() const;
   bool IsThumbDragging() const { return thumbDragging_ || hThumbDragging_; }
   bool IsPanDragging() const { return panDragging_; }
   // Where the current page is drawn, at the current scroll position.

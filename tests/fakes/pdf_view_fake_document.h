@@ -8,6 +8,9 @@
 //   fake->FailPage(3, "roto");          // RenderPage(3, ...) fails with "roto"
 //   fake->renders                        // every RenderPage call: {page, width}
 //   fake->prefetches                     // every Prefetch hint: {page, width}
+//   fake->background = true;             // renders "in the background": a page
+//   fake->ready.insert({page, width});   // is Ready once the test says so, or
+//   fake->readyUpTo = 400;               // at once up to this width
 //
 // A rendered page is `width` pixels wide and width * heightPerWidth high
 // (rounded), filled with one grey whose value is the page index (mod 256).
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +49,18 @@ class FakeDocument : public IDocument {
   void Prefetch(int32_t page, int32_t width) override { prefetches.emplace_back(page, width); }
   void SetPageSize(int32_t page, PageSize size) { sizes_[page] = size; }
   bool reportSizes = true;
+
+  bool RendersInBackground() const override { return background; }
+  void Request(int32_t page, int32_t width) override { requests.emplace_back(page, width); }
+  bool Ready(int32_t page, int32_t width) override {
+    return !background || width <= readyUpTo || ready.count({page, width}) > 0;
+  }
+  void WaitForAny(int32_t, const std::vector<int32_t>&, std::chrono::milliseconds) override { ++waits; }
+  bool background = false;
+  std::set<std::pair<int32_t, int32_t>> ready;
+  int32_t readyUpTo = 0;
+  std::vector<std::pair<int32_t, int32_t>> requests;
+  int waits = 0;
 
   // RenderPage(page, ...) fails with this message from now on.
   void FailPage(int32_t page, std::string message) { failures_[page] = std::move(message); }

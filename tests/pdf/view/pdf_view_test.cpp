@@ -507,6 +507,63 @@ TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
   EXPECT_EQ(doc->renders.size(), renders + 1);
 }
 
+// A document rendering in the background is not waited for while an image
+// of the page at another width can stand in: the view draws it scaled,
+// asks its owner to poll, and shows the sharp page once it is ready.
+TEST_F(ViewFixture, AZoomStepShowsTheImageAtHandUntilTheSharpOneIsReady) {
+  Open(3);
+  doc->background = true;
+  doc->ready.insert({0, 256});
+  int pendingCalls = 0;
+  view.OnRenderPending([&] { ++pendingCalls; });
+  Paint();
+  view.SetZoom(Lx::ZoomMode::Percent, 50);
+  const int32_t sharp = view.WantedRenderWidth();
+  ASSERT_NE(sharp, 256);
+  RecordingCanvas soft = Paint();
+  ASSERT_EQ(soft.OfKind(OpKind::DrawImageRGBA).size(), 1u);
+  EXPECT_EQ(soft.OfKind(OpKind::DrawImageRGBA)[0].imageWidth, 256);  // the old image, scaled
+  EXPECT_EQ(soft.OfKind(OpKind::DrawImageRGBA)[0].rect.width, view.PageRect().width);
+  EXPECT_EQ(doc->requests.back(), (std::pair<int32_t, int32_t>{0, sharp}));
+  EXPECT_EQ(doc->renders.size(), 1u) << "nothing waited for";
+  EXPECT_GE(pendingCalls, 1);
+  EXPECT_TRUE(view.PollRender());  // still being made
+  doc->ready.insert({0, sharp});
+  EXPECT_FALSE(view.PollRender());
+  RecordingCanvas crisp = Paint();
+  EXPECT_EQ(crisp.OfKind(OpKind::DrawImageRGBA)[0].imageWidth, sharp);
+  EXPECT_EQ(doc->renders.back(), (std::pair<int32_t, int32_t>{0, sharp}));
+}
+
+// After a jump there is nothing of the page at hand: a page shown wide gets a
+// quarter-width render first; an ordinary one is simply waited for.
+TEST_F(ViewFixture, AJumpShowsASmallerRenderFirstOnlyForAWidePage) {
+  for (const bool wide : {false, true}) {
+    view.SetRect(wide ? Rect{0, 0, 1600, 900} : kViewRect);
+    Open(12);
+    doc->background = true;
+    doc->readyUpTo = 400;
+    Paint();
+    view.GoToPage(7);
+    const int32_t sharp = view.WantedRenderWidth();
+    RecordingCanvas canvas = Paint();
+    const auto images = canvas.OfKind(OpKind::DrawImageRGBA);
+    ASSERT_EQ(images.size(), 1u) << wide;
+    if (!wide) {
+      EXPECT_EQ(images[0].imageWidth, sharp);
+      EXPECT_EQ(doc->waits, 0);
+      continue;
+    }
+    EXPECT_GT(sharp, 1280);
+    EXPECT_EQ(images[0].imageWidth, Lx::PageGeometry::RenderWidth(sharp / 4));
+    EXPECT_GE(doc->waits, 1);  // a frame for the sharp one first
+    EXPECT_TRUE(view.PollRender());
+    doc->ready.insert({7, sharp});
+    EXPECT_FALSE(view.PollRender());
+    EXPECT_EQ(Paint().OfKind(OpKind::DrawImageRGBA)[0].imageWidth, sharp);
+  }
+}
+
 // Drawing a rectangle on the page: the pointer's pixels become points of the
 // page as shown, whatever the zoom, the scroll and the page's turn.
 struct RectangleFixture : ViewFixture {
