@@ -15,8 +15,8 @@ constexpr const char* kDetailsHint = app_text::kSeeSignatures;
 Lx::Color SignatureBarColor(BarLevel level) {
   switch (level) {
     case BarLevel::Good: return {32, 128, 74, 255};
-    case BarLevel::Warning: return {146, 88, 0, 255};  // dark amber: white text on it reads at 5.8:1
-    case BarLevel::Changed: return {104, 64, 168, 255};
+    case BarLevel::Warning: return {146, 88, 0, 255};    // dark amber: white text on it reads at 5.8:1
+    case BarLevel::Changed: return {104, 64, 168, 255};  // violet: white text on it reads at 7.3:1
     case BarLevel::Bad: return {184, 40, 40, 255};
     case BarLevel::None: break;
   }

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Verification benchmark: `sellora-cli verificar` against `pdfsig` on a PDF of
-# about 1 MB with one signature and one of about 100 MB with three (classic
-# xref, made and signed by sellora-cli in a temporary directory). Each command
-# runs BENCH_RUNS times (default 5), alternating, and the best wall time
-# counts. Prints one line per file and, last, the ratios (target: <= 1).
+# Verification benchmark, all in one run (files made and signed by
+# sellora-cli in a temporary directory, classic xref):
+# - `sellora-cli verificar` against `pdfsig` on a PDF of about 1 MB with one
+#   signature and one of about 100 MB with three (target: ratio <= 1), and
+#   the 100 MB one against one `openssl dgst -sha256` pass over the file
+#   (target: <= 1.2);
+# - a one-page PDF with 10, 50 and 100 signatures against `mutool sign -v`
+#   and `pdfsig` (target: <= 0.5 of mutool at 100), with the growth from 10
+#   to 100 (at most linear: our time at 100 <= 10 times our time at 10).
+# Each command runs BENCH_RUNS times (default 5), alternating, and the best
+# wall time counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -69,8 +75,51 @@ measure() {
   eval "$3=$ratio"
 }
 
+# best COMMAND...: the least wall time of the command over the runs, in ns.
+best() {
+  local least=0 t
+  "$@" >/dev/null 2>&1 || true
+  for _ in $(seq 1 "$runs"); do
+    t=$(once "$@")
+    if [ "$least" -eq 0 ] || [ "$t" -lt "$least" ]; then least=$t; fi
+  done
+  echo "$least"
+}
+ms() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
 signed $((1 << 20)) 1 one.pdf
 signed $((100 << 20)) 3 three.pdf
 measure one.pdf "1 MB, 1 firma" small
 measure three.pdf "100 MB, 3 firmas" large
 echo "ratio sellora/pdfsig: 1 MB ${small}, 100 MB ${large} (objetivo <= 1)"
+
+ours=$(best "$cli" verificar --confianza cert.pem three.pdf)
+dgst=$(best openssl dgst -sha256 three.pdf)
+echo "100 MB, 3 firmas: sellora $(ms "$ours") ms, openssl dgst -sha256 $(ms "$dgst") ms, ratio $(ratio_of "$ours" "$dgst") (objetivo <= 1.2)"
+
+# Many signatures on one small page: each later signature is a revision to
+# compare with every earlier one.
+python3 "$root/scripts/lib/make_bench_pdf.py" $((16 << 10)) many0.pdf
+done_signatures=0
+declare -A at
+for n in 10 50 100; do
+  while [ "$done_signatures" -lt "$n" ]; do
+    next=$((done_signatures + 1))
+    "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
+      --salida "many$next.pdf" "many$done_signatures.pdf" >/dev/null
+    rm -f "many$done_signatures.pdf"
+    done_signatures=$next
+  done
+  cp "many$n.pdf" "n$n.pdf"
+  ours=$(best "$cli" verificar --confianza cert.pem "n$n.pdf")
+  mutool_t=$(best mutool sign -v "n$n.pdf")
+  pdfsig_t=$(best pdfsig "n$n.pdf")
+  at[$n]=$ours
+  valid=$("$cli" verificar --confianza cert.pem --json "n$n.pdf" | grep -o '"veredicto": "valida"' | wc -l)
+  printf '%3d firmas: sellora %7.1f ms   mutool %7.1f ms   pdfsig %7.1f ms   sellora/mutool %s   sellora/pdfsig %s   (valid: %s)\n' \
+    "$n" "$(ms "$ours")" "$(ms "$mutool_t")" "$(ms "$pdfsig_t")" "$(ratio_of "$ours" "$mutool_t")" \
+    "$(ratio_of "$ours" "$pdfsig_t")" "$valid"
+  [ "$n" -eq 100 ] && many_ratio=$(ratio_of "$ours" "$mutool_t")
+done
+echo "100 firmas: sellora/mutool ${many_ratio} (objetivo <= 0.5); crecimiento 10 -> 100: $(ratio_of "${at[100]}" "${at[10]}") (objetivo <= 10, lineal)"

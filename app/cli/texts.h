@@ -49,7 +49,8 @@ inline constexpr const char* kFirmarExample =
 inline constexpr const char* kVerificarSummary =
     "verificación de las firmas de documentos PDF (integridad, certificado, cambios posteriores)";
 inline constexpr const char* kVerificarSynopsis =
-    "sellora-cli verificar [--confianza DIR|FICHERO]... [--json] DOCUMENTO.pdf ...\n";
+    "sellora-cli verificar [--confianza DIR|FICHERO]... [--json] DOCUMENTO.pdf ...\n"
+    "sellora-cli verificar --version-firmada N SALIDA.pdf DOCUMENTO.pdf\n";
 inline constexpr const char* kVerificarExample =
     "sellora-cli verificar contrato_firmao.pdf\n"
     "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf";
@@ -139,6 +140,9 @@ inline constexpr const char* kTrustHelp =
     "~/.config/sellora/confianza (PEM o DER; un fichero o una carpeta; repetible)";
 inline constexpr const char* kJsonHelp =
     "un objeto JSON por documento y línea (sus claves se describen en «man sellora-cli»)";
+inline constexpr const char* kSignedVersionHelp =
+    "el documento tal como lo firmó la firma N (numerada como la lista verificar), sin los cambios "
+    "posteriores, en el fichero nuevo SALIDA.pdf";
 inline constexpr const char* kP12Help = "fichero de certificado (.p12/.pfx, PKCS#12) con la clave de firma";
 inline constexpr const char* kP12PasswordHelp =
     "lee su contraseña de la primera línea de FICHERO, o de la entrada "
@@ -254,6 +258,26 @@ inline std::string BadParallel(std::string_view most) {
 }
 inline constexpr const char* kNoTrustValue = "falta el valor de --confianza";
 inline constexpr const char* kNoDocument = "falta el documento que verificar.";
+inline constexpr const char* kSignedVersionValues =
+    "--version-firmada necesita el número de la firma y SALIDA.pdf";
+inline constexpr const char* kSignedVersionOneDocument = "--version-firmada solo vale con un documento";
+inline std::string NoSuchSignature(std::string_view number, std::string_view count) {
+  return Concat({"la firma ", number, " no existe: el documento tiene ", count, " firmas."});
+}
+inline std::string NoSignedRange(std::string_view number) {
+  return Concat(
+      {"la firma ", number, " no tiene un rango firmado válido: no hay versión firmada que escribir."});
+}
+inline std::string CannotWriteVersion(std::string_view path) {
+  return Concat({"no se pudo escribir ", path, "."});
+}
+// "Versión firmada por la firma 2 (Ana Pérez, válida): salida.pdf  (1234 bytes)"
+inline std::string SignedVersionWritten(std::string_view number, std::string_view signer,
+                                        std::string_view verdict, std::string_view path,
+                                        std::string_view size) {
+  return Concat({"Versión firmada por la firma ", number, " (", signer, ", ", verdict, "): ", path, "  (",
+                 size, " bytes)"});
+}
 
 // Running.
 inline std::string OutputExists(std::string_view path) {

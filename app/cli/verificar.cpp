@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "sellora-cli verificar": the verdict of every signature of each file, as
 // text blocks with a summary line per file, or as one JSON object per line.
+#include <charconv>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/cli/cli.h"
 #include "app/cli/texts.h"
+#include "base/files.h"
+#include "pdf/sign/pdf_strings.h"
+#include "pdf/verify/signed_version.h"
 #include "pdf/verify/verify_pdf.h"
 
 namespace {
@@ -15,6 +19,8 @@ struct VerificarLine {
   std::vector<std::string> trust;
   std::vector<std::string> inputs;
   bool json = false;
+  int signedVersion = 0;  // --version-firmada N, 0 when not given
+  std::string signedVersionOutput;
 };
 
 bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
@@ -32,6 +38,16 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
       line.trust.push_back(args[++i]);
     } else if (arg.starts_with("--confianza=")) {
       line.trust.push_back(arg.substr(12));
+    } else if (arg == "--version-firmada") {
+      if (i + 2 >= args.size() || line.signedVersion != 0)
+        return problem = cli_text::kSignedVersionValues, false;
+      const std::string& number = args[++i];
+      int value = 0;
+      const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
+      if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size() || value < 1)
+        return problem = cli_text::kSignedVersionValues, false;
+      line.signedVersion = value;
+      line.signedVersionOutput = args[++i];
     } else {
       std::vector<std::string_view> names;
       for (const CliOption& option : VerificarOptions()) names.push_back(option.name);
@@ -44,7 +60,44 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
     }
   }
   if (line.inputs.empty()) return problem = cli_text::kNoDocument, false;
+  if (line.signedVersion != 0 && line.inputs.size() != 1)
+    return problem = cli_text::kSignedVersionOneDocument, false;
   return true;
+}
+
+// --version-firmada: what signature N signed, written to its own file.
+int WriteVersion(const VerificarLine& line, const FileReport& report, CliIo& io) {
+  if (!report.readable) {
+    std::fprintf(io.err, "sellora-cli: %s\n", SummaryLine(report).c_str());
+    return kExitFailed;
+  }
+  const size_t n = static_cast<size_t>(line.signedVersion);
+  if (n > report.signatures.size()) {
+    std::fprintf(io.err, "sellora-cli: %s\n",
+                 cli_text::NoSuchSignature(FormatInteger(line.signedVersion),
+                                           FormatInteger(static_cast<int64_t>(report.signatures.size())))
+                     .c_str());
+    return kExitFailed;
+  }
+  const SignatureReport& s = report.signatures[n - 1];
+  if (!s.byteRangeOk || s.signedEnd == 0) {
+    std::fprintf(io.err, "sellora-cli: %s\n",
+                 cli_text::NoSignedRange(FormatInteger(line.signedVersion)).c_str());
+    return kExitFailed;
+  }
+  const std::string& output = line.signedVersionOutput;
+  if (!WriteSignedVersion(report.path, s.signedEnd, output)) {
+    std::fprintf(io.err, "sellora-cli: %s\n",
+                 (PathIsTaken(output) ? cli_text::OutputExists(output) : cli_text::CannotWriteVersion(output))
+                     .c_str());
+    return kExitFailed;
+  }
+  std::fprintf(io.out, "%s\n",
+               cli_text::SignedVersionWritten(FormatInteger(line.signedVersion), DisplayText(s.signerName),
+                                              VerdictText(s.verdict), output,
+                                              FormatInteger(static_cast<int64_t>(s.signedEnd)))
+                   .c_str());
+  return kExitSigned;
 }
 
 }  // namespace
@@ -62,6 +115,7 @@ int RunVerificar(const CliArgs& args, CliIo& io) {
   bool allValid = true;
   for (const std::string& path : line.inputs) {
     const FileReport report = VerifyPdfFile(path, store, now);
+    if (line.signedVersion != 0) return WriteVersion(line, report, io);
     allValid = allValid && AllValid(report);
     if (line.json) {
       std::fprintf(io.out, "%s\n", ReportJson(report).c_str());

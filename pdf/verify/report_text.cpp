@@ -10,6 +10,45 @@
 #include "pdf/verify/texts.h"
 #include "pdf/verify/verify_pdf.h"
 
+// Text from a certificate or a document, for a terminal or a list: control
+// characters, invalid bytes and bidirectional controls (which could make a
+// line read otherwise than it is) are shown as escapes, never raw.
+std::string DisplayText(const std::string& text) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  auto byte = [&out](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
+    if (!ok) {
+      byte(c);
+      ++i;
+      continue;
+    }
+    uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    const bool bidi = code == 0x061C || code == 0x200E || code == 0x200F ||
+                      (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                      code == 0x2028 || code == 0x2029;
+    if (code < 0x20 || code == 0x7F) {
+      byte(static_cast<unsigned char>(code));
+    } else if ((code >= 0x80 && code <= 0x9F) || bidi) {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
 namespace {
 
 struct CivilTime {
@@ -68,45 +107,6 @@ std::string IsoUtc(int64_t seconds) {
          Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
 }
 
-// Text from a certificate or a document, for a terminal or a list: control
-// characters, invalid bytes and bidirectional controls (which could make a
-// line read otherwise than it is) are shown as escapes, never raw.
-std::string Visible(const std::string& text) {
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  auto byte = [&out](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool ok = length > 0 && i + length <= text.size();
-    for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) >> 6) == 2;
-    if (!ok) {
-      byte(c);
-      ++i;
-      continue;
-    }
-    uint32_t code = length == 1 ? c : c & (0x7Fu >> length);
-    for (size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    const bool bidi = code == 0x061C || code == 0x200E || code == 0x200F ||
-                      (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
-                      code == 0x2028 || code == 0x2029;
-    if (code < 0x20 || code == 0x7F) {
-      byte(static_cast<unsigned char>(code));
-    } else if ((code >= 0x80 && code <= 0x9F) || bidi) {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
-    } else {
-      out.append(text, i, length);
-    }
-    i += length;
-  }
-  return out;
-}
-
 std::string Number(double value) {
   const double rounded = static_cast<double>(static_cast<int64_t>(value));
   return rounded == value ? FormatInteger(static_cast<int64_t>(value)) : FormatReal(value);
@@ -114,7 +114,10 @@ std::string Number(double value) {
 
 std::string RectText(const std::vector<double>& rect) {
   std::string out;
-  for (double n : rect) out += (out.empty() ? "" : " ") + Number(n);
+  for (double n : rect) {
+    if (!out.empty()) out += ' ';
+    out += Number(n);
+  }
   return out;
 }
 
@@ -223,7 +226,10 @@ std::string SignatureJson(const SignatureReport& s) {
   std::string visible = "[";
   for (const VisibleChange& v : s.visibleChanges) {
     std::string rect = "[";
-    for (double n : v.rect) rect += (rect.size() > 1 ? ", " : "") + Number(n);
+    for (double n : v.rect) {
+      if (rect.size() > 1) rect += ", ";
+      rect += Number(n);
+    }
     visible +=
         (visible.size() > 1 ? ", " : "") + JObject({{"que", J(std::string(ChangeKindInfo(v.kind).text))},
                                                     {"pagina", J(int64_t{v.page})},
@@ -240,7 +246,7 @@ std::string Count(size_t n) { return FormatInteger(static_cast<int64_t>(n)); }
 
 // "  Etiqueta: valor" and its line end.
 std::string Line(const char* label, const std::string& value) {
-  return "  " + std::string(label) + ": " + Visible(value) + "\n";
+  return "  " + std::string(label) + ": " + DisplayText(value) + "\n";
 }
 
 }  // namespace
@@ -260,10 +266,10 @@ std::string FormatDay(int64_t seconds) {
 std::string SignatureText(const SignatureReport& s) {
   using namespace verify_text;
   const std::string number = FormatInteger(s.number);
-  std::string out =
-      (s.fieldName.empty() ? SignatureHeading(number, VerdictText(s.verdict))
-                           : SignatureHeadingField(number, Visible(s.fieldName), VerdictText(s.verdict))) +
-      "\n";
+  std::string out = (s.fieldName.empty()
+                         ? SignatureHeading(number, VerdictText(s.verdict))
+                         : SignatureHeadingField(number, DisplayText(s.fieldName), VerdictText(s.verdict))) +
+                    "\n";
   out += Line(kLabelReason, s.verdictReason);
   if (s.certificateFound) {
     out += Line(kLabelSigner,

@@ -138,6 +138,7 @@ class SignatureVerifier {
     SignatureReport& r = report_;
     const uint64_t end = static_cast<uint64_t>(field.byteRange[2] + field.byteRange[3]);
     r.coversWholeFile = end == pdf_.size();
+    r.signedEnd = end;
     r.revisions = static_cast<int>(revisionEnds_.size());
     r.revision = static_cast<int>(std::upper_bound(revisionEnds_.begin(), revisionEnds_.end(), end) -
                                   revisionEnds_.begin());

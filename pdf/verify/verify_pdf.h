@@ -60,7 +60,8 @@ struct SignatureReport {
   std::string integrityProblem;
   // Coverage.
   bool coversWholeFile = false;
-  int revision = 0, revisions = 0;           // the revision the range ends at, of how many
+  uint64_t signedEnd = 0;           // where the signed bytes end (0 when the range is not well formed)
+  int revision = 0, revisions = 0;  // the revision the range ends at, of how many
   std::vector<ChangeKind> laterChangeKinds;  // in the table's order
   std::vector<std::string> laterChanges;     // their texts
   bool laterChangesAllowed = true;
@@ -101,6 +102,9 @@ FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore
 
 // --- Presentation (the same texts in the command line and the window) ------
 
+// Text from a certificate or a document as it may be shown: control
+// characters, invalid bytes and direction controls escaped ("\x1b", "\u202e").
+std::string DisplayText(const std::string& text);
 // "dd/mm/aaaa hh:mm:ss UTC"; "fecha desconocida" for 0.
 std::string FormatUtc(int64_t seconds);
 // "dd/mm/aaaa" in UTC.

@@ -589,6 +589,43 @@ TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
   EXPECT_EQ(json.output, "ok\n");
 }
 
+// --version-firmada N writes what signature N signed: the bytes of the
+// revision its range ends at, which pdfsig then sees as wholly signed.
+TEST_F(VerifyTool, CommandLineWritesTheSignedVersion) {
+  const std::string once = Sign(Source(), "once.pdf");
+  const std::string twice = Sign(once, "twice.pdf");
+  const std::string out = dir_ + "/firmada1.pdf";
+  const ShellRun run = RunShell(Cli() + " verificar --version-firmada 1 " + Q(out) + " " + Q(twice));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Versión firmada por la firma 1 (Ana Pérez"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(out), ReadFile(once));
+  EXPECT_EQ(Pdfsig(out).size(), 1u);
+  EXPECT_TRUE(Pdfsig(out).at(0).total);
+  // The second signature signed the whole file.
+  const ShellRun second =
+      RunShell(Cli() + " verificar --version-firmada 2 " + Q(dir_ + "/f2.pdf") + " " + Q(twice));
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_EQ(ReadFile(dir_ + "/f2.pdf"), ReadFile(twice));
+  // An existing file is never replaced; a signature that does not exist is said so.
+  const ShellRun again = RunShell(Cli() + " verificar --version-firmada 2 " + Q(out) + " " + Q(twice));
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.output.find("no se sobrescribe"), std::string::npos) << again.output;
+  EXPECT_EQ(ReadFile(out), ReadFile(once));
+  const ShellRun third =
+      RunShell(Cli() + " verificar --version-firmada 3 " + Q(dir_ + "/f3.pdf") + " " + Q(twice));
+  EXPECT_EQ(third.status, 1);
+  EXPECT_NE(third.output.find("la firma 3 no existe: el documento tiene 2 firmas."), std::string::npos)
+      << third.output;
+  EXPECT_NE(RunShell("test -e " + Q(dir_ + "/f3.pdf")).status, 0);
+  for (const std::string& usage :
+       std::vector<std::string>{" --version-firmada 1", " --version-firmada x " + Q(dir_ + "/x.pdf"),
+                                " --version-firmada 0 " + Q(dir_ + "/x.pdf"),
+                                " --version-firmada 1 " + Q(dir_ + "/x.pdf") + " " + Q(once)}) {
+    SCOPED_TRACE(usage);
+    EXPECT_EQ(RunShell(Cli() + " verificar" + usage + " " + Q(twice)).status, 2);
+  }
+}
+
 // --- A certified document ---------------------------------------------------------
 
 // A one-page document certified with DocMDP level `p`: the catalog's /Perms
