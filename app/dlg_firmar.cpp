@@ -18,6 +18,7 @@
 #include "lx/list_view.h"
 #include "lx/style.h"
 #include "lx/utf8.h"
+#include "net/http_client.h"
 #include "pdf/sign/page_list.h"
 
 namespace {
@@ -441,6 +442,10 @@ void CDlgFirmar::OnAccept() {
   // Mistakes the user can mend keep the dialog open, before any PIN is asked.
   if (const std::string expired = ValidityProblem(selected_.cert, std::time(nullptr)); !expired.empty()) {
     ShowMessage(AsSentence(expired));
+    return;
+  }
+  if (tsaEdit_ != nullptr && UrlHasUserInfo(TrimmedUrl(tsaEdit_->Text()))) {
+    ShowMessage(app_text::kTimeStampUserInUrl);
     return;
   }
   if (stampMode_ == StampMode::ListedPages && pageCount_ > 0) {

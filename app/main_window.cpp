@@ -25,6 +25,7 @@
 #include "lx/file_dialog.h"
 #include "lx/label.h"
 #include "lx/style.h"
+#include "net/http_client.h"
 #include "pdf/view/pdf_view.h"
 
 namespace {
@@ -604,6 +605,8 @@ void CMainWindow::LoadSettings() {
   settingsNote_ = file.Note();
   lastFolder_ = file.Get(kKeyFolder);
   formChoices_.tsaUrl = file.Get(kKeyTimeStampServer);
+  // A URL with a password (written by an older version) is neither used nor kept.
+  if (UrlHasUserInfo(formChoices_.tsaUrl)) formChoices_.tsaUrl.clear();
   savedZoom_ = file.Get(kKeyZoom);
   const std::string stamp = file.Get(kKeyStamp);
   for (size_t i = 0; i < std::size(kStampNames); ++i) {
@@ -622,7 +625,7 @@ void CMainWindow::SaveSettings() {
   file.Load();
   if (!lastFolder_.empty()) file.Set(kKeyFolder, lastFolder_);
   file.Set(kKeyStamp, kStampNames[IndexForStampMode(formChoices_.stampMode)]);
-  if (formChoices_.tsaUrl.empty())
+  if (formChoices_.tsaUrl.empty() || UrlHasUserInfo(formChoices_.tsaUrl))
     file.Remove(kKeyTimeStampServer);
   else
     file.Set(kKeyTimeStampServer, formChoices_.tsaUrl);

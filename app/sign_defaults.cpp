@@ -40,7 +40,7 @@ std::string NoFreeOutputNameMessage(const std::string& documentPath) {
 SignOptions DefaultSignOptions(const CertInfo& cert) {
   SignOptions options;
   options.name = cert.subjectName;
-  options.location = kSignCommandLocation;
+  options.statesLocation = false;
   options.reason = kDefaultSignReason;
   return options;
 }

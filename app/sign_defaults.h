@@ -13,8 +13,6 @@
 
 // Largest CMS the sign command accepts (so the reservation is 16384 bytes).
 inline constexpr uint64_t kSignCommandCmsLimit = kDefaultCmsLimit;
-// Location the sign command writes into every signature.
-inline constexpr const char* kSignCommandLocation = "Trazel";
 // Last numbered output name tried: base_firmao999.pdf.
 inline constexpr int kLastOutputNumber = 999;
 
@@ -39,8 +37,8 @@ std::string FirstFreeName(const std::vector<std::string>& names);
 // "No queda ningún nombre libre para la copia firmada (" + base + "_firmao999.pdf).".
 std::string NoFreeOutputNameMessage(const std::string& documentPath);
 
-// name = the certificate's subjectName, location "Trazel", reason
-// "Firma de documento".
+// name = the certificate's subjectName, reason "Firma de documento", and no
+// place: a signature states where it was made only when the signer says so.
 SignOptions DefaultSignOptions(const CertInfo& cert);
 
 // "Firmado: " + path + "  (" + size + " bytes)", then "  [" + warning + "]"

@@ -68,6 +68,9 @@ inline constexpr const char* kPlaceLabel = "Lugar:";
 inline constexpr const char* kPlacePlaceholder = "vacío: la firma no indica lugar";
 inline constexpr const char* kTimeStampLabel = "Sello de tiempo:";
 inline constexpr const char* kTimeStampPlaceholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
+inline constexpr const char* kTimeStampUserInUrl =
+    "La URL del sello de tiempo lleva usuario o contraseña: quítelos de la URL (se enviarían sin "
+    "protección y quedarían guardados en los ajustes).";
 inline constexpr const char* kPositionLabel = "Posición:";
 inline constexpr const char* kPkcs12Label = "Fichero de certificado:";
 inline constexpr const char* kPkcs12Placeholder = "ruta del fichero .p12 / .pfx (PKCS#12)";

@@ -148,6 +148,7 @@ bool HttpPerform(const HttpRequest& request, HttpAnswer& answer, HttpError& erro
   answer = HttpAnswer{};
   error = HttpError{};
   if (!IsHttpUrl(request.url)) return Fail(error, HttpFailure::BadUrl);
+  if (UrlHasUserInfo(request.url)) return Fail(error, HttpFailure::UserInUrl);
   if (!request.user.empty() && !IsHttps(request.url)) return Fail(error, HttpFailure::InsecureAuth);
   const CurlBinding& curl = Curl();
   if (!curl.complete) return Fail(error, HttpFailure::NoLibrary);
@@ -170,6 +171,14 @@ bool HttpPerform(const HttpRequest& request, HttpAnswer& answer, HttpError& erro
   return true;
 }
 
+bool UrlHasUserInfo(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return false;
+  const size_t hostStart = scheme + 3;
+  const size_t hostEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+  return url.find('@', hostStart) < hostEnd;
+}
+
 std::string HttpUrlOrigin(const std::string& url) {
   if (!IsHttpUrl(url)) return {};
   const size_t hostStart = url.find("://") + 3;
@@ -187,6 +196,7 @@ std::string HttpErrorText(const HttpError& error, const HttpRequest& request) {
     case HttpFailure::NoLibrary: return net_text::kNoLibcurl;
     case HttpFailure::BadUrl: return net_text::kBadUrl;
     case HttpFailure::InsecureAuth: return net_text::kInsecureAuth;
+    case HttpFailure::UserInUrl: return net_text::kUserInUrl;
     case HttpFailure::Unreachable: return net_text::Unreachable(where, error.detail);
     case HttpFailure::Timeout:
       return net_text::Timeout(where, request.timeoutMs % 1000 == 0 ? Decimal(request.timeoutMs / 1000) + " s"

@@ -39,6 +39,7 @@ enum class HttpFailure {
   NoLibrary,     // libcurl could not be loaded
   BadUrl,        // not an http:// or https:// URL
   InsecureAuth,  // credentials over plain http://
+  UserInUrl,     // user information inside the URL
   Unreachable,   // name not resolved, connection refused, nothing answered
   Timeout,
   TooLarge,
@@ -59,6 +60,11 @@ bool HttpPerform(const HttpRequest& request, HttpAnswer& answer, HttpError& erro
 // The error as a Spanish sentence naming the URL's host (never its user
 // information), without a final period.
 std::string HttpErrorText(const HttpError& error, const HttpRequest& request);
+
+// Whether the URL carries user information ("https://usuario:clave@host/"):
+// such a URL would send its password as plain HTTP basic authentication and
+// leave it wherever the URL is shown or kept, so it is refused.
+bool UrlHasUserInfo(const std::string& url);
 
 // "scheme://host[:port]" of the URL, without user information, path or query:
 // what may be shown. Empty when it is no http(s) URL.

@@ -12,6 +12,8 @@ namespace net_text {
 inline constexpr const char* kNoLibcurl =
     "no se encontró libcurl (instale el paquete 'libcurl4'): no hay conexión HTTP";
 inline constexpr const char* kBadUrl = "la dirección no es un URL http:// ni https://";
+inline constexpr const char* kUserInUrl =
+    "la dirección lleva usuario o contraseña: no se envían dentro del URL";
 inline constexpr const char* kInsecureAuth =
     "no se envían usuario y contraseña por http:// sin cifrar: use un URL https://";
 inline std::string Unreachable(std::string_view where, std::string_view detail) {

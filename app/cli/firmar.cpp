@@ -139,6 +139,7 @@ std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
     return {};
   }
   if (HttpUrlOrigin(values.at("--tsa")).empty()) return cli_text::kTsaNotUrl;
+  if (UrlHasUserInfo(values.at("--tsa"))) return cli_text::kTsaUserInUrl;
   if (HasValue(values, "--tsa-contrasena-desde") && !HasValue(values, "--tsa-usuario")) {
     return cli_text::kTsaPasswordNeedsUser;
   }
@@ -171,7 +172,10 @@ SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values, c
   options.extraCertificates = signer.ChainCertificates();
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
   if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
-  if (auto it = values.find("--lugar"); it != values.end()) options.location = it->second;
+  if (auto it = values.find("--lugar"); it != values.end()) {
+    options.location = it->second;
+    options.statesLocation = !it->second.empty();
+  }
   if (tsa.wanted) {
     const TsaSettings* settings = &tsa.settings;
     options.timestamp = [settings](const Bytes& signature, Bytes& token, std::string& text) {

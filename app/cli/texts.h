@@ -169,7 +169,7 @@ inline constexpr const char* kPositionHelp =
     "inferior izquierda de la página tal como se ve)";
 inline constexpr const char* kNameHelp = "nombre del firmante (defecto: el del certificado)";
 inline constexpr const char* kReasonHelp = "razón de la firma (defecto \"Firma de documento\")";
-inline constexpr const char* kPlaceHelp = "lugar de la firma (defecto \"Trazel\")";
+inline constexpr const char* kPlaceHelp = "lugar de la firma (sin esta opción, la firma no indica lugar)";
 inline constexpr const char* kOutputHelp =
     "fichero de salida, solo con una entrada (nunca se sobrescribe); "
     "defecto: ENTRADA_firmao.pdf al lado";
@@ -245,6 +245,10 @@ inline std::string NotWith(std::string_view option, std::string_view selector) {
 inline constexpr const char* kTsaUserOnlyWithTsa = "--tsa-usuario solo vale con --tsa";
 inline constexpr const char* kTsaPasswordOnlyWithTsa = "--tsa-contrasena-desde solo vale con --tsa";
 inline constexpr const char* kTsaNotUrl = "--tsa no es un URL http:// ni https://";
+// The URL is not repeated: it holds a password.
+inline constexpr const char* kTsaUserInUrl =
+    "--tsa lleva usuario o contraseña dentro del URL: ponga el usuario en --tsa-usuario y la contraseña en "
+    "--tsa-contrasena-desde, no en la URL";
 inline constexpr const char* kTsaPasswordNeedsUser = "--tsa-contrasena-desde necesita --tsa-usuario";
 inline constexpr const char* kOneSecretFromStdin =
     "solo una contraseña puede leerse de la entrada estándar (-)";

@@ -205,6 +205,14 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
       {"firmar --lector X a.pdf", 2, {"falta --pin-desde FICHERO (el PIN del DNIe"}},
       {"certificados --p12 firma.pfx", 2, {"falta --contrasena-desde FICHERO"}},
       {"certificados --contrasena-desde pass", 2, {"--contrasena-desde solo vale con --p12"}},
+      // A user in the URL would send the password as plain HTTP basic: refused, never echoed.
+      {"firmar --p12 firma.pfx --contrasena-desde pass --tsa http://ana:secreta@127.0.0.1:9/ a.pdf",
+       2,
+       {"ponga el usuario en --tsa-usuario"},
+       "secreta"},
+      {"firmar --p12 firma.pfx --contrasena-desde pass --tsa https://ana@127.0.0.1:9/ a.pdf",
+       2,
+       {"ponga el usuario en --tsa-usuario"}},
   };
   for (const ConventionCase& c : cases) {
     const CliRun run = Run(c.args, "clave secreta\n");
@@ -252,6 +260,34 @@ TEST_F(Cli, PasswordTypedAtTheTerminalIsNotEchoed) {
   EXPECT_EQ(run.output.find("clave secreta"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Firmado: a_firmao.pdf"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(dir_ + "/a_firmao.pdf"));
+}
+
+// Without --lugar the signature states no place (the window's rule); a given
+// place is stated and shown on the stamp.
+TEST_F(Cli, ThePlaceIsStatedOnlyWhenGiven) {
+  const struct {
+    const char* options;
+    const char* place;  // verificar's line; null: no /Location at all
+  } cases[] = {
+      {"", nullptr},
+      {"--lugar Madrid", "  Lugar: Madrid\n"},
+      {"--lugar ''", nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ + "/a_firmao.pdf");
+    const CliRun run =
+        Run(std::string("firmar --p12 firma.pfx --contrasena-desde pass ") + c.options + " a.pdf");
+    ASSERT_EQ(run.status, 0) << c.options << run.err;
+    const std::string signedPdf = Slurp(dir_ + "/a_firmao.pdf");
+    EXPECT_EQ(signedPdf.find("/Location") == std::string::npos, c.place == nullptr) << c.options;
+    const std::string verified =
+        ShellOutput("cd " + ShellQuote(dir_) + " && " + ShellQuote(kCli) + " verificar a_firmao.pdf");
+    if (c.place == nullptr) {
+      EXPECT_EQ(verified.find("Lugar:"), std::string::npos) << verified;
+    } else {
+      EXPECT_NE(verified.find(c.place), std::string::npos) << verified;
+    }
+  }
 }
 
 TEST_F(Cli, SignsBesideTheSourceAndNeverOverwrites) {

@@ -115,6 +115,21 @@ TEST_F(DlgFirmarTest, EmptyListKeepsFirmarDisabledAndEnterAsksForACertificate) {
   EXPECT_FALSE(dlg->HasSelection());
 }
 
+// A password in the time-stamp URL would travel unprotected and be kept in
+// the settings: the dialog stays open and says to take it out.
+TEST_F(DlgFirmarTest, ATimeStampUrlWithAUserIsRefused) {
+  TwoCertificates();
+  auto dlg = Open();
+  dlg->TimeStampEdit()->SetText("https://ana:secreta@sellos.example/tsa");
+  dlg->OnAccept();
+  EXPECT_FALSE(dlg->Done());
+  EXPECT_EQ(dlg->StatusLabel()->Text(), app_text::kTimeStampUserInUrl);
+  EXPECT_EQ(dlg->StatusLabel()->Text().find("secreta"), std::string::npos);
+  dlg->TimeStampEdit()->SetText("https://sellos.example/tsa?a=b@c");  // an @ after the host is no user
+  dlg->OnAccept();
+  EXPECT_TRUE(dlg->Done());
+}
+
 TEST_F(DlgFirmarTest, TwoCertificatesSelectTheFirstAndEnterInTheListAccepts) {
   TwoCertificates();
   settings.reader = "elegido antes";

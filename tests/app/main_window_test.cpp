@@ -137,6 +137,19 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   EXPECT_EQ(ZoomText(again), "150 %");
   EXPECT_EQ(again.FormChoices().stampMode, StampMode::LastPage);
   EXPECT_EQ(again.FormChoices().tsaUrl, "http://127.0.0.1:9/tsa");
+  // A URL with a password, as an older version stored it, is dropped and not written back.
+  std::ofstream(settings) << "tsa.url=https://ana:secreta@sellos.example/tsa\n";
+  {
+    CMainWindow third;
+    third.settingsPath = settings;
+    third.LoadSettings();
+    EXPECT_EQ(third.FormChoices().tsaUrl, "");
+    ASSERT_TRUE(third.Create());
+    Lx::FakeWindowImpl::Of(third).UserClose();
+  }
+  std::ifstream rewritten(settings);
+  const std::string kept((std::istreambuf_iterator<char>(rewritten)), {});
+  EXPECT_EQ(kept.find("secreta"), std::string::npos) << kept;
   // Without a document the chooser opens in the last folder.
   std::string initial;
   Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& request) {

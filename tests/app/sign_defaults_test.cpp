@@ -52,7 +52,8 @@ TEST(SignDefaults, OptionsAndStatusTexts) {
   cert.subjectName = "JUAN PEREZ";
   const SignOptions options = DefaultSignOptions(cert);
   EXPECT_EQ(options.name, "JUAN PEREZ");
-  EXPECT_EQ(options.location, "Trazel");
+  // No made-up place: the signature states one only when the signer gives it.
+  EXPECT_FALSE(options.statesLocation);
   EXPECT_EQ(options.reason, "Firma de documento");
   EXPECT_EQ(SigningStatusText(cert), "Firmando con JUAN PEREZ ...");
 
