@@ -3,6 +3,7 @@
 
 #include "app/texts.h"
 #include "base/wipe.h"
+#include "card/pin_rule.h"
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/label.h"
@@ -105,11 +106,14 @@ void CPinDialog::OnPinEnter(const std::string&) { OnAccept(); }
 void CPinDialog::OnAccept() {
   Wipe(pin_);
   pin_ = pinEdit_->Text();
-  if (!pin_.empty()) {
+  // The card's own rule: a PIN it would refuse is not handed on.
+  const std::string problem = pin_.empty() ? std::string(app_text::kPinMissing) : PinRuleProblem(pin_);
+  if (problem.empty()) {
     EndDialog(Lx::kDialogAccepted);
     return;
   }
-  message_->SetText(app_text::kPinMissing);
+  Wipe(pin_);
+  message_->SetText(problem);
   SetFocus(pinEdit_);
   Invalidate();
   Announce(app_text::kPinMissing);

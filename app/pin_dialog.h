@@ -2,8 +2,9 @@
 #pragma once
 // The DNIe PIN dialog: who the certificate belongs to, a masked PIN field of
 // at most 16 characters with a blinking caret, the warning that the card
-// locks after three wrong PINs, and accept / cancel. It only checks that a
-// PIN was typed; the card judges it later. The sign command reads Pin()
+// locks after three wrong PINs, and accept / cancel. It refuses what the
+// card's PIN rule refuses (card/pin_rule.h), with the card's words; the card
+// judges the rest. The sign command reads Pin()
 // after DoModal and then deletes the dialog, which wipes its copy.
 #include <cstdint>
 #include <string>
@@ -22,7 +23,9 @@ class CPinDialog : public Lx::CDialog {
   // The only timer: the PIN field's caret blink, 530 ms per phase.
   static constexpr uint32_t kCaretTimer = 1;
   static constexpr uint32_t kCaretBlinkMs = 530;
-  // The longest PIN the field takes, in characters.
+  // The longest text the field takes, in characters: more than the rule
+  // allows, so that a PIN too long is refused with the reason instead of
+  // being cut short without a word.
   static constexpr int32_t kMaxPinLength = 16;
 
   CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName);

@@ -14,12 +14,6 @@ constexpr int kMaxReadBinaryOdd = 24;
 constexpr uint8_t kTagOffsetData = 0x54;     // ISO/IEC 7816-4 offset data object
 constexpr uint8_t kTagDiscretionary = 0x53;  // discretionary data wrapper
 
-Bytes DataCommand(uint8_t ins, uint8_t p1, uint8_t p2, const Bytes& data) {
-  Bytes command = {kCla, ins, p1, p2, static_cast<uint8_t>(data.size())};
-  command.insert(command.end(), data.begin(), data.end());
-  return command;
-}
-
 bool ReadOk(int32_t sw) { return sw == kSwOk || sw == kSwEndOfFile; }
 
 // DER identifier and length octets (X.690 8.1.2, 8.1.3); header size and
@@ -68,37 +62,37 @@ bool ReadWrapperLength(const Bytes& data, size_t& header, size_t& content) {
 
 }  // namespace
 
-Bytes SelectCommand(uint8_t p1, uint8_t p2, const Bytes& data, bool withLe) {
-  Bytes command = DataCommand(kInsSelect, p1, p2, data);
-  if (withLe) command.push_back(0x00);
+Apdu SelectCommand(uint8_t p1, uint8_t p2, const Bytes& data, bool withLe) {
+  Apdu command{kCla, kInsSelect, p1, p2, data, std::nullopt};
+  if (withLe) command.le = 0x00;
   return command;
 }
 
-Bytes ReadBinaryCommand(uint16_t offset) {
-  return {kCla, kInsReadBinary, static_cast<uint8_t>((offset >> 8) & 0x7F),
-          static_cast<uint8_t>(offset & 0xFF), kLeMax};
+Apdu ReadBinaryCommand(uint16_t offset) {
+  return {
+      kCla, kInsReadBinary, static_cast<uint8_t>((offset >> 8) & 0x7F), static_cast<uint8_t>(offset & 0xFF),
+      {},   kLeMax};
 }
 
-Bytes ReadBinaryOddCommand(uint16_t offset) {
-  Bytes command = DataCommand(
-      kInsReadBinaryOdd, 0x00, 0x00,
-      {kTagOffsetData, 0x02, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF)});
-  command.push_back(kLeMax);
-  return command;
+Apdu ReadBinaryOddCommand(uint16_t offset) {
+  return {kCla,
+          kInsReadBinaryOdd,
+          0x00,
+          0x00,
+          {kTagOffsetData, 0x02, static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF)},
+          kLeMax};
 }
 
-Bytes VerifyCommand(uint8_t reference, const Bytes& pinBlock) {
-  return DataCommand(kInsVerify, 0x00, reference, pinBlock);
+Apdu VerifyCommand(uint8_t reference, const Bytes& pinBlock) {
+  return {kCla, kInsVerify, 0x00, reference, pinBlock, std::nullopt};
 }
 
-Bytes MseSetCommand(const Bytes& controlReferenceTemplate) {
-  return DataCommand(kInsManageSecurityEnvironment, 0x41, 0xB6, controlReferenceTemplate);
+Apdu MseSetCommand(const Bytes& controlReferenceTemplate) {
+  return {kCla, kInsManageSecurityEnvironment, 0x41, 0xB6, controlReferenceTemplate, std::nullopt};
 }
 
-Bytes PsoSignatureCommand(const Bytes& input) {
-  Bytes command = DataCommand(kInsPerformSecurityOperation, 0x9E, 0x9A, input);
-  command.push_back(0x00);
-  return command;
+Apdu PsoSignatureCommand(const Bytes& input) {
+  return {kCla, kInsPerformSecurityOperation, 0x9E, 0x9A, input, 0x00};
 }
 
 bool SelectOnce(CardChannel& channel, uint8_t p1, uint8_t p2, const Bytes& data, bool withLe) {
@@ -119,9 +113,9 @@ bool SelectByName(CardChannel& channel, const Bytes& aid, const P2List& p2s) {
 }
 
 Bytes SendVerify(CardChannel& channel, uint8_t reference, const Bytes& pinBlock) {
-  Bytes command = VerifyCommand(reference, pinBlock);
+  Apdu command = VerifyCommand(reference, pinBlock);
   Bytes response = Transceive(channel, command);
-  Wipe(command);
+  Wipe(command.data);
   return response;
 }
 

@@ -26,16 +26,17 @@ constexpr uint8_t kSelectByDfName = 0x04;
 using P2List = std::vector<uint8_t>;
 
 // CLA INS P1 P2 Lc data [Le 00].
-Bytes SelectCommand(uint8_t p1, uint8_t p2, const Bytes& data, bool withLe);
+Apdu SelectCommand(uint8_t p1, uint8_t p2, const Bytes& data, bool withLe);
 // 00 B0 P1 P2 FF with the 15-bit offset in P1 (bit 8 clear) and P2.
-Bytes ReadBinaryCommand(uint16_t offset);
+Apdu ReadBinaryCommand(uint16_t offset);
 // 00 B1 00 00 04 54 02 hi lo FF: offset data object on the selected file.
-Bytes ReadBinaryOddCommand(uint16_t offset);
-Bytes VerifyCommand(uint8_t reference, const Bytes& pinBlock);
+Apdu ReadBinaryOddCommand(uint16_t offset);
+// 00 20 00 reference Lc block, without Le.
+Apdu VerifyCommand(uint8_t reference, const Bytes& pinBlock);
 // SET for computation, digital signature template (P1 41, P2 B6).
-Bytes MseSetCommand(const Bytes& controlReferenceTemplate);
+Apdu MseSetCommand(const Bytes& controlReferenceTemplate);
 // COMPUTE DIGITAL SIGNATURE (P1 9E, P2 9A) with Le 00.
-Bytes PsoSignatureCommand(const Bytes& input);
+Apdu PsoSignatureCommand(const Bytes& input);
 
 // For each P2: without Le, then with Le 00; true at the first 9000.
 bool SelectByName(CardChannel& channel, const Bytes& aid, const P2List& p2s);

@@ -4,35 +4,26 @@
 // Transceive, which completes 61xx and 6Cxx answers (ISO/IEC 7816-4 clause
 // 5.3.4) and counts transmissions against a fixed budget.
 #include <cstdint>
+#include <optional>
 
 #include "base/bytes.h"
-#include "card/readers.h"
+#include "card/card_transport.h"
 #include "card/status_words.h"
 
-// Carries command APDUs to a card. PcscCardTransport in production; tests
-// use a scripted card.
-class CardTransport {
- public:
-  virtual ~CardTransport() = default;
-  // False when no card is connected (a zero card handle).
-  virtual bool Connected() const = 0;
-  // A PC/SC result code; on success `response` holds data, SW1 and SW2.
-  virtual int32_t Transmit(const Bytes& command, Bytes& response) = 0;
+// One command APDU in short form (ISO/IEC 7816-4 clause 5.1), kept as its
+// fields so that completing it (a new Le) never touches its data, which may
+// be the PIN.
+struct Apdu {
+  uint8_t cla = 0x00;
+  uint8_t ins = 0;
+  uint8_t p1 = 0;
+  uint8_t p2 = 0;
+  Bytes data;                 // sent with Lc when not empty
+  std::optional<uint8_t> le;  // absent: no data expected; 00 asks for up to 256 bytes
 };
 
-class PcscCardTransport final : public CardTransport {
- public:
-  explicit PcscCardTransport(const CardConnection& connection)
-      : card_(connection.card), protocol_(connection.protocol) {}
-  bool Connected() const override { return card_ != 0; }
-  int32_t Transmit(const Bytes& command, Bytes& response) override {
-    return PcscTransmit(card_, protocol_, command, response);
-  }
-
- private:
-  SCARDHANDLE card_;
-  DWORD protocol_;
-};
+// CLA INS P1 P2 [Lc data] [Le]; empty when the data does not fit a short Lc.
+Bytes EncodeApdu(const Apdu& apdu);
 
 // Transmissions allowed per channel (bounds a whole card operation).
 constexpr int32_t kExchangeBudget = 150;
@@ -47,6 +38,8 @@ struct CardChannel {
 };
 
 // Sends `command`; returns the response data without SW1 SW2 and leaves the
-// status word in the channel. Transport failures give status word -1 and no
-// data; once the budget is spent, nothing is sent and the status word stays.
-Bytes Transceive(CardChannel& channel, const Bytes& command);
+// status word in the channel. A 6Cxx answer is followed by the same command
+// with Le = SW2, and 61xx by GET RESPONSE. Transport failures give status
+// word -1 and no data; once the budget is spent, nothing is sent and the
+// status word stays. Every encoded copy of the command is wiped after use.
+Bytes Transceive(CardChannel& channel, const Apdu& command);

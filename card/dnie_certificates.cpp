@@ -7,6 +7,7 @@
 
 #include "base/decimal.h"
 #include "card/apdu.h"
+#include "card/pcsc_transport.h"
 #include "card/texts.h"
 #include "crypto/hex.h"
 
@@ -15,30 +16,7 @@ namespace {
 // At least this many bytes before a file is searched for a certificate.
 constexpr size_t kMinCertificateFile = 64;
 
-struct CertFile {
-  const char* role;
-  Bytes fileId;
-};
 using FoundFiles = std::vector<std::pair<std::string, Bytes>>;
-
-const std::vector<CertFile>& Gen1Files() {
-  static const std::vector<CertFile> files = {
-      {kRoleSignature, {0x34, 0x02}}, {kRoleAuthentication, {0x34, 0x01}}, {kRoleEncryption, {0x34, 0x03}}};
-  return files;
-}
-const std::vector<CertFile>& Gen2Files() {
-  static const std::vector<CertFile> files = {
-      {kRoleSignature, {0x00, 0x1D}}, {kRoleAuthentication, {0x00, 0x1C}}, {kRoleEncryption, {0x00, 0x1B}}};
-  return files;
-}
-// The signature certificate is looked for in CE 82 first, then in 00 1D.
-const std::vector<CertFile>& Gen3Files() {
-  static const std::vector<CertFile> files = {{kRoleSignature, {0xCE, 0x82}},
-                                              {kRoleAuthentication, {0x00, 0x1C}},
-                                              {kRoleEncryption, {0x00, 0x1B}},
-                                              {kRoleSignature, {0x00, 0x1D}}};
-  return files;
-}
 
 bool HoldsCertificate(const Bytes& bytes) {
   CertInfo info;
@@ -49,9 +27,10 @@ bool IsAccessDenial(int32_t sw) {
   return sw == kSwSecurityNotSatisfied || sw == kSwConditionsNotSatisfied || sw == kSwFunctionNotSupported;
 }
 
-// Method A: one SELECT of the EF and plain READ BINARY.
-void ReadFileA(CardChannel& channel, const CertFile& file, FoundFiles& found) {
-  if (!SelectWithP1(channel, kSelectChildEf, file.fileId, {0x0C, 0x04})) {
+// Contactless: one SELECT of the EF and plain READ BINARY.
+void ReadContactlessFile(CardChannel& channel, const CertificateFile& file, const P2List& p2s,
+                         FoundFiles& found) {
+  if (!SelectWithP1(channel, kSelectChildEf, file.fileId, p2s)) {
     NoteCardProblem(channel.lastSw);
     return;
   }
@@ -63,29 +42,24 @@ void ReadFileA(CardChannel& channel, const CertFile& file, FoundFiles& found) {
   }
 }
 
-struct MethodB {
-  uint8_t p1;
-  P2List p2s;
-  bool oddFirst;
-};
-
 Bytes ReadWithForm(CardChannel& channel, bool odd) {
   return odd ? ReadTransparentFileOdd(channel) : ReadTransparentFile(channel);
 }
 
-// Method B: the first READ BINARY form, and the other after a fresh SELECT
+// Contact: the first READ BINARY form, and the other after a fresh SELECT
 // when the first gave no certificate.
-void ReadFileB(CardChannel& channel, const CertFile& file, const MethodB& method, FoundFiles& found) {
+void ReadContactFile(CardChannel& channel, const CertificateFile& file, const ContactReadMethod& method,
+                     FoundFiles& found) {
   Bytes bytes;
   if (SelectWithP1(channel, method.p1, file.fileId, method.p2s)) {
-    bytes = ReadWithForm(channel, method.oddFirst);
+    bytes = ReadWithForm(channel, method.oddReadFirst);
   } else {
     NoteCardProblem(channel.lastSw);
   }
   if (!HoldsCertificate(bytes)) {
     bytes.clear();
     if (SelectWithP1(channel, method.p1, file.fileId, method.p2s)) {
-      bytes = ReadWithForm(channel, !method.oddFirst);
+      bytes = ReadWithForm(channel, !method.oddReadFirst);
     } else {
       NoteCardProblem(channel.lastSw);
     }
@@ -93,67 +67,28 @@ void ReadFileB(CardChannel& channel, const CertFile& file, const MethodB& method
   if (HoldsCertificate(bytes)) found.emplace_back(file.role, std::move(bytes));
 }
 
-// A path step that must succeed; a failure is noted and ends the profile.
-bool PathStep(CardChannel& channel, bool selected) {
-  if (!selected) NoteCardProblem(channel.lastSw);
-  return selected;
-}
-
-// Single SELECT by name with Le, then the list-driven one when it fails.
-bool SelectApplication(CardChannel& channel, const Bytes& aid, uint8_t p2) {
-  return SelectOnce(channel, kSelectByDfName, p2, aid, true) || SelectByName(channel, aid, {p2});
-}
-
-bool SelectContactPath(CardChannel& channel, DnieGeneration generation) {
-  switch (generation) {
-    case DnieGeneration::Dnie1:
-      return PathStep(channel, SelectByName(channel, DnieAid1(), {0x00})) &&
-             PathStep(channel, SelectWithP1(channel, kSelectByFileId, FileIdMaster(), {0x00, 0x04})) &&
-             PathStep(channel, SelectWithP1(channel, kSelectByFileId, FileIdGen1CertDir(), {0x00, 0x04}));
-    case DnieGeneration::Dnie2:
-      return PathStep(channel, SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C}));
-    case DnieGeneration::Dnie3:
-      return PathStep(channel, SelectApplication(channel, DnieAid3(), 0x0C)) &&
-             PathStep(channel, SelectApplication(channel, DnieAid2(), 0x04));
-    default: return false;
+// Every step must succeed; a failure is noted and ends the profile.
+bool SelectPath(CardChannel& channel, const std::vector<SelectStep>& path) {
+  for (const SelectStep& step : path) {
+    if (!RunSelectStep(channel, step)) {
+      NoteCardProblem(channel.lastSw);
+      return false;
+    }
   }
+  return true;
 }
 
-bool SelectContactlessPath(CardChannel& channel, DnieGeneration generation) {
-  switch (generation) {
-    case DnieGeneration::Dnie1:
-      return PathStep(channel, SelectByName(channel, DnieAid1(), {0x0C})) &&
-             PathStep(channel, SelectWithP1(channel, kSelectChildEf, FileIdMaster(), {0x0C, 0x04})) &&
-             PathStep(channel, SelectWithP1(channel, kSelectChildEf, FileIdGen1CertDir(), {0x0C, 0x04}));
-    case DnieGeneration::Dnie2: return PathStep(channel, SelectByName(channel, DnieAid2(), {0x04}));
-    case DnieGeneration::Dnie3:
-      return PathStep(channel, SelectByName(channel, DnieAid3(), {0x0C})) &&
-             PathStep(channel, SelectByName(channel, DnieAid2(), {0x04}));
-    default: return false;
-  }
-}
-
-const std::vector<CertFile>& FilesOf(DnieGeneration generation) {
-  if (generation == DnieGeneration::Dnie1) return Gen1Files();
-  if (generation == DnieGeneration::Dnie2) return Gen2Files();
-  return Gen3Files();
-}
-
-MethodB ContactMethod(DnieGeneration generation) {
-  if (generation == DnieGeneration::Dnie1) return {kSelectByFileId, {0x00, 0x04}, false};
-  if (generation == DnieGeneration::Dnie2) return {kSelectChildEf, {0x04, 0x00, 0x0C}, true};
-  return {kSelectChildEf, {0x0C, 0x04, 0x00}, false};
-}
-
-FoundFiles RunProfile(CardChannel& channel, ReaderKind kind, DnieGeneration generation) {
+FoundFiles RunProfile(CardChannel& channel, ReaderKind kind, const DnieProfile& profile) {
   FoundFiles found;
   if (kind == ReaderKind::Contactless) {
-    if (!SelectContactlessPath(channel, generation)) return found;
-    for (const CertFile& file : FilesOf(generation)) ReadFileA(channel, file, found);
+    if (!SelectPath(channel, profile.contactlessPath)) return found;
+    for (const CertificateFile& file : profile.files) {
+      ReadContactlessFile(channel, file, profile.contactlessFileP2s, found);
+    }
   } else {
-    if (!SelectContactPath(channel, generation)) return found;
-    const MethodB method = ContactMethod(generation);
-    for (const CertFile& file : FilesOf(generation)) ReadFileB(channel, file, method, found);
+    if (!SelectPath(channel, profile.contactPath)) return found;
+    for (const CertificateFile& file : profile.files)
+      ReadContactFile(channel, file, profile.contactRead, found);
   }
   return found;
 }
@@ -202,9 +137,9 @@ void ReadDnieCertificatesOn(CardChannel& channel, ReaderKind kind, const Bytes& 
                             std::vector<CardCertEntry>& entries, CardReadStatus& status,
                             std::string& message) {
   entries.clear();
-  const DnieGeneration generation = kind == ReaderKind::Contactless ? IdentifyContactlessCard(channel, atr)
-                                                                    : IdentifyContactCard(channel, atr);
-  if (generation == DnieGeneration::Unidentified) {
+  const DnieGeneration generation = IdentifyDnie(channel, kind, atr);
+  const DnieProfile* profile = FindDnieProfile(generation);
+  if (profile == nullptr) {
     NoteCardProblem(channel.lastSw);
     const std::string problem = TakeCardProblem(channel.lastSw);
     message = card_text::kNotDnieCheckInsertion;
@@ -212,7 +147,7 @@ void ReadDnieCertificatesOn(CardChannel& channel, ReaderKind kind, const Bytes& 
     status.error = message;
     return;
   }
-  entries = DistinctEntries(RunProfile(channel, kind, generation));
+  entries = DistinctEntries(RunProfile(channel, kind, *profile));
   message = SummaryText(channel, kind, generation, entries.size());
 }
 

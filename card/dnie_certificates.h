@@ -9,14 +9,9 @@
 
 #include "card/card_channel.h"
 #include "card/dnie_identify.h"
-#include "card/readers.h"
+#include "card/reader_kind.h"
 #include "card/texts.h"
 #include "crypto/x509.h"
-
-// Role labels of the certificate files.
-inline constexpr const char* kRoleSignature = card_text::kRoleSignature;
-inline constexpr const char* kRoleAuthentication = card_text::kRoleAuthentication;
-inline constexpr const char* kRoleEncryption = card_text::kRoleEncryption;
 
 struct CardCertEntry {
   std::string roleLabel;  // CertRoleLabel of the certificate and its file's role

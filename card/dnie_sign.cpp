@@ -8,6 +8,7 @@
 #include "base/decimal.h"
 #include "base/wipe.h"
 #include "card/apdu.h"
+#include "card/pcsc_transport.h"
 #include "card/texts.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
@@ -22,30 +23,12 @@ constexpr uint8_t kFallbackPinReference = 0x81;
 // Signature bytes shown in the success text.
 constexpr size_t kSummaryPrefix = 8;
 
-enum class SignInput { DigestInfo, BareDigest };
-
-struct SigningProfile {
-  size_t pinBlockLength;  // 0: the PIN unpadded
-  uint8_t pinReference;   // VERIFY P2
-  std::vector<uint8_t> keyReferences;
-  std::vector<SignInput> inputs;
-};
-
-const SigningProfile& ProfileOf(DnieGeneration generation) {
-  static const SigningProfile gen1{8, 0x04, {0x02}, {SignInput::DigestInfo, SignInput::BareDigest}};
-  static const SigningProfile gen2{0, 0x81, {0x81, 0x82}, {SignInput::DigestInfo, SignInput::BareDigest}};
-  static const SigningProfile gen3{
-      12, 0x03, {0x82, 0x81, 0x83}, {SignInput::BareDigest, SignInput::DigestInfo}};
-  if (generation == DnieGeneration::Dnie1) return gen1;
-  if (generation == DnieGeneration::Dnie2) return gen2;
-  return gen3;
-}
-
-// MSE SET control reference template: tag 80 algorithm, tag 83/84 key.
-Bytes MseTemplate(DnieGeneration generation, uint8_t key) {
-  if (generation == DnieGeneration::Dnie1) return {0x80, 0x01, 0x11, 0x83, 0x01, key};
-  if (generation == DnieGeneration::Dnie2) return {0x80, 0x01, 0x8A, 0x84, 0x01, key};
-  return {0x84, 0x01, key, 0x80, 0x01, 0x42};
+// MSE SET control reference template of the row, around the key reference.
+Bytes MseTemplate(const DnieProfile& profile, uint8_t key) {
+  Bytes crt = profile.msePrefix;
+  crt.push_back(key);
+  crt.insert(crt.end(), profile.mseSuffix.begin(), profile.mseSuffix.end());
+  return crt;
 }
 
 std::string SignatureSummary(const Bytes& signature) {
@@ -57,6 +40,30 @@ bool NeedsPinAgain(int32_t sw) { return sw == kSwSecurityNotSatisfied || sw == k
 
 bool RejectsReference(int32_t sw) {
   return sw == kSwWrongData || sw == kSwWrongP1P2 || sw == kSwReferenceNotFound;
+}
+
+// One VERIFY with the row's PIN block (two when the card rejects the
+// reference); a PIN outside the rule gives 6700 and sends nothing.
+int32_t VerifyPinWith(CardChannel& channel, const std::string& pin, const DnieProfile& profile) {
+  if (!PinRuleProblem(pin, profile.pin).empty()) return kSwWrongLength;
+  // One allocation of the final size, so no freed buffer keeps the PIN.
+  Bytes block;
+  block.reserve(std::max(pin.size(), profile.pinBlockLength));
+  block.assign(pin.begin(), pin.end());
+  if (block.size() < profile.pinBlockLength) block.resize(profile.pinBlockLength, kPinPadding);
+  SendVerify(channel, profile.pinReference, block);
+  if (RejectsReference(channel.lastSw) && profile.pinReference != kFallbackPinReference) {
+    SendVerify(channel, kFallbackPinReference, block);
+  }
+  Wipe(block);
+  return channel.lastSw;
+}
+
+// Every step runs; the last one must succeed.
+bool SelectSigningPath(CardChannel& channel, const DnieProfile& profile) {
+  bool selected = false;
+  for (const SelectStep& step : profile.signingPath) selected = RunSelectStep(channel, step);
+  return selected;
 }
 
 // State of the search for a key reference and input that verify.
@@ -73,8 +80,8 @@ struct SignSearch {
   std::string stopMessage;
 };
 
-bool MseSet(CardChannel& channel, DnieGeneration generation, uint8_t key, SignSearch& search) {
-  SendMseSet(channel, MseTemplate(generation, key));
+bool MseSet(CardChannel& channel, const DnieProfile& profile, uint8_t key, SignSearch& search) {
+  SendMseSet(channel, MseTemplate(profile, key));
   if (channel.lastSw == kSwOk) return true;
   search.lastStatus = StatusWordText(channel.lastSw);
   return false;
@@ -82,17 +89,17 @@ bool MseSet(CardChannel& channel, DnieGeneration generation, uint8_t key, SignSe
 
 // One PSO with one input, re-verifying the PIN once when the card asks.
 // True when the search is over (signature found or stopped).
-bool TryInput(CardChannel& channel, DnieGeneration generation, uint8_t key, const Bytes& input,
+bool TryInput(CardChannel& channel, const DnieProfile& profile, uint8_t key, const Bytes& input,
               const std::string& pin, const Bytes& data, SignSearch& search) {
   Bytes candidate = SendPsoSignature(channel, input);
   search.lastStatus = StatusWordText(channel.lastSw);
   if (NeedsPinAgain(channel.lastSw)) {
-    if (VerifyPin(channel, pin, generation) != kSwOk) {
+    if (VerifyPinWith(channel, pin, profile) != kSwOk) {
       search.stopped = true;
       search.stopMessage = VerifyResultText(channel.lastSw);
       return true;
     }
-    SendMseSet(channel, MseTemplate(generation, key));
+    SendMseSet(channel, MseTemplate(profile, key));
     candidate = SendPsoSignature(channel, input);
     search.lastStatus = StatusWordText(channel.lastSw);
   }
@@ -110,12 +117,12 @@ bool TryInput(CardChannel& channel, DnieGeneration generation, uint8_t key, cons
 }
 
 // True when the search is over.
-bool TryKey(CardChannel& channel, DnieGeneration generation, uint8_t key, const std::string& pin,
+bool TryKey(CardChannel& channel, const DnieProfile& profile, uint8_t key, const std::string& pin,
             const Bytes& data, SignSearch& search) {
-  if (!MseSet(channel, generation, key, search)) return false;
+  if (!MseSet(channel, profile, key, search)) return false;
   for (size_t i = 0; i < search.inputs.size(); ++i) {
-    if (i > 0 && !MseSet(channel, generation, key, search)) continue;
-    if (TryInput(channel, generation, key, search.inputs[i], pin, data, search)) return true;
+    if (i > 0 && !MseSet(channel, profile, key, search)) continue;
+    if (TryInput(channel, profile, key, search.inputs[i], pin, data, search)) return true;
   }
   if (!search.isRsa && !search.unverified.empty()) {
     search.signature = std::move(search.unverified);
@@ -124,23 +131,23 @@ bool TryKey(CardChannel& channel, DnieGeneration generation, uint8_t key, const 
   return false;
 }
 
-SignSearch PrepareSearch(const CertInfo& certificate, const Bytes& data, DnieGeneration generation) {
+SignSearch PrepareSearch(const CertInfo& certificate, const Bytes& data, const DnieProfile& profile) {
   SignSearch search;
   search.isRsa = ExtractRsaPublicKey(certificate.der, search.modulus, search.exponent);
   const Bytes digest = Sha256(data);
   Bytes digestInfo = HexDecode(kSha256DigestInfoHeader);
   digestInfo.insert(digestInfo.end(), digest.begin(), digest.end());
-  for (SignInput input : ProfileOf(generation).inputs) {
+  for (SignInput input : profile.inputs) {
     search.inputs.push_back(input == SignInput::DigestInfo ? digestInfo : digest);
   }
   return search;
 }
 
-Bytes SignAfterPin(CardChannel& channel, DnieGeneration generation, const CertInfo& certificate,
+Bytes SignAfterPin(CardChannel& channel, const DnieProfile& profile, const CertInfo& certificate,
                    const Bytes& data, const std::string& pin, std::string& cardMessage) {
-  SignSearch search = PrepareSearch(certificate, data, generation);
-  for (uint8_t key : ProfileOf(generation).keyReferences) {
-    if (TryKey(channel, generation, key, pin, data, search)) break;
+  SignSearch search = PrepareSearch(certificate, data, profile);
+  for (uint8_t key : profile.keyReferences) {
+    if (TryKey(channel, profile, key, pin, data, search)) break;
   }
   if (search.stopped) {
     cardMessage = search.stopMessage;
@@ -165,53 +172,40 @@ std::string FailureMessage(const std::string& pin, const std::string& cardMessag
 }  // namespace
 
 int32_t VerifyPin(CardChannel& channel, const std::string& pin, DnieGeneration generation) {
-  if (pin.size() < kMinPinLength || pin.size() > kMaxPinLength) return kSwWrongLength;
-  const SigningProfile& profile = ProfileOf(generation);
-  // One allocation of the final size, so no freed buffer keeps the PIN.
-  Bytes block;
-  block.reserve(std::max(pin.size(), profile.pinBlockLength));
-  block.assign(pin.begin(), pin.end());
-  if (block.size() < profile.pinBlockLength) block.resize(profile.pinBlockLength, kPinPadding);
-  SendVerify(channel, profile.pinReference, block);
-  if (RejectsReference(channel.lastSw) && profile.pinReference != kFallbackPinReference) {
-    SendVerify(channel, kFallbackPinReference, block);
-  }
-  Wipe(block);
-  return channel.lastSw;
+  const DnieProfile* profile = FindDnieProfile(generation);
+  if (profile == nullptr) return kNoStatusWord;
+  return VerifyPinWith(channel, pin, *profile);
 }
 
 bool SelectSigningApplication(CardChannel& channel, DnieGeneration generation) {
-  switch (generation) {
-    case DnieGeneration::Dnie1:
-      SelectWithP1(channel, kSelectByFileId, FileIdMaster(), {0x00, 0x04});
-      return SelectWithP1(channel, kSelectByFileId, FileIdGen1CertDir(), {0x00, 0x04});
-    case DnieGeneration::Dnie2: return SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C});
-    case DnieGeneration::Dnie3:
-      SelectByName(channel, DnieAid3(), {0x0C, 0x00});
-      return SelectByName(channel, DnieAid2(), {0x04, 0x00, 0x0C});
-    default: return false;
-  }
+  const DnieProfile* profile = FindDnieProfile(generation);
+  return profile != nullptr && SelectSigningPath(channel, *profile);
 }
 
 Bytes SignOnCard(CardChannel& channel, ReaderKind kind, const Bytes& atr, const CertInfo& certificate,
                  const Bytes& data, const std::string& pin, std::string& cardMessage) {
-  const DnieGeneration generation = kind == ReaderKind::Contactless ? IdentifyContactlessCard(channel, atr)
-                                                                    : IdentifyContactCard(channel, atr);
-  if (generation == DnieGeneration::Unidentified) {
+  // A PIN outside the rule never reaches the card, not even its identification.
+  if (const std::string problem = PinRuleProblem(pin); !problem.empty()) {
+    cardMessage = problem;
+    return {};
+  }
+  const DnieProfile* found = FindDnieProfile(IdentifyDnie(channel, kind, atr));
+  if (found == nullptr) {
     NoteCardProblem(channel.lastSw);
     cardMessage = std::string(card_text::kNotDnie) + " " + TakeCardProblem(channel.lastSw);
     return {};
   }
-  if (!SelectSigningApplication(channel, generation)) {
+  const DnieProfile& profile = *found;
+  if (!SelectSigningPath(channel, profile)) {
     cardMessage = card_text::SigningKeyFolderFailed(Sw4(channel.lastSw));
     return {};
   }
-  const int32_t sw = VerifyPin(channel, pin, generation);
+  const int32_t sw = VerifyPinWith(channel, pin, profile);
   if (sw != kSwOk) {
     cardMessage = VerifyResultText(sw);
     return {};
   }
-  return SignAfterPin(channel, generation, certificate, data, pin, cardMessage);
+  return SignAfterPin(channel, profile, certificate, data, pin, cardMessage);
 }
 
 Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, const Bytes& data,
@@ -223,7 +217,10 @@ Bytes SignWithDnie(const std::string& readerName, const CertInfo& certificate, c
   }
   std::string cardMessage;
   if (!pin.empty()) {
-    if (readerName.empty()) {
+    cardMessage = PinRuleProblem(pin);
+    if (!cardMessage.empty()) {
+      // Refused before any connection: the card is never asked.
+    } else if (readerName.empty()) {
       cardMessage = card_text::kChooseReader;
     } else {
       CardConnection connection;

@@ -6,15 +6,7 @@
 #include <vector>
 
 #include "card/pcsc_binding.h"
-
-enum class ReaderKind { Unknown = 0, Contactless = 1, Contact = 2 };
-
-// By keywords in the lower-cased name; the contactless words are searched
-// first because "contactless" contains "contact".
-ReaderKind ClassifyReader(const std::string& readerName);
-// First contact reader, else first unknown, else first contactless; -1 when
-// the list is empty.
-int PickDefaultReader(const std::vector<std::string>& readerNames);
+#include "card/reader_kind.h"
 // All readers, listed in a context of its own. An empty list comes with a
 // message for the user.
 std::vector<std::string> EnumerateReaders(std::string& message);

@@ -24,6 +24,15 @@ inline constexpr const char* kChooseReader = "Elija un lector.";
 inline constexpr const char* kNoReaders = "No hay lectores de tarjetas conectados.";
 inline constexpr const char* kNoData = "No hay datos que firmar.";
 inline constexpr const char* kPinNeeded = "Se necesita el PIN de firma del DNIe.";
+// A PIN outside the rule is never sent, so it spends no try of the card.
+inline std::string PinOutsideRule(std::string_view least, std::string_view most) {
+  return Concat(
+      {"El PIN del DNIe tiene de ", least, " a ", most,
+       " caracteres (cifras, letras sin tilde ni eñe, o signos). Revise el que ha escrito: no se ha "
+       "enviado a la tarjeta y no ha gastado ningún intento."});
+}
+inline constexpr const char* kUnknownGeneration =
+    "Esta generación de DNIe no se conoce: no se le envía el PIN ni se le pide una firma.";
 inline constexpr const char* kSignFailed = "No se pudo firmar.";
 
 // "DNIe 3.0 RENIEC (NFC) · 2 certificado(s) · 14 APDUs"

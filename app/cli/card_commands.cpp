@@ -10,6 +10,7 @@
 
 #include "app/cli/texts.h"
 #include "base/wipe.h"
+#include "card/pin_rule.h"
 #include "card/readers.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"
@@ -148,6 +149,12 @@ std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& 
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   if (!ReadSecretOption(values, "--pin-desde", cli_text::kPinPrompt, io, settings.pin, error)) {
+    return nullptr;
+  }
+  // The card's own rule, before any card is touched.
+  if (!settings.pin.empty()) error = PinRuleProblem(settings.pin);
+  if (!error.empty()) {
+    WipeSignerSecrets(settings);
     return nullptr;
   }
   std::string status;

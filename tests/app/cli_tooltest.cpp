@@ -230,6 +230,21 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
 }
 
+// The card's PIN rule holds here too, with the same words, before any card
+// or reader is looked for.
+TEST_F(Cli, ACardPinOutsideTheRuleIsRefusedBeforeAnyCard) {
+  for (const char* pin : {"123", "123456789", "1234567890123456"}) {
+    const CliRun run = Run("firmar --lector X --pin-desde - a.pdf", std::string(pin) + "\n");
+    EXPECT_EQ(run.status, 1) << pin;
+    EXPECT_EQ(run.err,
+              "El PIN del DNIe tiene de 4 a 8 caracteres (cifras, letras sin tilde ni eñe, o signos). Revise "
+              "el que ha escrito: no se ha enviado a la tarjeta y no ha gastado ningún intento.\n")
+        << pin;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
+}
+
 // The password typed at a terminal: asked for on standard error, not echoed, and used.
 TEST_F(Cli, PasswordTypedAtTheTerminalIsNotEchoed) {
   std::ofstream(dir_ + "/terminal.py") << "import os, sys\n"

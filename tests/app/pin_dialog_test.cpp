@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pin_dialog.h"
+#include "card/pin_rule.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,20 @@ TEST_F(PinDialogTest, EmptyPinIsRefusedInRedAndTheDialogStays) {
   EXPECT_EQ(dlg->Pin(), "");
 }
 
+// The card's rule, with the card's words: a PIN it would refuse stays here.
+TEST_F(PinDialogTest, APinOutsideTheCardsRuleIsRefusedWithItsReason) {
+  for (const char* pin : {"123", "123456789", "1234567890123456"}) {
+    auto dlg = Open();
+    auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+    impl.TypeText(pin);
+    impl.PressKey(Lx::Key::Enter);
+    EXPECT_FALSE(dlg->Done()) << pin;
+    EXPECT_EQ(dlg->MessageLabel()->Text(), PinRuleProblem(pin)) << pin;
+    EXPECT_NE(dlg->MessageLabel()->Text().find("de 4 a 8 caracteres"), std::string::npos);
+    EXPECT_EQ(dlg->Pin(), "") << pin;
+  }
+}
+
 TEST_F(PinDialogTest, SeventeenCharactersKeepSixteenShownAsAsterisks) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
@@ -99,10 +114,10 @@ TEST_F(PinDialogTest, DoModalResultsAndThePin) {
        1, "1234"},
       {"Aceptar",
        [](Lx::FakeWindowImpl& w) {
-         w.TypeText("9");
+         w.TypeText("98765432");
          w.Click(kAccept);
        },
-       1, "9"},
+       1, "98765432"},
       {"Escape",
        [](Lx::FakeWindowImpl& w) {
          w.TypeText("1");
@@ -144,7 +159,7 @@ TEST_F(PinDialogTest, CaretBlinksOnlyWhileTheWindowHasTheFocus) {
 TEST_F(PinDialogTest, EndingStopsTheCaretTimer) {
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
-  impl.TypeText("1");
+  impl.TypeText("1234");
   impl.PressKey(Lx::Key::Enter);
   EXPECT_TRUE(dlg->Done());
   EXPECT_TRUE(impl.timers.empty());

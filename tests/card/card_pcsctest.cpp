@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "card/dnie_certificates.h"
+#include "card/dnie_identify.h"
 #include "card/dnie_sign.h"
+#include "card/pcsc_transport.h"
 #include "crypto/hex.h"
 #include "crypto/rsa.h"
 #include "tests/fakes/card_emulated_card.h"
@@ -56,10 +58,7 @@ int32_t RetryCounter(const std::string& reader, DnieGeneration generation) {
   PcscCardTransport transport(connection);
   CardChannel channel(transport);
   SelectSigningApplication(channel, generation);
-  const uint8_t reference = generation == DnieGeneration::Dnie1   ? 0x04
-                            : generation == DnieGeneration::Dnie2 ? 0x81
-                                                                  : 0x03;
-  Transceive(channel, {0x00, 0x20, 0x00, reference});
+  Transceive(channel, {0x00, 0x20, 0x00, FindDnieProfile(generation)->pinReference});
   return channel.lastSw;
 }
 
@@ -71,7 +70,7 @@ TEST_P(CardGenerationTest, IdentifiesReadsSignsAndCountsWrongPins) {
     PcscCardTransport transport(connection);
     CardChannel channel(transport);
     const Bytes atr = HexDecode(c.atr);
-    EXPECT_EQ(c.contactless ? IdentifyContactlessCard(channel, atr) : IdentifyContactCard(channel, atr),
+    EXPECT_EQ(IdentifyDnie(channel, c.contactless ? ReaderKind::Contactless : ReaderKind::Contact, atr),
               c.expected);
     if (c.identificationCommands >= 0)
       EXPECT_EQ(channel.exchanges, c.identificationCommands);
@@ -206,6 +205,25 @@ TEST_F(FailingCardTest, ChainedAnswersAndWrongLengthsStillGiveCertificatesAndSig
                           [](const std::string& l) { return l.find(" 6C") != std::string::npos; }));
   EXPECT_GE(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("00C0"); }),
             3);
+}
+
+// A card that answers VERIFY with 6Cxx: the VERIFY sent again carries the
+// same PIN block, with Le added, and the PIN is accepted.
+TEST_F(FailingCardTest, AVerifyAnsweredWith6CxxIsResentWithThePinUnchanged) {
+  ASSERT_EQ(card.Start({2, false, kGen2ContactAtr, {"--verify-6c", "--pin", "12345678"}}), "");
+  const CertInfo signCert = CardCertificate("sign");
+  std::string message;
+  const Bytes signature = SignWithDnie(card.Reader(), signCert, kData, "12345678", message);
+  EXPECT_FALSE(signature.empty()) << message;
+  std::vector<std::string> verifies;
+  for (const std::string& line : card.Log()) {
+    if (line.starts_with("0020")) verifies.push_back(line);
+  }
+  ASSERT_EQ(verifies.size(), 2u);
+  const auto block = [](const std::string& line) { return line.substr(line.find("block="), 22); };
+  EXPECT_EQ(block(verifies[0]), block(verifies[1]));
+  EXPECT_NE(verifies[0].find("le=- 6C00"), std::string::npos) << verifies[0];
+  EXPECT_NE(verifies[1].find("le=00 9000"), std::string::npos) << verifies[1];
 }
 
 TEST_F(FailingCardTest, NoCardInTheReader) {

@@ -11,11 +11,23 @@ namespace {
 
 std::string Hex(const Bytes& bytes) { return HexEncode(bytes); }
 
+// The fields of a short command written in hexadecimal.
+Apdu Command(const char* hex) {
+  const Bytes b = HexDecode(hex);
+  Apdu apdu{b[0], b[1], b[2], b[3], {}, std::nullopt};
+  if (b.size() == 5) apdu.le = b[4];
+  if (b.size() > 5) {
+    apdu.data.assign(b.begin() + 5, b.begin() + 5 + b[4]);
+    if (b.size() > 5u + b[4]) apdu.le = b.back();
+  }
+  return apdu;
+}
+
 TEST(TransceiveTest, FollowsA61xxWithOneGetResponse) {
   ScriptedCard card;
   card.Expect("00A4040C02AABB", "6110").Expect("00C0000010", "0102039000");
   CardChannel channel(card);
-  EXPECT_EQ(Hex(Transceive(channel, HexDecode("00A4040C02AABB"))), "010203");
+  EXPECT_EQ(Hex(Transceive(channel, Command("00A4040C02AABB"))), "010203");
   EXPECT_EQ(channel.lastSw, 0x9000);
   EXPECT_EQ(channel.exchanges, 2);
 }
@@ -28,12 +40,38 @@ TEST(TransceiveTest, ResendsWithTheLeThatA6CxxAsksFor) {
   EXPECT_EQ(channel.lastSw, 0x9000);
 }
 
+// A 6Cxx answer to a VERIFY: the retry adds Le and sends the PIN block as
+// it was (the last digit once became the new Le, and the card counted a
+// wrong PIN).
+TEST(TransceiveTest, A6CxxToAVerifySetsLeAndResendsThePinUnchanged) {
+  ScriptedCard card;
+  card.Expect("0020008108 3132333435363738", "6C00").Expect("0020008108 3132333435363738 00", "9000");
+  CardChannel channel(card);
+  SendVerify(channel, 0x81, Bytes{'1', '2', '3', '4', '5', '6', '7', '8'});
+  EXPECT_EQ(channel.lastSw, 0x9000);
+  ASSERT_EQ(card.Sent().size(), 2u);
+  EXPECT_EQ(Bytes(card.Sent()[1].begin(), card.Sent()[1].end() - 1), card.Sent()[0]);
+}
+
+TEST(ApduTest, EncodesTheShortFormAndRefusesLongerData) {
+  EXPECT_EQ(Hex(EncodeApdu({0x00, 0xA4, 0x04, 0x0C, {0xAA, 0xBB}, std::nullopt})), "00A4040C02AABB");
+  EXPECT_EQ(Hex(EncodeApdu({0x00, 0xB0, 0x00, 0x00, {}, 0xFF})), "00B00000FF");
+  EXPECT_EQ(Hex(EncodeApdu({0x00, 0x2A, 0x9E, 0x9A, {0x01}, 0x00})), "002A9E9A010100");
+  EXPECT_EQ(Hex(EncodeApdu({0x00, 0x20, 0x00, 0x81, {}, std::nullopt})), "00200081");
+  EXPECT_TRUE(EncodeApdu({0x00, 0x2A, 0x9E, 0x9A, Bytes(256, 1), 0x00}).empty());
+  ScriptedCard card;
+  CardChannel channel(card);
+  EXPECT_TRUE(Transceive(channel, {0x00, 0x2A, 0x9E, 0x9A, Bytes(256, 1), 0x00}).empty());
+  EXPECT_EQ(channel.lastSw, kNoStatusWord);
+  EXPECT_TRUE(card.Sent().empty());
+}
+
 TEST(TransceiveTest, StopsAfterEightGetResponses) {
   ScriptedCard card;
   card.Answer("6102");
   for (int i = 0; i < 9; ++i) card.Answer("AB6102");
   CardChannel channel(card);
-  EXPECT_EQ(Hex(Transceive(channel, HexDecode("00B00000FF"))), "ABABABABABABABAB");
+  EXPECT_EQ(Hex(Transceive(channel, Command("00B00000FF"))), "ABABABABABABABAB");
   EXPECT_EQ(channel.lastSw, 0x6102);
   EXPECT_EQ(channel.exchanges, 9);
   EXPECT_EQ(card.Pending(), 1u);
@@ -43,20 +81,20 @@ TEST(TransceiveTest, TransportFailureAnywhereDropsTheDataAndGivesMinusOne) {
   ScriptedCard first;
   first.Fail();
   CardChannel a(first);
-  EXPECT_TRUE(Transceive(a, HexDecode("00B00000FF")).empty());
+  EXPECT_TRUE(Transceive(a, Command("00B00000FF")).empty());
   EXPECT_EQ(a.lastSw, kNoStatusWord);
 
   ScriptedCard chained;
   chained.Answer("AA6101").Answer("90");  // a one-byte answer has no status word
   CardChannel b(chained);
-  EXPECT_TRUE(Transceive(b, HexDecode("00B00000FF")).empty());
+  EXPECT_TRUE(Transceive(b, Command("00B00000FF")).empty());
   EXPECT_EQ(b.lastSw, kNoStatusWord);
 
   ScriptedCard absent;
   absent.connected = false;
   CardChannel c(absent);
   c.lastSw = 0x9000;
-  EXPECT_TRUE(Transceive(c, HexDecode("00B00000FF")).empty());
+  EXPECT_TRUE(Transceive(c, Command("00B00000FF")).empty());
   EXPECT_EQ(c.lastSw, kNoStatusWord);
   EXPECT_TRUE(absent.Sent().empty());
 }
@@ -65,9 +103,9 @@ TEST(TransceiveTest, TheBudgetOf150IsNeverExceeded) {
   ScriptedCard card;
   card.SetHandler([](const Bytes&) { return Bytes{0x90, 0x00}; });
   CardChannel channel(card);
-  for (int i = 0; i < 150; ++i) Transceive(channel, HexDecode("00A4000C023F00"));
+  for (int i = 0; i < 150; ++i) Transceive(channel, Command("00A4000C023F00"));
   card.SetHandler([](const Bytes&) { return Bytes{0x6A, 0x82}; });
-  EXPECT_TRUE(Transceive(channel, HexDecode("00A4000C023F00")).empty());
+  EXPECT_TRUE(Transceive(channel, Command("00A4000C023F00")).empty());
   EXPECT_EQ(card.Sent().size(), 150u);
   EXPECT_EQ(channel.lastSw, 0x9000) << "the last real exchange's status stays";
 }
@@ -76,14 +114,14 @@ TEST(TransceiveTest, ABudgetSpentInsideAChainStopsIt) {
   ScriptedCard card;
   card.SetHandler([](const Bytes&) { return Bytes{0x90, 0x00}; });
   CardChannel channel(card);
-  for (int i = 0; i < 149; ++i) Transceive(channel, HexDecode("00A4000C023F00"));
+  for (int i = 0; i < 149; ++i) Transceive(channel, Command("00A4000C023F00"));
   card.SetHandler([](const Bytes&) { return Bytes{0x11, 0x6C, 0x01}; });
-  EXPECT_TRUE(Transceive(channel, HexDecode("00B00000FF")).empty());
+  EXPECT_TRUE(Transceive(channel, Command("00B00000FF")).empty());
   EXPECT_EQ(channel.lastSw, 0x9000);
   card.SetHandler(nullptr);
   channel.exchanges = 149;
   card.Answer("AA6105");
-  EXPECT_EQ(Hex(Transceive(channel, HexDecode("00B00000FF"))), "AA");
+  EXPECT_EQ(Hex(Transceive(channel, Command("00B00000FF"))), "AA");
   EXPECT_EQ(channel.lastSw, 0x6105);
 }
 

@@ -7,6 +7,7 @@
 
 #include "card/apdu.h"
 #include "card/dnie_certificates.h"
+#include "card/dnie_identify.h"
 #include "card/dnie_sign.h"
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
@@ -39,7 +40,8 @@ std::string SignatureAnswer() {
 TEST(IdentifyTest, KnownContactAtrOfGeneration2NeedsNoCommand) {
   ScriptedCard card;
   CardChannel channel(card);
-  EXPECT_EQ(IdentifyContactCard(channel, AtrGen2Contact()), DnieGeneration::Dnie2);
+  EXPECT_EQ(IdentifyDnie(channel, ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie2)->contactAtr),
+            DnieGeneration::Dnie2);
   EXPECT_TRUE(card.Sent().empty());
 }
 
@@ -47,7 +49,8 @@ TEST(IdentifyTest, KnownContactAtrOfGeneration1IsConfirmedBySelect) {
   ScriptedCard card;
   card.Expect("00A4040010" + kAid1, "9000");
   CardChannel channel(card);
-  EXPECT_EQ(IdentifyContactCard(channel, AtrGen1Contact()), DnieGeneration::Dnie1);
+  EXPECT_EQ(IdentifyDnie(channel, ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie1)->contactAtr),
+            DnieGeneration::Dnie1);
 }
 
 TEST(IdentifyTest, UnknownContactAtrProbesTheApplicationsInOrder) {
@@ -57,7 +60,7 @@ TEST(IdentifyTest, UnknownContactAtrProbesTheApplicationsInOrder) {
     return aid2 ? Bytes{0x90, 0x00} : Bytes{0x6A, 0x82};
   });
   CardChannel channel(card);
-  EXPECT_EQ(IdentifyContactCard(channel, Bytes_("3B00")), DnieGeneration::Dnie2);
+  EXPECT_EQ(IdentifyDnie(channel, ReaderKind::Contact, Bytes_("3B00")), DnieGeneration::Dnie2);
   const std::string aid1 = HexEncode(Bytes_(kAid1));
   EXPECT_EQ(card.SentHex(),
             (std::vector<std::string>{"00A4040C10" + kAid3, "00A4040C10" + kAid3 + "00", "00A4040010" + kAid3,
@@ -69,12 +72,37 @@ TEST(IdentifyTest, ContactlessAtrs) {
   ScriptedCard card;
   AnswerAll(card, 0x6A82);
   CardChannel channel(card);
-  EXPECT_EQ(IdentifyContactlessCard(channel, AtrGen2Contactless()), DnieGeneration::Dnie2);
-  EXPECT_EQ(IdentifyContactlessCard(channel, Bytes_("3B8F800180738421E0 4F0CA0000003")),
+  EXPECT_EQ(
+      IdentifyDnie(channel, ReaderKind::Contactless, FindDnieProfile(DnieGeneration::Dnie2)->contactlessAtr),
+      DnieGeneration::Dnie2);
+  EXPECT_EQ(IdentifyDnie(channel, ReaderKind::Contactless, Bytes_("3B8F800180738421E0 4F0CA0000003")),
             DnieGeneration::Dnie3);
   EXPECT_TRUE(card.Sent().empty());
-  EXPECT_EQ(IdentifyContactlessCard(channel, Bytes_("3B8F800180738421")), DnieGeneration::Unidentified);
+  EXPECT_EQ(IdentifyDnie(channel, ReaderKind::Contactless, Bytes_("3B8F800180738421")),
+            DnieGeneration::Unidentified);
   EXPECT_EQ(card.Sent().size(), 2u + 4u + 2u) << "AID 3 [0C], AID 2 [0C, 04], AID 1 [0C]";
+}
+
+// Every generation is one row; a generation without one is refused with a
+// message and never spoken to with another's settings.
+TEST(GenerationTableTest, AGenerationWithoutARowIsRefusedNotGuessed) {
+  ASSERT_EQ(DnieProfiles().size(), 3u);
+  for (const DnieProfile& profile : DnieProfiles()) {
+    EXPECT_EQ(FindDnieProfile(profile.generation), &profile);
+    EXPECT_FALSE(profile.files.empty()) << profile.name;
+    EXPECT_FALSE(profile.keyReferences.empty()) << profile.name;
+    EXPECT_FALSE(profile.signingPath.empty()) << profile.name;
+  }
+  for (const auto generation : {DnieGeneration::Unidentified, static_cast<DnieGeneration>(7)}) {
+    ScriptedCard card;
+    AnswerAll(card, 0x9000);
+    CardChannel channel(card);
+    EXPECT_EQ(FindDnieProfile(generation), nullptr);
+    EXPECT_EQ(GenerationName(generation), "Tarjeta no identificada");
+    EXPECT_EQ(VerifyPin(channel, "1234", generation), kNoStatusWord);
+    EXPECT_FALSE(SelectSigningApplication(channel, generation));
+    EXPECT_TRUE(card.Sent().empty());
+  }
 }
 
 TEST(ReadCertificatesTest, ACardDemandingPaceIsNotIdentifiedAndSaysWhy) {
@@ -127,7 +155,8 @@ TEST(ReadCertificatesTest, AFailedPathSelectEndsTheProfile) {
   CardReadStatus status;
   std::string message;
   ClearCardProblem();
-  ReadDnieCertificatesOn(channel, ReaderKind::Unknown, AtrGen2Contact(), entries, status, message);
+  ReadDnieCertificatesOn(channel, ReaderKind::Unknown, FindDnieProfile(DnieGeneration::Dnie2)->contactAtr,
+                         entries, status, message);
   EXPECT_EQ(card.Sent().size(), 6u);
   EXPECT_EQ(message, "(perfil DNIe 2.0 RENIEC, 6 órdenes a la tarjeta)");
 }
@@ -158,7 +187,8 @@ TEST(SignOnCardTest, Generation2SendsTheUnpaddedPinAndTheDigestInfoFirst) {
       .Expect("002A9E9A33 3031300D060960864801650304020105000420" + digest + "00", SignatureAnswer())
       .Expect("002241B606 80018A840181", "9000")
       .Expect("002A9E9A20" + digest + "00", "6A80");
-  const Bytes signature = run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234");
+  const Bytes signature =
+      run.Sign(ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie2)->contactAtr, "1234");
   EXPECT_EQ(signature.size(), 256u);
   EXPECT_EQ(run.message,
             "Firmado con el DNIe y su PIN (sin comprobar, certificado no RSA: 256 byte(s), "
@@ -172,7 +202,7 @@ TEST(SignOnCardTest, Generation3TriesTheBareDigestWithKey82First) {
   run.card.SetHandler([](const Bytes& c) {
     return c[1] == kInsPerformSecurityOperation ? Bytes{0x6A, 0x80} : Bytes{0x90, 0x00};
   });
-  run.Sign(ReaderKind::Contactless, AtrGen3ContactlessPrefix(), "123456");
+  run.Sign(ReaderKind::Contactless, FindDnieProfile(DnieGeneration::Dnie3)->contactlessAtr, "123456");
   const std::vector<std::string> sent = run.card.SentHex();
   const auto mse = std::find(sent.begin(), sent.end(), "002241B606840182800142");
   ASSERT_NE(mse, sent.end());
@@ -190,7 +220,8 @@ TEST(SignOnCardTest, AWrongPinEndsTheCallAfterTheVerifyThePinReferenceNeeds) {
       .Expect("00A40000025015", "9000")
       .Expect("002000040831323334FFFFFFFF", "6A88")
       .Expect("002000810831323334FFFFFFFF", "63C2");
-  EXPECT_TRUE(run.Sign(ReaderKind::Contact, AtrGen1Contact(), "1234").empty());
+  EXPECT_TRUE(
+      run.Sign(ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie1)->contactAtr, "1234").empty());
   EXPECT_EQ(run.message, "PIN incorrecto: quedan 2 intento(s).");
   EXPECT_EQ(run.card.Sent().size(), 5u);
 }
@@ -198,7 +229,8 @@ TEST(SignOnCardTest, AWrongPinEndsTheCallAfterTheVerifyThePinReferenceNeeds) {
 TEST(SignOnCardTest, APsoAskingForThePinAgainVerifiesOnceMoreAndStopsWhenRefused) {
   SignCase run;
   run.card.Expect("00A404040E" + kAid2, "9000").Answer("9000").Answer("9000").Answer("6982").Answer("63C1");
-  EXPECT_TRUE(run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234").empty());
+  EXPECT_TRUE(
+      run.Sign(ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie2)->contactAtr, "1234").empty());
   EXPECT_EQ(run.message, "PIN incorrecto: quedan 1 intento(s).");
   EXPECT_EQ(run.Verifies(), 2);
   EXPECT_EQ(run.card.Sent().size(), 5u) << "nothing after the refused PIN";
@@ -210,7 +242,8 @@ TEST(SignOnCardTest, SignaturesThatDoNotVerifyWithTheCertificateAreRejected) {
   run.card.SetHandler([](const Bytes& c) {
     return c[1] == kInsPerformSecurityOperation ? HexDecode(SignatureAnswer()) : Bytes{0x90, 0x00};
   });
-  EXPECT_TRUE(run.Sign(ReaderKind::Contact, AtrGen2Contact(), "1234").empty());
+  EXPECT_TRUE(
+      run.Sign(ReaderKind::Contact, FindDnieProfile(DnieGeneration::Dnie2)->contactAtr, "1234").empty());
   EXPECT_EQ(run.message,
             "La tarjeta no emitió una firma verificable con el certificado elegido (respuesta de la tarjeta: "
             "correcto (9000)).");
@@ -227,18 +260,35 @@ class SignWithDnieTest : public ::testing::Test {
   std::string message;
   void SetUp() override {
     pcsc.card = &card;
-    pcsc.atr = AtrGen2Contact();
+    pcsc.atr = FindDnieProfile(DnieGeneration::Dnie2)->contactAtr;
   }
   void TearDown() override { RestoreRealPcsc(); }
 };
 
-TEST_F(SignWithDnieTest, WrongLengthPinSendsNoVerifyAndSaysWhy) {
+// The one PIN rule: 4 to 8 printable ASCII characters. A PIN outside it
+// never reaches the card (no connection, no command) and is refused with
+// the words the PIN dialog and the command line use.
+TEST_F(SignWithDnieTest, APinOutsideTheRuleReachesNoCard) {
   AnswerAll(card, 0x9000);
-  EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{1}, "123", message).empty());
-  EXPECT_EQ(message, "La tarjeta no admite ese PIN (longitud o formato); código 6700");
-  for (const Bytes& command : card.Sent()) EXPECT_NE(command[1], kInsVerify);
-  EXPECT_EQ(pcsc.openCards, 0);
-  EXPECT_EQ(pcsc.openContexts, 0);
+  const std::string expected =
+      "El PIN del DNIe tiene de 4 a 8 caracteres (cifras, letras sin tilde ni eñe, o signos). Revise el que "
+      "ha "
+      "escrito: no se ha enviado a la tarjeta y no ha gastado ningún intento.";
+  for (const char* pin : {"123", "123456789", "1234567890123456",
+                          "12\xC3\xB1"
+                          "4",
+                          "12\t34"}) {
+    EXPECT_TRUE(SignWithDnie("Lector", CertInfo{}, Bytes{1}, pin, message).empty());
+    EXPECT_EQ(message, expected) << pin;
+    EXPECT_EQ(PinRuleProblem(pin), expected) << pin;
+    EXPECT_TRUE(card.Sent().empty()) << pin;
+    EXPECT_EQ(pcsc.openCards, 0);
+    EXPECT_EQ(pcsc.openContexts, 0);
+  }
+  for (const char* pin : {"1234", "12345678", "aB3$ -~x"}) EXPECT_EQ(PinRuleProblem(pin), "") << pin;
+  CardChannel channel(card);
+  EXPECT_EQ(VerifyPin(channel, "123456789", DnieGeneration::Dnie2), kSwWrongLength);
+  EXPECT_TRUE(card.Sent().empty());
 }
 
 TEST_F(SignWithDnieTest, NothingReachesTheCardWithoutDataPinOrReader) {

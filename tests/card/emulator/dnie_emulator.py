@@ -12,6 +12,7 @@ made by the tests with openssl; the private operation is done here with
 Python integers (RSASSA-PKCS1-v1_5 block of RFC 8017 section 9.2).
 """
 import argparse
+import hashlib
 import re
 import socket
 import struct
@@ -115,6 +116,7 @@ class Card:
         self.pin = args.pin.encode()
         self.retries = args.retries
         self.log = open(args.log, "a", buffering=1) if args.log else None
+        self.verify_6c_sent = False
         self.reset()
 
     def reset(self):
@@ -191,6 +193,9 @@ class Card:
         return header + content, sw
 
     def verify(self, p2, data):
+        if self.args.verify_6c and data and not self.verify_6c_sent:
+            self.verify_6c_sent = True  # an odd card: "wrong Le" to a command without one
+            return b"", 0x6C00
         if p2 != self.gen.pin_ref:
             return b"", SW_REF_NOT_FOUND
         if self.retries == 0:
@@ -259,6 +264,12 @@ class Card:
         data, sw = self.process(apdu)
         if self.log:
             shown = apdu[:4].hex().upper() if apdu[1:2] == b"\x20" else apdu.hex().upper()
+            if apdu[1:2] == b"\x20" and self.args.verify_6c:
+                # The PIN block only as a digest, and whether Le came after it.
+                lc = apdu[4] if len(apdu) > 4 else 0
+                block = bytes(apdu[5:5 + lc])
+                le = apdu[5 + lc:].hex().upper() or "-"
+                shown += f" block={hashlib.sha256(block).hexdigest()[:16]} le={le}"
             self.log.write(f"{shown} {sw:04X}\n")
         return data + struct.pack(">H", sw)
 
@@ -324,6 +335,8 @@ def main():
     parser.add_argument("--only-ca", action="store_true", help="every file holds the CA")
     parser.add_argument("--chain61", action="store_true", help="data through 61xx chains")
     parser.add_argument("--wrong-le", action="store_true", help="6Cxx for short reads")
+    parser.add_argument("--verify-6c", action="store_true",
+                        help="answer the first VERIFY with 6C00; log PIN blocks as digests")
     parser.add_argument("--log", help="append one line per APDU (VERIFY data left out)")
     args = parser.parse_args()
     card = Card(args)
