@@ -148,12 +148,31 @@ std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
       !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde", cli_text::kTsaSecret, io, problem)) {
     return problem;
   }
-  const auto p12Password = values.find("--contrasena-desde");
-  if (p12Password != values.end() && p12Password->second == "-" &&
-      values.count("--tsa-contrasena-desde") != 0 && values.at("--tsa-contrasena-desde") == "-") {
-    return cli_text::kOneSecretFromStdin;
-  }
   return {};
+}
+
+// At most one secret comes from standard input.
+bool OneSecretFromStdin(const CliOptionValues& values) {
+  int fromStdin = 0;
+  for (const char* option :
+       {"--contrasena-desde", "--pin-desde", "--tsa-contrasena-desde", "--contrasena-documento-desde"}) {
+    const auto found = values.find(option);
+    fromStdin += found != values.end() && found->second == "-";
+  }
+  return fromStdin <= 1;
+}
+
+// The password of encrypted inputs, read once for the run (only from the
+// source given, never as an argument) and wiped when the run ends.
+struct DocumentPassword {
+  std::string text;
+  ~DocumentPassword() { Wipe(text); }
+};
+
+bool ReadDocumentPassword(const CliOptionValues& values, CliIo& io, DocumentPassword& password,
+                          std::string& error) {
+  if (!HasValue(values, "--contrasena-documento-desde")) return true;
+  return ReadSecretOption(values, "--contrasena-documento-desde", "", io, password.text, error);
 }
 
 bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, std::string& error) {
@@ -197,7 +216,7 @@ struct InputReport {
 // same input twice) still get distinct names: each output claims the first
 // free candidate by link at its end.
 InputReport SignOne(const std::string& input, const CliOptionValues& values, const StampPlacement& placement,
-                    const TsaChoice& tsa, CliSigner& signer) {
+                    const TsaChoice& tsa, const DocumentPassword& password, CliSigner& signer) {
   InputReport report;
   const auto salida = values.find("--salida");
   const std::string chosen = salida != values.end() ? salida->second : std::string();
@@ -214,9 +233,13 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
   request.signer = [&signer](const Bytes& data, std::string& text) { return signer.Sign(data, text); };
   request.options = OptionsFor(signer, values, tsa);
   request.placement = placement;
+  request.documentPassword = password.text;
   const SignResult result = SignPdf(request);
+  Wipe(request.documentPassword);
   if (!result.isWritten) {
     report.err = FailedStatusText(result) + "\n";
+    if (result.error == reader_text::kNeedsPassword)
+      report.err += cli_text::kDocumentPasswordHint + std::string("\n");
     return report;
   }
   report.out = SignedStatusText(result.outputPath, result);
@@ -257,15 +280,15 @@ void PrintProgress(size_t i, const std::vector<std::string>& inputs, CliIo& io) 
 // come out in input order, each input's as soon as it and all before it are
 // done. SignPdf keeps no shared state, so runs of it may overlap.
 bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& values,
-             const StampPlacement& placement, const TsaChoice& tsa, CliSigner& signer, size_t workers,
-             CliIo& io) {
+             const StampPlacement& placement, const TsaChoice& tsa, const DocumentPassword& password,
+             CliSigner& signer, size_t workers, CliIo& io) {
   const size_t count = inputs.size();
   bool allSigned = true;
   // The time-stamp client is not shared between threads: with --tsa one at a time.
   if (workers < 2 || count < 2 || !signer.ConcurrentSigning() || tsa.wanted) {
     for (size_t i = 0; i < count; ++i) {
       PrintProgress(i, inputs, io);
-      const InputReport report = SignOne(inputs[i], values, placement, tsa, signer);
+      const InputReport report = SignOne(inputs[i], values, placement, tsa, password, signer);
       PrintReport(report, io);
       allSigned = report.isSigned && allSigned;
     }
@@ -278,7 +301,7 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < count;) {
-      InputReport report = SignOne(inputs[i], values, placement, tsa, signer);
+      InputReport report = SignOne(inputs[i], values, placement, tsa, password, signer);
       std::lock_guard<std::mutex> lock(mutex);
       reports[i] = std::move(report);
       done[i] = true;
@@ -313,6 +336,7 @@ const CliOptions& FirmarOptions() {
       {"--tsa", "URL", cli_text::kTsaHelp},
       {"--tsa-usuario", "USUARIO", cli_text::kTsaUserHelp},
       {"--tsa-contrasena-desde", "FICHERO", cli_text::kTsaPasswordHelp},
+      {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
       {"--paralelo", "N", cli_text::kParallelHelp},
   };
   return options;
@@ -350,6 +374,7 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     return UsageError(io, problem);
   }
   if (problem = TsaUsageProblem(line.values, io); !problem.empty()) return UsageError(io, problem);
+  if (!OneSecretFromStdin(line.values)) return UsageError(io, cli_text::kOneSecretFromStdin);
   std::string error;
   std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
   if (!signer) {
@@ -362,5 +387,11 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
-  return SignAll(line.inputs, line.values, placement, tsa, *signer, workers, io) ? kExitSigned : kExitFailed;
+  DocumentPassword password;
+  if (!ReadDocumentPassword(line.values, io, password, error)) {
+    std::fprintf(io.err, "%s\n", error.c_str());
+    return kExitFailed;
+  }
+  return SignAll(line.inputs, line.values, placement, tsa, password, *signer, workers, io) ? kExitSigned
+                                                                                           : kExitFailed;
 }

@@ -28,6 +28,8 @@ constexpr SecretOption kSecretOptions[] = {
     {"--password", "--contrasena-desde"},
     {"--clave", "--contrasena-desde"},
     {"--pin", "--pin-desde"},
+    {"--contrasena-documento", "--contrasena-documento-desde"},
+    {"--contraseña-documento", "--contrasena-documento-desde"},
 };
 
 std::string SecretHint(std::string_view name, const CliOptions& known) {

@@ -178,6 +178,11 @@ inline constexpr const char* kTsaUserHelp = "usuario del servidor de sellos de t
 inline constexpr const char* kTsaPasswordHelp =
     "su contraseña: primera línea de FICHERO, o - para la entrada estándar; sin esta opción "
     "se pide en el terminal";
+inline constexpr const char* kDocumentPasswordHelp =
+    "contraseña que abre un PDF protegido (la de apertura o la de propietario): primera línea de "
+    "FICHERO, o - para la entrada estándar; no hace falta si el PDF se abre sin contraseña";
+inline constexpr const char* kDocumentPasswordHint =
+    "Indíquela con --contrasena-documento-desde FICHERO (o - para la entrada estándar).";
 inline constexpr const char* kParallelHelp =
     "con un fichero de certificado, firma hasta N entradas a la vez (defecto: los núcleos "
     "del equipo, como mucho 8)";

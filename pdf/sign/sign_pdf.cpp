@@ -327,6 +327,7 @@ struct SignRun {
   SignOptions options;
   std::string utc;
   std::time_t signingTime;
+  std::string_view documentPassword;  // the caller's; never copied
   StampPosition position;
   SourcePdf source;
   PageSelection selection;
@@ -382,10 +383,10 @@ bool CheckSourceFile(SignRun& run, const std::string& sourcePath) {
 
 bool Load(SignRun& run, const std::string& sourcePath) {
   std::string error;
-  if (!LoadSourcePdf(sourcePath, run.source, error)) return run.Fail(error);
-  // The update is not yet written encrypted: a copy in the clear beside
-  // encrypted objects could not be opened.
-  if (run.source.crypt) return run.Fail(sign_text::kEncryptedNotYet);
+  if (!LoadSourcePdf(sourcePath, run.source, error, run.documentPassword)) return run.Fail(error);
+  // The author's permissions bind a signer as they bind a viewer.
+  if (run.source.crypt && !run.source.crypt->AllowsSigning())
+    return run.Fail(sign_text::kSigningNotPermitted);
   // A certification that allows no change would be broken by any signature.
   if (DocMdpPermission(run.source) == 1) {
     return run.Fail(sign_text::kCertifiedNoChanges);
@@ -456,10 +457,11 @@ void AppendSignatureDictionary(SignRun& run) {
   size_t contentsAt = 0;
   const std::string body =
       SignatureDictionaryBody(run.options, PdfSigningDate(run.utc), run.reservation, byteRangeAt, contentsAt);
-  const uint64_t offset = AppendObject(run.writer, run.numbers.signature, body);
+  std::vector<size_t> positions = {byteRangeAt, contentsAt};
+  const uint64_t offset = AppendObject(run.writer, run.numbers.signature, body, 0, &positions);
   const uint64_t bodyStart = offset + ObjectHeader(run.numbers.signature).size();
-  run.byteRangeAt = bodyStart + byteRangeAt;
-  run.contentsOpen = bodyStart + contentsAt;
+  run.byteRangeAt = bodyStart + positions[0];
+  run.contentsOpen = bodyStart + positions[1];
   run.contentsClose = run.contentsOpen + 2 * run.reservation + 1;
 }
 
@@ -598,6 +600,7 @@ SignResult SignPdf(const SignRequest& request) {
   SignResult result;
   const std::time_t signingTime = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
   SignRun run{result, request.cert, request.signer, request.options, signingTime};
+  run.documentPassword = request.documentPassword;
   const std::vector<std::string>& outputCandidates = request.outputCandidates;
   const std::string& sourcePath = request.sourcePath;
   if (outputCandidates.empty()) {

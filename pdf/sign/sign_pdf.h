@@ -93,6 +93,9 @@ struct SignRequest {
   // Seconds since the epoch (UTC); 0 takes the time of the call. Tests fix it
   // to build identical outputs.
   std::time_t signingTime = 0;
+  // The password that opens an encrypted document (UTF-8: its user or owner
+  // password); empty for one that opens without. Used only to load it.
+  std::string documentPassword = {};
 };
 
 // Signs `request.sourcePath` into the first free output candidate;

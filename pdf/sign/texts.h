@@ -10,9 +10,9 @@
 
 namespace sign_text {
 
-// Until the update is written encrypted.
-inline constexpr const char* kEncryptedNotYet =
-    "el PDF está cifrado; esta versión aún no firma documentos cifrados.";
+// An encrypted document whose permissions (/P) allow neither changes nor
+// filling in forms and signing.
+inline constexpr const char* kSigningNotPermitted = "el documento no permite firmarlo (permisos del autor).";
 
 // The visible stamp.
 inline constexpr const char* kStampFirstLine = "Firmado electrónicamente por:";

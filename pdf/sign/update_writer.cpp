@@ -215,6 +215,7 @@ UpdateWriter BeginUpdate(const SourcePdf& source) {
   UpdateWriter writer;
   writer.baseLength = source.size();
   writer.headerOffset = source.headerOffset;
+  writer.crypt = source.crypt;
   // Keeps the first appended header off the source's last line.
   uint8_t last = '\n';
   if (writer.baseLength > 0 && source.file->Read(writer.baseLength - 1, {&last, 1}) && last != '\r' &&
@@ -227,11 +228,15 @@ std::string ObjectHeader(int64_t number, int64_t generation) {
   return FormatInteger(number) + " " + FormatInteger(generation) + " obj\n";
 }
 
-uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation) {
+uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation,
+                      std::vector<size_t>* positions) {
   const uint64_t offset = writer.baseLength + writer.text.size();
   writer.entries.push_back({number, offset, generation});
   writer.text += ObjectHeader(number, generation);
-  writer.text += body;
+  if (writer.crypt)
+    writer.text += EncryptObjectBody(*writer.crypt, number, generation, body, positions);
+  else
+    writer.text += body;
   writer.text += "\nendobj\n";
   return offset;
 }

@@ -9,12 +9,14 @@
 // bytes are never copied into it, so the final file is written (and hashed) as
 // two pieces: source, then update.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
+#include "pdf/sign/encryption.h"
 #include "pdf/sign/pdf_reader.h"
 
 struct XrefEntry {
@@ -30,6 +32,9 @@ struct UpdateWriter {
   uint64_t headerOffset = 0;
   std::string text;                // the update, following the source bytes
   std::vector<XrefEntry> entries;  // one per appended object, in appending order
+  // The source's security: every object appended is encrypted with it (its
+  // strings and stream data; a signature's /Contents stays in the clear).
+  std::shared_ptr<const DocumentCrypt> crypt;
 
   std::span<const uint8_t> bytes() const;
 };
@@ -60,7 +65,10 @@ std::string ObjectHeader(int64_t number, int64_t generation = 0);
 // offset of the header's first byte in the final file; the body starts
 // ObjectHeader(number, generation).size() bytes later. New objects are
 // generation 0; a rewritten object passes the generation of its old header.
-uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation = 0);
+// For an encrypted source the body is written encrypted (encryption.h), and
+// the body offsets in `positions` are moved to where those bytes went.
+uint64_t AppendObject(UpdateWriter& writer, int64_t number, std::string_view body, int64_t generation = 0,
+                      std::vector<size_t>* positions = nullptr);
 
 // "<< >>" for an empty body; a body starting "<<" unchanged; else "<<" + body + ">>".
 std::string WrapDict(std::string_view body);

@@ -110,9 +110,9 @@ class Cli : public ::testing::Test {
     return run;
   }
 
-  std::string Pdfsig(const std::string& file) {
-    const std::string command =
-        "pdfsig " + ShellQuote(dir_ + "/" + file) + " > " + ShellQuote(dir_ + "/pdfsig.txt") + " 2>&1";
+  std::string Pdfsig(const std::string& file, const std::string& password = "") {
+    const std::string command = "pdfsig -upw " + ShellQuote(password) + " " + ShellQuote(dir_ + "/" + file) +
+                                " > " + ShellQuote(dir_ + "/pdfsig.txt") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()) == -1, false);
     return Slurp(dir_ + "/pdfsig.txt");
   }
@@ -654,3 +654,50 @@ TEST(Programs, DoNotLinkLibcurl) {
 }
 
 }  // namespace
+
+// A protected document's password comes from a file or standard input, once
+// for the run, never as an argument; without it, or wrong, nothing is signed.
+TEST_F(Cli, ProtectedDocumentsTakeTheirPasswordFromAFileOrStandardInput) {
+  ASSERT_EQ(
+      std::system(("cd " + ShellQuote(dir_) +
+                   " && qpdf --encrypt usuario propietario 256 -- a.pdf protegido.pdf"
+                   " && qpdf --encrypt '' propietario 256 -- a.pdf propietario.pdf && printf 'usuario\\n' > "
+                   "doc.pass")
+                      .c_str()),
+      0);
+  CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass propietario.pdf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Signed("propietario_firmao.pdf"));
+  run = Run("firmar --p12 firma.pfx --contrasena-desde pass protegido.pdf");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "el PDF está protegido con una contraseña de apertura; indique la contraseña del documento para "
+            "abrirlo.\nIndíquela con --contrasena-documento-desde FICHERO (o - para la entrada estándar).\n");
+  run = Run("firmar --p12 firma.pfx --contrasena-desde pass --contrasena-documento-desde - protegido.pdf",
+            "mala\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "la contraseña del documento no es correcta.\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/protegido_firmao.pdf"));
+  run = Run(
+      "firmar --p12 firma.pfx --contrasena-desde pass --contrasena-documento-desde doc.pass protegido.pdf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Signed("protegido_firmao.pdf"));
+  run = Run(
+      "firmar --p12 firma.pfx --contrasena-desde pass --contrasena-documento-desde - protegido_firmao.pdf",
+      "usuario\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(run.out.starts_with("Firmado: ")) << run.out;
+  const std::string twice = run.out.substr(9, run.out.find("  (") - 9);
+  const std::string pdfsig = Pdfsig(twice, "usuario");
+  const size_t first = pdfsig.find("Signature is Valid.");
+  ASSERT_NE(first, std::string::npos) << pdfsig;
+  EXPECT_NE(pdfsig.find("Signature is Valid.", first + 1), std::string::npos) << pdfsig;
+  // One secret from standard input; none as an argument.
+  run = Run("firmar --p12 firma.pfx --contrasena-desde - --contrasena-documento-desde - protegido.pdf");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("solo una contraseña puede leerse de la entrada estándar"), std::string::npos)
+      << run.err;
+  run = Run("firmar --p12 firma.pfx --contrasena-desde pass --contrasena-documento usuario protegido.pdf");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("use --contrasena-documento-desde FICHERO"), std::string::npos) << run.err;
+}

@@ -100,12 +100,13 @@ std::vector<Span> ByteRanges(const std::string& text) {
 
 // (b) qpdf --check, (c) pdfsig "Signature is Valid." for each signature,
 // (d) openssl cms -verify over the covered bytes of each.
-void ExpectValidSignatures(const std::string& path, size_t expected) {
-  const ShellRun check = Shell("qpdf --check " + Q(path));
+// With `password` for a protected document.
+void ExpectValidSignatures(const std::string& path, size_t expected, const std::string& password = "") {
+  const ShellRun check = Shell("qpdf --password=" + Q(password) + " --check " + Q(path));
   EXPECT_EQ(check.status, 0) << check.output;
   // pdfsig lists a signature once per widget that it takes for a field; each
   // entry must be valid, and every signature must be there.
-  const ShellRun pdfsig = Shell("pdfsig " + Q(path));
+  const ShellRun pdfsig = Shell("pdfsig -upw " + Q(password) + " " + Q(path));
   EXPECT_GE(CountOf(pdfsig.output, "Signature is Valid."), expected) << pdfsig.output;
   EXPECT_EQ(CountOf(pdfsig.output, "Signature is Valid."), CountOf(pdfsig.output, "- Signature Field Name:"))
       << pdfsig.output;
@@ -138,11 +139,11 @@ class SignPdfTool : public ::testing::Test {
   void SetUp() override { dir_ = testpdf::TempDir(); }
 
   SignResult Sign(const std::string& source, const std::string& output,
-                  StampPlacement placement = {StampMode::FirstPage, ""}) {
-    SignResult result;
-    result = SignPdf(
-        {source, {output}, TestKeys().info, 8192, OpensslSigner(TestKeys().key), SignOptions{}, placement});
-    return result;
+                  StampPlacement placement = {StampMode::FirstPage, ""}, const std::string& password = "") {
+    SignRequest request{source,        {output}, TestKeys().info, 8192, OpensslSigner(TestKeys().key),
+                        SignOptions{}, placement};
+    request.documentPassword = password;
+    return SignPdf(request);
   }
 
   std::string Source(int pages = 3, testpdf::Xref xref = testpdf::Xref::Classic) {
@@ -203,8 +204,8 @@ TEST_F(SignPdfTool, ADocumentSignedByAnotherProgramKeepsItsSignature) {
 
 // mutool's own verification: one entry per signature widget, each valid;
 // the newest signature covers the whole file, earlier ones their revision.
-void ExpectMutoolVerifies(const std::string& path, size_t expected) {
-  const ShellRun run = Shell("mutool sign -v " + Q(path) + " 2>&1");
+void ExpectMutoolVerifies(const std::string& path, size_t expected, const std::string& password = "") {
+  const ShellRun run = Shell("mutool sign -p " + Q(password) + " -v " + Q(path) + " 2>&1");
   if (run.status == 127) return;  // mupdf-tools absent
   const size_t entries = CountOf(run.output, "Verifying signature");
   const size_t whole = CountOf(run.output, "The document is unchanged since signing.");
@@ -216,8 +217,8 @@ void ExpectMutoolVerifies(const std::string& path, size_t expected) {
 }
 
 // The page text without the lines our stamp draws.
-std::string SourceText(const std::string& path) {
-  const std::string all = Shell("pdftotext -q -enc UTF-8 " + Q(path) + " -").output;
+std::string SourceText(const std::string& path, const std::string& password = "") {
+  const std::string all = Shell("pdftotext -q -enc UTF-8 -upw " + Q(password) + " " + Q(path) + " -").output;
   std::string kept;
   size_t skip = 0;
   for (size_t at = 0; at < all.size();) {
@@ -235,8 +236,9 @@ std::string SourceText(const std::string& path) {
   return kept;
 }
 
-std::string PdfinfoField(const std::string& path, const std::string& field) {
-  const std::string out = Shell("pdfinfo " + Q(path)).output;
+std::string PdfinfoField(const std::string& path, const std::string& field,
+                         const std::string& password = "") {
+  const std::string out = Shell("pdfinfo -upw " + Q(password) + " " + Q(path)).output;
   const size_t at = out.find(field + ":");
   if (at == std::string::npos) return "";
   const size_t start = out.find_first_not_of(' ', at + field.size() + 1);
@@ -1030,5 +1032,110 @@ TEST_F(SignPdfTool, WritersHabitsThatViewersAcceptAreSigned) {
     if (habit.mutoolReads) ExpectMutoolVerifies(output, 1);
     EXPECT_EQ(SourceText(output), SourceText(source));
     EXPECT_NE(SourceText(source), "");
+  }
+}
+
+// Protected documents keep their protection: for every method qpdf writes,
+// with only an owner password and with a user password, signed visibly and
+// invisibly and then signed again, the copy is encrypted as the source
+// (method and permissions), every validator accepts it with the password,
+// and each page shows the source's text (the first one the stamp too).
+TEST_F(SignPdfTool, ProtectedDocumentsAreSignedWithTheirProtectionKept) {
+  testpdf::PdfOptions options;
+  options.pages = 2;
+  options.extraObjects = {{20, "<< /Title (Contrato protegido) /Author (Ana Ruiz) >>"}};
+  options.trailerExtra =
+      " /Info 20 0 R /ID [<0123456789ABCDEF0123456789ABCDEF> <0123456789ABCDEF0123456789ABCDEF>]";
+  const std::string base = dir_ + "/base.pdf";
+  WriteFile(base, MakePdf(options));
+  const struct {
+    const char* name;
+    const char* flags;  // of "qpdf --encrypt USER OWNER ..."
+  } methods[] = {
+      {"RC4-40", "40 --"},
+      {"RC4-128", "128 --use-aes=n --"},
+      {"AES-128", "128 --use-aes=y -- --object-streams=generate"},
+      {"AES-256", "256 -- --object-streams=generate"},
+      {"AES-256, forms only", "256 --modify=form --"},
+  };
+  int n = 0;
+  for (const auto& method : methods) {
+    for (const std::string user : {"", "usuario"}) {
+      SCOPED_TRACE(std::string(method.name) + (user.empty() ? ", owner password only" : ", user password"));
+      const std::string source = dir_ + "/protected" + std::to_string(++n) + ".pdf";
+      const ShellRun made = Shell("qpdf --allow-weak-crypto --encrypt " + Q(user) + " propietario " +
+                                  method.flags + " " + Q(base) + " " + Q(source));
+      ASSERT_TRUE(made.status == 0 || made.status == 3) << made.output;
+      const std::string encryption =
+          Shell("qpdf --password=" + Q(user) + " --show-encryption " + Q(source)).output;
+      for (const StampPlacement& placement :
+           {StampPlacement{StampMode::FirstPage, ""}, StampPlacement{StampMode::Invisible, ""}}) {
+        const bool visible = placement.mode != StampMode::Invisible;
+        const std::string once = source + (visible ? ".visible.pdf" : ".invisible.pdf");
+        const std::string twice = once + ".twice.pdf";
+        const SignResult first = Sign(source, once, placement, user);
+        ASSERT_TRUE(first.isSigned) << first.error;
+        const SignResult second = Sign(once, twice, {StampMode::LastPage, ""}, user);
+        ASSERT_TRUE(second.isSigned) << second.error;
+        EXPECT_TRUE(StartsWith(ReadFile(once), ReadFile(source)));
+        ExpectValidSignatures(once, 1, user);
+        ExpectValidSignatures(twice, 2, user);
+        ExpectMutoolVerifies(twice, 2, user);
+        const std::string pdfsig = Shell("pdfsig -upw " + Q(user) + " " + Q(twice)).output;
+        EXPECT_EQ(CountOf(pdfsig, "Total document signed"), 1u) << pdfsig;
+        EXPECT_EQ(Shell("qpdf --password=" + Q(user) + " --show-encryption " + Q(twice)).output, encryption);
+        // Text stays the source's; the stamp's is readable on the stamped page.
+        EXPECT_EQ(SourceText(twice, user), SourceText(source, user));
+        const std::string page1 =
+            Shell("pdftotext -q -enc UTF-8 -f 1 -l 1 -upw " + Q(user) + " " + Q(once) + " -").output;
+        EXPECT_EQ(page1.find(sign_text::kStampFirstLine) != std::string::npos, visible) << page1;
+        EXPECT_NE(page1.find("Pagina 1"), std::string::npos) << page1;
+        EXPECT_EQ(PdfinfoField(twice, "Title", user), "Contrato protegido");
+        // The new strings read back decrypted: the field names, the signing time.
+        EXPECT_NE(pdfsig.find("Signature Field Name: Signature2"), std::string::npos) << pdfsig;
+        EXPECT_NE(pdfsig.find("Signing Time: "), std::string::npos) << pdfsig;
+      }
+    }
+  }
+}
+
+// The author's permissions and the user password are checked before
+// anything is signed or written.
+TEST_F(SignPdfTool, ProtectedDocumentsRefusedWithTheirOwnMessage) {
+  const std::string base = dir_ + "/base.pdf";
+  WriteFile(base, MakePdf(testpdf::PdfOptions{}));
+  const std::string locked = dir_ + "/locked.pdf", user = dir_ + "/user.pdf";
+  ASSERT_EQ(Shell("qpdf --encrypt '' propietario 256 --modify=none -- " + Q(base) + " " + Q(locked)).status,
+            0);
+  ASSERT_EQ(Shell("qpdf --encrypt usuario propietario 256 -- " + Q(base) + " " + Q(user)).status, 0);
+  const struct {
+    std::string source, password, error;
+  } cases[] = {
+      {locked, "", "el documento no permite firmarlo (permisos del autor)."},
+      {locked, "propietario", "el documento no permite firmarlo (permisos del autor)."},
+      {user, "",
+       "el PDF está protegido con una contraseña de apertura; indique la contraseña del documento "
+       "para abrirlo."},
+      {user, "mala", "la contraseña del documento no es correcta."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.password);
+    bool called = false;
+    SignRequest request{c.source,
+                        {dir_ + "/out.pdf"},
+                        TestKeys().info,
+                        8192,
+                        [&](const Bytes&, std::string&) {
+                          called = true;
+                          return Bytes{};
+                        },
+                        SignOptions{},
+                        StampPlacement{}};
+    request.documentPassword = c.password;
+    const SignResult result = SignPdf(request);
+    EXPECT_FALSE(result.isSigned);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(fs::exists(dir_ + "/out.pdf"));
   }
 }
