@@ -53,7 +53,8 @@ std::string TwoDigits(int value) {
 
 std::string SizeLimitMessage() { return sign_text::kTooLarge; }
 
-bool HashFileRange(int fd, uint64_t offset, uint64_t length, Sha256Context& context, Bytes& buffer) {
+bool HashFileRange(int fd, uint64_t offset, uint64_t length, Sha256Context& context,
+                   std::span<uint8_t> buffer) {
   while (length > 0) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(length, buffer.size()));
     if (!PreadAll(fd, buffer.data(), piece, offset)) return false;
@@ -95,12 +96,22 @@ class SourcePass {
     uint8_t* data = nullptr;
   };
 
+  // Buffers are sized to the source and never cleared (every byte used is
+  // read first); a source that fits in one chunk is passed on the caller's
+  // thread alone, as threads would only cost their start.
   SourcePass(const SourceFile& source, int outputFd)
-      : source_(source), fd_(outputFd), sourceFd_(source.Descriptor()) {
-    for (Bytes& buffer : buffers_) {
-      buffer.resize(kChunk);
-      free_.push_back(buffer.data());
+      : source_(source),
+        fd_(outputFd),
+        sourceFd_(source.Descriptor()),
+        chunkSize_(static_cast<size_t>(std::clamp<uint64_t>(source.Size(), 1, kChunk))),
+        readBack_(new uint8_t[chunkSize_]) {
+    const uint64_t chunks = (source.Size() + chunkSize_ - 1) / chunkSize_;
+    buffers_.resize(static_cast<size_t>(std::clamp<uint64_t>(chunks, 1, kBuffers)));
+    for (std::unique_ptr<uint8_t[]>& buffer : buffers_) {
+      buffer.reset(new uint8_t[chunkSize_]);
+      free_.push_back(buffer.get());
     }
+    if (chunks <= 1) return;
     reader_ = std::thread([this] { ReadAhead(); });
     writer_ = std::thread([this] { CopyAndCompare(); });
   }
@@ -116,6 +127,7 @@ class SourcePass {
   // The next chunk in file order, waiting for the reader; false at the end of
   // the source or once anything failed.
   bool Next(Chunk& chunk) {
+    if (!reader_.joinable()) return NextAlone(chunk);
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !read_.empty() || readerDone_ || failed(); });
     if (read_.empty() || failed()) return false;
@@ -125,6 +137,10 @@ class SourcePass {
   }
   // Hands a chunk from Next() on, once its bytes are hashed.
   void Hashed(const Chunk& chunk) {
+    if (!writer_.joinable()) {
+      if (const Outcome copied = CopyChunk(chunk); copied != Outcome::Copied) outcome_ = copied;
+      return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     hashed_.push_back(chunk);
     changed_.notify_all();
@@ -144,6 +160,26 @@ class SourcePass {
  private:
   bool failed() const { return outcome_ != Outcome::Copied; }
 
+  // The whole source as one chunk, read here.
+  bool NextAlone(Chunk& chunk) {
+    if (aloneRead_ || failed() || source_.Size() == 0) return false;
+    aloneRead_ = true;
+    chunk = {0, static_cast<size_t>(source_.Size()), free_.front()};
+    if (source_.Read(0, std::span<uint8_t>(chunk.data, chunk.length))) return true;
+    outcome_ = Outcome::ReadFailed;
+    return false;
+  }
+
+  // Copies a hashed chunk and compares what the file then holds with it.
+  Outcome CopyChunk(const Chunk& chunk) {
+    if (const Outcome copied = Copy(chunk); copied != Outcome::Copied) return copied;
+    if (!PreadAll(fd_, readBack_.get(), chunk.length, chunk.offset) ||
+        std::memcmp(readBack_.get(), chunk.data, chunk.length) != 0) {
+      return Outcome::Differs;
+    }
+    return Outcome::Copied;
+  }
+
   void Stop(Outcome outcome) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!failed()) outcome_ = outcome;
@@ -153,7 +189,7 @@ class SourcePass {
   void ReadAhead() {
     const uint64_t size = source_.Size();
     for (uint64_t offset = 0; offset < size;) {
-      Chunk chunk{offset, static_cast<size_t>(std::min<uint64_t>(kChunk, size - offset)), nullptr};
+      Chunk chunk{offset, static_cast<size_t>(std::min<uint64_t>(chunkSize_, size - offset)), nullptr};
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || failed() || hashingDone_; });
@@ -176,7 +212,6 @@ class SourcePass {
   }
 
   void CopyAndCompare() {
-    Bytes readBack(kChunk);
     for (;;) {
       Chunk chunk;
       {
@@ -186,11 +221,7 @@ class SourcePass {
         chunk = hashed_.front();
         hashed_.pop_front();
       }
-      if (const Outcome copied = Copy(chunk); copied != Outcome::Copied) return Stop(copied);
-      if (!PreadAll(fd_, readBack.data(), chunk.length, chunk.offset) ||
-          std::memcmp(readBack.data(), chunk.data, chunk.length) != 0) {
-        return Stop(Outcome::Differs);
-      }
+      if (const Outcome copied = CopyChunk(chunk); copied != Outcome::Copied) return Stop(copied);
       std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(chunk.data);
       changed_.notify_all();
@@ -221,10 +252,14 @@ class SourcePass {
     return WriteAllToFd(fd_, rest) ? Outcome::Copied : Outcome::WriteFailed;
   }
 
+  static constexpr uint64_t kBuffers = 6;  // chunks in flight at most
   const SourceFile& source_;
   int fd_;
   int sourceFd_;  // -1: write the hashed bytes
-  std::array<Bytes, 6> buffers_;
+  const size_t chunkSize_;
+  std::unique_ptr<uint8_t[]> readBack_;
+  std::vector<std::unique_ptr<uint8_t[]>> buffers_;
+  bool aloneRead_ = false;
   std::vector<uint8_t*> free_;
   std::deque<Chunk> read_;    // read, waiting for the hash
   std::deque<Chunk> hashed_;  // hashed, waiting for the copy
@@ -305,9 +340,13 @@ bool CheckSignedFile(int fd, uint64_t tailLength, const Bytes& digest, const Rea
   } else {
     Sha256Init(context);
   }
-  Bytes buffer(kReadBackChunk);
-  if (!HashFileRange(fd, from, b - from, context, buffer)) return false;
-  if (!HashFileRange(fd, static_cast<uint64_t>(r[2]), static_cast<uint64_t>(r[3]), context, buffer)) {
+  // Sized to what is read, and not cleared: every byte hashed is read first.
+  const size_t bufferSize = static_cast<size_t>(
+      std::clamp<uint64_t>(std::max(b - from, static_cast<uint64_t>(r[3])), 1, kReadBackChunk));
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferSize]);
+  if (!HashFileRange(fd, from, b - from, context, {buffer.get(), bufferSize})) return false;
+  if (!HashFileRange(fd, static_cast<uint64_t>(r[2]), static_cast<uint64_t>(r[3]), context,
+                     {buffer.get(), bufferSize})) {
     return false;
   }
   return Sha256Finish(context) == digest;
