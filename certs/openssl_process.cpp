@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -116,17 +117,42 @@ void Push(Feed& feed) {
 
 }  // namespace
 
-OpensslOutcome RunOpenssl(const OpensslRequest& request) {
-  OpensslOutcome outcome;
-  Fd outRead, outWrite;
+struct OpensslChild::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  // Started ahead and never finished: it waits for its input and is stopped.
+  ~State() {
+    if (pid >= 0) {
+      kill(pid, SIGKILL);
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    Wipe(passLine);
+  }
+  pid_t pid = -1;
+  Fd outRead;
   Feed pass, in;
-  Fd passChild, inChild, keyChild;
-  if (!Pipe(outRead, outWrite) || fcntl(outRead.get(), F_SETFL, O_NONBLOCK) != 0) return outcome;
-  if (request.password != nullptr && !SocketPair(pass.fd, passChild)) return outcome;
-  if (request.input != nullptr && !SocketPair(in.fd, inChild)) return outcome;
+  std::string passLine;
+  bool wantsInput = false;
+};
+
+OpensslChild::OpensslChild(OpensslChild&&) noexcept = default;
+OpensslChild& OpensslChild::operator=(OpensslChild&&) noexcept = default;
+OpensslChild::OpensslChild() = default;
+OpensslChild::~OpensslChild() = default;
+
+OpensslChild OpensslChild::Start(const OpensslRequest& request, bool input) {
+  OpensslChild child;
+  auto state = std::make_unique<State>();
+  Fd outWrite, passChild, inChild, keyChild;
+  if (!Pipe(state->outRead, outWrite) || fcntl(state->outRead.get(), F_SETFL, O_NONBLOCK) != 0) return child;
+  if (request.password != nullptr && !SocketPair(state->pass.fd, passChild)) return child;
+  if (input && !SocketPair(state->in.fd, inChild)) return child;
   if (request.keyFd >= 0) {
     keyChild = High(request.keyFd);
-    if (!keyChild.ok()) return outcome;
+    if (!keyChild.ok()) return child;
   }
 
   posix_spawn_file_actions_t actions;
@@ -146,58 +172,69 @@ OpensslOutcome RunOpenssl(const OpensslRequest& request) {
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, pointers.data(), environ);
+  const int spawned = posix_spawnp(&state->pid, "openssl", &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  outWrite.Reset();
-  passChild.Reset();
-  inChild.Reset();
-  keyChild.Reset();
-  if (spawned != 0) return outcome;
-  outcome.started = true;
-
-  std::string passLine;
+  if (spawned != 0) {
+    state->pid = -1;
+    return child;
+  }
   if (request.password != nullptr) {
-    passLine = *request.password + "\n";
-    pass.data = reinterpret_cast<const uint8_t*>(passLine.data());
-    pass.left = passLine.size();
+    state->passLine = *request.password + "\n";
+    state->pass.data = reinterpret_cast<const uint8_t*>(state->passLine.data());
+    state->pass.left = state->passLine.size();
   }
-  if (request.input != nullptr) {
-    in.data = request.input->data();
-    in.left = request.input->size();
+  state->wantsInput = input;
+  child.state_ = std::move(state);
+  return child;
+}
+
+OpensslOutcome OpensslChild::Finish(const Bytes* input) {
+  OpensslOutcome outcome;
+  if (!state_) return outcome;
+  outcome.started = true;
+  State& st = *state_;
+  if (st.wantsInput && input != nullptr) {
+    st.in.data = input->data();
+    st.in.left = input->size();
   }
-  Push(pass);
-  Push(in);
+  Push(st.pass);
+  Push(st.in);
   uint8_t chunk[kReadChunk];
-  while (outRead.ok() || pass.fd.ok() || in.fd.ok()) {
+  while (st.outRead.ok() || st.pass.fd.ok() || st.in.fd.ok()) {
     pollfd fds[3];
     nfds_t count = 0;
-    if (outRead.ok()) fds[count++] = {outRead.get(), POLLIN, 0};
-    if (pass.fd.ok()) fds[count++] = {pass.fd.get(), POLLOUT, 0};
-    if (in.fd.ok()) fds[count++] = {in.fd.get(), POLLOUT, 0};
+    if (st.outRead.ok()) fds[count++] = {st.outRead.get(), POLLIN, 0};
+    if (st.pass.fd.ok()) fds[count++] = {st.pass.fd.get(), POLLOUT, 0};
+    if (st.in.fd.ok()) fds[count++] = {st.in.fd.get(), POLLOUT, 0};
     if (poll(fds, count, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    Push(pass);
-    Push(in);
-    if (outRead.ok()) {
-      const ssize_t got = read(outRead.get(), chunk, sizeof chunk);
+    Push(st.pass);
+    Push(st.in);
+    if (st.outRead.ok()) {
+      const ssize_t got = read(st.outRead.get(), chunk, sizeof chunk);
       if (got > 0) {
         AppendWiping(outcome.output, chunk, static_cast<size_t>(got));
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        outRead.Reset();
+        st.outRead.Reset();
       }
     }
   }
   WipeMemory(chunk, sizeof chunk);
-  Wipe(passLine);
-  pass.fd.Reset();
-  in.fd.Reset();
-  outRead.Reset();
+  Wipe(st.passLine);
+  st.pass.fd.Reset();
+  st.in.fd.Reset();
+  st.outRead.Reset();
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(st.pid, &status, 0) < 0 && errno == EINTR) {
   }
+  st.pid = -1;
+  state_.reset();
   outcome.exitedZero = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return outcome;
+}
+
+OpensslOutcome RunOpenssl(const OpensslRequest& request) {
+  return OpensslChild::Start(request, request.input != nullptr).Finish(request.input);
 }

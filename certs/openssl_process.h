@@ -7,6 +7,7 @@
 // inherited descriptor "/dev/fd/4". Standard output is collected; standard
 // error goes to /dev/null. Safe to call from several threads at once: every
 // descriptor made here is close-on-exec except in the one child it is for.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,25 @@ struct OpensslOutcome {
 // Runs the request to its end. The output buffer is grown without leaving
 // copies in freed memory.
 OpensslOutcome RunOpenssl(const OpensslRequest& request);
+
+// The same run in two steps, so that the tool's start (loading its library,
+// its configuration and the key) can happen while the caller still prepares
+// the input: Start spawns it (the request's `input` is not read; `input`
+// says whether it gets one), Finish hands the input over and collects the
+// outcome. A child never finished is killed when it goes.
+class OpensslChild {
+ public:
+  OpensslChild();
+  OpensslChild(OpensslChild&&) noexcept;
+  OpensslChild& operator=(OpensslChild&&) noexcept;
+  ~OpensslChild();
+
+  static OpensslChild Start(const OpensslRequest& request, bool input);
+  bool Started() const { return static_cast<bool>(state_); }
+  // Runs it to its end; `started` is false when Start failed.
+  OpensslOutcome Finish(const Bytes* input);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

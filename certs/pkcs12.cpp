@@ -112,6 +112,7 @@ std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy)
 std::vector<std::string> DgstSignArgs() { return {"dgst", "-sha256", "-sign", kOpensslKeyPath}; }
 
 Pkcs12Key::~Pkcs12Key() {
+  ready_ = {};  // the tool started ahead goes before the key it holds
   if (keyFd_ >= 0) close(keyFd_);
 }
 
@@ -119,6 +120,7 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
   error.clear();
   clients_.clear();
   others_.clear();
+  ready_ = {};
   if (keyFd_ >= 0) close(keyFd_);
   keyFd_ = -1;
   if (!FileExists(p12Path)) {
@@ -143,7 +145,18 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     error = certs_text::kCannotOpen;
   }
   Wipe(outcome.output);
+  if (keyFd_ >= 0 && expected_ > 0) ready_ = StartSigner();
   return keyFd_ >= 0;
+}
+
+void Pkcs12Key::ExpectSignatures(size_t count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  expected_ = count;
+  if (count == 0) ready_ = {};
+}
+
+OpensslChild Pkcs12Key::StartSigner() const {
+  return OpensslChild::Start({DgstSignArgs(), nullptr, nullptr, keyFd_}, true);
 }
 
 std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
@@ -164,7 +177,18 @@ Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
     error = certs_text::kNotOpen;
     return {};
   }
-  OpensslOutcome outcome = RunOpenssl({DgstSignArgs(), nullptr, &data, keyFd_});
+  OpensslChild child;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    child = std::move(ready_);
+    if (expected_ > 0) --expected_;
+  }
+  if (!child.Started()) child = StartSigner();
+  OpensslOutcome outcome = child.Finish(&data);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ready_.Started() && outcome.started && expected_ > 0) ready_ = StartSigner();
+  }
   if (!outcome.started) {
     error = certs_text::kNoOpenssl;
     return {};

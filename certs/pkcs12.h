@@ -14,10 +14,12 @@
 // each pkcs12 run that fails is repeated once with "-legacy" added; only when
 // both fail is the failure reported (so a wrong password still gives the
 // "contraseña incorrecta" texts).
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
+#include "certs/openssl_process.h"
 
 // Whether the tool can be run at all ("openssl version" exits with 0).
 bool OpensslAvailable();
@@ -48,11 +50,22 @@ class Pkcs12Key {
   // "openssl dgst -sha256 -sign /dev/fd/4" run with `data` on its standard
   // input. Empty with `error` set on failure. NOT checked here (the callers do
   // it with AcceptSignature).
+  // The tool is started ahead (at Open, and after each signature for the
+  // next), so its start overlaps the caller's work on the document.
   Bytes Sign(const Bytes& data, std::string& error) const;
+  // How many signatures are to come (one unless said): no tool is started
+  // ahead for a signature nobody will ask for.
+  void ExpectSignatures(size_t count);
 
  private:
+  OpensslChild StartSigner() const;
+
   int keyFd_ = -1;
   std::vector<Bytes> clients_, others_;
+  // One signing tool started ahead; several threads may sign at once.
+  mutable std::mutex mutex_;
+  mutable OpensslChild ready_;
+  mutable size_t expected_ = 1;
 };
 
 // DER of the client certificates in output order; empty exactly when `error`

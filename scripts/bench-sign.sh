@@ -11,7 +11,8 @@
 # medians with [min-max], ratios as the median of the per-round ratios, and our
 # peak resident memory (the largest of the rounds). Then a batch line: 200
 # copies of a 30 KB PDF signed by one sellora-cli run against a shell loop of
-# podofosign. The machine may be shared: compare figures of one run only.
+# podofosign, at --paralelo 1, 4 and one worker per core, with our peak
+# memory. The machine may be shared: compare figures of one run only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -121,26 +122,36 @@ bench_case() {
 declare -A last_ours
 
 bench_case 1MB 1000000
-bench_case 100MB 100000000
-bench_case 100MB-objstm 100000000 objstm
-bench_case 1GB 1000000000
-echo "sign 100MB-objstm ours_over_100MB_classic=$(ratio "${last_ours[100MB-objstm]}" "${last_ours[100MB]}")"
+# BENCH_SIGN_SMALL=1: the 1 MB case and the batches only (a quick look).
+if [ "${BENCH_SIGN_SMALL:-0}" != 1 ]; then
+  bench_case 100MB 100000000
+  bench_case 100MB-objstm 100000000 objstm
+  bench_case 1GB 1000000000
+  echo "sign 100MB-objstm ours_over_100MB_classic=$(ratio "${last_ours[100MB-objstm]}" "${last_ours[100MB]}")"
+fi
 
-# Batch: 200 copies of a 30 KB file; ours in one run, podofosign in a loop.
+# Batch: 200 copies of a 30 KB file; ours in one run at --paralelo 1, 4 and
+# one per core, podofosign in a loop; our peak memory at each.
 batch_rounds=$(( rounds < 3 ? rounds : 3 ))
 make_pdf 30000 small.pdf
 mkdir batch
-ours_batch=() podofo_batch=()
+cores=$(nproc)
+declare -A ours_batch=() batch_peaks=()
+podofo_batch=()
 for _ in $(seq "$batch_rounds"); do
-  rm -f batch/*
-  for i in $(seq -w 1 200); do cp small.pdf "batch/doc$i.pdf"; done
-  start=$(now_ns)
-  if "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible batch/doc*.pdf \
-    >/dev/null 2>cmd.err && [ "$(ls batch/*_firmao.pdf | wc -l)" -eq 200 ]; then
-    ours_batch+=("$(elapsed_s "$start")")
-  else
-    ours_batch+=("-")
-  fi
+  for workers in 1 4 "$cores"; do
+    rm -f batch/*
+    for i in $(seq -w 1 200); do cp small.pdf "batch/doc$i.pdf"; done
+    start=$(now_ns)
+    if /usr/bin/time -f %M -o time.txt "$cli" firmar --p12 bench.p12 --contrasena-desde pass --sello invisible \
+      --paralelo "$workers" batch/doc*.pdf >/dev/null 2>cmd.err && [ "$(ls batch/*_firmao.pdf | wc -l)" -eq 200 ]; then
+      ours_batch[$workers]+=" $(elapsed_s "$start")"
+      batch_peaks[$workers]+=" $(awk '{ printf "%.0f", $1 / 1024 }' time.txt)"
+    else
+      ours_batch[$workers]+=" -"
+    fi
+  done
+  rm -f batch/*_firmao.pdf
   start=$(now_ns)
   ok=1
   for f in batch/doc???.pdf; do
@@ -149,7 +160,12 @@ for _ in $(seq "$batch_rounds"); do
   done
   if [ $ok = 1 ]; then podofo_batch+=("$(elapsed_s "$start")"); else podofo_batch+=("-"); fi
 done
-ob=$(median "${ours_batch[@]}")
 pb=$(median "${podofo_batch[@]}")
-echo "sign batch200x30KB ours_s=$(stats "${ours_batch[@]}") podofosign_loop_s=$(stats "${podofo_batch[@]}")" \
-  "ours_over_podofosign_loop=$(ratio "$ob" "$pb")"
+for workers in 1 4 "$cores"; do
+  # shellcheck disable=SC2086 # the lists are words on purpose
+  ob=$(median ${ours_batch[$workers]})
+  # shellcheck disable=SC2086
+  echo "sign batch200x30KB paralelo=$workers ours_s=$(stats ${ours_batch[$workers]})" \
+    "podofosign_loop_s=$(stats "${podofo_batch[@]}") ours_over_podofosign_loop=$(ratio "$ob" "$pb")" \
+    "ours_peak_MiB=$(largest ${batch_peaks[$workers]})"
+done

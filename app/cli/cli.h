@@ -102,6 +102,9 @@ class CliSigner {
   // Whether Sign may run from several threads at once (a batch signed in
   // parallel). A card signs one thing at a time: false by default.
   virtual bool ConcurrentSigning() const { return false; }
+  // How many signatures are to come, so that a signer may prepare the next
+  // one while a document is being worked on.
+  virtual void ExpectSignatures(size_t count) { (void)count; }
   // The signature of `data`, checked against Certificate(); empty with the
   // reason in `error` on failure.
   virtual Bytes Sign(const Bytes& data, std::string& error) = 0;

@@ -284,6 +284,7 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
              CliSigner& signer, size_t workers, CliIo& io) {
   const size_t count = inputs.size();
   bool allSigned = true;
+  signer.ExpectSignatures(count);
   // The time-stamp client is not shared between threads: with --tsa one at a time.
   if (workers < 2 || count < 2 || !signer.ConcurrentSigning() || tsa.wanted) {
     for (size_t i = 0; i < count; ++i) {

@@ -55,6 +55,7 @@ class Pkcs12Signer : public CliSigner {
   std::vector<Bytes> ChainCertificates() const override { return chain_; }
   // Each signature is its own openssl run reading the shared sealed key.
   bool ConcurrentSigning() const override { return true; }
+  void ExpectSignatures(size_t count) override { key_.ExpectSignatures(count); }
 
   Bytes Sign(const Bytes& data, std::string& error) override {
     Bytes signature = key_.Sign(data, error);

@@ -540,6 +540,25 @@ TEST_F(Cli, TheChainOfThePkcs12TravelsInTheSignature) {
   EXPECT_NE(inter.output.find("CN = Raiz"), std::string::npos) << inter.output;
 }
 
+// The signing tool starts while the document is prepared, and only for a
+// signature that will be asked for: one file, one pkcs12 run, one dgst run.
+TEST_F(Cli, OneSignatureRunsTheToolOnceForEachStep) {
+  fs::copy_file(dir_ + "/a.pdf", dir_ + "/uno.pdf");
+  const CliRun run =
+      Run("firmar --p12 firma.pfx --contrasena-desde - --sello invisible uno.pdf", "clave secreta\n",
+          "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -z -e trace=execve -o trace1.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string trace = Slurp(dir_ + "/trace1.txt");
+  size_t pkcs12Runs = 0, dgstRuns = 0;
+  for (size_t at = 0; (at = trace.find("execve(", at)) != std::string::npos; ++at) {
+    const std::string call = trace.substr(at, trace.find('\n', at) - at);
+    pkcs12Runs += call.find("\"pkcs12\"") != std::string::npos;
+    dgstRuns += call.find("\"dgst\"") != std::string::npos;
+  }
+  EXPECT_EQ(pkcs12Runs, 1u) << trace;
+  EXPECT_EQ(dgstRuns, 1u) << trace;
+}
+
 // A batch of twenty, four at a time, with a broken input in the middle and
 // the same input twice: every other file is signed and valid, the lines come
 // in input order, the exit status tells of the failure. Traced: the password
@@ -574,7 +593,8 @@ TEST_F(Cli, ABatchSignedInParallelKeepsItsOrderAndItsSecrets) {
   const std::string trace = Slurp(dir_ + "/trace.txt");
   ASSERT_NE(trace.find("execve("), std::string::npos) << trace.substr(0, 2000);
   EXPECT_EQ(trace.find("clave secreta"), std::string::npos);
-  // One pkcs12 run for the whole batch, one dgst run per signed file.
+  // One pkcs12 run for the whole batch, one dgst run per signed file (and
+  // one more, started ahead for the input that turned out not to be a PDF).
   size_t pkcs12Runs = 0, dgstRuns = 0;
   for (size_t at = 0; (at = trace.find("execve(", at)) != std::string::npos; ++at) {
     const std::string call = trace.substr(at, trace.find('\n', at) - at);
@@ -582,7 +602,8 @@ TEST_F(Cli, ABatchSignedInParallelKeepsItsOrderAndItsSecrets) {
     dgstRuns += call.find("\"dgst\"") != std::string::npos;
   }
   EXPECT_EQ(pkcs12Runs, 1u);
-  EXPECT_EQ(dgstRuns, 19u);
+  EXPECT_GE(dgstRuns, 19u);
+  EXPECT_LE(dgstRuns, 20u);
   // Every file created is a signed copy on its way to its name (the run's
   // working directory is the test's).
   for (size_t at = 0; (at = trace.find("O_CREAT", at)) != std::string::npos; ++at) {
