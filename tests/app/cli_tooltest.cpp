@@ -414,8 +414,8 @@ TEST_F(Cli, AStoppedRunLeavesNoSecretAndNoPartialCopy) {
   }
 }
 
-// The source changed while openssl signs (a stand-in changes it, then runs
-// the real tool): the copy would hold what the user no longer has, so none
+// The source changed while openssl signs (a stand-in changes it once it has
+// its input, then runs the real tool): the copy would hold what the user no longer has, so none
 // is written and nothing is left behind.
 TEST_F(Cli, ASourceChangedWhileItIsSignedIsRefused) {
   const std::string bin = dir_ + "/bin";
@@ -440,10 +440,19 @@ TEST_F(Cli, ASourceChangedWhileItIsSignedIsRefused) {
     fs::copy_file(dir_ + "/b.pdf", dir_ + "/a.pdf", fs::copy_options::overwrite_existing);
     // An old time, so that a rewrite shows even where the clock ticks coarsely.
     fs::last_write_time(dir_ + "/a.pdf", fs::last_write_time(dir_ + "/b.pdf") - std::chrono::hours(24));
+    // The change comes once the tool has what it signs (it may have been
+    // started well before), then the real tool signs it.
     std::ofstream(bin + "/openssl") << "#!/bin/sh\n"
-                                       "case \"$1\" in dgst|pkeyutl) (cd "
+                                       "case \"$1\" in dgst|pkeyutl)\n"
+                                       "  data=$(base64 -w0)\n"
+                                       "  (cd "
                                     << ShellQuote(dir_) << " && " << c.change
-                                    << ");; esac\n"
+                                    << ")\n"
+                                       "  printf %s \"$data\" | base64 -d | "
+                                    << ShellQuote(realOpenssl)
+                                    << " \"$@\"\n"
+                                       "  exit $?;;\n"
+                                       "esac\n"
                                        "exec "
                                     << ShellQuote(realOpenssl) << " \"$@\"\n";
     fs::permissions(bin + "/openssl", fs::perms::owner_all);
