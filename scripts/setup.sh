@@ -18,10 +18,12 @@ PACKAGES=(
   # Key sources: p11-kit and NSS's softoken; ECDSA with nettle over GMP; the
   # token tests' SoftHSM2, OpenSC's pkcs11-tool and pkcs11-spy, p11tool.
   libp11-kit-dev libnss3 libgmp-dev softhsm2 opensc gnutls-bin
+  # JSON of --campos-desde (header-only; parsed without exceptions).
+  nlohmann-json3-dev
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
   libcurl4 curl bc
   # Real producers' PDFs for the signing and stamp tests.
-  texlive-latex-base texlive-luatex ocrmypdf tesseract-ocr-eng img2pdf libreoffice-writer-nogui chromium
+  texlive-latex-base texlive-fonts-recommended texlive-luatex ocrmypdf tesseract-ocr-eng img2pdf libreoffice-writer-nogui chromium
   nodejs
   # Peers of the viewer's benchmark, and its screenshots.
   zathura zathura-pdf-poppler mupdf python3-xlib

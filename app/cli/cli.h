@@ -129,4 +129,5 @@ int RunFirmar(const CliArgs& args, CliIo& io);
 const CliOptions& FirmarOptions();
 int RunVerificar(const CliArgs& args, CliIo& io);
 const CliOptions& VerificarOptions();
+int RunCampos(const CliArgs& args, CliIo& io);
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);

@@ -36,6 +36,8 @@ const CliOptions& VerificarOptions() {
 
 namespace {
 
+CliOptions CamposOptions() { return {{"--json", "", cli_text::kCamposJsonHelp}}; }
+
 CliOptions FirmarAllOptions() {
   CliOptions options;
   for (const CliSignerKind& kind : CliSignerKinds()) {
@@ -57,7 +59,7 @@ const std::vector<CliCommand>& CliCommands() {
        RunFirmar,
        {{kExitSigned, cli_text::kExitSignedAll},
         {kExitFailed, cli_text::kExitSignFailed},
-        {kExitUsage, cli_text::kExitUsage}},
+        {kExitUsage, cli_text::kExitUsageOrFields}},
        {}},
       kLectoresCommand,
       kCertificadosCommand,
@@ -71,6 +73,16 @@ const std::vector<CliCommand>& CliCommands() {
         {kExitFailed, cli_text::kExitNotAllValid},
         {kExitUsage, cli_text::kExitUsage}},
        cli_text::kVerificarJsonKeys},
+      {"campos",
+       cli_text::kCamposSummary,
+       cli_text::kCamposSynopsis,
+       CamposOptions(),
+       cli_text::kCamposExample,
+       RunCampos,
+       {{kExitSigned, cli_text::kExitFieldsListed},
+        {kExitFailed, cli_text::kExitFieldsUnreadable},
+        {kExitUsage, cli_text::kExitUsage}},
+       cli_text::kCamposJsonKeys},
   };
   return commands;
 }

@@ -18,6 +18,8 @@
 #include "base/files.h"
 #include "base/wipe.h"
 #include "net/http_client.h"
+#include "pdf/form/fill_update.h"
+#include "pdf/form/values_file.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/sign_pdf.h"
@@ -186,6 +188,74 @@ bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, 
                           choice.settings.password, error);
 }
 
+// --campo may repeat, so it is taken out of the line before the other
+// options are parsed ("--campo V" and "--campo=V"; "--" ends the options).
+CliArgs TakeFieldOptions(const CliArgs& args, std::vector<std::string>& fields, std::string& problem) {
+  CliArgs rest;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || (arg != "--campo" && !arg.starts_with("--campo="))) {
+      optionsEnded = optionsEnded || arg == "--";
+      rest.push_back(arg);
+    } else if (arg == "--campo") {
+      if (i + 1 >= args.size())
+        problem = cli_text::kFieldNeedsValue;
+      else
+        fields.push_back(args[++i]);
+    } else {
+      fields.push_back(arg.substr(8));
+    }
+  }
+  return rest;
+}
+
+constexpr uint64_t kMaxValuesFile = 1u << 20;
+
+// The values of --campos-desde, then of each --campo (which wins over the
+// file for the same field).
+bool ReadFieldValues(const CliOptionValues& values, const std::vector<std::string>& assignments,
+                     std::vector<FieldValue>& fields, std::string& problem) {
+  if (auto from = values.find("--campos-desde"); from != values.end()) {
+    struct stat info {};
+    Bytes bytes;
+    if (stat(from->second.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) > kMaxValuesFile || !ReadWholeFile(from->second, bytes)) {
+      problem = cli_text::FieldsFileUnreadable(from->second);
+      return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ParseFieldValuesJson(text, fields, problem)) return false;
+  }
+  for (const std::string& assignment : assignments) {
+    FieldValue value;
+    if (!ParseFieldAssignment(assignment, value)) return problem = cli_text::kFieldNeedsValue, false;
+    std::erase_if(fields, [&](const FieldValue& given) { return given.name == value.name; });
+    fields.push_back(std::move(value));
+  }
+  return true;
+}
+
+// Values the form of an input does not take are the user's to mend before
+// any key is touched; an input the reader cannot open is reported in its turn.
+bool CheckFieldsAgainstInputs(const std::vector<FieldValue>& fields, const std::vector<std::string>& inputs,
+                              std::string& problem) {
+  for (const std::string& input : inputs) {
+    struct stat info {};
+    SourcePdf source;
+    std::string ignored;
+    if (stat(input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (!LoadSourcePdf(input, source, ignored)) continue;
+    std::vector<FieldChange> changes;
+    std::string error;
+    if (!CheckFieldValues(ReadForm(source), fields, changes, error)) {
+      problem = cli_text::InputProblem(input, error);
+      return false;
+    }
+  }
+  return true;
+}
+
 SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values, const TsaChoice& tsa) {
   SignOptions options = DefaultSignOptions(signer.Certificate());
   options.extraCertificates = signer.ChainCertificates();
@@ -216,7 +286,8 @@ struct InputReport {
 // same input twice) still get distinct names: each output claims the first
 // free candidate by link at its end.
 InputReport SignOne(const std::string& input, const CliOptionValues& values, const StampPlacement& placement,
-                    const TsaChoice& tsa, const DocumentPassword& password, CliSigner& signer) {
+                    const TsaChoice& tsa, const DocumentPassword& password,
+                    const std::vector<FieldValue>& fields, CliSigner& signer) {
   InputReport report;
   const auto salida = values.find("--salida");
   const std::string chosen = salida != values.end() ? salida->second : std::string();
@@ -232,6 +303,7 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
   request.cmsLimit = kSignCommandCmsLimit;
   request.signer = [&signer](const Bytes& data, std::string& text) { return signer.Sign(data, text); };
   request.options = OptionsFor(signer, values, tsa);
+  if (!fields.empty()) request.formObjects = FillFormCallback(fields);
   request.placement = placement;
   request.documentPassword = password.text;
   const SignResult result = SignPdf(request);
@@ -281,6 +353,7 @@ void PrintProgress(size_t i, const std::vector<std::string>& inputs, CliIo& io) 
 // done. SignPdf keeps no shared state, so runs of it may overlap.
 bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& values,
              const StampPlacement& placement, const TsaChoice& tsa, const DocumentPassword& password,
+             const std::vector<FieldValue>& fields,
              CliSigner& signer, size_t workers, CliIo& io) {
   const size_t count = inputs.size();
   bool allSigned = true;
@@ -289,7 +362,7 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
   if (workers < 2 || count < 2 || !signer.ConcurrentSigning() || tsa.wanted) {
     for (size_t i = 0; i < count; ++i) {
       PrintProgress(i, inputs, io);
-      const InputReport report = SignOne(inputs[i], values, placement, tsa, password, signer);
+      const InputReport report = SignOne(inputs[i], values, placement, tsa, password, fields, signer);
       PrintReport(report, io);
       allSigned = report.isSigned && allSigned;
     }
@@ -302,7 +375,7 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < count;) {
-      InputReport report = SignOne(inputs[i], values, placement, tsa, password, signer);
+      InputReport report = SignOne(inputs[i], values, placement, tsa, password, fields, signer);
       std::lock_guard<std::mutex> lock(mutex);
       reports[i] = std::move(report);
       done[i] = true;
@@ -339,6 +412,8 @@ const CliOptions& FirmarOptions() {
       {"--tsa-contrasena-desde", "FICHERO", cli_text::kTsaPasswordHelp},
       {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
       {"--paralelo", "N", cli_text::kParallelHelp},
+      {"--campo", "NOMBRE=VALOR", cli_text::kFieldHelp},
+      {"--campos-desde", "FICHERO", cli_text::kFieldsFromHelp},
   };
   return options;
 }
@@ -346,7 +421,10 @@ const CliOptions& FirmarOptions() {
 int RunFirmar(const CliArgs& args, CliIo& io) {
   FirmarLine line;
   std::string problem;
-  if (!ParseCliLine(args, KnownOptions(), line.values, &line.inputs, problem)) {
+  std::vector<std::string> assignments;
+  const CliArgs rest = TakeFieldOptions(args, assignments, problem);
+  if (!problem.empty()) return UsageError(io, problem);
+  if (!ParseCliLine(rest, KnownOptions(), line.values, &line.inputs, problem)) {
     return UsageError(io, problem);
   }
   if (line.inputs.empty()) return UsageError(io, cli_text::kNoInput);
@@ -376,6 +454,11 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   }
   if (problem = TsaUsageProblem(line.values, io); !problem.empty()) return UsageError(io, problem);
   if (!OneSecretFromStdin(line.values)) return UsageError(io, cli_text::kOneSecretFromStdin);
+  std::vector<FieldValue> fields;
+  if (!ReadFieldValues(line.values, assignments, fields, problem) ||
+      !CheckFieldsAgainstInputs(fields, line.inputs, problem)) {
+    return UsageError(io, problem);
+  }
   std::string error;
   std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
   if (!signer) {
@@ -393,6 +476,6 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
-  return SignAll(line.inputs, line.values, placement, tsa, password, *signer, workers, io) ? kExitSigned
+  return SignAll(line.inputs, line.values, placement, tsa, password, fields, *signer, workers, io) ? kExitSigned
                                                                                            : kExitFailed;
 }

@@ -13,6 +13,20 @@
 namespace cli_text {
 
 // Help.
+inline constexpr const char* kFieldHelp =
+    "rellena un campo del formulario antes de firmar (repetible; el nombre completo\n"
+    "que da «sellora-cli campos»; una casilla toma «sí» o «no»); un campo que no\n"
+    "existe o un valor que el campo no admite: estado 2, no se escribe nada";
+inline constexpr const char* kFieldsFromHelp =
+    "rellena los campos con los valores de un fichero JSON: {\"NOMBRE\": \"VALOR\", ...}";
+inline constexpr const char* kFieldNeedsValue =
+    "--campo necesita NOMBRE=VALOR, por ejemplo --campo \"Nombre=Ana Pérez\".";
+inline std::string FieldsFileUnreadable(std::string_view path) {
+  return Concat({"no se pudo leer el fichero de valores ", path, "."});
+}
+inline std::string InputProblem(std::string_view input, std::string_view problem) {
+  return Concat({input, ": ", problem});
+}
 inline constexpr const char* kProgramHelpHead =
     "Uso: sellora-cli ORDEN [opciones] ...\n"
     "Firma documentos PDF (PAdES) sin ventana, con un fichero de certificado (.p12/.pfx) o con el DNIe.\n"
@@ -36,6 +50,11 @@ inline constexpr const char* kExitNoReaders =
     "no hay ningún lector, o el servicio de tarjetas (pcscd) no responde";
 inline constexpr const char* kExitCertificatesListed = "se listó al menos un certificado";
 inline constexpr const char* kExitNoCertificates = "no se encontró ningún certificado con el que firmar";
+inline constexpr const char* kExitUsageOrFields =
+    "la línea de órdenes es incorrecta, o un valor de --campo no cabe en el formulario "
+    "(no se escribe nada)";
+inline constexpr const char* kExitFieldsListed = "se leyeron todos los documentos";
+inline constexpr const char* kExitFieldsUnreadable = "algún documento no se pudo leer";
 inline constexpr const char* kExitAllValid = "todas las firmas de todos los documentos son válidas";
 inline constexpr const char* kExitNotAllValid =
     "alguna firma no es válida, o un documento no tiene firmas o no se pudo leer";
@@ -67,6 +86,30 @@ inline constexpr const char* kCertificadosExample = "sellora-cli certificados --
 
 // The keys of "verificar --json": one object per document; "firmas[]" is
 // the list of its signatures, in file order.
+// The keys of "campos --json": one object per document.
+inline const std::vector<HelpKey> kCamposJsonKeys = {
+    {"fichero", "la ruta del documento, como se dio"},
+    {"legible", "false cuando el documento no se pudo leer"},
+    {"error", "por qué no se pudo leer (vacío si no)"},
+    {"campos", "una entrada por campo, en el orden del formulario"},
+    {"campos[].nombre", "el nombre completo, el que toma --campo"},
+    {"campos[].tipo", "texto, casilla, opcion, boton, desplegable, lista o firma"},
+    {"campos[].valor", "el valor (de una casilla o un grupo, el estado; Off sin marcar)"},
+    {"campos[].valores", "las opciones elegidas de una lista"},
+    {"campos[].opciones", "las opciones de una lista: valor (el que se guarda) y texto (el que se ve)"},
+    {"campos[].estados", "los estados de una casilla o un grupo de opciones"},
+    {"campos[].pagina", "la página, desde 1 (null si no está en ninguna)"},
+    {"campos[].obligatorio", "el formulario pide rellenarlo"},
+    {"campos[].solo_lectura", "no se puede rellenar"},
+    {"campos[].varias_lineas", "admite saltos de línea"},
+    {"campos[].max_caracteres", "cuántos caracteres admite como mucho (0: sin límite)"},
+    {"campos[].casillas", "un carácter por casilla"},
+    {"campos[].editable", "una lista desplegable que admite un texto propio"},
+    {"campos[].seleccion_multiple", "una lista que admite varias opciones"},
+    {"campos[].acciones", "lleva programas (JavaScript), que Sellora no ejecuta"},
+    {"campos[].descripcion", "la explicación del campo (/TU)"},
+};
+
 inline const std::vector<HelpKey> kVerificarJsonKeys = {
     {"fichero", "la ruta del documento, como se dio"},
     {"legible", "false cuando el documento no se pudo leer"},
@@ -133,6 +176,40 @@ inline const std::vector<HelpKey> kVerificarJsonKeys = {
     {"firmas[].docmdp.nivel", "0 para una firma de aprobación; 1 a 3 para una certificación"},
     {"firmas[].docmdp.roto", "los cambios posteriores rompen la certificación"},
 };
+inline constexpr const char* kCamposSummary =
+    "lista los campos del formulario de documentos PDF (nombre completo, tipo, valor,\n"
+    "opciones, propiedades y página): los nombres que toma «firmar --campo»";
+inline constexpr const char* kCamposSynopsis = "sellora-cli campos [--json] DOCUMENTO.pdf ...\n";
+inline constexpr const char* kCamposExample =
+    "sellora-cli campos solicitud.pdf\n"
+    "sellora-cli campos --json solicitud.pdf";
+inline constexpr const char* kCamposJsonHelp =
+    "un objeto JSON por documento y línea (claves: fichero, legible, error, campos)";
+inline constexpr const char* kNoFormDocument = "falta el documento cuyos campos listar.";
+inline constexpr const char* kNoFields = "El documento no tiene campos de formulario.";
+inline std::string FormOf(std::string_view path) { return Concat({"Campos de ", path, ":"}); }
+inline std::string FieldHeading(std::string_view name, std::string_view kind, std::string_view page) {
+  if (page.empty()) return Concat({name, " (", kind, ", sin página)\n"});
+  return Concat({name, " (", kind, ", página ", page, ")\n"});
+}
+inline constexpr const char* kValueLabel = "  Valor: ";
+inline constexpr const char* kOptionsLabel = "  Opciones: ";
+inline constexpr const char* kTooltipLabel = "  Descripción: ";
+inline constexpr const char* kPropertiesLabel = "  Propiedades: ";
+inline constexpr const char* kChecked = "marcada";
+inline constexpr const char* kUnchecked = "sin marcar";
+inline constexpr const char* kNoneChosen = "ninguna elegida";
+inline constexpr const char* kRequired = "obligatorio";
+inline constexpr const char* kReadOnly = "solo lectura";
+inline constexpr const char* kMultiline = "varias líneas";
+inline constexpr const char* kPassword = "contraseña (se muestra con asteriscos)";
+inline std::string MaxCharacters(std::string_view count) {
+  return Concat({"como mucho ", count, " caracteres"});
+}
+inline constexpr const char* kComb = "un carácter por casilla";
+inline constexpr const char* kEditable = "admite un texto propio";
+inline constexpr const char* kMultiSelect = "admite varias opciones";
+inline constexpr const char* kScriptsNotRun = "lleva programas (JavaScript) que Sellora no ejecuta";
 
 // The options' help.
 inline constexpr const char* kTrustHelp =

@@ -65,40 +65,48 @@ std::string StringBytes(std::string_view value) {
 
 struct FieldWalk {
   const SourcePdf& source;
-  std::set<std::string>& names;
+  const std::function<bool(const FieldNode&)>& visit;
   std::unordered_set<int64_t> seen;
 };
 
-void VisitFields(FieldWalk& walk, std::string_view array, const std::string& prefix, int depth);
+void VisitFields(FieldWalk& walk, std::string_view array, const FieldNode* parent, int depth);
 
-void VisitField(FieldWalk& walk, int64_t number, const std::string& prefix, int depth) {
-  std::string body;
+void VisitField(FieldWalk& walk, int64_t number, const FieldNode* parent, int depth) {
+  FieldNode node;
   if (depth > kMaxFieldDepth || !walk.seen.insert(number).second ||
-      !ReadObjectDict(walk.source, number, body)) {
+      !ReadObjectDict(walk.source, number, node.body)) {
     return;
   }
-  std::string name = prefix;
-  if (const std::string_view t = DictValue(body, "T"); !t.empty()) {
+  node.number = number;
+  node.parent = parent;
+  node.fullName = parent != nullptr ? parent->fullName : std::string();
+  if (const std::string_view t = DictValue(node.body, "T"); !t.empty()) {
     const std::string partial = DecodeTextString(ResolveValue(walk.source, t));
-    name = prefix.empty() ? partial : prefix + "." + partial;
-    walk.names.insert(name);
+    node.fullName = node.fullName.empty() ? partial : node.fullName + "." + partial;
+    node.named = true;
   }
-  if (const std::string_view kids = DictValue(body, "Kids"); !kids.empty()) {
-    VisitFields(walk, ResolveValue(walk.source, kids), name, depth + 1);
+  if (!walk.visit(node)) return;
+  if (const std::string_view kids = DictValue(node.body, "Kids"); !kids.empty()) {
+    VisitFields(walk, ResolveValue(walk.source, kids), &node, depth + 1);
   }
 }
 
-void VisitFields(FieldWalk& walk, std::string_view value, const std::string& prefix, int depth) {
-  for (int64_t number : ArrayReferences(value)) VisitField(walk, number, prefix, depth);
+void VisitFields(FieldWalk& walk, std::string_view value, const FieldNode* parent, int depth) {
+  for (int64_t number : ArrayReferences(value)) VisitField(walk, number, parent, depth);
 }
 
-// The dictionary body of a value that is a dictionary or a reference to one.
+}  // namespace
+
 bool ResolveDict(const SourcePdf& source, std::string_view value, std::string& body) {
   const std::string text(TrimSpace(ResolveValue(source, value)));
   return text.starts_with("<<") && DictBodyAt(text, 0, body);
 }
 
-}  // namespace
+void WalkFieldTree(const SourcePdf& source, const std::function<bool(const FieldNode&)>& visit) {
+  if (source.acroKind == AcroFormKind::None) return;
+  FieldWalk walk{source, visit, {}};
+  VisitFields(walk, ResolveValue(source, DictValue(source.acroForm, "Fields")), nullptr, 0);
+}
 
 std::string DecodeTextString(std::string_view value) {
   const std::string bytes = StringBytes(TrimSpace(value));
@@ -114,9 +122,10 @@ std::set<std::string> FieldFullNames(const SourcePdf& source) {
   std::set<std::string> names;
   for (const std::string& literal : source.signatureNames)
     names.insert(DecodeTextString("(" + literal + ")"));
-  if (source.acroKind == AcroFormKind::None) return names;
-  FieldWalk walk{source, names, {}};
-  VisitFields(walk, ResolveValue(source, DictValue(source.acroForm, "Fields")), "", 0);
+  WalkFieldTree(source, [&names](const FieldNode& node) {
+    if (node.named) names.insert(node.fullName);
+    return true;
+  });
   return names;
 }
 

@@ -4,6 +4,7 @@
 // be added: the full names its fields already use, and a certification that
 // forbids any change.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,6 +15,22 @@ struct SourcePdf;
 // "<...>", as UTF-16BE after a FE FF mark or as single bytes otherwise
 // (PDFDocEncoding, read as Latin-1). Empty for any other value.
 std::string DecodeTextString(std::string_view value);
+
+// The dictionary body of a value that is a dictionary or a reference to one.
+bool ResolveDict(const SourcePdf& source, std::string_view value, std::string& body);
+
+// One node of the form's field tree as the walk meets it.
+struct FieldNode {
+  int64_t number = 0;
+  std::string body;
+  std::string fullName;  // with this node's /T; the parent's name when it has none
+  bool named = false;    // it has a /T of its own
+  const FieldNode* parent = nullptr;
+};
+// Visits the nodes of the field tree (/Fields, then each /Kids), depth first
+// in order, each object once and at most 32 levels deep. When `visit`
+// returns false the node's kids are not visited.
+void WalkFieldTree(const SourcePdf& source, const std::function<bool(const FieldNode&)>& visit);
 
 // The full name of every field of the form (ISO 32000-1 12.7.3.2: the partial
 // names /T from the root down, joined with "."), and the name of every

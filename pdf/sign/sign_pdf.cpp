@@ -361,6 +361,7 @@ struct SignRun {
       : result(r), cert(c), signer(s), options(o), utc(UtcSigningText(time)), signingTime(time) {}
 
   SignResult& result;
+  FormObjectsCallback formObjects;
   const CertInfo& cert;
   const SignCallback& signer;
   SignOptions options;
@@ -457,7 +458,18 @@ void NoteEarlierSignatures(SignRun& run) {
   run.result.info = sign_text::EarlierSignatures(Decimal(count));
 }
 
-void AppendFields(SignRun& run) {
+// The form's new values, first in the update.
+bool PrepareFormObjects(SignRun& run, FormObjects& objects) {
+  if (!run.formObjects) return true;
+  std::string error;
+  if (!run.formObjects(run.source, FirstFreeNumber(run.source), objects, error))
+    return run.Fail(error);
+  return true;
+}
+
+bool AppendFields(SignRun& run) {
+  FormObjects form;
+  if (!PrepareFormObjects(run, form)) return false;
   const size_t k = run.selection.pages.size();
   StampDetails details;
   if (run.options.stampReasonAndLocation)
@@ -466,10 +478,14 @@ void AppendFields(SignRun& run) {
   const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
   const StampPlan plan = PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody);
   if (!plan.warning.empty()) run.result.warning += (run.result.warning.empty() ? "" : " ") + plan.warning;
-  run.numbers = AllocateObjectNumbers(run.source, k, k > 0, plan.extraObjects);
+  run.numbers = AllocateObjectNumbers(run.source, k, k > 0, plan.extraObjects, form.nextFree);
   run.writer = BeginUpdate(run.source);
+  for (const UpdateObject& object : form.objects)
+    AppendObject(run.writer, object.number, object.body, object.generation);
+  run.writer.widgetsDrawn = form.everyWidgetDrawn;
   AppendFieldObjects(run.writer, run.source, run.numbers, run.selection.pages,
                      SignatureFieldName(FieldFullNames(run.source)), text, run.referenceBody, plan);
+  return true;
 }
 
 // Whether this certificate can sign, and how much room its CMS needs.
@@ -624,7 +640,7 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (!CheckSourceFile(run, sourcePath) || !Load(run, sourcePath)) return false;
   if (!SelectPages(run, placement)) return false;
   NoteEarlierSignatures(run);
-  AppendFields(run);
+  if (!AppendFields(run)) return false;
   if (std::max(run.numbers.signature, run.numbers.xrefStream) > kMaxObjectNumber)
     return run.Fail(reader_text::kTooManyObjects);
   if (!GateSigner(run, cmsLimit)) return false;
@@ -640,6 +656,7 @@ SignResult SignPdf(const SignRequest& request) {
   const std::time_t signingTime = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
   SignRun run{result, request.cert, request.signer, request.options, signingTime};
   run.documentPassword = request.documentPassword;
+  run.formObjects = request.formObjects;
   const std::vector<std::string>& outputCandidates = request.outputCandidates;
   const std::string& sourcePath = request.sourcePath;
   if (outputCandidates.empty()) {

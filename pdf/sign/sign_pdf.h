@@ -17,12 +17,20 @@
 #include "crypto/x509.h"
 #include "pdf/sign/stamp.h"  // StampPlacement, StampMode
 #include "pdf/sign/texts.h"
+#include "pdf/sign/update_writer.h"
 
 // Receives the finished signature value and returns an RFC 3161 time-stamp
 // token (a whole ContentInfo) over it, already checked, or false with a
 // Spanish reason in `text`. On success `text` may carry a note. Called at
 // most once per SignPdf, only after the signer has signed.
 using TimestampCallback = std::function<bool(const Bytes& signatureValue, Bytes& token, std::string& text)>;
+
+// Makes the objects that join the update before the signature's own (the
+// values of a filled form), for the source as loaded, new ones numbered from
+// `firstFree`. False with a Spanish reason in `error`: nothing is signed or
+// written then.
+using FormObjectsCallback =
+    std::function<bool(const SourcePdf& source, int64_t firstFree, FormObjects& objects, std::string& error)>;
 
 // Signature options; empty texts take the defaults below.
 struct SignOptions {
@@ -90,6 +98,9 @@ struct SignRequest {
   SignCallback signer;
   SignOptions options;
   StampPlacement placement;
+  // When set, its objects go into the same update, before the signature's,
+  // so that the signature covers them (a form filled before signing).
+  FormObjectsCallback formObjects = nullptr;
   // Seconds since the epoch (UTC); 0 takes the time of the call. Tests fix it
   // to build identical outputs.
   std::time_t signingTime = 0;

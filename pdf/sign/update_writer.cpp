@@ -189,10 +189,14 @@ std::span<const uint8_t> UpdateWriter::bytes() const {
   return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
+int64_t FirstFreeNumber(const SourcePdf& source) {
+  return std::max(source.declaredSize, source.maxObject + 1);
+}
+
 ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages, bool visible,
-                                    size_t extraStampObjects) {
+                                    size_t extraStampObjects, int64_t firstFree) {
   ObjectNumbers numbers;
-  int64_t next = std::max(source.declaredSize, source.maxObject + 1);
+  int64_t next = std::max(FirstFreeNumber(source), firstFree);
   switch (source.acroKind) {
     case AcroFormKind::Indirect: numbers.acroForm = source.acroObject; break;
     case AcroFormKind::Inline: numbers.acroForm = -1; break;
@@ -293,7 +297,7 @@ void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectN
   size_t start = 0, end = 0;
   if (FindKey(form, "NeedAppearances", start, end) &&
       TrimSpace(std::string_view(form).substr(start, end - start)) == "true" &&
-      EveryWidgetHasAppearance(source))
+      (writer.widgetsDrawn || EveryWidgetHasAppearance(source)))
     form = SetKey(form, "NeedAppearances", "false");
   if (!HasKey(form, "DA")) form += kDefaultDa;
   if (!HasKey(form, "DR")) form += kDefaultDr;
@@ -335,30 +339,35 @@ bool DrawsNothing(const Bytes& content) {
 
 }  // namespace
 
+bool WidgetHasAppearance(const SourcePdf& source, std::string_view body) {
+  size_t start = 0, end = 0;
+  std::string appearance;
+  if (!FindKey(body, "AP", start, end)) return false;
+  const std::string_view value = TrimSpace(body.substr(start, end - start));
+  int64_t apObject = 0;
+  if (value.starts_with("<<") && value.ends_with(">>") && value.size() >= 4) {
+    appearance = std::string(value.substr(2, value.size() - 4));
+  } else if (!GetReference(body, "AP", apObject) || !ReadObjectDict(source, apObject, appearance)) {
+    return false;
+  }
+  if (!FindKey(appearance, "N", start, end)) return false;
+  // Office suites give text fields a placeholder "/Tx BMC EMC" and leave the
+  // drawing of the value to the reader: that is no appearance.
+  int64_t normal = 0;
+  Bytes content;
+  return !(GetReference(appearance, "N", normal) && ReadObjectStream(source, normal, content) &&
+           DrawsNothing(content));
+}
+
 bool EveryWidgetHasAppearance(const SourcePdf& source) {
-  std::string body, appearance;
+  std::string body;
   for (const auto& [number, offset] : source.index) {
     if (!ReadObjectDict(source, number, body)) continue;
     size_t start = 0, end = 0;
     if (!FindKey(body, "Subtype", start, end) ||
         TrimSpace(std::string_view(body).substr(start, end - start)) != "/Widget")
       continue;
-    if (!FindKey(body, "AP", start, end)) return false;
-    const std::string_view value = TrimSpace(std::string_view(body).substr(start, end - start));
-    int64_t apObject = 0;
-    if (value.starts_with("<<") && value.ends_with(">>") && value.size() >= 4) {
-      appearance = std::string(value.substr(2, value.size() - 4));
-    } else if (!GetReference(body, "AP", apObject) || !ReadObjectDict(source, apObject, appearance)) {
-      return false;
-    }
-    if (!FindKey(appearance, "N", start, end)) return false;
-    // Office suites give text fields a placeholder "/Tx BMC EMC" and leave the
-    // drawing of the value to the reader: that is no appearance.
-    int64_t normal = 0;
-    Bytes content;
-    if (GetReference(appearance, "N", normal) && ReadObjectStream(source, normal, content) &&
-        DrawsNothing(content))
-      return false;
+    if (!WidgetHasAppearance(source, body)) return false;
   }
   return true;
 }

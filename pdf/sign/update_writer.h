@@ -35,6 +35,9 @@ struct UpdateWriter {
   // The source's security: every object appended is encrypted with it (its
   // strings and stream data; a signature's /Contents stays in the clear).
   std::shared_ptr<const DocumentCrypt> crypt;
+  // The update gives every widget a normal appearance that shows its value
+  // (a filled form), so the form's /NeedAppearances may be turned off.
+  bool widgetsDrawn = false;
 
   std::span<const uint8_t> bytes() const;
 };
@@ -54,8 +57,32 @@ struct ObjectNumbers {
   int64_t xrefStream = -1;
 };
 
+// Numbers start at FirstFreeNumber(source), or at `firstFree` when that is
+// higher (objects of the update already took the numbers below it).
 ObjectNumbers AllocateObjectNumbers(const SourcePdf& source, size_t stampedPages, bool visible,
-                                    size_t extraStampObjects = 0);
+                                    size_t extraStampObjects = 0, int64_t firstFree = 0);
+
+// The lowest number a new object of an update may take: past the source's
+// /Size and past every object it has.
+int64_t FirstFreeNumber(const SourcePdf& source);
+
+// An object another part of the program adds to an update (a filled form
+// field, its new appearance): a new revision under an existing object's
+// number and generation, or a new object (generation 0).
+struct UpdateObject {
+  int64_t number = 0;
+  int64_t generation = 0;
+  std::string body;
+};
+
+// The objects of a filled form for an update.
+struct FormObjects {
+  std::vector<UpdateObject> objects;  // rewritten fields and widgets first, then new objects
+  int64_t nextFree = 0;               // the first number the new objects left free
+  // Every widget of the form shows its value from its own appearance once
+  // these objects are in: readers need not draw the fields themselves.
+  bool everyWidgetDrawn = false;
+};
 
 UpdateWriter BeginUpdate(const SourcePdf& source);
 
@@ -88,13 +115,16 @@ void AddPageAnnotations(UpdateWriter& writer, const SourcePdf& source, int64_t p
                         const std::vector<int64_t>& annotations, std::string_view fallbackBody);
 // Appends the new revision of the catalog and/or the form dictionary with the
 // field in /Fields, /SigFlags 3 and default /DA and /DR. A /NeedAppearances
-// true becomes false when every widget of the source has a normal appearance,
-// since readers that honour the flag would otherwise redraw the fields.
+// true becomes false when every widget of the source has a normal appearance
+// (or the update gave them one: `writer.widgetsDrawn`), since readers that
+// honour the flag would otherwise redraw the fields.
 void UpdateAcroForm(UpdateWriter& writer, const SourcePdf& source, const ObjectNumbers& numbers);
 
 // Whether every widget annotation of the source has an /AP with /N, and no
 // /N stream is an empty placeholder (only marked content, nothing drawn).
 bool EveryWidgetHasAppearance(const SourcePdf& source);
+// The same for one widget's dictionary body.
+bool WidgetHasAppearance(const SourcePdf& source, std::string_view widgetBody);
 
 // The first /ID element for the new trailer: the source's first element (hex
 // text copied; a literal string's decoded bytes as upper-case hex), or empty.

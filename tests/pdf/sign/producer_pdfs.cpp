@@ -91,6 +91,43 @@ const char kForm[] = R"(  <office:forms form:automatic-focus="false" form:apply-
   <text:p><draw:control text:anchor-type="as-char" draw:z-index="1" draw:style-name="gr1"
    svg:width="7cm" svg:height="0.8cm" draw:control="control2"/></text:p>)";
 
+// The form a citizen gets from an administration, as hyperref makes it.
+const char kTexForm[] = R"(\documentclass[a4paper]{article}
+\usepackage{hyperref}
+\begin{document}
+\section*{Solicitud}
+\begin{Form}
+\TextField[name=Nombre,width=8cm]{Nombre:}\par\medskip
+\TextField[name=DNI,width=4cm,maxlen=9]{DNI:}\par\medskip
+\CheckBox[name=Acepto]{Acepto las condiciones}\par\medskip
+\ChoiceMenu[name=Provincia,combo,width=5cm]{Provincia:}{Madrid,Sevilla,Valencia}\par
+\end{Form}
+\end{document}
+)";
+
+const char kEmptyForm[] = R"(  <office:forms form:automatic-focus="false" form:apply-design-mode="false">
+   <form:form form:name="Solicitud" form:apply-filter="true" form:command-type="table"
+    form:control-implementation="ooo:com.sun.star.form.component.Form">
+    <form:text form:name="nombre" form:control-implementation="ooo:com.sun.star.form.component.TextField"
+     xml:id="control1" form:id="control1"/>
+    <form:checkbox form:name="acepto" form:control-implementation="ooo:com.sun.star.form.component.CheckBox"
+     xml:id="control2" form:id="control2" form:label="Acepto las condiciones"/>
+    <form:listbox form:name="provincia" form:control-implementation="ooo:com.sun.star.form.component.ListBox"
+     xml:id="control3" form:id="control3" form:size="3">
+     <form:option form:value="Madrid" form:label="Madrid"/>
+     <form:option form:value="Sevilla" form:label="Sevilla"/>
+     <form:option form:value="Valencia" form:label="Valencia"/>
+    </form:listbox>
+   </form:form>
+  </office:forms>
+  <text:h text:outline-level="1">Solicitud de alta</text:h>
+  <text:p>Nombre: <draw:control text:anchor-type="as-char" draw:z-index="0" draw:style-name="gr1"
+   svg:width="7cm" svg:height="0.8cm" draw:control="control1"/></text:p>
+  <text:p><draw:control text:anchor-type="as-char" draw:z-index="1" draw:style-name="gr1"
+   svg:width="7cm" svg:height="0.8cm" draw:control="control2"/></text:p>
+  <text:p>Provincia: <draw:control text:anchor-type="as-char" draw:z-index="2" draw:style-name="gr1"
+   svg:width="5cm" svg:height="2cm" draw:control="control3"/></text:p>)";
+
 const char kHtml[] = R"(<!DOCTYPE html>
 <html lang="es"><head><meta charset="utf-8"><title>Presupuesto</title>
 <style>body { font-family: 'DejaVu Sans', sans-serif; margin: 2cm } h1 { font-size: 20pt }</style></head>
@@ -182,6 +219,14 @@ Made MakeOne(Producer producer, const std::string& dir) {
     case Producer::WriterForm:
       WriteText(dir + "/formulario.fodt", Fodt(kForm));
       return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "formulario.fodt"), "formulario.pdf"});
+    case Producer::PdfTeXForm:
+      WriteText(dir + "/solicitud.tex", kTexForm);
+      return Produce(dir, {{"pdflatex"},
+                           Private(dir) + "pdflatex -interaction=nonstopmode -halt-on-error solicitud.tex",
+                           "solicitud.pdf"});
+    case Producer::WriterFields:
+      WriteText(dir + "/alta.fodt", Fodt(kEmptyForm));
+      return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "alta.fodt"), "alta.pdf"});
     case Producer::Chromium: {
       WriteText(dir + "/presupuesto.html", kHtml);
       // Root (containers, CI) cannot use Chromium's sandbox; anyone else keeps it.
@@ -211,6 +256,8 @@ std::string Name(Producer producer) {
     case Producer::Writer: return "LibreOffice";
     case Producer::WriterPdfA: return "LibreOfficePDFA";
     case Producer::WriterForm: return "LibreOfficeForm";
+    case Producer::PdfTeXForm: return "pdfTeXForm";
+    case Producer::WriterFields: return "LibreOfficeFields";
     case Producer::Chromium: return "Chromium";
   }
   return "unknown";

@@ -17,7 +17,12 @@ enum class Producer {
   Writer,      // LibreOffice Writer, classic table
   WriterPdfA,  // LibreOffice's PDF/A-2b export
   WriterForm,  // a Writer form: fields and /NeedAppearances true
-  Chromium,    // chromium --headless --print-to-pdf
+  // Empty forms to fill: pdfLaTeX hyperref (text fields without appearances,
+  // one with /MaxLen, a checkbox, an editable combo box), and LibreOffice
+  // Writer (a text field with a placeholder appearance, a checkbox, a list box).
+  PdfTeXForm,
+  WriterFields,
+  Chromium,  // chromium --headless --print-to-pdf
 };
 
 struct Made {
