@@ -93,7 +93,7 @@ inline const std::vector<HelpKey> kCamposJsonKeys = {
     {"error", "por qué no se pudo leer (vacío si no)"},
     {"campos", "una entrada por campo, en el orden del formulario"},
     {"campos[].nombre", "el nombre completo, el que toma --campo"},
-    {"campos[].tipo", "texto, casilla, opcion, boton, desplegable, lista o firma"},
+    {"campos[].tipo", "texto, casilla, grupo (de opciones), pulsador, desplegable, lista o firma"},
     {"campos[].valor", "el valor (de una casilla o un grupo, el estado; Off sin marcar)"},
     {"campos[].valores", "las opciones elegidas de una lista"},
     {"campos[].opciones", "las opciones de una lista: valor (el que se guarda) y texto (el que se ve)"},

@@ -642,6 +642,11 @@ bool WriteFilledCopy(const std::string& sourcePath, const std::vector<FieldValue
   }
   SourcePdf source;
   if (!LoadSourcePdf(sourcePath, source, result.error)) return false;
+  // As for signing: a copy in the clear beside encrypted objects could not be opened.
+  if (source.crypt) {
+    result.error = sign_text::kEncryptedNotYet;
+    return false;
+  }
   if (DocMdpPermission(source) == 1) {
     result.error = form_text::kCertifiedNoChanges;
     return false;

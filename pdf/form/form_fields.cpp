@@ -228,8 +228,8 @@ std::string_view FieldKindKey(FieldKind kind) {
   switch (kind) {
     case FieldKind::Text: return "texto";
     case FieldKind::CheckBox: return "casilla";
-    case FieldKind::Radio: return "opcion";
-    case FieldKind::PushButton: return "boton";
+    case FieldKind::Radio: return "grupo";
+    case FieldKind::PushButton: return "pulsador";
     case FieldKind::ComboBox: return "desplegable";
     case FieldKind::ListBox: return "lista";
     case FieldKind::Signature: return "firma";

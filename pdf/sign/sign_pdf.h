@@ -98,15 +98,15 @@ struct SignRequest {
   SignCallback signer;
   SignOptions options;
   StampPlacement placement;
-  // When set, its objects go into the same update, before the signature's,
-  // so that the signature covers them (a form filled before signing).
-  FormObjectsCallback formObjects = nullptr;
   // Seconds since the epoch (UTC); 0 takes the time of the call. Tests fix it
   // to build identical outputs.
   std::time_t signingTime = 0;
   // The password that opens an encrypted document (UTF-8: its user or owner
   // password); empty for one that opens without. Used only to load it.
   std::string documentPassword = {};
+  // When set, its objects go into the same update, before the signature's,
+  // so that the signature covers them (a form filled before signing).
+  FormObjectsCallback formObjects = nullptr;
 };
 
 // Signs `request.sourcePath` into the first free output candidate;

@@ -289,7 +289,7 @@ TEST(FormTool, CamposListsEveryFieldAsTextAndJson) {
       "assert f['dni']['casillas'] and f['dni']['max_caracteres']==9\n"
       "assert f['expediente']['solo_lectura'] and f['expediente']['valor']=='EXP-1'\n"
       "assert f['notas']['obligatorio'] and f['notas']['varias_lineas']\n"
-      "assert f['sexo']['tipo']=='opcion' and f['sexo']['estados']==['M','F']\n"
+      "assert f['sexo']['tipo']=='grupo' and f['sexo']['estados']==['M','F']\n"
       "assert f['provincia']['opciones'][2]=={'valor':'VLC','texto':'Valencia'}\n"
       "assert f['acepto']['acciones'] and f['acepto']['pagina']==1\n";
   const ShellRun json = RunShell(Cli() + " campos --json " + Q(input) + " | " + Python(script));

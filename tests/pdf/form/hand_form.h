@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "crypto/bytes.h"
+#include "base/bytes.h"
 #include "pdf/sign/stamp.h"  // PageBox
 
 namespace handform {
