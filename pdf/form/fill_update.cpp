@@ -634,19 +634,16 @@ FormObjectsCallback FillFormCallback(std::vector<FieldValue> values) {
 }
 
 bool WriteFilledCopy(const std::string& sourcePath, const std::vector<FieldValue>& values,
-                     const std::vector<std::string>& candidates, FilledCopy& result, std::string_view password) {
+                     const std::vector<std::string>& candidates, FilledCopy& result,
+                     std::string_view password) {
   result = FilledCopy{};
   if (candidates.empty() || values.empty()) {
     result.error = form_text::kNothingToSave;
     return false;
   }
   SourcePdf source;
-  if (!LoadSourcePdf(sourcePath, source, result.error)) return false;
-  // As for signing: a copy in the clear beside encrypted objects could not be opened.
-  if (source.crypt) {
-    result.error = sign_text::kEncryptedNotYet;
-    return false;
-  }
+  // An encrypted source gives an update encrypted with its own key (the writer's).
+  if (!LoadSourcePdf(sourcePath, source, result.error, password)) return false;
   if (DocMdpPermission(source) == 1) {
     result.error = form_text::kCertifiedNoChanges;
     return false;

@@ -384,3 +384,24 @@ TEST(FormTool, ACertifiedFormFilledAndSignedKeepsItsCertification) {
 }
 
 }  // namespace
+
+namespace {
+
+// A protected form (AES-256, owner password only) is filled and signed with
+// its protection kept: the new values are encrypted like the rest.
+TEST(FormTool, AProtectedFormIsFilledWithItsProtectionKept) {
+  const std::string dir = testpdf::TempDir();
+  testpdf::WriteFile(dir + "/mano.pdf", handform::Make());
+  const std::string input = dir + "/protegido.pdf";
+  ASSERT_EQ(RunShell("qpdf --encrypt '' dueno 256 -- " + Q(dir + "/mano.pdf") + " " + Q(input)).status, 0);
+  const ShellRun signing = RunShell(SignLine() + "--campo 'datos.nombre=Ñoño Pérez' " + Q(input));
+  ASSERT_EQ(signing.status, 0) << signing.output;
+  const std::string output = dir + "/protegido_firmao.pdf";
+  EXPECT_THAT(TextIn(output, handform::kNombre), HasSubstr("Ñoño Pérez"));
+  EXPECT_EQ(QpdfValues(output)["datos.nombre"], "Ñoño Pérez");
+  EXPECT_THAT(RunShell("pdfsig " + Q(output)).output, HasSubstr("Total document signed"));
+  const std::string method = "qpdf --show-encryption ";
+  EXPECT_EQ(RunShell(method + Q(output)).output, RunShell(method + Q(input)).output);
+}
+
+}  // namespace
