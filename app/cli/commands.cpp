@@ -29,6 +29,7 @@ const CliOptions& VerificarOptions() {
   static const CliOptions options = {
       {"--confianza", "RUTA", cli_text::kTrustHelp},
       {"--json", "", cli_text::kJsonHelp},
+      {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
       {"--version-firmada", "N SALIDA.pdf", cli_text::kSignedVersionHelp},
   };
   return options;

@@ -258,6 +258,8 @@ inline constexpr const char* kTsaPasswordHelp =
 inline constexpr const char* kDocumentPasswordHelp =
     "contraseña que abre un PDF protegido (la de apertura o la de propietario): primera línea de "
     "FICHERO, o - para la entrada estándar; no hace falta si el PDF se abre sin contraseña";
+inline constexpr const char* kDocumentPasswordValue =
+    "--contrasena-documento-desde necesita un FICHERO (o - para la entrada estándar), una sola vez";
 inline constexpr const char* kDocumentPasswordHint =
     "Indíquela con --contrasena-documento-desde FICHERO (o - para la entrada estándar).";
 inline constexpr const char* kParallelHelp =

@@ -9,6 +9,8 @@
 #include "app/cli/cli.h"
 #include "app/cli/texts.h"
 #include "base/files.h"
+#include "base/secret_line.h"
+#include "base/wipe.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/verify/signed_version.h"
 #include "pdf/verify/verify_pdf.h"
@@ -19,7 +21,8 @@ struct VerificarLine {
   std::vector<std::string> trust;
   std::vector<std::string> inputs;
   bool json = false;
-  int signedVersion = 0;  // --version-firmada N, 0 when not given
+  std::string passwordFrom;  // --contrasena-documento-desde, empty when not given
+  int signedVersion = 0;     // --version-firmada N, 0 when not given
   std::string signedVersionOutput;
 };
 
@@ -33,6 +36,10 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
       optionsEnded = true;
     } else if (arg == "--json") {
       line.json = true;
+    } else if (arg == "--contrasena-documento-desde") {
+      if (i + 1 >= args.size() || !line.passwordFrom.empty())
+        return problem = cli_text::kDocumentPasswordValue, false;
+      line.passwordFrom = args[++i];
     } else if (arg == "--confianza") {
       if (i + 1 >= args.size()) return problem = cli_text::kNoTrustValue, false;
       line.trust.push_back(args[++i]);
@@ -112,9 +119,22 @@ int RunVerificar(const CliArgs& args, CliIo& io) {
   }
   const TrustStore store = LoadTrustStore(line.trust);
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  // The password of protected documents, read once and wiped at the end.
+  struct Password {
+    std::string text;
+    ~Password() { Wipe(text); }
+  } password;
+  if (!line.passwordFrom.empty()) {
+    SecretLineFailure failure = SecretLineFailure::None;
+    int openErrno = 0;
+    if (!ReadSecretLine(line.passwordFrom, io.in, password.text, failure, openErrno)) {
+      std::fprintf(io.err, "sellora-cli: %s\n", cli_text::CannotRead(line.passwordFrom).c_str());
+      return kExitFailed;
+    }
+  }
   bool allValid = true;
   for (const std::string& path : line.inputs) {
-    const FileReport report = VerifyPdfFile(path, store, now);
+    const FileReport report = VerifyPdfFile(path, store, now, password.text);
     if (line.signedVersion != 0) return WriteVersion(line, report, io);
     allValid = allValid && AllValid(report);
     if (line.json) {

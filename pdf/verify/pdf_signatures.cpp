@@ -7,6 +7,7 @@
 #include <set>
 
 #include "crypto/x509.h"
+#include "pdf/sign/encryption.h"
 #include "pdf/sign/pdf_objects.h"
 #include "pdf/sign/pdf_strings.h"
 
@@ -18,6 +19,7 @@ struct Located {
   std::string window;
   std::string_view body;
   uint64_t bodyStart = 0;
+  int64_t number = 0, generation = 0;  // of the object's header
 };
 
 enum class Locate { Ok, Missing, TooLong };
@@ -56,6 +58,8 @@ Locate LocateDictionary(const SourceFile& file, uint64_t offset, Located& out) {
     if (!found || end < pos + 4 || end > text.size()) return Locate::Missing;
     out.bodyStart = offset + pos + 2;
     out.body = text.substr(pos + 2, end - 2 - (pos + 2));
+    out.number = number;
+    out.generation = generation;
     return Locate::Ok;
   }
 }
@@ -65,7 +69,8 @@ Locate LocateDictionary(const SourceFile& file, uint64_t offset, Located& out) {
 Locate LocatePlain(const SourcePdf& pdf, const SourceFile& file, int64_t number, Located& out) {
   const auto found = pdf.index.find(number);
   if (found == pdf.index.end() || found->second.kind != ObjectKind::Plain) return Locate::Missing;
-  return LocateDictionary(file, found->second.offset, out);
+  // Entries count from the header, the byte range from the start of the file.
+  return LocateDictionary(file, found->second.offset + pdf.headerOffset, out);
 }
 
 std::string_view Value(std::string_view body, std::string_view key) {
@@ -193,7 +198,15 @@ int DocMdpPermission(const SourcePdf& pdf, std::string_view signature) {
 }
 
 void ReadSignatureDictionary(const SourcePdf& pdf, const Located& dict, PdfSignatureField& out) {
-  const std::string_view body = dict.body;
+  // The texts of a protected document's signature are encrypted; its
+  // /ByteRange and /Contents are read as they lie in the file.
+  std::string decrypted;
+  if (pdf.crypt) {
+    const std::string text =
+        DecryptObjectText(*pdf.crypt, dict.number, dict.generation, "<<" + std::string(dict.body) + ">>");
+    decrypted = text.substr(2, text.size() - 4);
+  }
+  const std::string_view body = pdf.crypt ? std::string_view(decrypted) : dict.body;
   out.type = NameOf(Value(body, "Type"));
   out.filter = NameOf(Value(body, "Filter"));
   out.subFilter = NameOf(Value(body, "SubFilter"));
@@ -206,14 +219,15 @@ void ReadSignatureDictionary(const SourcePdf& pdf, const Located& dict, PdfSigna
     out.dateText = date;
     out.signingTime = ParsePdfDate(date);
   }
-  out.byteRangeRead = ReadByteRange(Value(body, "ByteRange"), out.byteRange);
+  const std::string_view raw = dict.body;
+  out.byteRangeRead = ReadByteRange(Value(raw, "ByteRange"), out.byteRange);
   size_t start = 0, end = 0;
-  if (FindKey(body, "Contents", start, end)) {
-    const size_t open = SkipSpace(body, start);
-    if (open < end && body[open] == '<' && body[end - 1] == '>' && end - open >= 2) {
+  if (FindKey(raw, "Contents", start, end)) {
+    const size_t open = SkipSpace(raw, start);
+    if (open < end && raw[open] == '<' && raw[end - 1] == '>' && end - open >= 2) {
       out.contentsStart = dict.bodyStart + open;
       out.contentsEnd = dict.bodyStart + end;
-      out.contentsRead = DecodeHexString(body.substr(open + 1, end - open - 2), out.contents);
+      out.contentsRead = DecodeHexString(raw.substr(open + 1, end - open - 2), out.contents);
     }
   }
   out.docMdpPermission = DocMdpPermission(pdf, body);
@@ -287,7 +301,7 @@ std::vector<PdfSignatureField> FindSignatureFields(const SourcePdf& pdf, const S
     PdfSignatureField out;
     out.fieldName = TextValue(field, "T");
     out.dictionaryObject = value;
-    out.dictionaryOffset = pdf.index.at(value).offset;
+    out.dictionaryOffset = pdf.index.at(value).offset + pdf.headerOffset;
     // Too long to read: still listed, so that it shows as broken rather than
     // not at all.
     if (located == Locate::Ok) ReadSignatureDictionary(pdf, dict, out);

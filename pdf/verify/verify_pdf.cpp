@@ -459,10 +459,10 @@ bool CutShort(const SourceFile& file, const std::vector<uint64_t>& ends) {
 }
 
 FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report, const TrustStore& store,
-                        int64_t now) {
+                        int64_t now, std::string_view password) {
   SourcePdf pdf;
   const std::vector<uint64_t> ends = RevisionEnds(*file);
-  if (!LoadSourcePdfFile(file, report.path, pdf, report.error)) {
+  if (!LoadSourcePdfFile(file, report.path, pdf, report.error, password)) {
     // A file with no end at all was most likely cut while being copied.
     if (ends.empty() && ReadSourceText(*file, 0, 5) == "%PDF-") report.error = verify_text::kCutBeforeAnyEnd;
     return report;
@@ -520,7 +520,8 @@ bool AllValid(const FileReport& report) {
   return true;
 }
 
-FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now) {
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
+                         std::string_view password) {
   FileReport report;
   report.path = path;
   std::shared_ptr<const SourceFile> file = OpenSourceFile(path);
@@ -528,11 +529,11 @@ FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64
     report.error = verify_text::CannotRead(path);
     return report;
   }
-  return VerifySource(std::move(file), std::move(report), store, now);
+  return VerifySource(std::move(file), std::move(report), store, now, password);
 }
 
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now) {
   FileReport report;
   report.path = path;
-  return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now);
+  return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now, {});
 }

@@ -5,6 +5,7 @@
 // each signature, and one verdict with its reason per signature.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/verify/certificate_check.h"
@@ -96,7 +97,10 @@ bool AllValid(const FileReport& report);
 
 // Verifies `path` against `store`, judging "now" at `now` (seconds since the
 // epoch). Never throws; damaged files give readable = false and a message.
-FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now);
+// A protected document opens with `password` (or without, when it has only an
+// owner password).
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
+                         std::string_view password = {});
 // The same over bytes held in memory (fuzzing, tests).
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now);
 

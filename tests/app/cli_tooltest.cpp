@@ -722,6 +722,19 @@ TEST_F(Cli, ProtectedDocumentsTakeTheirPasswordFromAFileOrStandardInput) {
   const size_t first = pdfsig.find("Signature is Valid.");
   ASSERT_NE(first, std::string::npos) << pdfsig;
   EXPECT_NE(pdfsig.find("Signature is Valid.", first + 1), std::string::npos) << pdfsig;
+  // The verifier reads them too: the owner-only file without asking, the
+  // other with its password; the signature's texts read decrypted.
+  for (const std::string& line : {std::string("verificar propietario_firmao.pdf"),
+                                  "verificar --contrasena-documento-desde doc.pass " + twice}) {
+    SCOPED_TRACE(line);
+    run = Run(line);
+    EXPECT_NE(run.out.find("Firma 1 (Signature1): "), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find("  Razón: Firma de documento\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("firma rota"), std::string::npos) << run.out;
+  }
+  run = Run("verificar " + twice);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("contraseña de apertura"), std::string::npos) << run.out << run.err;
   // One secret from standard input; none as an argument.
   run = Run("firmar --p12 firma.pfx --contrasena-desde - --contrasena-documento-desde - protegido.pdf");
   EXPECT_EQ(run.status, 2);
