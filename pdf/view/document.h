@@ -55,6 +55,12 @@ class IDocument {
   virtual void WaitForAny(int32_t page, const std::vector<int32_t>& widths, std::chrono::milliseconds wait) {
     (void)page, (void)widths, (void)wait;
   }
+  // The page's text as laid out on it (for screen readers); false when the
+  // document cannot tell.
+  virtual bool PageText(int32_t page, std::string& text) {
+    (void)page, (void)text;
+    return false;
+  }
 };
 
 }  // namespace Lx::Pdf

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/decimal.h"
 #include "lx/window.h"
 #include "pdf/view/page_geometry.h"
 #include "pdf/view/poppler_document.h"
@@ -615,7 +616,32 @@ bool CPdfView::OpenDocument(std::unique_ptr<Pdf::IDocument> document, const std:
   return true;
 }
 
+AccessibleInfo CPdfView::Describe() const {
+  AccessibleInfo info = CControl::Describe();
+  info.role = AccessibleRole::DocumentPage;
+  info.states |= AccessibleState::ReadOnly | AccessibleState::MultiLine;
+  if (document_ && pageCount_ > 0)
+    info.description = view_text::PageOf(Decimal(currentPage_ + 1), Decimal(pageCount_));
+  return info;
+}
+
+std::string CPdfView::AccessibleText() const {
+  if (!document_ || currentPage_ < 0 || currentPage_ >= pageCount_) return {};
+  for (auto it = textCache_.begin(); it != textCache_.end(); ++it) {
+    if (it->first == currentPage_) {
+      textCache_.splice(textCache_.begin(), textCache_, it);
+      return textCache_.front().second;
+    }
+  }
+  std::string text;
+  if (!document_->PageText(currentPage_, text)) return {};
+  textCache_.emplace_front(currentPage_, text);
+  if (textCache_.size() > kCacheImages) textCache_.pop_back();
+  return text;
+}
+
 void CPdfView::ResetCache() {
+  textCache_.clear();
   pageCount_ = document_ ? document_->PageCount() : 0;
   if (currentPage_ >= pageCount_) currentPage_ = 0;
   scrollOffset_ = 0;

@@ -33,6 +33,13 @@ class CPdfView : public CControl {
   void Paint(CCanvas& canvas) override;
   void OnEvent(Event& e) override;
 
+  // The page shown, to assistive technology: its text (as pdftotext lays
+  // it out, asked once per page and kept beside the page images) and which
+  // page of how many it is.
+  AccessibleInfo Describe() const override;
+  std::string AccessibleText() const override;
+  int32_t AccessibleCaret() const override { return 0; }
+
   // Opens the file with the poppler-utils renderer. On failure the shown
   // document stays and the reason is in ErrorText().
   bool OpenDocument(const std::string& path);
@@ -164,6 +171,8 @@ class CPdfView : public CControl {
   int32_t cachedWidth_ = 0;
   // Most recently used first.
   std::list<CachedImage> cache_;
+  // The text of pages read for screen readers, newest first, as many as images.
+  mutable std::list<std::pair<int32_t, std::string>> textCache_;
   // A failed render is remembered for its page and width, so that repaints
   // caused by unrelated controls do not run the renderer again and again.
   int32_t failedPage_ = -1;

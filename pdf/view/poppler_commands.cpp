@@ -117,3 +117,9 @@ std::vector<PdfinfoPageSize> ParsePdfinfoPageSizes(const std::string& output, in
   }
   return sizes;
 }
+
+std::vector<std::string> PdftotextArguments(const std::string& pdfPath, int32_t pageNumber) {
+  const std::string page = Decimal(pageNumber);
+  const std::string path = !pdfPath.empty() && pdfPath[0] == '-' ? "./" + pdfPath : pdfPath;
+  return {"-q", "-layout", "-enc", "UTF-8", "-f", page, "-l", page, path, "-"};
+}

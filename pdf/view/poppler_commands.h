@@ -47,3 +47,8 @@ struct PdfinfoPageSize {
 // "Page N rot: R" lines (R of 90 or 270 swaps W and H); pages without a
 // readable line stay 0 x 0. A decimal comma is read as a point.
 std::vector<PdfinfoPageSize> ParsePdfinfoPageSizes(const std::string& output, int32_t count);
+
+// The text of the 1-based page `pageNumber` laid out as on the page, on
+// standard output: pdftotext's arguments "-q -layout -enc UTF-8 -f N -l N
+// PATH -" for RunTool (the path is one argument, "./" before a leading "-").
+std::vector<std::string> PdftotextArguments(const std::string& pdfPath, int32_t pageNumber);

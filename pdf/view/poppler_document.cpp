@@ -107,6 +107,7 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
   void WaitForAny(int32_t page, const std::vector<int32_t>& widths, std::chrono::milliseconds wait) override;
   // A page rendered before the document was made, taken as if rendered here.
   void Adopt(int32_t page, int32_t width, bool ok, Lx::Pdf::PageImage image, std::string error);
+  bool PageText(int32_t page, std::string& text) override;
 
  private:
   using Key = std::pair<int32_t, int32_t>;  // page, clamped width
@@ -243,6 +244,23 @@ bool PopplerDocument::RenderPage(int32_t page, int32_t width, Lx::Pdf::PageImage
   }
   error = view_text::RasterFailed(Decimal(page + 1));  // pushed out before it was taken: not expected
   return false;
+}
+
+bool PopplerDocument::PageText(int32_t page, std::string& text) {
+  text.clear();
+  if (page < 0 || page >= pageCount_) return false;
+  const int status = RunTool("pdftotext", PdftotextArguments(path_, page + 1), nullptr,
+                             [&text](const uint8_t* data, size_t size) {
+                               text.append(reinterpret_cast<const char*>(data), size);
+                               return true;
+                             });
+  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    text.clear();
+    return false;
+  }
+  // pdftotext ends each page with a form feed, which is no text.
+  if (!text.empty() && text.back() == '\f') text.pop_back();
+  return true;
 }
 
 PopplerDocument::~PopplerDocument() {

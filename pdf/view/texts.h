@@ -43,4 +43,9 @@ inline std::string NoTemporaryFolder(std::string_view page) {
   return Concat({"No se pudo crear la carpeta temporal para la hoja ", page, "."});
 }
 
+// Which page is shown, for screen readers; both count from 1.
+inline std::string PageOf(std::string_view page, std::string_view count) {
+  return Concat({"Página ", page, " de ", count});
+}
+
 }  // namespace view_text

@@ -48,6 +48,14 @@ class FakeDocument : public IDocument {
   }
   void Prefetch(int32_t page, int32_t width) override { prefetches.emplace_back(page, width); }
   void SetPageSize(int32_t page, PageSize size) { sizes_[page] = size; }
+  // Each page's text is "texto de la página N" (N from 1); every call counted.
+  bool PageText(int32_t page, std::string& text) override {
+    textCalls.push_back(page);
+    if (page < 0 || page >= pageCount_) return false;
+    text = "texto de la página " + std::to_string(page + 1);
+    return true;
+  }
+  std::vector<int32_t> textCalls;
   bool reportSizes = true;
 
   bool RendersInBackground() const override { return background; }

@@ -683,3 +683,23 @@ TEST_F(RectangleFixture, EscapeSlipsOfferedRectangleAndUnknownSizes) {
 }
 
 }  // namespace
+
+// The page tells a screen reader its text, asked once per page, and which
+// page it is; a new document starts afresh.
+TEST_F(ViewFixture, AccessibleTextOfTheShownPageIsAskedOnce) {
+  Open(3);
+  FakeDocument* fake = doc;
+  EXPECT_EQ(view.AccessibleText(), "texto de la página 1");
+  EXPECT_EQ(view.AccessibleText(), "texto de la página 1");
+  view.GoToPage(2);
+  EXPECT_EQ(view.AccessibleText(), "texto de la página 3");
+  view.GoToPage(0);
+  EXPECT_EQ(view.AccessibleText(), "texto de la página 1");
+  EXPECT_EQ(fake->textCalls, (std::vector<int32_t>{0, 2}));
+  const Lx::AccessibleInfo info = view.Describe();
+  EXPECT_EQ(info.role, Lx::AccessibleRole::DocumentPage);
+  EXPECT_EQ(info.description, "Página 1 de 3");
+  Open(2);
+  EXPECT_EQ(view.AccessibleText(), "texto de la página 1");
+  EXPECT_EQ(doc->textCalls, (std::vector<int32_t>{0}));
+}

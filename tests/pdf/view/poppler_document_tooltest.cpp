@@ -20,6 +20,7 @@
 #include "lx/gtk/platform.h"
 #include "pdf/view/pdf_view.h"
 #include "pdf/view/poppler_document.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/tiny_pdf.h"
 
 namespace fs = std::filesystem;
@@ -381,3 +382,25 @@ TEST_F(StandInPdftoppm, PreloadRunsWithTheEnvironmentOfTheCall) {
 }
 
 }  // namespace
+
+// What a screen reader reads of a page is what pdftotext lays out for it,
+// whatever the file is called; no shell sees the name.
+TEST_F(PopplerTool, PageTextIsPdftotextOfThatPage) {
+  for (const std::string& name : {std::string("plain.pdf"), kTrickyName}) {
+    auto document = Open(Path(name));
+    ASSERT_NE(document, nullptr);
+    for (int32_t page : {0, 2}) {
+      std::string text;
+      ASSERT_TRUE(document->PageText(page, text)) << name << " " << page;
+      const std::string n = std::to_string(page + 1);
+      std::string expected =
+          ShellOutput("pdftotext -layout -f " + n + " -l " + n + " " + ShellQuote(Path(name)) + " -");
+      if (!expected.empty() && expected.back() == '\f') expected.pop_back();
+      EXPECT_EQ(text, expected) << name << " " << page;
+      EXPECT_FALSE(text.empty());
+    }
+    std::string none = "x";
+    EXPECT_FALSE(document->PageText(3, none));
+    EXPECT_EQ(none, "");
+  }
+}
