@@ -98,10 +98,11 @@ inline constexpr const char* kCornerUpperLeft = "Arriba a la izquierda";
 inline constexpr const char* kCornerUpperRight = "Arriba a la derecha";
 inline constexpr const char* kCornerDrawn = "Dibujar en la página";
 inline constexpr const char* kDrawStampHint =
-    "Arrastre sobre la página el rectángulo donde irá el sello. Esc cancela la firma.";
+    "Arrastre sobre la página el rectángulo donde irá el sello (o use las flechas, Mayús y las flechas "
+    "para su tamaño, e Intro). Esc cancela la firma.";
 inline constexpr const char* kDrawStampAgainHint =
     "Arrastre sobre la página el rectángulo donde irá el sello, o pulse Intro para usar el "
-    "marcado. Esc cancela la firma.";
+    "marcado (las flechas lo mueven; Mayús y las flechas cambian su tamaño). Esc cancela la firma.";
 inline constexpr const char* kPageSizeUnknown =
     "No se conoce el tamaño de esta página: elija una esquina para el sello.";
 inline constexpr const char* kCannotDraw = "No se puede dibujar el sello en esta ventana: elija una esquina.";

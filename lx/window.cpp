@@ -144,9 +144,15 @@ void CWindow::SetDefaultButton(CControl* control) {
 }
 
 std::vector<CControl*> CWindow::FocusChain() const {
+  std::vector<CControl*> chain = ReadingOrder();
+  std::erase_if(chain, [](const CControl* c) { return !c->IsFocusable(); });
+  return chain;
+}
+
+std::vector<CControl*> CWindow::ReadingOrder() const {
   std::vector<CControl*> order;
   for (CControl* c : children_) {
-    if (c->IsFocusable()) order.push_back(c);
+    if (c->IsVisible()) order.push_back(c);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const CControl* a, const CControl* b) { return a->GetRect().y < b->GetRect().y; });

@@ -118,6 +118,9 @@ class CWindow : public CControl {
   // control whose middle lies level with the row's first control belongs
   // to its row), each row left to right.
   std::vector<CControl*> FocusChain() const;
+  // Every visible control in the same reading order (what a screen reader
+  // walks).
+  std::vector<CControl*> ReadingOrder() const;
   // The button Enter presses when the focus control does not take it; it
   // is drawn as such and described with AccessibleState::Default.
   void SetDefaultButton(CControl* control);

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include "lx/window.h"
+
 namespace Lx {
 namespace {
 
@@ -24,7 +26,10 @@ bool CGtkWindowImpl::Create(CWindow* owner, const std::string& title, Size size)
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), size.width, size.height);
-  area_ = gtk_drawing_area_new();
+  area_ = NewAccessibleDrawingArea();
+  accessible_ = std::make_unique<CGtkAccessibleTree>(owner, area_);
+  // A dialog is told as one to the window manager and assistive technology.
+  if (owner && owner->IsDialog()) gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_set_app_paintable(area_, TRUE);
   gtk_widget_add_events(area_, kAreaEvents);
@@ -61,6 +66,7 @@ void CGtkWindowImpl::DetachAndDestroy() {
   owner_ = nullptr;
   window_ = nullptr;
   area_ = nullptr;
+  accessible_.reset();
   g_signal_handlers_disconnect_by_data(window, this);
   if (area) g_signal_handlers_disconnect_by_data(area, this);
   gtk_widget_destroy(window);
@@ -68,6 +74,7 @@ void CGtkWindowImpl::DetachAndDestroy() {
 
 void CGtkWindowImpl::ForgetNative() {
   KillAllTimers();
+  accessible_.reset();
   owner_ = nullptr;
   window_ = nullptr;
   area_ = nullptr;
@@ -84,6 +91,12 @@ void CGtkWindowImpl::InvalidateRect(const Rect* rect) {
   }
   // Repaint before returning: painting is synchronous in this toolkit.
   if (gdk) gdk_window_process_updates(gdk, TRUE);
+  // Every visible change repaints: assistive technology hears of it here.
+  if (accessible_) accessible_->Refresh();
+}
+
+void CGtkWindowImpl::Announce(const std::string& text) {
+  if (accessible_) accessible_->Announce(text);
 }
 
 void CGtkWindowImpl::SetTitle(const std::string& title) {

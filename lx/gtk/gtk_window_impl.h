@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lx/backend.h"
+#include "lx/gtk/gtk_accessible.h"
 
 struct _GtkWidget;
 
@@ -36,6 +37,7 @@ class CGtkWindowImpl : public CWindowImpl {
   void KillTimer(uint32_t id) override;
   void SetBusyCursor(bool busy) override;
   void SetCrosshairCursor(bool on) override;
+  void Announce(const std::string& text) override;
 
   // --- used by the signal handlers (gtk_window_impl_signals.cpp)
   CWindow* Owner() const { return owner_; }
@@ -56,6 +58,7 @@ class CGtkWindowImpl : public CWindowImpl {
   CWindow* owner_ = nullptr;
   _GtkWidget* window_ = nullptr;
   _GtkWidget* area_ = nullptr;
+  std::unique_ptr<CGtkAccessibleTree> accessible_;
   std::map<uint32_t, uint32_t> timerSources_;
   std::map<uint32_t, std::unique_ptr<TimerRecord>> timerRecords_;
 };

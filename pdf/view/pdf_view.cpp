@@ -29,6 +29,12 @@ constexpr Color kThumbDraggedColor{140, 147, 161, 255};
 constexpr Color kFocusRing{0, 120, 215, 255};
 constexpr Color kRectangleFill{0, 120, 215, 48};
 constexpr Color kRectangleLine{0, 90, 180, 255};
+// Drawing with the keys: the first rectangle (points from the lower left)
+// and the step of each arrow key.
+constexpr double kKeyRectangleMargin = 50;
+constexpr double kKeyRectangleWidth = 200;
+constexpr double kKeyRectangleHeight = 70;
+constexpr double kKeyRectangleStep = 10;
 // A drawn rectangle narrower or lower than this is taken for a slip.
 constexpr int32_t kMinRectanglePixels = 4;
 constexpr int32_t kShadowOffset = 3;
@@ -749,11 +755,45 @@ bool CPdfView::OnRectangleEvent(Event& e) {
         EndRectangle(offeredRectangle_);
         return true;
       }
+      if (!rectangleDragging_ && MoveRectangleByKey(e.KeyCode(), e.Has(Mod::Shift))) break;
       return false;
     default: return false;
   }
   e.handled = true;
   Invalidate();
+  return true;
+}
+
+// The keyboard's way to draw: the arrows move the rectangle (the one offered,
+// else one of the stamp's usual size at the lower left), Shift and the
+// arrows make it wider, narrower, taller or lower; it stays on the page.
+bool CPdfView::MoveRectangleByKey(Key key, bool resize) {
+  int32_t dx = 0, dy = 0;
+  switch (key) {
+    case Key::Left: dx = -1; break;
+    case Key::Right: dx = 1; break;
+    case Key::Up: dy = 1; break;
+    case Key::Down: dy = -1; break;
+    default: return false;
+  }
+  const Pdf::PageSize size = document_ ? document_->PageSizeOf(currentPage_) : Pdf::PageSize{};
+  if (!(size.width > 0) || !(size.height > 0)) return false;
+  PageGeometry::PointRect r = offeredRectangle_.value_or(PageGeometry::PointRect{
+      kKeyRectangleMargin, kKeyRectangleMargin, kKeyRectangleWidth, kKeyRectangleHeight});
+  r.width = std::min(r.width, size.width);
+  r.height = std::min(r.height, size.height);
+  if (offeredRectangle_) {
+    if (resize) {
+      r.width = std::clamp(r.width + dx * kKeyRectangleStep, kKeyRectangleStep, size.width - r.x);
+      r.height = std::clamp(r.height + dy * kKeyRectangleStep, kKeyRectangleStep, size.height - r.y);
+    } else {
+      r.x += dx * kKeyRectangleStep;
+      r.y += dy * kKeyRectangleStep;
+    }
+  }
+  r.x = std::clamp(r.x, 0.0, size.width - r.width);
+  r.y = std::clamp(r.y, 0.0, size.height - r.height);
+  offeredRectangle_ = r;
   return true;
 }
 

@@ -74,8 +74,11 @@ class CPdfView : public CControl {
   // applied, from its lower-left corner), or nothing when Escape, another
   // document or CancelRectangle ended the drawing. `initial` is shown from
   // the start and Enter takes it as it is. Scrolling and zooming go on
-  // meanwhile; dragging the page does not. False, and nothing starts, while
-  // the shown page's size in points is unknown.
+  // meanwhile; dragging the page does not. From the keyboard: the arrows
+  // place a rectangle (the offered one, else one at the lower left) and move
+  // it by 10 points, Shift and the arrows resize it, Enter takes it, Escape
+  // ends. False, and nothing starts, while the shown page's size in points
+  // is unknown.
   using RectangleDone = std::function<void(std::optional<PageGeometry::PointRect>)>;
   bool BeginRectangle(RectangleDone done, std::optional<PageGeometry::PointRect> initial = {});
   void CancelRectangle();
@@ -151,6 +154,7 @@ class CPdfView : public CControl {
   void OnChar(Event& e);
   void OnWheel(Event& e);
   bool OnRectangleEvent(Event& e);
+  bool MoveRectangleByKey(Key key, bool resize);
   void EndRectangle(std::optional<PageGeometry::PointRect> result);
   void PaintRectangle(CCanvas& canvas, const Layout& layout);
   void TraceFreshPaint(int64_t renderMs) const;

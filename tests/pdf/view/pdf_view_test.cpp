@@ -703,3 +703,27 @@ TEST_F(ViewFixture, AccessibleTextOfTheShownPageIsAskedOnce) {
   EXPECT_EQ(view.AccessibleText(), "texto de la página 1");
   EXPECT_EQ(doc->textCalls, (std::vector<int32_t>{0}));
 }
+
+// The rectangle without a mouse: the arrows place and move it by 10 points,
+// Shift and the arrows resize it, it stays on the page, Enter takes it.
+TEST_F(RectangleFixture, ArrowKeysDrawTheRectangle) {
+  Open(1, Lx::Pdf::kA4Portrait);
+  Paint();
+  ASSERT_TRUE(Begin());
+  EXPECT_FALSE(SendKey(Key::Enter)) << "nothing to take yet";
+  ASSERT_TRUE(SendKey(Key::Right));  // appears at the lower left: 50, 50, 200 x 70
+  EXPECT_NE(view.ShownRectangle(), (Rect{}));
+  ASSERT_TRUE(SendKey(Key::Right));
+  ASSERT_TRUE(SendKey(Key::Up));
+  Event grow = Make(EventType::KeyDown);
+  grow.key = static_cast<uint16_t>(Key::Right);
+  grow.modifiers = Lx::Mod::Shift;
+  ASSERT_TRUE(Send(grow));
+  grow.key = static_cast<uint16_t>(Key::Down);
+  ASSERT_TRUE(Send(grow));
+  for (int i = 0; i < 10; ++i) SendKey(Key::Left);  // stops at the left edge
+  ASSERT_TRUE(SendKey(Key::Enter));
+  ASSERT_EQ(ended, 1);
+  ASSERT_TRUE(result.has_value());
+  ExpectNear(*result, {0, 60, 210, 60});
+}
