@@ -29,7 +29,10 @@ bool CGtkWindowImpl::Create(CWindow* owner, const std::string& title, Size size)
   area_ = NewAccessibleDrawingArea();
   accessible_ = std::make_unique<CGtkAccessibleTree>(owner, area_);
   // A dialog is told as one to the window manager and assistive technology.
-  if (owner && owner->IsDialog()) gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  if (owner && owner->IsDialog()) {
+    gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+    atk_object_set_role(gtk_widget_get_accessible(window_), ATK_ROLE_DIALOG);
+  }
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_set_app_paintable(area_, TRUE);
   gtk_widget_add_events(area_, kAreaEvents);
