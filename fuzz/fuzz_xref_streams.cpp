@@ -37,9 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XrefChain chain;
     std::string error;
     if (ReadXrefChain(*source, kHead.size(), chain, error)) {
+      const ObjectStore store(source);
       for (const auto& [number, location] : chain.index) {
         if (number < 1 || number > kMaxObjectNumber) __builtin_trap();
-        if (location.kind == ObjectKind::Plain && location.offset >= file.size()) __builtin_trap();
+        // An entry leading outside the file is kept for the loader to judge;
+        // reading it must fail, and say why.
+        if (location.kind == ObjectKind::Plain && location.offset >= file.size()) {
+          std::string text, why;
+          if (store.Text(chain.index, number, text, why) || why.empty()) __builtin_trap();
+        }
       }
     } else if (error.empty()) {
       __builtin_trap();  // a refusal always says why
