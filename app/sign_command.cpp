@@ -179,6 +179,7 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
     return signature;
   };
   request.options = WindowSignOptions(record.cert, choice.form);
+  request.options.rsaPss = SignsWithPss(record, settings);
   request.placement = choice.placement;
   BusyCursor busy(window);
   SignResult result = SignPdf(request);

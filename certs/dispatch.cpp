@@ -27,7 +27,8 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
       fallback = certs_text::kCardDidNotSign;
       break;
     case CertOrigin::Pkcs12:
-      signature = SignWithPkcs12(settings.p12Path, settings.p12Password, data, signerError);
+      signature = SignWithPkcs12(settings.p12Path, settings.p12Password, data, signerError,
+                                 SignsWithPss(record, settings));
       fallback = certs_text::kPkcs12DidNotSign;
       break;
     default: error = certs_text::kUnknownOrigin; return {};
@@ -37,6 +38,10 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
 }
 
 }  // namespace
+
+bool SignsWithPss(const CertRecord& record, const SignerSettings& settings) {
+  return settings.rsaPss && record.origin != CertOrigin::Dnie;
+}
 
 void WipeSignerSecrets(SignerSettings& settings) {
   Wipe(settings.pin);
@@ -59,7 +64,7 @@ bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, co
   if (signature.empty()) return false;
   // Every origin is checked, the card too: a key other than the one shown
   // to the user must never reach the document.
-  return AcceptSignature(record.cert, data, signature, error);
+  return AcceptSignature(record.cert, data, signature, error, SignsWithPss(record, settings));
 }
 
 Bytes RunSignerCallback(const CertRecord& record, const SignerSettings& settings, const Bytes& data,

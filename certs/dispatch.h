@@ -16,15 +16,23 @@ struct SignerSettings {
   std::string pin;          // DNIe signing PIN; empty until entered
   std::string p12Path;      // PKCS#12 file; empty when none is given
   std::string p12Password;  // its password; may be empty
+  // RSA keys sign with RSASSA-PSS instead of PKCS#1 v1.5 where the key's
+  // holder can (not the DNIe, whose card signs PKCS#1 v1.5 only).
+  bool rsaPss = false;
 };
+
+// Whether the record's RSA key signs with PSS under these settings; what the
+// signing engine's options must say too (SignOptions::rsaPss).
+bool SignsWithPss(const CertRecord& record, const SignerSettings& settings);
 
 // Overwrites the PIN and the PKCS#12 password and empties them; the reader
 // and the path stay. Call it on every copy once signing is over.
 void WipeSignerSecrets(SignerSettings& settings);
 
 // Signs `data` (the DER of the CMS signed attributes) with the key behind
-// `record`. True: `signature` holds an RSA PKCS#1 v1.5 SHA-256 signature that
-// verifies with the record's certificate (or the certificate has no RSA key).
+// `record`. True: `signature` holds a SHA-256 signature (RSA PKCS#1 v1.5 or
+// PSS, as SignsWithPss says, or ECDSA) that verifies with the record's
+// certificate (or the certificate has no key we can read).
 // False: `signature` is empty and `error` holds one Spanish message.
 bool SignWithRecord(const CertRecord& record, const SignerSettings& settings, const Bytes& data,
                     Bytes& signature, std::string& error);

@@ -109,14 +109,25 @@ std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy)
   return args;
 }
 
-std::vector<std::string> DgstSignArgs() { return {"dgst", "-sha256", "-sign", kOpensslKeyPath}; }
+std::vector<std::string> DgstSignArgs(bool pss) {
+  std::vector<std::string> args{"dgst", "-sha256", "-sign", kOpensslKeyPath};
+  // RFC 4056 3.1: MGF1 with the message's hash and a salt as long as it.
+  if (pss) {
+    for (const char* option : {"rsa_padding_mode:pss", "rsa_pss_saltlen:32", "rsa_mgf1_md:sha256"}) {
+      args.push_back("-sigopt");
+      args.push_back(option);
+    }
+  }
+  return args;
+}
 
 Pkcs12Key::~Pkcs12Key() {
   ready_ = {};  // the tool started ahead goes before the key it holds
   if (keyFd_ >= 0) close(keyFd_);
 }
 
-bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, std::string& error) {
+bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, std::string& error, bool pss) {
+  pss_ = pss;
   error.clear();
   clients_.clear();
   others_.clear();
@@ -156,7 +167,7 @@ void Pkcs12Key::ExpectSignatures(size_t count) {
 }
 
 OpensslChild Pkcs12Key::StartSigner() const {
-  return OpensslChild::Start({DgstSignArgs(), nullptr, nullptr, keyFd_}, true);
+  return OpensslChild::Start({DgstSignArgs(pss_), nullptr, nullptr, keyFd_}, true);
 }
 
 std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
@@ -171,7 +182,7 @@ std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
   return chain;
 }
 
-Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
+Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error, bool pss) const {
   error.clear();
   if (keyFd_ < 0) {
     error = certs_text::kNotOpen;
@@ -221,13 +232,13 @@ std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std:
 }
 
 Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, const Bytes& data,
-                     std::string& error) {
+                     std::string& error, bool pss) {
   error.clear();
   if (p12Path.empty()) {
     error = certs_text::kNoPath;
     return {};
   }
   Pkcs12Key key;
-  if (!key.Open(p12Path, password, error)) return {};
+  if (!key.Open(p12Path, password, error, pss)) return {};
   return key.Sign(data, error);
 }

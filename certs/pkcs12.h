@@ -37,7 +37,8 @@ class Pkcs12Key {
   // Spanish message: "no existe el fichero ...", "falta el programa 'openssl'
   // en el PATH.", "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o
   // fichero dañado).", "el PKCS#12 no contiene ninguna clave privada.".
-  bool Open(const std::string& p12Path, const std::string& password, std::string& error);
+  // With `pss` an RSA key signs with RSASSA-PSS (MGF1-SHA-256, salt 32).
+  bool Open(const std::string& p12Path, const std::string& password, std::string& error, bool pss = false);
 
   // DER of the certificates that belong to the key (those openssl lists with
   // -clcerts: they carry a localKeyID), in file order.
@@ -46,10 +47,11 @@ class Pkcs12Key {
   // chain a signature made with `signer` should carry.
   std::vector<Bytes> ChainFor(const Bytes& signer) const;
 
-  // Raw signature (RSASSA-PKCS1-v1_5 SHA-256 for an RSA key) of `data`: one
-  // "openssl dgst -sha256 -sign /dev/fd/4" run with `data` on its standard
-  // input. Empty with `error` set on failure. NOT checked here (the callers do
-  // it with AcceptSignature).
+  // Raw signature of `data` with SHA-256 (RSASSA-PKCS1-v1_5, or RSASSA-PSS
+  // when Open was asked for it, for an RSA key; DER ECDSA for an EC key):
+  // one "openssl dgst -sha256 -sign /dev/fd/4" run with `data` on its
+  // standard input. Empty with `error` set on failure. NOT checked here (the
+  // callers do it with AcceptSignature).
   // The tool is started ahead (at Open, and after each signature for the
   // next), so its start overlaps the caller's work on the document.
   Bytes Sign(const Bytes& data, std::string& error) const;
@@ -66,6 +68,7 @@ class Pkcs12Key {
   mutable std::mutex mutex_;
   mutable OpensslChild ready_;
   mutable size_t expected_ = 1;
+  bool pss_ = false;
 };
 
 // DER of the client certificates in output order; empty exactly when `error`
@@ -78,9 +81,9 @@ std::vector<Bytes> ReadPkcs12Certificates(const std::string& p12Path, const std:
 // Opens the file and signs once (see Pkcs12Key); "no hay ruta del PKCS#12."
 // for an empty path.
 Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, const Bytes& data,
-                     std::string& error);
+                     std::string& error, bool pss = false);
 
 // The argument lists after "openssl", exposed so they can be checked exactly.
 std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy);
 std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy);
-std::vector<std::string> DgstSignArgs();
+std::vector<std::string> DgstSignArgs(bool pss = false);

@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last gate before a signature reaches a document: does it verify under
-// the RSA key of the certificate the user chose? Every signer (card, PKCS#12,
-// system store) goes through this one check.
+// the key (RSA or EC) of the certificate the user chose? Every signer (card,
+// PKCS#12, token) goes through this one check.
 #include <string>
 
 #include "base/bytes.h"
 #include "crypto/x509.h"
 
 enum class SignatureCheck {
-  Valid,     // RSASSA-PKCS1-v1_5 + SHA-256 of `data` under the certificate's key
-  Mismatch,  // an RSA certificate, but the signature does not verify under it
-  NotRsa,    // no RSA key could be read from the certificate: nothing checked
+  Valid,      // a SHA-256 signature of `data` under the certificate's key
+  Mismatch,   // the signature does not verify under the certificate's key
+  Unchecked,  // no RSA or EC key could be read from the certificate
 };
 
-SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Bytes& signature);
+// RSA keys: PKCS#1 v1.5, or RSASSA-PSS (MGF1-SHA-256, salt 32) when `pss`;
+// EC keys: DER ECDSA.
+SignatureCheck CheckSignature(const CertInfo& cert, const Bytes& data, const Bytes& signature,
+                              bool pss = false);
 
 // The name the mismatch message shows: subjectName, else subjectDn, else
 // "(sin nombre)".
@@ -24,7 +27,9 @@ std::string CertDisplayName(const CertInfo& cert);
 std::string KeyMismatchMessage(const CertInfo& cert);
 
 // The acceptance rule of the signing dispatch: a valid signature is accepted,
-// and so is one from a certificate without a readable RSA key (it cannot be
-// checked). On a mismatch the signature is wiped and cleared, `error` gets
-// KeyMismatchMessage, and the result is false.
-bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature, std::string& error);
+// and so is one from a certificate without a readable key (the signing engine
+// refuses those before it asks for a signature). On a mismatch the signature
+// is wiped and cleared, `error` gets KeyMismatchMessage, and the result is
+// false.
+bool AcceptSignature(const CertInfo& cert, const Bytes& data, Bytes& signature, std::string& error,
+                     bool pss = false);

@@ -188,25 +188,25 @@ bool RsaPssVerifyDigest(const Bytes& modulus, const Bytes& exponent, const Bytes
   return DigestOf(hash, mPrime.data(), mPrime.size()) == h;
 }
 
-SignatureCheck CheckSignature(const PublicKey& key, const SignatureAlgorithm& algorithm, HashKind digestHash,
-                              const Bytes& digest, const Bytes& signature) {
-  if (digestHash == HashKind::Unknown || !algorithm.parametersOk) return SignatureCheck::Unsupported;
-  const auto verdict = [](bool ok) { return ok ? SignatureCheck::Valid : SignatureCheck::Invalid; };
+SignatureOutcome VerifyDigestSignature(const PublicKey& key, const SignatureAlgorithm& algorithm,
+                                       HashKind digestHash, const Bytes& digest, const Bytes& signature) {
+  if (digestHash == HashKind::Unknown || !algorithm.parametersOk) return SignatureOutcome::Unsupported;
+  const auto verdict = [](bool ok) { return ok ? SignatureOutcome::Valid : SignatureOutcome::Invalid; };
   switch (algorithm.scheme) {
     case SignatureScheme::RsaPkcs1:
-      if (key.kind != KeyKind::Rsa) return SignatureCheck::Unsupported;
+      if (key.kind != KeyKind::Rsa) return SignatureOutcome::Unsupported;
       return verdict(
           RsaVerifyDigestInfo(key.modulus, key.exponent, signature, DigestInfoFor(digestHash, digest)));
     case SignatureScheme::RsaPss:
-      if (key.kind != KeyKind::Rsa || algorithm.hash != digestHash) return SignatureCheck::Unsupported;
+      if (key.kind != KeyKind::Rsa || algorithm.hash != digestHash) return SignatureOutcome::Unsupported;
       return verdict(RsaPssVerifyDigest(key.modulus, key.exponent, signature, digestHash, digest,
                                         algorithm.mgfHash, algorithm.saltLength));
     case SignatureScheme::Ecdsa:
-      if (key.kind != KeyKind::Ec) return SignatureCheck::Unsupported;
+      if (key.kind != KeyKind::Ec) return SignatureOutcome::Unsupported;
       return verdict(EcdsaVerifyDigest(key.curve, key.point, digest, signature));
     case SignatureScheme::Unknown: break;
   }
-  return SignatureCheck::Unsupported;
+  return SignatureOutcome::Unsupported;
 }
 
 const char* SignatureSchemeName(SignatureScheme scheme) {

@@ -29,14 +29,14 @@ struct SignatureAlgorithm {
 // From a whole AlgorithmIdentifier element (tag to end).
 bool ReadSignatureAlgorithm(const uint8_t* der, size_t length, SignatureAlgorithm& out);
 
-enum class SignatureCheck { Valid, Invalid, Unsupported };
+enum class SignatureOutcome { Valid, Invalid, Unsupported };
 
 // Checks `signature` over `digest`, the `digestHash` hash of the signed
 // message. Unsupported when the key, the algorithm or their pairing is not
 // one we check (an RSA algorithm with an EC key, a PSS hash other than
 // `digestHash`, unreadable parameters).
-SignatureCheck CheckSignature(const PublicKey& key, const SignatureAlgorithm& algorithm, HashKind digestHash,
-                              const Bytes& digest, const Bytes& signature);
+SignatureOutcome VerifyDigestSignature(const PublicKey& key, const SignatureAlgorithm& algorithm,
+                                       HashKind digestHash, const Bytes& digest, const Bytes& signature);
 
 // "RSA PKCS#1 v1.5", "RSA-PSS", "ECDSA"; "?" for Unknown.
 const char* SignatureSchemeName(SignatureScheme scheme);

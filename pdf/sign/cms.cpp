@@ -5,8 +5,10 @@
 #include <array>
 
 #include "crypto/der_cursor.h"
+#include "crypto/ecdsa.h"
 #include "crypto/oids.h"
 #include "crypto/sha256.h"
+#include "crypto/signature_check.h"
 
 namespace {
 
@@ -90,8 +92,18 @@ bool ExtractSignerIdentity(const Bytes& der, SignerIdentity& identity) {
   if (!tbs.Read(der::kSequence, element)) return false;  // subject
   if (!tbs.Read(der::kSequence, element)) return false;  // SPKI
   uint64_t modulusLength = 0;
-  if (!ReadModulusLength(tbs.Inside(element), modulusLength)) return false;
-  if (issuer.empty() || serial.empty() || modulusLength == 0) return false;
+  PublicKey ec;
+  if (ReadModulusLength(tbs.Inside(element), modulusLength)) {
+    if (modulusLength == 0) return false;
+    identity.scheme = SignatureScheme::RsaPkcs1;
+  } else {
+    // Not an RSAPublicKey: an elliptic-curve point on a named curve we sign with.
+    const Bytes keyInfo = tbs.Whole(element);
+    if (!ReadSubjectPublicKeyInfo(keyInfo.data(), keyInfo.size(), ec) || ec.kind != KeyKind::Ec) return false;
+    identity.scheme = SignatureScheme::Ecdsa;
+    identity.curve = ec.curve;
+  }
+  if (issuer.empty() || serial.empty()) return false;
   identity.issuer = std::move(issuer);
   identity.serial = std::move(serial);
   identity.modulusLength = modulusLength;
@@ -135,7 +147,8 @@ static Bytes SignerInfo(const SignerIdentity& identity, const Bytes& signedAttri
   Bytes digestAlgorithm = DerAlgorithmIdentifier(oid::kSha256, false);
   Bytes attributes = signedAttributes;
   if (!attributes.empty()) attributes[0] = der::kContext0;
-  Bytes signatureAlgorithm = DerAlgorithmIdentifier(oid::kRsaEncryption, true);
+  // The algorithm follows the key (RFC 5754 3.2, RFC 4056 2, RFC 5758 3.2).
+  Bytes signatureAlgorithm = SignatureAlgorithmIdentifier(identity.scheme, HashKind::Sha256);
   Bytes signatureValue = Tlv(der::kOctetString, signature);
   Bytes unsignedPart;
   if (!unsignedAttributes.empty()) DerAppendTlv(unsignedPart, der::kContext1, unsignedAttributes);
@@ -166,6 +179,10 @@ Bytes BuildSignedData(const Bytes& certificateDer, const SignerIdentity& identit
   return Tlv(der::kSequence, Concat({&contentType, &content}));
 }
 
+uint64_t SignatureLengthBound(const SignerIdentity& identity) {
+  return identity.scheme == SignatureScheme::Ecdsa ? EcdsaMaxDerSize(identity.curve) : identity.modulusLength;
+}
+
 Bytes SignatureTimeStampAttribute(const Bytes& token) {
   return DerAttribute(oid::kSignatureTimeStampToken, sizeof oid::kSignatureTimeStampToken, token);
 }
@@ -174,6 +191,6 @@ uint64_t EstimateSignedDataSize(const Bytes& certificateDer, const SignerIdentit
                                 const std::vector<Bytes>& extraCertificates) {
   const uint8_t zeroDigest[kSha256Size] = {};
   Bytes attributes = BuildSignedAttributes(zeroDigest, certificateDer, identity);
-  Bytes placeholder(identity.modulusLength, 0);
+  Bytes placeholder(SignatureLengthBound(identity), 0);
   return BuildSignedData(certificateDer, identity, attributes, placeholder, {}, extraCertificates).size();
 }

@@ -496,8 +496,10 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
   std::string expired = ValidityProblem(run.cert, run.signingTime);
   if (!expired.empty()) return run.Fail(std::move(expired));
   if (!ExtractSignerIdentity(run.cert.der, run.identity)) {
-    return run.Fail(sign_text::kNotRsa);
+    return run.Fail(sign_text::kKeyNotSupported);
   }
+  if (run.options.rsaPss && run.identity.scheme == SignatureScheme::RsaPkcs1)
+    run.identity.scheme = SignatureScheme::RsaPss;
   const uint64_t estimate = EstimateSignedDataSize(run.cert.der, run.identity, run.options.extraCertificates);
   if (estimate > cmsLimit) {
     return run.Fail(sign_text::CmsTooLarge(Decimal(estimate), Decimal(cmsLimit)));

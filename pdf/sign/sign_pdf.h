@@ -48,13 +48,18 @@ struct SignOptions {
   // DER certificates the CMS carries after the signer's: its chain
   // (intermediates, root), so validators can build the path without fetching.
   std::vector<Bytes> extraCertificates;
+  // An RSA key signs with RSASSA-PSS (SHA-256, MGF1-SHA-256, salt 32) instead
+  // of PKCS#1 v1.5; the signer must then return such a signature. EC keys
+  // always sign with ECDSA.
+  bool rsaPss = false;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";
 inline constexpr const char* kDefaultSignReason = sign_text::kDefaultReason;
 
-// Receives the DER of the CMS signed attributes and returns the RSA PKCS#1
-// v1.5 SHA-256 signature of exactly those bytes (as long as the modulus), or
+// Receives the DER of the CMS signed attributes and returns the signature of
+// exactly those bytes with SHA-256: RSA PKCS#1 v1.5 (or PSS when the options
+// ask for it) as long as the modulus, or DER ECDSA for an EC key; or
 // empty bytes with an optional Spanish reason in `text`. On success `text` may
 // carry a note. Called at most once per SignPdf; an empty function means that
 // nothing can sign.

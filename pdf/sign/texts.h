@@ -75,8 +75,9 @@ inline std::string EarlierSignatures(std::string_view count) {
 
 // The signature.
 inline constexpr const char* kNoValidCertificate = "no hay certificado válido para firmar.";
-inline constexpr const char* kNotRsa =
-    "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + SHA-256).";
+inline constexpr const char* kKeyNotSupported =
+    "la clave del certificado elegido no es RSA ni de curva elíptica P-256, P-384 o P-521: no se puede "
+    "firmar con ella.";
 inline std::string CmsTooLarge(std::string_view size, std::string_view limit) {
   return Concat({"la firma (CMS, ", size, " bytes) no cabe en el espacio reservado de ", limit, " bytes."});
 }

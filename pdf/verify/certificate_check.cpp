@@ -127,10 +127,10 @@ CertSignatureCheck CheckCertificateSignature(const CertificateParts& certificate
       algorithm.hash == HashKind::Unknown || !ExtractPublicKey(issuerDer, key))
     return CertSignatureCheck::Unsupported;
   const Bytes digest = DigestOf(algorithm.hash, certificate.tbs.data(), certificate.tbs.size());
-  switch (CheckSignature(key, algorithm, algorithm.hash, digest, certificate.signature)) {
-    case SignatureCheck::Valid: return CertSignatureCheck::Valid;
-    case SignatureCheck::Invalid: return CertSignatureCheck::Invalid;
-    case SignatureCheck::Unsupported: break;
+  switch (VerifyDigestSignature(key, algorithm, algorithm.hash, digest, certificate.signature)) {
+    case SignatureOutcome::Valid: return CertSignatureCheck::Valid;
+    case SignatureOutcome::Invalid: return CertSignatureCheck::Invalid;
+    case SignatureOutcome::Unsupported: break;
   }
   return CertSignatureCheck::Unsupported;
 }

@@ -274,13 +274,13 @@ class SignatureVerifier {
     const Bytes signed_ = cms_.hasSignedAttributes ? DigestOf(cms_.digest, cms_.signedAttributes.data(),
                                                               cms_.signedAttributes.size())
                                                    : contentDigest;
-    switch (CheckSignature(key, algorithm, cms_.digest, signed_, cms_.signature)) {
-      case SignatureCheck::Valid: break;
-      case SignatureCheck::Invalid:
+    switch (VerifyDigestSignature(key, algorithm, cms_.digest, signed_, cms_.signature)) {
+      case SignatureOutcome::Valid: break;
+      case SignatureOutcome::Invalid:
         r.integrityProblem = verify_text::SignatureMismatch(
             algorithm.scheme == SignatureScheme::RsaPkcs1 ? "RSA" : SignatureSchemeName(algorithm.scheme));
         return false;
-      case SignatureCheck::Unsupported:
+      case SignatureOutcome::Unsupported:
         r.integrityProblem = verify_text::UnsupportedAlgorithm(SignatureSchemeName(algorithm.scheme));
         unsupported_ = true;
         return false;

@@ -68,6 +68,13 @@ const std::string& Fixtures() {
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
         "-keyout ke.pem -out ce.pem -subj '/CN=Curva' && "
         "openssl pkcs12 -export -inkey ke.pem -in ce.pem -passout file:pass -out ec.pfx && "
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-384 -nodes -days 30 "
+        "-keyout ke384.pem -out ce384.pem -subj '/CN=Curva 384' && "
+        "openssl pkcs12 -export -inkey ke384.pem -in ce384.pem -passout file:pass -out ec384.pfx && "
+        // A key of a kind Sellora does not sign with.
+        "openssl req -x509 -newkey ed25519 -nodes -days 30 -keyout ked.pem -out ced.pem -subj '/CN=Edwards' "
+        "&& "
+        "openssl pkcs12 -export -inkey ked.pem -in ced.pem -passout file:pass -out ed.pfx && "
         // Root, intermediate and leaf: a PKCS#12 holding the whole chain.
         "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout rk.pem -out raiz.pem"
         " -subj /CN=Raiz -addext basicConstraints=critical,CA:TRUE && "
@@ -480,19 +487,41 @@ TEST_F(Cli, SeveralInputsReportProgressAndTheFailuresAmongThem) {
   EXPECT_FALSE(fs::exists(dir_ + "/texto_firmao.pdf"));
 }
 
-TEST_F(Cli, WrongPasswordAndNonRsaKeysSignNothing) {
+TEST_F(Cli, WrongPasswordAndUnsupportedKeysSignNothing) {
   CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde - a.pdf", "otra\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "la contraseña es incorrecta o el fichero de certificado está dañado.\n");
-  run = Run("firmar --p12 ec.pfx --contrasena-desde pass a.pdf");
+  run = Run("firmar --p12 ed.pfx --contrasena-desde pass a.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "el certificado elegido no es de firma RSA; este motor solo firma con RSA "
-            "(PKCS#1 v1.5 + SHA-256).\n");
+            "la clave del certificado elegido no es RSA ni de curva elíptica P-256, P-384 o P-521: no se "
+            "puede firmar con ella.\n");
   EXPECT_FALSE(fs::exists(dir_ + "/a_firmao.pdf"));
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().rfind(".sellora-", 0), std::string::npos);
+  }
+}
+
+// EC keys sign with ECDSA: pdfsig, openssl cms and verificar accept the result,
+// and the SignerInfo names ecdsa-with-SHA256.
+TEST_F(Cli, EllipticCurveKeysSignWithEcdsa) {
+  for (const std::string curve : {"", "384"}) {
+    SCOPED_TRACE(curve);
+    fs::remove(dir_ + "/a_firmao.pdf");
+    const CliRun run = Run("firmar --p12 ec" + curve + ".pfx --contrasena-desde pass a.pdf");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(Pdfsig("a_firmao.pdf").find("Signature is Valid."), std::string::npos);
+    const CliRun verified =
+        Run("verificar --confianza ce" + curve + ".pem a_firmao.pdf", "", "XDG_CONFIG_HOME=.");
+    EXPECT_EQ(verified.status, 0) << verified.out;
+    EXPECT_NE(verified.out.find(": válida\n"), std::string::npos) << verified.out;
+    const ShellRun cms = VerifyLastSignature(dir_ + "/a_firmao.pdf", dir_,
+                                             "-CAfile '" + dir_ + "/ce" + curve + ".pem' -purpose any");
+    EXPECT_EQ(cms.status, 0) << cms.output;
+    EXPECT_NE(RunShell("openssl asn1parse -inform DER -in " + ShellQuote(dir_ + "/cms.der"))
+                  .output.find("ecdsa-with-SHA256"),
+              std::string::npos);
   }
 }
 

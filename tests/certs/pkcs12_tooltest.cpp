@@ -216,6 +216,23 @@ TEST_F(Pkcs12Tool, ChainCertificatesAreKeptApart) {
   EXPECT_EQ(ReadPkcs12Certificates(f.dir + "/chain.pfx", kPassword, error), std::vector<Bytes>{leaf});
 }
 
+TEST_F(Pkcs12Tool, PssAndEcdsaSignaturesVerifyWithTheirCertificate) {
+  const Files& f = TestFiles();
+  std::string error;
+  Bytes pss = SignWithPkcs12(f.p12, kPassword, kMessage, error, true);
+  ASSERT_EQ(pss.size(), 256u) << error;
+  EXPECT_EQ(CheckSignature(f.cert, kMessage, pss, true), SignatureCheck::Valid);
+  EXPECT_EQ(CheckSignature(f.cert, kMessage, pss), SignatureCheck::Mismatch);
+  const Bytes ecdsa = SignWithPkcs12(f.ec, kPassword, kMessage, error);
+  ASSERT_FALSE(ecdsa.empty()) << error;
+  EXPECT_EQ(ecdsa[0], 0x30);  // DER ECDSA-Sig-Value
+  EXPECT_EQ(CheckSignature(f.ecCert, kMessage, ecdsa), SignatureCheck::Valid);
+  Bytes changed = kMessage;
+  changed.back() ^= 1;
+  EXPECT_EQ(CheckSignature(f.ecCert, changed, ecdsa), SignatureCheck::Mismatch);
+  EXPECT_EQ(CheckSignature(f.cert, kMessage, ecdsa), SignatureCheck::Mismatch);
+}
+
 TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
   const Files& f = TestFiles();
   for (const std::string& path : {f.p12, f.legacy}) {
@@ -226,7 +243,9 @@ TEST_F(Pkcs12Tool, SignaturesVerifyWithTheFileCertificateOnly) {
     Bytes changed = kMessage;
     changed.back() ^= 1;
     EXPECT_EQ(CheckSignature(f.cert, changed, signature), SignatureCheck::Mismatch);
-    EXPECT_EQ(CheckSignature(f.ecCert, kMessage, signature), SignatureCheck::NotRsa);
+    // An RSA signature under an EC certificate, or read as PSS, does not verify.
+    EXPECT_EQ(CheckSignature(f.ecCert, kMessage, signature), SignatureCheck::Mismatch);
+    EXPECT_EQ(CheckSignature(f.cert, kMessage, signature, true), SignatureCheck::Mismatch);
 
     EXPECT_TRUE(AcceptSignature(f.cert, kMessage, signature, error));
     EXPECT_EQ(signature.size(), 256u);

@@ -49,27 +49,27 @@ TEST(SignatureAlgorithm, PssParametersWeDoNotCheckAreSaidSo) {
   rsa.kind = KeyKind::Rsa;
   rsa.modulus = Bytes(256, 0xC5);
   rsa.exponent = {1, 0, 1};
-  EXPECT_EQ(CheckSignature(rsa, trailer, HashKind::Sha256, Bytes(32, 1), Bytes(256, 2)),
-            SignatureCheck::Unsupported);
+  EXPECT_EQ(VerifyDigestSignature(rsa, trailer, HashKind::Sha256, Bytes(32, 1), Bytes(256, 2)),
+            SignatureOutcome::Unsupported);
   // PSS over SHA-256 parameters while the CMS digest is SHA-512.
   const SignatureAlgorithm pss =
       ReadBack(SignatureAlgorithmIdentifier(SignatureScheme::RsaPss, HashKind::Sha256));
-  EXPECT_EQ(CheckSignature(rsa, pss, HashKind::Sha512, Bytes(64, 1), Bytes(256, 2)),
-            SignatureCheck::Unsupported);
+  EXPECT_EQ(VerifyDigestSignature(rsa, pss, HashKind::Sha512, Bytes(64, 1), Bytes(256, 2)),
+            SignatureOutcome::Unsupported);
   // An RSA algorithm with an EC key, and the other way round.
   PublicKey ec;
   ec.kind = KeyKind::Ec;
   ec.curve = EcCurve::P256;
   ec.point = Bytes(65, 4);
-  EXPECT_EQ(CheckSignature(ec, pss, HashKind::Sha256, Bytes(32, 1), Bytes(256, 2)),
-            SignatureCheck::Unsupported);
+  EXPECT_EQ(VerifyDigestSignature(ec, pss, HashKind::Sha256, Bytes(32, 1), Bytes(256, 2)),
+            SignatureOutcome::Unsupported);
   const SignatureAlgorithm ecdsa =
       ReadBack(SignatureAlgorithmIdentifier(SignatureScheme::Ecdsa, HashKind::Sha256));
-  EXPECT_EQ(CheckSignature(rsa, ecdsa, HashKind::Sha256, Bytes(32, 1), Bytes(72, 2)),
-            SignatureCheck::Unsupported);
+  EXPECT_EQ(VerifyDigestSignature(rsa, ecdsa, HashKind::Sha256, Bytes(32, 1), Bytes(72, 2)),
+            SignatureOutcome::Unsupported);
   // A point off the curve never verifies.
-  EXPECT_EQ(CheckSignature(ec, ecdsa, HashKind::Sha256, Bytes(32, 1), HexDecode("3006020101020101")),
-            SignatureCheck::Invalid);
+  EXPECT_EQ(VerifyDigestSignature(ec, ecdsa, HashKind::Sha256, Bytes(32, 1), HexDecode("3006020101020101")),
+            SignatureOutcome::Invalid);
 }
 
 TEST(Ecdsa, RawSignaturesBecomeMinimalDer) {

@@ -358,9 +358,10 @@ TEST_F(SignPdfTest, FailuresLeaveNoOutputAndNoTemporaryFile) {
     ExtractSignerIdentity(der, identity);
     return EstimateSignedDataSize(der, identity);
   }();
+  // An EC key without a named curve.
   const std::string rsaOnly =
-      "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 + "
-      "SHA-256).";
+      "la clave del certificado elegido no es RSA ni de curva elíptica P-256, P-384 o P-521: no se puede "
+      "firmar con ella.";
   const std::string noCert = "no hay certificado válido para firmar.";
   const std::vector<FailureCase> cases = {
       {"EC key", [&](CertInfo& c, FixedSigner&, uint64_t&, bool&) { c = FakeCert(ec); }, rsaOnly, 0},

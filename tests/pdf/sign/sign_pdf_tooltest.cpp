@@ -16,6 +16,7 @@
 #include "pdf/sign/sign_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/pdf/sign/producer_pdfs.h"
+#include "tests/support/cms_verify.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
@@ -404,19 +405,40 @@ TEST_F(SignPdfTool, ASpanishLocaleChangesNothingVerifiersSee) {
   EXPECT_EQ(testpdf::AsText(ReadFile(output)).find("7,5"), std::string::npos);
 }
 
-TEST_F(SignPdfTool, EllipticCurveCertificatesAreRefusedBeforeSigning) {
-  SignResult result;
-  int calls = 0;
-  const SignCallback counting = [&calls](const Bytes&, std::string&) {
-    ++calls;
-    return Bytes(64, 1);
+// The SignerInfo's algorithm follows the key: ECDSA for EC keys, and
+// RSASSA-PSS for an RSA key when the options ask for it; pdfsig, qpdf and
+// openssl cms accept both.
+TEST_F(SignPdfTool, EllipticCurveKeysSignWithEcdsaAndRsaWithPssWhenAsked) {
+  const std::string ecdsa = dir_ + "/ec.pdf";
+  SignResult result =
+      SignPdf({Source(1), {ecdsa}, TestKeys().ecInfo, 8192, OpensslSigner(TestKeys().ecKey), {}, {}});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  ExpectValidSignatures(ecdsa, 1);
+  EXPECT_EQ(VerifyLastSignature(ecdsa, dir_, "-noverify").status, 0);
+  EXPECT_NE(
+      Shell("openssl asn1parse -inform DER -in " + Q(dir_ + "/cms.der")).output.find("ecdsa-with-SHA256"),
+      std::string::npos);
+
+  const std::string pss = dir_ + "/pss.pdf";
+  SignOptions options;
+  options.rsaPss = true;
+  const std::string key = TestKeys().key;
+  const SignCallback pssSigner = [key](const Bytes& data, std::string& text) {
+    const std::string dir = testpdf::TempDir();
+    WriteFile(dir + "/msg", data);
+    const ShellRun run = Shell(
+        "openssl dgst -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 "
+        "-sigopt rsa_mgf1_md:sha256 -sign " +
+        Q(key) + " -out " + Q(dir + "/sig") + " " + Q(dir + "/msg"));
+    text = run.output;
+    return run.status == 0 ? ReadFile(dir + "/sig") : Bytes{};
   };
-  result = SignPdf({Source(1), {dir_ + "/ec.pdf"}, TestKeys().ecInfo, 8192, counting, {}, {}});
-  EXPECT_EQ(result.error,
-            "el certificado elegido no es de firma RSA; este motor solo firma con RSA (PKCS#1 v1.5 "
-            "+ SHA-256).");
-  EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(fs::exists(dir_ + "/ec.pdf"));
+  result = SignPdf({Source(1), {pss}, TestKeys().info, 8192, pssSigner, options, {}});
+  ASSERT_TRUE(result.isSigned) << result.error;
+  ExpectValidSignatures(pss, 1);
+  EXPECT_EQ(VerifyLastSignature(pss, dir_, "-noverify").status, 0);
+  EXPECT_NE(Shell("openssl asn1parse -inform DER -in " + Q(dir_ + "/cms.der")).output.find("rsassaPss"),
+            std::string::npos);
 }
 
 }  // namespace
