@@ -77,7 +77,51 @@ void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& r
   status += certs_text::Pkcs12Status(part);
 }
 
+std::string SubjectOf(const CertInfo& cert) {
+  if (!cert.subjectName.empty()) return cert.subjectName;
+  return cert.subjectDn.empty() ? std::string(certs_text::kNoName) : cert.subjectDn;
+}
+
+// Tokens of the registered and named PKCS#11 modules and NSS databases. Said
+// in the status only when there is something to say.
+void AddTokenRecords(const SignerSettings& settings, std::vector<CertRecord>& records, std::string& status) {
+  TokenSources sources;
+  sources.registered = settings.registeredModules;
+  sources.modules = settings.pkcs11Modules;
+  sources.nssFolders = settings.nssFolders;
+  if (!sources.registered && sources.modules.empty() && sources.nssFolders.empty()) return;
+  std::vector<std::string> problems;
+  const std::vector<TokenListing> tokens = ListTokens(sources, problems);
+  size_t added = 0;
+  for (const TokenListing& token : tokens) {
+    for (const TokenCertificate& found : token.certificates) {
+      CertRecord record = TokenRecord(token, found);
+      if (!ParseCertificate(found.der, record.cert) || record.cert.isCa) continue;
+      record.label = certs_text::TokenLabel(
+          record.origin == CertOrigin::Nss ? certs_text::kBrowserLabel : token.token.tokenLabel,
+          SubjectOf(record.cert));
+      records.push_back(std::move(record));
+      ++added;
+    }
+  }
+  if (tokens.empty() && problems.empty()) return;
+  status += certs_text::TokenStatus(Decimal(added), Decimal(tokens.size()));
+  std::string joined;
+  for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
+  if (!joined.empty()) status += certs_text::TokenProblems(joined);
+}
+
 }  // namespace
+
+CertRecord TokenRecord(const TokenListing& token, const TokenCertificate& found) {
+  CertRecord record;
+  record.origin = token.token.nssDirectory.empty() ? CertOrigin::Token : CertOrigin::Nss;
+  record.hasPrivateKey = true;
+  record.tokenPlace = found.place;
+  record.nickname = found.label;
+  record.rsaPssOnly = token.rsaPssOnly;
+  return record;
+}
 
 std::string PathFileName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -89,6 +133,7 @@ std::vector<CertRecord> DiscoverCertificates(const SignerSettings& settings, std
   status.clear();
   AddCardRecords(settings, records, status);
   if (!settings.p12Path.empty()) AddPkcs12Records(settings, records, status);
+  AddTokenRecords(settings, records, status);
   RemoveDuplicateRecords(records);
   SortCertRecords(records);
   return records;

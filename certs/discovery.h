@@ -16,5 +16,9 @@
 // Reads the card and the file afresh on every call; keeps no key file.
 std::vector<CertRecord> DiscoverCertificates(const SignerSettings& settings, std::string& status);
 
+// The record of a certificate found on a token or in an NSS database (its
+// certificate not parsed yet).
+CertRecord TokenRecord(const TokenListing& token, const TokenCertificate& found);
+
 // The part of a path after its last '/' or '\', or the whole path.
 std::string PathFileName(const std::string& path);

@@ -7,6 +7,8 @@
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
 #include "certs/texts.h"
+#include "crypto/public_key.h"
+#include "token/pkcs11_tokens.h"
 
 namespace {
 
@@ -31,6 +33,17 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
                                  SignsWithPss(record, settings));
       fallback = certs_text::kPkcs12DidNotSign;
       break;
+    case CertOrigin::Token:
+    case CertOrigin::Nss: {
+      PublicKey key;
+      ExtractPublicKey(record.cert.der, key);
+      TokenSigner token;
+      if (token.Open(record.tokenPlace, signerError) && token.Login(settings.pin, signerError))
+        signature =
+            token.Sign(record.tokenPlace.keyId, key.kind, SignsWithPss(record, settings), data, signerError);
+      fallback = certs_text::kTokenDidNotSign;
+      break;
+    }
     default: error = certs_text::kUnknownOrigin; return {};
   }
   if (signature.empty()) error = signerError.empty() ? fallback : signerError;
@@ -40,7 +53,8 @@ Bytes SignByOrigin(const CertRecord& record, const SignerSettings& settings, con
 }  // namespace
 
 bool SignsWithPss(const CertRecord& record, const SignerSettings& settings) {
-  return settings.rsaPss && record.origin != CertOrigin::Dnie;
+  if (record.origin == CertOrigin::Dnie) return false;
+  return settings.rsaPss || record.rsaPssOnly;
 }
 
 void WipeSignerSecrets(SignerSettings& settings) {

@@ -5,6 +5,7 @@
 // signature against the record's certificate before handing it back.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "certs/cert_record.h"
@@ -13,12 +14,17 @@
 // certificate dialog to discovery and signing. The dialogs work on copies.
 struct SignerSettings {
   std::string reader;       // chosen smart card reader; empty: discovery picks one
-  std::string pin;          // DNIe signing PIN; empty until entered
+  std::string pin;          // PIN of the DNIe or token (an NSS master password); empty until entered
   std::string p12Path;      // PKCS#12 file; empty when none is given
   std::string p12Password;  // its password; may be empty
   // RSA keys sign with RSASSA-PSS instead of PKCS#1 v1.5 where the key's
   // holder can (not the DNIe, whose card signs PKCS#1 v1.5 only).
   bool rsaPss = false;
+  // PKCS#11 sources discovery reads: the modules p11-kit registers, more
+  // module paths (paths only), NSS databases. None by default.
+  bool registeredModules = false;
+  std::vector<std::string> pkcs11Modules;
+  std::vector<std::string> nssFolders;
 };
 
 // Whether the record's RSA key signs with PSS under these settings; what the

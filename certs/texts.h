@@ -29,6 +29,17 @@ inline std::string Pkcs12CountNoKey(std::string_view count, std::string_view key
   return Concat({count, " certificado(s) del fichero (sin clave privada: ", keyError, ")"});
 }
 
+// Tokens and the browser's store.
+inline std::string TokenLabel(std::string_view token, std::string_view name) {
+  return Concat({token, " · ", name});
+}
+inline constexpr const char* kBrowserLabel = "Navegador";
+inline std::string TokenStatus(std::string_view certificates, std::string_view tokens) {
+  return Concat({" | Tokens y navegador: ", certificates, " certificado(s) en ", tokens, " almacén(es)"});
+}
+inline std::string TokenProblems(std::string_view problems) { return Concat({" (", problems, ")"}); }
+inline constexpr const char* kTokenDidNotSign = "El token no firmó.";
+
 // Signing.
 inline constexpr const char* kCardDidNotSign = "El DNIe no firmó.";
 inline constexpr const char* kPkcs12DidNotSign = "No se pudo firmar con el fichero de certificado.";

@@ -52,6 +52,8 @@ const CliOptions& CertificadosOptions() {
       {"--lector", "NOMBRE", cli_text::kListReaderHelp},
       {"--p12", "FICHERO", cli_text::kListP12Help},
       {"--contrasena-desde", "FICHERO", cli_text::kListP12PasswordHelp},
+      {"--pkcs11", "MODULO.so", cli_text::kPkcs11Help},
+      {"--nss", "CARPETA", cli_text::kNssHelp},
   };
   return options;
 }
@@ -73,6 +75,7 @@ int RunCertificados(const CliArgs& args, CliIo& io) {
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   settings.p12Path = Value(values, "--p12");
+  AddTokenSources(values, settings);
   if (withP12 && !ReadSecretOption(values, "--contrasena-desde", cli_text::PasswordPrompt(settings.p12Path),
                                    io, settings.p12Password, problem)) {
     std::fprintf(io.err, "%s\n", problem.c_str());
@@ -84,8 +87,10 @@ int RunCertificados(const CliArgs& args, CliIo& io) {
   for (size_t i = 0; i < records.size(); ++i) {
     const CertInfo& cert = records[i].cert;
     const std::string& issuer = cert.issuerName.empty() ? cert.issuerDn : cert.issuerName;
-    std::fprintf(io.out, "%zu\t%s\t%s\t%s\t%s\n", i + 1, OriginName(records[i].origin).c_str(),
-                 records[i].label.c_str(), issuer.c_str(), FormatExpiry(cert).c_str());
+    const std::string identifier = RecordIdentifier(records[i]);
+    std::fprintf(io.out, "%zu\t%s\t%s\t%s\t%s%s%s\n", i + 1, OriginText(records[i]).c_str(),
+                 records[i].label.c_str(), issuer.c_str(), FormatExpiry(cert).c_str(),
+                 identifier.empty() ? "" : "\t", identifier.c_str());
   }
   std::fprintf(io.out, "%s\n", status.c_str());
   return records.empty() ? kExitFailed : kExitSigned;

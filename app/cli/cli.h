@@ -13,6 +13,7 @@
 #include "app/help_text.h"
 #include "base/bytes.h"
 #include "base/version.h"
+#include "certs/dispatch.h"
 #include "crypto/x509.h"
 
 inline constexpr const char* kCliVersion = SELLORA_VERSION;
@@ -71,7 +72,13 @@ std::string CommandHelpText(const CliCommand& command);
 // two letters, or the start of only one name); empty when none is close.
 std::string NearestName(std::string_view typed, const std::vector<std::string_view>& names);
 
-// Splits "--name value" / "--name=value" pairs (each name at most once) from
+// Options that may be given more than once ("--pkcs11", "--nss"), and their
+// values in command-line order.
+bool IsRepeatableOption(std::string_view name);
+std::vector<std::string> RepeatedValues(const CliOptionValues& values, const std::string& name);
+
+// Splits "--name value" / "--name=value" pairs (each name at most once, but
+// for the repeatable ones) from
 // the inputs; "--" ends the options. With `inputs` null, every argument must
 // be an option. False with a Spanish message: an unknown option (with the
 // nearest known one), a secret given as an argument (with the option that
@@ -105,16 +112,20 @@ class CliSigner {
   // How many signatures are to come, so that a signer may prepare the next
   // one while a document is being worked on.
   virtual void ExpectSignatures(size_t count) { (void)count; }
+  // Whether an RSA key signs with PSS (the SignerInfo must say so).
+  virtual bool SignsWithPss() const { return false; }
   // The signature of `data`, checked against Certificate(); empty with the
   // reason in `error` on failure.
   virtual Bytes Sign(const Bytes& data, std::string& error) = 0;
 };
 
 struct CliSignerKind {
-  std::string_view selector;      // the option that chooses this kind, e.g. "--p12"
-  CliOptions options;             // its options, each taking a value (selector included)
-  std::string_view secretOption;  // where its secret comes from, "--contrasena-desde"
-  std::string_view secretWhat;    // the secret, for messages: "la contraseña del PKCS#12"
+  std::string_view selector;  // the option that chooses this kind, e.g. "--p12"
+  CliOptions options;         // its options, each taking a value (selector included)
+  // Where its secret comes from, "--contrasena-desde"; empty when the signer
+  // itself decides whether it needs one (a token without a login does not).
+  std::string_view secretOption;
+  std::string_view secretWhat;  // the secret, for messages: "la contraseña del PKCS#12"
   // Reads secrets and certificates once for the whole run. Null with a
   // Spanish message in `error` when it cannot sign.
   std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, CliIo& io, std::string& error);
@@ -131,3 +142,8 @@ int RunVerificar(const CliArgs& args, CliIo& io);
 const CliOptions& VerificarOptions();
 int RunCampos(const CliArgs& args, CliIo& io);
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);
+// The certificate of a token or of the browser's store named by its
+// identifier (--certificado token:... / nss:...).
+std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, CliIo& io, std::string& error);
+// The key sources of --pkcs11 and --nss, added to what is found by itself.
+void AddTokenSources(const CliOptionValues& values, SignerSettings& settings);

@@ -97,6 +97,14 @@ const std::vector<CliSignerKind>& CliSignerKinds() {
        cli_text::kP12Secret,
        OpenPkcs12Signer},
       kCardSignerKind,
+      {"--certificado",
+       {{"--certificado", "ID", cli_text::kTokenCertificateHelp},
+        {"--pin-desde", "FICHERO", cli_text::kTokenPinHelp},
+        {"--pkcs11", "MODULO.so", cli_text::kPkcs11Help},
+        {"--nss", "CARPETA", cli_text::kNssHelp}},
+       "",
+       cli_text::kTokenPinSecret,
+       OpenTokenSigner},
   };
   return kinds;
 }

@@ -100,8 +100,19 @@ bool CheckPageListAgainstInputs(const std::string& pages, const std::vector<std:
 // The one signer kind whose selector was given, and no option of another.
 bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen, std::string& problem) {
   chosen = nullptr;
+  // A kind whose selector is an option of another kind chosen too gives way
+  // to it ("--lector X --certificado 2" is the card's).
+  const auto givesWay = [&values](const CliSignerKind& kind) {
+    for (const CliSignerKind& other : CliSignerKinds()) {
+      if (&other == &kind || values.count(std::string(other.selector)) == 0) continue;
+      for (const CliOption& option : other.options) {
+        if (option.name == kind.selector) return true;
+      }
+    }
+    return false;
+  };
   for (const CliSignerKind& kind : CliSignerKinds()) {
-    if (values.count(std::string(kind.selector)) == 0) continue;
+    if (values.count(std::string(kind.selector)) == 0 || givesWay(kind)) continue;
     if (chosen != nullptr) return problem = cli_text::kOneSigner, false;
     chosen = &kind;
   }
@@ -259,6 +270,7 @@ bool CheckFieldsAgainstInputs(const std::vector<FieldValue>& fields, const std::
 SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values, const TsaChoice& tsa) {
   SignOptions options = DefaultSignOptions(signer.Certificate());
   options.extraCertificates = signer.ChainCertificates();
+  options.rsaPss = signer.SignsWithPss();
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
   if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
   if (auto it = values.find("--lugar"); it != values.end()) {

@@ -105,6 +105,20 @@ std::string NearestName(std::string_view typed, const std::vector<std::string_vi
   return startsWith == 1 ? std::string(started) : std::string();
 }
 
+bool IsRepeatableOption(std::string_view name) { return name == "--pkcs11" || name == "--nss"; }
+
+std::vector<std::string> RepeatedValues(const CliOptionValues& values, const std::string& name) {
+  std::vector<std::string> out;
+  const auto found = values.find(name);
+  if (found == values.end()) return out;
+  size_t start = 0;
+  for (size_t end; (end = found->second.find('\0', start)) != std::string::npos; start = end + 1) {
+    out.push_back(found->second.substr(start, end - start));
+  }
+  out.push_back(found->second.substr(start));
+  return out;
+}
+
 bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues& values,
                   std::vector<std::string>* inputs, std::string& problem) {
   bool optionsEnded = false;
@@ -128,14 +142,18 @@ bool ParseCliLine(const CliArgs& args, const CliOptions& known, CliOptionValues&
       const std::string hint = SecretHint(name, known);
       return problem = hint.empty() ? UnknownOption(name, known) : hint, false;
     }
-    if (values.count(name) != 0) return problem = cli_text::RepeatedOption(name), false;
+    const bool again = values.count(name) != 0;
+    if (again && !IsRepeatableOption(name)) return problem = cli_text::RepeatedOption(name), false;
+    std::string given;
     if (equals != std::string::npos) {
-      values[name] = arg.substr(equals + 1);
+      given = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
-      values[name] = args[++i];
+      given = args[++i];
     } else {
       return problem = cli_text::MissingValue(name), false;
     }
+    // A path holds no NUL byte, so it separates the values of a repeated option.
+    values[name] = again ? values[name] + '\0' + given : given;
   }
   return true;
 }

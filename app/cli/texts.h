@@ -81,7 +81,8 @@ inline constexpr const char* kCertificadosSummary =
     "(número, origen, nombre, emisor y caducidad de cada uno, y al final lo que dio\n"
     "cada fuente; el número es el de «firmar --certificado N»)";
 inline constexpr const char* kCertificadosSynopsis =
-    "sellora-cli certificados [--lector NOMBRE] [--p12 FICHERO [--contrasena-desde FICHERO]]\n";
+    "sellora-cli certificados [--lector NOMBRE] [--p12 FICHERO [--contrasena-desde FICHERO]]\n"
+    "                         [--pkcs11 MODULO.so]... [--nss CARPETA]...\n";
 inline constexpr const char* kCertificadosExample = "sellora-cli certificados --lector \"NOMBRE DEL LECTOR\"";
 
 // The keys of "verificar --json": one object per document; "firmas[]" is
@@ -235,6 +236,23 @@ inline constexpr const char* kSignReaderHelp = "firma con el DNIe de este lector
 inline constexpr const char* kPinHelp =
     "lee el PIN del DNIe de la primera línea de FICHERO, o de la entrada "
     "estándar con -; sin esta opción se pide en el terminal";
+inline constexpr const char* kTokenCertificateHelp =
+    "firma con el certificado de un token o del navegador de este identificador (la última columna de "
+    "«sellora-cli certificados»: token:ETIQUETA/ID o nss:PERFIL/APODO)";
+inline constexpr const char* kTokenPinHelp =
+    "lee el PIN del token, o la contraseña maestra del navegador, de la primera línea de FICHERO, o de "
+    "la entrada estándar con -; sin esta opción se pide en el terminal, si hace falta";
+inline constexpr const char* kPkcs11Help =
+    "módulo PKCS#11 (la biblioteca del fabricante del token) que se usa además de los que el sistema "
+    "registra; repetible";
+inline constexpr const char* kNssHelp =
+    "carpeta de un almacén de certificados de Firefox o Chromium (cert9.db) que se lee además de los "
+    "que se encuentran solos; repetible";
+inline constexpr const char* kTokenPinSecret = "el PIN del token";
+inline std::string TokenPinPrompt(std::string_view token) { return Concat({"PIN de «", token, "»: "}); }
+inline std::string NoSuchCertificate(std::string_view id) {
+  return Concat({"no se encuentra el certificado ", id, " (vea la lista con «sellora-cli certificados»)."});
+}
 inline constexpr const char* kCertificateHelp =
     "el certificado N de «sellora-cli certificados» (defecto: el primero del DNIe)";
 inline constexpr const char* kStampHelp =

@@ -34,8 +34,42 @@ constexpr int64_t kPast = 1000;
 TEST(OriginName, KnownOriginsAndEverythingElse) {
   EXPECT_EQ(OriginName(CertOrigin::Dnie), "DNIe");
   EXPECT_EQ(OriginName(static_cast<CertOrigin>(3)), "PKCS#12");
-  for (int32_t other : {1, 2, 4}) EXPECT_EQ(OriginName(static_cast<CertOrigin>(other)), "?");
+  EXPECT_EQ(OriginName(CertOrigin::Token), "Token");
+  EXPECT_EQ(OriginName(CertOrigin::Nss), "Navegador");
+  for (int32_t other : {1, 2, 6}) EXPECT_EQ(OriginName(static_cast<CertOrigin>(other)), "?");
   EXPECT_EQ(OriginName(static_cast<CertOrigin>(-1)), "?");
+}
+
+// Token and browser records say which token or profile, and carry the
+// identifier "firmar --certificado" takes; a token record of a card our DNIe
+// path read is dropped, a PKCS#12 one stays.
+TEST(OriginText, TokensAndProfilesAreNamedAndCardsListedOnce) {
+  CertRecord token = Record(CertOrigin::Token, kFuture, "token");
+  token.tokenPlace.tokenLabel = "Colegio";
+  token.tokenPlace.keyId = {0x0A, 0xFF};
+  CertRecord nss = Record(CertOrigin::Nss, kFuture, "nss");
+  nss.tokenPlace.nssDirectory = "/home/ana/.mozilla/firefox/x1.default-release/";
+  nss.nickname = "Ana Pérez";
+  EXPECT_EQ(OriginText(token), "Token: Colegio");
+  EXPECT_EQ(RecordIdentifier(token), "token:Colegio/0AFF");
+  EXPECT_EQ(OriginText(nss), "Navegador: x1.default-release");
+  EXPECT_EQ(RecordIdentifier(nss), "nss:x1.default-release/Ana Pérez");
+  EXPECT_EQ(RecordIdentifier(Record(CertOrigin::Dnie, kFuture, "dnie")), "");
+
+  CertRecord card = Record(CertOrigin::Dnie, kFuture, "card");
+  card.cert.issuerDn = "CN=AC";
+  card.cert.serialHex = "01";
+  CertRecord sameOnToken = token;
+  sameOnToken.cert.issuerDn = "CN=AC";
+  sameOnToken.cert.serialHex = "01";
+  CertRecord sameInFile = Record(CertOrigin::Pkcs12, kFuture, "file");
+  sameInFile.cert.issuerDn = "CN=AC";
+  sameInFile.cert.serialHex = "01";
+  std::vector<CertRecord> records = {sameOnToken, card, sameInFile};
+  RemoveDuplicateRecords(records);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].origin, CertOrigin::Dnie);
+  EXPECT_EQ(records[1].origin, CertOrigin::Pkcs12);
 }
 
 TEST(SortCertRecords, ValidBeforeExpiredThenByOriginKeepingDiscoveryOrder) {
