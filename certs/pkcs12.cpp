@@ -182,7 +182,7 @@ std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
   return chain;
 }
 
-Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error, bool pss) const {
+Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
   error.clear();
   if (keyFd_ < 0) {
     error = certs_text::kNotOpen;
