@@ -105,7 +105,7 @@ void AddTokenRecords(const SignerSettings& settings, std::vector<CertRecord>& re
     }
   }
   if (tokens.empty() && problems.empty()) return;
-  status += certs_text::TokenStatus(Decimal(added), Decimal(tokens.size()));
+  status += certs_text::TokenStatus(Decimal(added));
   std::string joined;
   for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
   if (!joined.empty()) status += certs_text::TokenProblems(joined);

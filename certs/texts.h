@@ -34,8 +34,8 @@ inline std::string TokenLabel(std::string_view token, std::string_view name) {
   return Concat({token, " · ", name});
 }
 inline constexpr const char* kBrowserLabel = "Navegador";
-inline std::string TokenStatus(std::string_view certificates, std::string_view tokens) {
-  return Concat({" | Tokens y navegador: ", certificates, " certificado(s) en ", tokens, " almacén(es)"});
+inline std::string TokenStatus(std::string_view certificates) {
+  return Concat({" | Tokens y navegador: ", certificates, " certificado(s)"});
 }
 inline std::string TokenProblems(std::string_view problems) { return Concat({" (", problems, ")"}); }
 inline constexpr const char* kTokenDidNotSign = "El token no firmó.";

@@ -470,7 +470,11 @@ bool TokenSigner::Login(const std::string& pin, std::string& error) {
     return true;
   }
   switch (rv) {
-    case CKR_PIN_INCORRECT: error = token_text::WrongPin(PinStateText(Pin())); break;
+    case CKR_PIN_INCORRECT:
+      // NSS asks a master password, which has no counter.
+      error = s.module->NssFolder().empty() ? token_text::WrongPin(PinStateText(Pin()))
+                                            : token_text::kWrongMasterPassword;
+      break;
     case CKR_PIN_LOCKED: error = token_text::kPinLocked; break;
     case CKR_PIN_LEN_RANGE: error = token_text::kPinRefused; break;
     case CKR_FUNCTION_CANCELED: error = token_text::kPinpadCancelled; break;

@@ -41,6 +41,8 @@ inline std::string WrongPin(std::string_view triesLeft) {
   return Concat({"PIN incorrecto", triesLeft.empty() ? "." : "; ", triesLeft});
 }
 inline constexpr const char* kPinNeeded = "Se necesita el PIN del token.";
+inline constexpr const char* kWrongMasterPassword =
+    "la contraseña maestra del almacén de certificados del navegador es incorrecta.";
 inline constexpr const char* kPinRefused = "el token no acepta ese PIN (demasiado corto o demasiado largo).";
 inline constexpr const char* kPinpadCancelled = "no se confirmó el PIN en el teclado del lector.";
 

@@ -365,8 +365,7 @@ void PrintProgress(size_t i, const std::vector<std::string>& inputs, CliIo& io) 
 // done. SignPdf keeps no shared state, so runs of it may overlap.
 bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& values,
              const StampPlacement& placement, const TsaChoice& tsa, const DocumentPassword& password,
-             const std::vector<FieldValue>& fields,
-             CliSigner& signer, size_t workers, CliIo& io) {
+             const std::vector<FieldValue>& fields, CliSigner& signer, size_t workers, CliIo& io) {
   const size_t count = inputs.size();
   bool allSigned = true;
   signer.ExpectSignatures(count);
@@ -488,6 +487,7 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
-  return SignAll(line.inputs, line.values, placement, tsa, password, fields, *signer, workers, io) ? kExitSigned
-                                                                                           : kExitFailed;
+  return SignAll(line.inputs, line.values, placement, tsa, password, fields, *signer, workers, io)
+             ? kExitSigned
+             : kExitFailed;
 }

@@ -250,6 +250,9 @@ inline constexpr const char* kNssHelp =
     "que se encuentran solos; repetible";
 inline constexpr const char* kTokenPinSecret = "el PIN del token";
 inline std::string TokenPinPrompt(std::string_view token) { return Concat({"PIN de «", token, "»: "}); }
+inline std::string MasterPasswordPrompt(std::string_view profile) {
+  return Concat({"Contraseña maestra del navegador (perfil «", profile, "»): "});
+}
 inline std::string NoSuchCertificate(std::string_view id) {
   return Concat({"no se encuentra el certificado ", id, " (vea la lista con «sellora-cli certificados»)."});
 }

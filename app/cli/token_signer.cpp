@@ -62,9 +62,11 @@ class TokenCliSigner : public CliSigner {
         return false;
       }
       if (state != PinState::Ok) std::fprintf(io.err, "%s\n", PinStateText(state));
-      if (!ReadSecretOption(values, "--pin-desde", cli_text::TokenPinPrompt(record_.tokenPlace.tokenLabel),
-                            io, pin, error))
-        return false;
+      const std::string prompt =
+          record_.origin == CertOrigin::Nss
+              ? cli_text::MasterPasswordPrompt(NssProfileName(record_.tokenPlace.nssDirectory))
+              : cli_text::TokenPinPrompt(record_.tokenPlace.tokenLabel);
+      if (!ReadSecretOption(values, "--pin-desde", prompt, io, pin, error)) return false;
     }
     const bool in = token_.Login(pin, error);
     Wipe(pin);

@@ -115,8 +115,7 @@ TEST_F(SoftHsm, ListedWhenNamedAndWhenRegistered) {
           << list.output;
       EXPECT_NE(list.output.find("\t" + id + "\n"), std::string::npos) << list.output;
     }
-    EXPECT_NE(list.output.find("Tokens y navegador: 2 certificado(s) en 1 almacén(es)"), std::string::npos)
-        << list.output;
+    EXPECT_NE(list.output.find("Tokens y navegador: 2 certificado(s)"), std::string::npos) << list.output;
   }
 }
 
