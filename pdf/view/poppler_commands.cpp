@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "base/decimal.h"
-#include "base/shell.h"
 
 int32_t ClampRenderWidth(int32_t width) { return std::clamp(width, kMinRenderWidth, kMaxRenderWidth); }
 
@@ -15,10 +14,8 @@ std::string ToolPathWord(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-std::string ToolPathArgument(const std::string& path) { return ShellQuote(ToolPathWord(path)); }
-
-std::string PdfinfoCommand(const std::string& pdfPath) {
-  return "pdfinfo -f 1 -l " + Decimal(kSizedPages) + " " + ToolPathArgument(pdfPath) + " 2>/dev/null";
+std::vector<std::string> PdfinfoArguments(const std::string& pdfPath) {
+  return {"-f", "1", "-l", Decimal(kSizedPages), ToolPathWord(pdfPath)};
 }
 
 std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Command lines for the poppler-utils tools, built by pure functions so the
-// exact text handed to the shell can be tested without running anything.
+// Arguments for the poppler-utils tools, built by pure functions so the
+// exact words handed to them can be tested without running anything.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,19 +13,17 @@ inline constexpr int32_t kMaxRenderWidth = 6000;
 
 int32_t ClampRenderWidth(int32_t width);
 
-// A path as one shell word that no tool can take for an option: a relative
-// path starting with "-" gets "./" in front, then the whole is ShellQuoted.
-std::string ToolPathArgument(const std::string& path);
-// The same as one argument word, unquoted, for a tool run without a shell.
+// A path as an argument that no tool can take for an option: a relative
+// path starting with "-" gets "./" in front.
 std::string ToolPathWord(const std::string& path);
 
 // Pages whose size pdfinfo is asked for: enough for any document read page
 // by page, while opening a huge one stays quick.
 inline constexpr int32_t kSizedPages = 2000;
 
-// "pdfinfo -f 1 -l 2000 PATH 2>/dev/null": its "Pages:" line gives the page
-// count, its "Page N size:" and "Page N rot:" lines the page sizes.
-std::string PdfinfoCommand(const std::string& pdfPath);
+// The arguments of pdfinfo -f 1 -l 2000 PATH: its "Pages:" line gives the
+// page count, its "Page N size:" and "Page N rot:" lines the page sizes.
+std::vector<std::string> PdfinfoArguments(const std::string& pdfPath);
 
 // The arguments of pdftoppm that render the 1-based page `pageNumber` at
 // `width` pixels (already clamped) as a binary PPM on standard output: no

@@ -33,9 +33,13 @@ struct PdfinfoAnswer {
 
 PdfinfoAnswer AskPdfinfo(const std::string& path, const CEnvironment* environment) {
   std::string output;
-  const int status = RunShellCommand(PdfinfoCommand(path), environment, &output);
+  const int status =
+      RunTool("pdfinfo", PdfinfoArguments(path), environment, [&output](const uint8_t* data, size_t size) {
+        output.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      });
   PdfinfoAnswer answer;
-  // The shell answers 127 for a command it cannot find.
+  // 127, as a shell says, for a tool that is not on the PATH.
   answer.toolMissing = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 127);
   answer.pages = ParsePdfinfoPages(output);
   if (answer.pages > 0) answer.sizes = ParsePdfinfoPageSizes(output, answer.pages);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 extern char** environ;
@@ -16,7 +17,6 @@ extern char** environ;
 namespace {
 
 constexpr std::string_view kStartupIdPrefix = "DESKTOP_STARTUP_ID=";
-constexpr const char* kShell = "/bin/sh";
 
 // Closes a descriptor when the scope ends.
 class FdCloser {
@@ -31,18 +31,6 @@ class FdCloser {
  private:
   int fd_;
 };
-
-void ReadAll(int fd, std::string& output) {
-  std::array<char, 4096> chunk;
-  while (true) {
-    const ssize_t got = read(fd, chunk.data(), chunk.size());
-    if (got > 0) {
-      output.append(chunk.data(), static_cast<size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      return;
-    }
-  }
-}
 
 int WaitFor(pid_t pid) {
   int status = 0;
@@ -73,29 +61,6 @@ std::string CEnvironment::Get(const std::string& name) const {
   return {};
 }
 
-int RunShellCommand(const std::string& command, const CEnvironment* environment, std::string* output) {
-  int pipeFds[2] = {-1, -1};
-  if (output != nullptr && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  FdCloser readEnd(pipeFds[0]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The copy on standard output stays open across exec; both pipe ends close.
-  if (output != nullptr) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  std::string shellCommand = command;
-  char shName[] = "sh";
-  char dashC[] = "-c";
-  char* argv[] = {shName, dashC, shellCommand.data(), nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, kShell, &actions, nullptr, argv,
-                                  environment != nullptr ? environment->Entries() : environ);
-  posix_spawn_file_actions_destroy(&actions);
-  // Only the child writes: our copy goes, so the read below ends when it exits.
-  if (pipeFds[1] >= 0) close(pipeFds[1]);
-  if (spawned != 0) return -1;
-  if (output != nullptr) ReadAll(pipeFds[0], *output);
-  return WaitFor(pid);
-}
-
 namespace {
 
 // The first executable `tool` on `path` (colon-separated; an empty entry is
@@ -120,12 +85,10 @@ std::string FindOnPath(const std::string& tool, const std::string& path) {
 
 int RunTool(const std::string& tool, const std::vector<std::string>& arguments,
             const CEnvironment* environment, const OutputSink& output) {
-  std::shared_ptr<const CEnvironment> own;
-  if (environment == nullptr) {
-    own = CEnvironment::Current();
-    environment = own.get();
-  }
-  const std::string program = FindOnPath(tool, environment->Get("PATH"));
+  const char* ownPath = std::getenv("PATH");
+  const std::string program = FindOnPath(tool, environment != nullptr ? environment->Get("PATH")
+                                               : ownPath != nullptr   ? ownPath
+                                                                      : "");
   if (program.empty()) return 127 << 8;  // as a shell reports a command it cannot find
   int pipeFds[2] = {-1, -1};
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
@@ -143,8 +106,8 @@ int RunTool(const std::string& tool, const std::vector<std::string>& arguments,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment->Entries());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                  environment != nullptr ? environment->Entries() : environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) return -1;

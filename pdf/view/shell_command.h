@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Commands run through the shell, as system() and popen() run them, but with
-// an environment of the caller's choosing: a worker thread may then start
-// them while the main thread changes the process's own environment (GTK
-// does, at start-up).
+// Tools run without a shell, with an environment of the caller's choosing:
+// a worker thread may then start them while the main thread changes the
+// process's own environment (GTK does, at start-up).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,11 +24,6 @@ class CEnvironment {
   std::vector<std::string> strings_;
   std::vector<char*> pointers_;
 };
-
-// Runs `/bin/sh -c command` with `environment` (the process's own when null)
-// and waits for it. The wait status, or -1 when the shell could not be
-// started; when `output` is given it receives the command's standard output.
-int RunShellCommand(const std::string& command, const CEnvironment* environment, std::string* output);
 
 // Runs the program `tool`, found on the PATH of `environment` (the process's
 // own when null), with `arguments` and no shell between, its standard input

@@ -5,10 +5,9 @@
 
 namespace {
 
-TEST(PopplerCommands, PdfinfoQuotesThePathAsOneWord) {
-  EXPECT_EQ(PdfinfoCommand("/tmp/a b/c$d'e.pdf"),
-            "pdfinfo -f 1 -l 2000 '/tmp/a b/c$d'\\''e.pdf' 2>/dev/null");
-  EXPECT_EQ(PdfinfoCommand(""), "pdfinfo -f 1 -l 2000 '' 2>/dev/null");
+TEST(PopplerCommands, PdfinfoTakesThePathAsOneArgument) {
+  const std::vector<std::string> expected = {"-f", "1", "-l", "2000", "/tmp/a b/c$d'e.pdf"};
+  EXPECT_EQ(PdfinfoArguments("/tmp/a b/c$d'e.pdf"), expected);
 }
 
 TEST(PopplerCommands, PdftoppmRendersExactlyOnePageToItsOutput) {
@@ -17,12 +16,12 @@ TEST(PopplerCommands, PdftoppmRendersExactlyOnePageToItsOutput) {
   EXPECT_EQ(PdftoppmArguments("/d/x y.pdf", 3, 256), expected);
 }
 
-// Quoting alone would hand "-x.pdf" to the tool as an option.
+// A path starting with "-" would reach the tool as an option.
 TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
-  EXPECT_EQ(ToolPathArgument("-x.pdf"), "'./-x.pdf'");
-  EXPECT_EQ(ToolPathArgument("--help"), "'./--help'");
-  EXPECT_EQ(ToolPathArgument("a-b.pdf"), "'a-b.pdf'");
-  EXPECT_EQ(PdfinfoCommand("-f 1.pdf"), "pdfinfo -f 1 -l 2000 './-f 1.pdf' 2>/dev/null");
+  EXPECT_EQ(ToolPathWord("-x.pdf"), "./-x.pdf");
+  EXPECT_EQ(ToolPathWord("--help"), "./--help");
+  EXPECT_EQ(ToolPathWord("a-b.pdf"), "a-b.pdf");
+  EXPECT_EQ(PdfinfoArguments("-f 1.pdf").back(), "./-f 1.pdf");
   EXPECT_EQ(PdftoppmArguments("-in.pdf", 1, 64).back(), "./-in.pdf");
   EXPECT_EQ(ToolPathWord("a b.pdf"), "a b.pdf");
 }
