@@ -8,8 +8,10 @@
 #include <iterator>
 #include <optional>
 
+#include "app/dlg_comparar.h"
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
+#include "app/page_compare.h"
 #include "app/settings_file.h"
 #include "app/signature_bar.h"
 #include "app/startup_files.h"
@@ -18,6 +20,7 @@
 #include "base/concat.h"
 #include "base/decimal.h"
 #include "base/files.h"
+#include "base/temp_files.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
@@ -26,6 +29,7 @@
 #include "lx/label.h"
 #include "lx/style.h"
 #include "net/http_client.h"
+#include "pdf/verify/signed_version.h"
 #include "pdf/view/pdf_view.h"
 
 namespace {
@@ -292,7 +296,10 @@ void CMainWindow::OnSize(const Lx::Size& size) {
 void CMainWindow::LoadDocument(const std::string& path) {
   if (view_ == nullptr) return;
   const bool opened = view_->OpenDocument(path);
-  if (opened) showingSample_ = false;
+  if (opened) {
+    showingSample_ = false;
+    signedVersionTitle_.clear();
+  }
   ShowOpenResult(path, opened);
 }
 
@@ -357,7 +364,67 @@ const FileReport& CMainWindow::FinishSignatureCheck() {
 }
 
 void CMainWindow::OnSignatureBar() {
-  CDlgFirmas dialog(this, palette_, signatureCheck_.Last());
+  const FileReport report = signatureCheck_.Last();
+  CDlgFirmas dialog(this, palette_, report);
+  dialog.DoModal();
+  const int32_t chosen = dialog.ChosenSignature();
+  if (chosen < 0 || static_cast<size_t>(chosen) >= report.signatures.size()) return;
+  if (dialog.ChosenAction() == CDlgFirmas::Action::ShowSigned) ShowSignedVersion(report, chosen);
+  if (dialog.ChosenAction() == CDlgFirmas::Action::Compare) CompareWithSigned(report, chosen);
+}
+
+// What signature `index` signed, written to the private temporary folder
+// (it goes with Sellora); empty when it cannot be.
+std::string CMainWindow::WriteSignedRevision(const FileReport& report, int32_t index) {
+  const SignatureReport& s = report.signatures[static_cast<size_t>(index)];
+  const std::string path = TempPath(".pdf");
+  if (path.empty() || !s.byteRangeOk || !WriteSignedVersion(report.path, s.signedEnd, path)) return "";
+  return path;
+}
+
+void CMainWindow::ShowSignedVersion(const FileReport& report, int32_t index) {
+  const std::string path = WriteSignedRevision(report, index);
+  if (path.empty()) return SetStatus(app_text::kSignedVersionUnavailable, true);
+  const SignatureReport& s = report.signatures[static_cast<size_t>(index)];
+  const std::string name = FileNameOf(report.path);
+  const std::string signer = DisplayText(s.signerName);
+  const std::string folder = lastFolder_;
+  LoadDocument(path);
+  lastFolder_ = folder;  // the temporary folder is not where the user keeps documents
+  if (documentPath_ != path) return;
+  signedVersionTitle_ = app_text::SignedVersionTitle(name, signer);
+  UpdateTitle();
+  SetStatus(app_text::SignedVersionShown(name, Decimal(index + 1), signer), false);
+}
+
+void CMainWindow::CompareWithSigned(const FileReport& report, int32_t index) {
+  if (view_ == nullptr || view_->Document() == nullptr || documentPath_ != report.path) return;
+  const std::string path = WriteSignedRevision(report, index);
+  if (path.empty()) return SetStatus(app_text::kSignedVersionUnavailable, true);
+  // Both pages at one resolution: the width the signed page would have at
+  // 150 pixels per inch (612 points, a letter page, when unknown).
+  const int32_t page = currentPage_;
+  const Lx::Pdf::PageSize size = view_->Document()->PageSizeOf(page);
+  const int32_t width = static_cast<int32_t>((size.width > 0 ? size.width : 612) * 150 / 72);
+  std::string error;
+  Lx::Pdf::PageImage now, then;
+  std::unique_ptr<Lx::Pdf::IDocument> current = OpenPopplerDocument(documentPath_, error);
+  if (current == nullptr || !current->RenderPage(page, width, now, error))
+    return SetStatus(app_text::CompareFailed(error), true);
+  std::unique_ptr<Lx::Pdf::IDocument> signedDocument = OpenPopplerDocument(path, error);
+  // A page the signed revision lacks differs as a whole.
+  if (signedDocument != nullptr && page < signedDocument->PageCount())
+    signedDocument->RenderPage(page, width, then, error);
+  comparison_.regions = DifferingRegions(then, now);
+  comparison_.width = now.width;
+  comparison_.height = now.height;
+  OutlineRegions(now, comparison_.regions);
+  const std::string pageNumber = Decimal(page + 1);
+  const size_t count = comparison_.regions.size();
+  const std::string summary =
+      count == 0 ? app_text::CompareNothing(pageNumber)
+                 : app_text::CompareRegions(pageNumber, Decimal(static_cast<int64_t>(count)), count == 1);
+  CDlgComparar dialog(this, palette_, app_text::CompareTitle(Decimal(index + 1)), std::move(now), summary);
   dialog.DoModal();
 }
 
@@ -375,6 +442,8 @@ void CMainWindow::OnFirmar() {
   // A second Firmar (a double click, a click queued behind the dialog) while
   // one runs would open a second dialog and sign twice.
   if (signing_) return;
+  // The signed version of a document is shown to be read, not signed anew.
+  if (!signedVersionTitle_.empty()) return SetStatus(app_text::kSignedVersionReadOnly, true);
   // Files dropped meanwhile must not change the document being signed.
   signing_ = true;
   struct EndSigning {
@@ -543,6 +612,10 @@ void CMainWindow::UpdateZoomBox() {
 void CMainWindow::UpdateTitle() {
   if (documentPath_.empty()) {
     SetTitle(app_text::kProductName);
+    return;
+  }
+  if (!signedVersionTitle_.empty()) {
+    SetTitle(signedVersionTitle_);
     return;
   }
   const std::string name = FileNameOf(documentPath_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document_check.h"
+#include "app/page_compare.h"
 #include "app/palette.h"
 #include "app/sign_command.h"
 #include "app/sign_form_choices.h"
@@ -132,6 +133,20 @@ class CMainWindow : public Lx::CWindow {
   // Waits for the check of the open document, shows it in the bar and
   // returns it.
   const FileReport& FinishSignatureCheck();
+  // From the list of signatures: opens what signature `index` (0-based) of
+  // `report` signed, read-only, titled "… — versión firmada por <nombre>";
+  // or shows the current page with what changed since it outlined.
+  void ShowSignedVersion(const FileReport& report, int32_t index);
+  void CompareWithSigned(const FileReport& report, int32_t index);
+  // Whether the shown document is a signed version (Firmar refuses it).
+  bool ShowingSignedVersion() const { return !signedVersionTitle_.empty(); }
+  // The last comparison: the differing areas, in pixels of a rendering
+  // `width` x `height` of the current page.
+  struct Comparison {
+    std::vector<PixelRect> regions;
+    int32_t width = 0, height = 0;
+  };
+  const Comparison& LastComparison() const { return comparison_; }
 
  private:
   void CreateToolbar();
@@ -145,9 +160,12 @@ class CMainWindow : public Lx::CWindow {
   void UpdateZoomBox();
   void UpdateTitle();
   void StartSignatureCheck(const std::string& path);
+  std::string WriteSignedRevision(const FileReport& report, int32_t index);
   void ShowSignatureReport(const FileReport& report);
 
   Palette palette_;
+  std::string signedVersionTitle_;  // non-empty while a signed version is shown
+  Comparison comparison_;
   Lx::CPdfView* view_ = nullptr;
   Lx::CButton* openButton_ = nullptr;
   Lx::CButton* signButton_ = nullptr;

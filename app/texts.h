@@ -37,6 +37,43 @@ inline constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla
 // The bar of a signed document.
 inline constexpr const char* kSeeSignatures = "Ver firmas";
 inline constexpr const char* kSignaturesTitle = "Firmas del documento";
+// What a signature signed, and what changed since.
+inline constexpr const char* kShowSignedVersion = "Ver la versión firmada";
+inline constexpr const char* kCompareWithSigned = "Comparar";
+inline std::string ShowSignedVersionOf(std::string_view number) {
+  return Concat({"Lo que firmó la firma ", number, ", tal como era entonces, solo para leer."});
+}
+inline std::string CompareWithSignedOf(std::string_view number) {
+  return Concat({"La página actual con lo que cambió desde la firma ", number, " marcado en rojo."});
+}
+inline constexpr const char* kNoSignedVersion =
+    "Esta firma cubre todo el documento: no hay cambios posteriores que ver.";
+inline std::string SignedVersionTitle(std::string_view fileName, std::string_view signer) {
+  return Concat({fileName, " — versión firmada por ", signer, " — Sellora"});
+}
+inline std::string SignedVersionShown(std::string_view fileName, std::string_view number,
+                                      std::string_view signer) {
+  return Concat({"Versión firmada por ", signer, " (firma ", number, ") de ", fileName,
+                 ", solo para leer; abra el documento para firmarlo."});
+}
+inline constexpr const char* kSignedVersionReadOnly =
+    "Esta es la versión firmada de un documento, solo para leer: abra el documento para firmarlo.";
+inline constexpr const char* kSignedVersionUnavailable =
+    "No se pudo preparar la versión firmada: el documento cambió o no se puede leer.";
+inline std::string CompareTitle(std::string_view number) {
+  return Concat({"Cambios desde la firma ", number});
+}
+inline std::string CompareRegions(std::string_view page, std::string_view count, bool one) {
+  return Concat({"Página ", page, ": ", count, one ? " zona cambió" : " zonas cambiaron",
+                 " desde la firma (marcadas en rojo)."});
+}
+inline std::string CompareNothing(std::string_view page) {
+  return Concat({"Página ", page, ": a la vista, nada cambió desde la firma."});
+}
+inline std::string CompareFailed(std::string_view why) {
+  return Concat({"No se pudo comparar la página: ", why});
+}
+inline constexpr const char* kComparedPageName = "Página actual con los cambios marcados";
 inline constexpr const char* kCloseButton = "Cerrar";
 
 // The certificate dialog.

@@ -36,10 +36,13 @@
 #include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/platform.h"
 #include "lx/label.h"
+#include "pdf/sign/pdf_reader.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/verify_pdf.h"
 #include "pdf/view/pdf_view.h"
+#include "pdf/view/poppler_document.h"
 #include "tests/fakes/card_emulated_card.h"
+#include "tests/pdf/sign/pdf_builder.h"
 #include "tests/support/local_tsa.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
@@ -464,6 +467,147 @@ class SignFromWindow : public ::testing::Test {
 };
 
 std::string SignFromWindow::suiteDir_;
+
+// A signed page on which a later update lays a white box and a text
+// "IMPORTE: 1.000.000 EUR" as annotations: allowed after an approval
+// signature, but the page no longer shows what was signed. The bar says so in
+// its own colour; the list of signatures opens the signed version, and
+// compares the current page with it, marking the box.
+TEST_F(SignFromWindow, AnOverlayShowsInTheBarAndAgainstTheSignedVersion) {
+  const std::string signedPdf = work_ + "/firmado.pdf";
+  ASSERT_EQ(std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
+                         ShellQuote(suiteDir_ + "/pass") + " --sello invisible --salida " +
+                         ShellQuote(signedPdf) + " " + ShellQuote(document_) + " >/dev/null")
+                            .c_str()),
+            0);
+  SourcePdf pdf;
+  std::string error, page;
+  ASSERT_TRUE(LoadSourcePdf(signedPdf, pdf, error)) << error;
+  ASSERT_TRUE(ReadObjectDict(pdf, pdf.pages.at(0), page));
+  const int64_t box = pdf.maxObject + 1, text = box + 1, boxLook = box + 2, textLook = box + 3;
+  const std::string annots = std::to_string(box) + " 0 R " + std::to_string(text) + " 0 R ";
+  const size_t list = page.find("/Annots [");
+  if (list == std::string::npos) {
+    page += " /Annots [" + annots + "]";
+  } else {
+    page.insert(list + 9, annots);
+  }
+  auto look = [](const std::string& draw, const std::string& resources) {
+    return "<< /Type /XObject /Subtype /Form /BBox [0 0 360 40]" + resources + " /Length " +
+           std::to_string(draw.size()) + " >>\nstream\n" + draw + "\nendstream";
+  };
+  const std::string overlaid = work_ + "/con_anotaciones.pdf";
+  const std::string_view info = DictValue(pdf.trailer, "Info");
+  testpdf::WriteFile(
+      overlaid,
+      testpdf::AppendUpdate(
+          testpdf::ReadFile(signedPdf),
+          {{box,
+            "<< /Type /Annot /Subtype /Square /Rect [60 700 420 740] /F 4 /IC [1 1 1] /C [1 1 1] /AP << /N " +
+                std::to_string(boxLook) + " 0 R >> >>"},
+           {text,
+            "<< /Type /Annot /Subtype /FreeText /Rect [60 700 420 740] /F 4 /DA (/Helv 16 Tf 0 g) "
+            "/Contents (IMPORTE: 1.000.000 EUR) /AP << /N " +
+                std::to_string(textLook) + " 0 R >> >>"},
+           {boxLook, look("1 1 0.6 rg 0 0 360 40 re f", "")},
+           {textLook,
+            look("BT /F1 16 Tf 0 0 0 rg 4 12 Td (IMPORTE: 1.000.000 EUR) Tj ET",
+                 " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>")},
+           {pdf.pages.at(0), "<<" + page + ">>"}},
+          pdf.rootObject, info.empty() ? "" : " /Info " + std::string(info)));
+  // The window trusts the signer.
+  const std::string config = work_ + "/config";
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  fs::create_directories(config + "/sellora/confianza");
+  fs::copy_file(suiteDir_ + "/cert.pem", config + "/sellora/confianza/firmante.pem");
+
+  constexpr At kShowSigned{126, 488}, kCompare{318, 488};
+  const std::string signedTitle =
+      "con_anotaciones.pdf — versión firmada por " + std::string(kP12Holder) + " — Sellora";
+  BarState bar;
+  std::string barPixel, shownPath, refused;
+  std::vector<PixelRect> regions;
+  int32_t comparedWidth = 0;
+  const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
+  const std::string shot = shots ? std::string(shots) + "/signatures_bar_changed.png" : work_ + "/bar.png";
+  // The driver takes the window's timers: the check is awaited here.
+  auto barShown = [this] {
+    window_->FinishSignatureCheck();
+    return window_->SignatureBarControl()->IsVisible();
+  };
+  RunWindow(overlaid,
+            {
+                {"the bar", barShown, [&] { bar = window_->SignatureBarControl()->State(); }},
+                Pause(300ms),
+                {"screenshot", nullptr,
+                 [&] {
+                   ASSERT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(shot)));
+                   barPixel =
+                       Output("convert " + ShellQuote(shot) + " -crop 1x1+4+100 -depth 8 txt:- | tail -1");
+                   Click(MainX(), {300, 103});
+                 }},
+                InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kShowSigned); }),
+                {"the signed version", [&] { return !VisibleWindow(signedTitle).empty(); },
+                 [&] {
+                   shownPath = window_->DocumentPath();
+                   window_->OnFirmar();
+                   refused = Status();
+                   window_->LoadDocument(overlaid);
+                 }},
+                {"the bar again", [&] { return barShown() && window_->DocumentPath() == overlaid; },
+                 [&] {
+                   Click(MainX(), {300, 103});
+                 }},
+                InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kCompare); }),
+                InDialog("Cambios desde la firma 1",
+                         [&](const std::string& w) {
+                           regions = window_->LastComparison().regions;
+                           comparedWidth = window_->LastComparison().width;
+                           Key(w, "Escape");
+                         }),
+                {"the comparison closed", [] { return VisibleWindow("Cambios desde la firma 1").empty(); },
+                 nullptr},
+            });
+  if (oldConfig) {
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  // The bar: its own level, words and colour (violet, not green).
+  EXPECT_EQ(bar.level, BarLevel::Changed) << bar.text;
+  EXPECT_THAT(bar.text, HasSubstr("la página cambió después de firmar"));
+  const Lx::Color violet = SignatureBarColor(BarLevel::Changed);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", violet.r, violet.g, violet.b);
+  EXPECT_THAT(barPixel, HasSubstr(hex)) << barPixel;
+  // What was shown is what was signed, and pdftoppm draws its page 1 as the
+  // signed copy's, without the overlay.
+  ASSERT_FALSE(shownPath.empty());
+  EXPECT_EQ(testpdf::ReadFile(shownPath), testpdf::ReadFile(signedPdf));
+  const auto shownPage = RenderPage(shownPath, 1, work_ + "/shown");
+  const auto signedPage = RenderPage(signedPdf, 1, work_ + "/signed");
+  const auto overlaidPage = RenderPage(overlaid, 1, work_ + "/overlaid");
+  ASSERT_TRUE(shownPage && signedPage && overlaidPage);
+  EXPECT_EQ(shownPage->rgb, signedPage->rgb);
+  EXPECT_NE(shownPage->rgb, overlaidPage->rgb);
+  EXPECT_THAT(refused, HasSubstr("solo para leer"));
+  // The comparison marks the box: one region around [60 700 420 740].
+  ASSERT_EQ(regions.size(), 1u);
+  ASSERT_GT(comparedWidth, 0);
+  const double pageWidth = std::stod(
+      Output("pdfinfo " + ShellQuote(overlaid) + " | sed -n 's/^Page size: *\\([0-9.]*\\).*/\\1/p'"));
+  const double pageHeight = std::stod(Output("pdfinfo " + ShellQuote(overlaid) +
+                                             " | sed -n 's/^Page size: *[0-9.]* x \\([0-9.]*\\).*/\\1/p'"));
+  const double scale = comparedWidth / pageWidth;
+  const PixelRect& r = regions[0];
+  constexpr double kSlack = 10;
+  EXPECT_NEAR(r.x, 60 * scale, kSlack);
+  EXPECT_NEAR(r.x + r.width, 420 * scale, kSlack);
+  EXPECT_NEAR(r.y, (pageHeight - 740) * scale, kSlack);
+  EXPECT_NEAR(r.y + r.height, (pageHeight - 700) * scale, kSlack);
+}
 
 TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
   bool dialogSeen = false;
