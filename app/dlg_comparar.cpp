@@ -20,6 +20,15 @@ class CPageImage : public Lx::CControl {
  public:
   explicit CPageImage(const Lx::Pdf::PageImage& page) : page_(page) {}
 
+  // A picture of the page for assistive technology; the keys act on the
+  // dialog, so it takes no focus.
+  Lx::AccessibleInfo Describe() const override {
+    Lx::AccessibleInfo info = Lx::CControl::Describe();
+    info.role = Lx::AccessibleRole::DocumentPage;
+    return info;
+  }
+  bool AcceptsFocus() const override { return false; }
+
   void Paint(Lx::CCanvas& canvas) override {
     if (page_.width <= 0 || page_.height <= 0) return;
     const double scale = std::min(static_cast<double>(rect_.width) / page_.width,

@@ -564,7 +564,7 @@ LaterChangesFinder::~LaterChangesFinder() = default;
 
 std::unique_ptr<Revision> LaterChangesFinder::OpenRevision(uint64_t end) {
   std::unique_ptr<Revision> revision;
-  if (!Revision::Open(pdf_.file, end, cache_, revision)) return nullptr;
+  if (!Revision::Open(pdf_, end, cache_, revision)) return nullptr;
   return revision;
 }
 

@@ -50,26 +50,33 @@ void ParsedObjects::Keep(const Key& key, std::shared_ptr<const ParsedObject> obj
 }
 
 Revision::Revision(std::shared_ptr<const SourceFile> file, ObjectIndex index,
-                   std::shared_ptr<const ObjectStore> store, ParsedObjects& cache)
-    : file_(std::move(file)), index_(std::move(index)), store_(std::move(store)), cache_(cache) {}
+                   std::shared_ptr<const ObjectStore> store, std::shared_ptr<const DocumentCrypt> crypt,
+                   ParsedObjects& cache)
+    : file_(std::move(file)),
+      index_(std::move(index)),
+      store_(std::move(store)),
+      crypt_(std::move(crypt)),
+      cache_(cache) {}
 
 Revision::Revision(const SourcePdf& pdf, ParsedObjects& cache)
-    : Revision(pdf.file, pdf.index, pdf.objects, cache) {
+    : Revision(pdf.file, pdf.index, pdf.objects, pdf.crypt, cache) {
   trailer_ = ParseTrailer(pdf.trailer);
 }
 
-bool Revision::Open(const std::shared_ptr<const SourceFile>& file, uint64_t end, ParsedObjects& cache,
+bool Revision::Open(const SourcePdf& pdf, uint64_t end, ParsedObjects& cache,
                     std::unique_ptr<Revision>& out) {
-  auto prefix = std::make_shared<const PrefixSourceFile>(file, end);
+  auto prefix = std::make_shared<const PrefixSourceFile>(pdf.file, end);
   uint64_t startxref = 0;
   XrefChain chain;
   std::string error;
   if (!StartxrefBefore(*prefix, prefix->Size(), startxref) ||
       !ReadXrefChain(*prefix, startxref, chain, error) || chain.sections.empty())
     return false;
-  auto store = std::make_shared<const ObjectStore>(prefix);
+  // Every revision of a document shares its key (its /Encrypt and /ID).
+  auto store = pdf.crypt ? std::make_shared<const ObjectStore>(prefix, pdf.crypt, pdf.encryptObject)
+                         : std::make_shared<const ObjectStore>(prefix);
   const std::string trailer = chain.sections.front().trailer;
-  out.reset(new Revision(prefix, std::move(chain.index), std::move(store), cache));
+  out.reset(new Revision(prefix, std::move(chain.index), std::move(store), pdf.crypt, cache));
   out->trailer_ = ParseTrailer(trailer);
   return true;
 }
@@ -108,8 +115,14 @@ const ParsedObject* Revision::Object(int64_t number) const {
     if (ReadIndirectObject(*file_, key.first, read) != ObjectRead::Ok || read.number != number ||
         read.generation != index_.at(number).generation)
       return nullptr;
-    object->text = std::move(read.value);
     object->isStream = read.isStream;
+    std::string error;
+    // The store decrypts the strings of an encrypted document.
+    if (crypt_ == nullptr) {
+      object->text = std::move(read.value);
+    } else if (!store_->Text(index_, number, object->text, error)) {
+      return nullptr;
+    }
   } else {
     std::string error;
     if (!store_->Text(index_, number, object->text, error)) return nullptr;
@@ -152,6 +165,11 @@ bool Revision::StreamData(int64_t number, Bytes& data, bool& decoded) const {
   }
   Bytes raw;
   if (!ReadStreamData(*file_, read, length, raw)) return false;
+  if (crypt_ != nullptr) {
+    const std::string clear = crypt_->DecryptStream(
+        number, read.generation, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    raw.assign(clear.begin(), clear.end());
+  }
   std::string filter;
   if (DecodeStream(dict, raw, data, filter) == DecodeStatus::Ok) {
     decoded = true;

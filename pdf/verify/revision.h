@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/bytes.h"
+#include "pdf/sign/encryption.h"
 #include "pdf/sign/object_store.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
@@ -60,10 +61,9 @@ class Revision {
  public:
   // The whole document as the reader loaded it.
   Revision(const SourcePdf& pdf, ParsedObjects& cache);
-  // The revision whose bytes end at `end`; false when its cross-reference
-  // cannot be read.
-  static bool Open(const std::shared_ptr<const SourceFile>& file, uint64_t end, ParsedObjects& cache,
-                   std::unique_ptr<Revision>& out);
+  // The revision of `pdf`'s file whose bytes end at `end` (decrypted as
+  // `pdf` is); false when its cross-reference cannot be read.
+  static bool Open(const SourcePdf& pdf, uint64_t end, ParsedObjects& cache, std::unique_ptr<Revision>& out);
 
   const PdfValue& Trailer() const { return trailer_; }
   // Object `number`, or null when it does not exist or cannot be read.
@@ -82,12 +82,14 @@ class Revision {
 
  private:
   Revision(std::shared_ptr<const SourceFile> file, ObjectIndex index,
-           std::shared_ptr<const ObjectStore> store, ParsedObjects& cache);
+           std::shared_ptr<const ObjectStore> store, std::shared_ptr<const DocumentCrypt> crypt,
+           ParsedObjects& cache);
   bool KeyOf(int64_t number, ParsedObjects::Key& key) const;
 
   std::shared_ptr<const SourceFile> file_;
   ObjectIndex index_;
   std::shared_ptr<const ObjectStore> store_;
+  std::shared_ptr<const DocumentCrypt> crypt_;  // null for a document in the clear
   ParsedObjects& cache_;
   PdfValue trailer_;
 };

@@ -589,6 +589,30 @@ TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
   EXPECT_EQ(json.output, "ok\n");
 }
 
+// A document with only an owner password (it opens without one) signed
+// twice: both signatures hold, and the first sees only the second added,
+// whatever the cipher (AES with its random vectors, or RC4).
+TEST_F(VerifyTool, AnOwnerPasswordOnlyDocumentIsVerified) {
+  const TrustStore store = StoreOf({TestKeys().caCert});
+  for (const std::string cipher :
+       {"--encrypt '' dueno 256", "--allow-weak-crypto --encrypt '' dueno 128 --use-aes=n"}) {
+    SCOPED_TRACE(cipher);
+    const std::string source = Source(testpdf::Xref::Classic, 1, "clear.pdf");
+    const std::string locked = dir_ + "/locked.pdf";
+    const ShellRun encrypt =
+        RunShell("qpdf " + cipher + " -- " + Q(source) + " " + Q(locked) + " && rm " + Q(source));
+    ASSERT_EQ(encrypt.status, 0) << encrypt.output;
+    const std::string twice = Sign(Sign(locked, "locked1.pdf"), "locked2.pdf");
+    const FileReport report = VerifyPdfFile(twice, store, Now());
+    ASSERT_TRUE(report.readable) << report.error;
+    ASSERT_EQ(report.signatures.size(), 2u);
+    for (const SignatureReport& s : report.signatures)
+      EXPECT_EQ(s.verdict, Verdict::Valid) << s.verdictReason;
+    EXPECT_EQ(report.signatures[0].laterChanges, std::vector<std::string>{"firma añadida"});
+    RunShell("rm -f " + Q(locked) + " " + Q(dir_ + "/locked1.pdf") + " " + Q(twice));
+  }
+}
+
 // --version-firmada N writes what signature N signed: the bytes of the
 // revision its range ends at, which pdfsig then sees as wholly signed.
 TEST_F(VerifyTool, CommandLineWritesTheSignedVersion) {
