@@ -41,6 +41,10 @@ constexpr Lx::Color kViewBackground{226, 230, 238, 255};
 constexpr Lx::Size kMinimumSize{760, 520};
 constexpr Lx::Size kLargestSavedSize{8192, 8192};
 constexpr int32_t kButtonFontSize = 12;
+constexpr int32_t kZoomBoxWidth = 132;
+// On a window narrower than kMinimumSize (the screen's work area is): the
+// toolbar still fits from 712 pixels on (1440 x 900 at scale 2 gives 720).
+constexpr int32_t kNarrowZoomBoxWidth = 96;
 constexpr int32_t kStatusFontSize = 11;
 constexpr const char* kNoDocumentHint = app_text::kNoDocumentHint;
 using app_text::kDrawStampAgainHint;
@@ -134,7 +138,7 @@ void CMainWindow::CreateZoomControls() {
   zoomOut_->SetAccessibleDescription(app_text::kZoomOutKeys);
   std::vector<std::string> items = {kFitWidthItem, kFitPageItem};
   for (int32_t step : kZoomSteps) items.push_back(ZoomItem(step));
-  zoomBox_ = CreateComboBox(items, {266, 54, 132, 28});
+  zoomBox_ = CreateComboBox(items, {266, 54, kZoomBoxWidth, 28});
   zoomBox_->visibleItems = static_cast<int32_t>(items.size());
   zoomBox_->SetSelection(0);
   zoomBox_->OnSelectionChanged(this, &CMainWindow::OnZoomBox);
@@ -280,6 +284,14 @@ void CMainWindow::Paint(Lx::CCanvas& canvas) {
 void CMainWindow::OnSize(const Lx::Size& size) {
   const int32_t w = size.width, h = size.height;
   if (firstButton_ == nullptr) return;
+  // Narrower than usual (a scaled small screen): a narrower zoom box keeps
+  // the page controls clear of it.
+  if (zoomBox_ != nullptr) {
+    const bool narrow = w < kMinimumSize.width;
+    const int32_t box = narrow ? kNarrowZoomBoxWidth : kZoomBoxWidth;
+    zoomBox_->SetRect({266, 54, box, 28});
+    zoomIn_->SetRect({266 + box + 4, 53, 30, 30});
+  }
   firstButton_->SetRect({w - kFirstButtonFromRight, 53, 44, 30});
   previousButton_->SetRect({w - kPreviousButtonFromRight, 53, 44, 30});
   pageBox_->SetRect({w - kPageBoxFromRight, 54, 90, 28});

@@ -130,7 +130,10 @@ void CWindow::SetFocus(CControl* control) {
   if (control == focus_) return;
   if (focus_) focus_->focused_ = focus_->pressed_ = false;
   focus_ = control;
-  if (focus_) focus_->focused_ = true;
+  if (focus_) {
+    focus_->focused_ = true;
+    ScrollIntoView(focus_);
+  }
   Invalidate();
 }
 
@@ -232,6 +235,8 @@ AccessibleInfo CWindow::DescribeChild(const CControl& control) const {
     if (const CControl* label = LabelBefore(control)) info.name = NameFromLabel(label->Describe().name);
   }
   if (&control == defaultButton_) info.states |= AccessibleState::Default;
+  info.rect.x -= scroll_.x;
+  info.rect.y -= scroll_.y;
   return info;
 }
 

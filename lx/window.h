@@ -141,6 +141,19 @@ class CWindow : public CControl {
   void SetPopup(CControl* control) { popup_ = control; }
   CControl* Popup() const { return popup_; }
 
+  // When the window is smaller than its controls reach (a fixed layout on a
+  // small or scaled screen), its contents scroll: the wheel over no control
+  // and every move of the focus bring them into view. Window coordinates
+  // of events and descriptions are those of the visible area.
+  Point ScrollPosition() const { return scroll_; }
+  void ScrollTo(Point position);
+  // How far the visible controls reach, from the window's top left.
+  Size ContentSize() const;
+
+  // What a tooltip says at a point of the visible area: the description
+  // of the button, entry or combo box there, or empty.
+  std::string TooltipAt(Point p) const;
+
   // --- entry points for the backend
   void RouteEvent(Event& e);
   // Paints background, own decoration and children on a canvas of the
@@ -166,6 +179,8 @@ class CWindow : public CControl {
   bool TraverseFocus(bool backwards);
   void MoveFocus(CControl* to);
   void SetHover(CControl* control);
+  void ScrollIntoView(const CControl* control);
+  void PaintScrollMarks(CCanvas& canvas);
   // Ends the press of the control that took it; true when `target` is it.
   bool EndPress(const CControl* target);
   const CControl* LabelBefore(const CControl& control) const;
@@ -184,6 +199,7 @@ class CWindow : public CControl {
   CControl* capture_ = nullptr;
   CControl* popup_ = nullptr;
   CControl* defaultButton_ = nullptr;
+  Point scroll_;
 };
 
 }  // namespace Lx

@@ -4,10 +4,16 @@
 // handles reaches the window's own On... handler.
 #include "lx/window.h"
 
+#include <algorithm>
+
 namespace Lx {
 
 void CWindow::RouteEvent(Event& e) {
   e.endsPress = false;
+  if (e.IsMouse() && e.x != kOutsidePointer) {
+    e.x += scroll_.x;
+    e.y += scroll_.y;
+  }
   if (e.IsMouse() && popup_ && popup_->IsVisible()) {
     if (e.type == EventType::ButtonUp) e.endsPress = capture_ == popup_;
     e.handled = false;
@@ -138,6 +144,7 @@ void CWindow::MoveFocus(CControl* to) {
   focus_ = to;
   if (to) {
     to->focused_ = true;
+    ScrollIntoView(to);
     Event gained = FocusEventOf(EventType::FocusGained);
     to->OnEvent(gained);
   }
@@ -181,7 +188,17 @@ void CWindow::CallHandler(const Event& e) {
       break;
     case EventType::ButtonUp: right ? OnRButtonUp(e.modifiers, pt) : OnLButtonUp(e.modifiers, pt); break;
     case EventType::DoubleClick: OnDoubleClick(e.modifiers, pt); break;
-    case EventType::Wheel: OnMouseWheel(e.modifiers, e.wheel, pt); break;
+    case EventType::Wheel: {
+      const Size content = ContentSize();
+      if (content.height > rect_.height || content.width > rect_.width) {
+        constexpr int32_t kWheelPixels = 48;
+        const bool sideways = e.Has(Mod::Shift);
+        ScrollTo({scroll_.x - (sideways ? e.wheel * kWheelPixels : 0),
+                  scroll_.y - (sideways ? 0 : e.wheel * kWheelPixels)});
+      }
+      OnMouseWheel(e.modifiers, e.wheel, pt);
+      break;
+    }
     case EventType::KeyDown: OnKeyDown(e.KeyCode(), e.modifiers); break;
     case EventType::KeyUp: OnKeyUp(e.KeyCode(), e.modifiers); break;
     case EventType::Char: OnChar(e.key); break;
@@ -191,8 +208,13 @@ void CWindow::CallHandler(const Event& e) {
 }
 
 void CWindow::PaintWindow(CCanvas& canvas) {
-  const Rect all{-1, -1, rect_.width + 2, rect_.height + 2};
-  canvas.FillRect(all, background_);
+  canvas.FillRect({-1, -1, rect_.width + 2, rect_.height + 2}, background_);
+  const bool scrolled = scroll_.x != 0 || scroll_.y != 0;
+  if (scrolled) {
+    canvas.Save();
+    canvas.Translate(static_cast<float>(-scroll_.x), static_cast<float>(-scroll_.y));
+  }
+  const Rect all{scroll_.x - 1, scroll_.y - 1, rect_.width + 2, rect_.height + 2};
   Paint(canvas);
   // Copy: a control's Paint must not invalidate the iteration.
   const std::vector<CControl*> children = children_;
@@ -210,11 +232,75 @@ void CWindow::PaintWindow(CCanvas& canvas) {
     c->Paint(canvas);
     canvas.Restore();
   }
+  if (scrolled) canvas.Restore();
+  PaintScrollMarks(canvas);
+}
+
+// Thin bars at the right and bottom edges say how much of the contents shows.
+void CWindow::PaintScrollMarks(CCanvas& canvas) {
+  constexpr Color kMark{90, 98, 112, 200};
+  constexpr int32_t kThickness = 6;
+  const Size content = ContentSize();
+  if (content.height > rect_.height && content.height > 0) {
+    const int32_t length = std::max(rect_.height * rect_.height / content.height, 16);
+    const int32_t top = (rect_.height - length) * scroll_.y / std::max(content.height - rect_.height, 1);
+    canvas.FillRect({rect_.width - kThickness, top, kThickness, length}, kMark);
+  }
+  if (content.width > rect_.width && content.width > 0) {
+    const int32_t length = std::max(rect_.width * rect_.width / content.width, 16);
+    const int32_t left = (rect_.width - length) * scroll_.x / std::max(content.width - rect_.width, 1);
+    canvas.FillRect({left, rect_.height - kThickness, length, kThickness}, kMark);
+  }
+}
+
+Size CWindow::ContentSize() const {
+  Size size;
+  for (const CControl* c : children_) {
+    if (!c->IsVisible()) continue;
+    const Rect& r = c->GetRect();
+    size.width = std::max(size.width, r.x + r.width);
+    size.height = std::max(size.height, r.y + r.height);
+  }
+  return size;
+}
+
+void CWindow::ScrollTo(Point position) {
+  const Size content = ContentSize();
+  const Point to{std::clamp(position.x, 0, std::max(content.width - rect_.width, 0)),
+                 std::clamp(position.y, 0, std::max(content.height - rect_.height, 0))};
+  if (to == scroll_) return;
+  scroll_ = to;
+  Invalidate();
+}
+
+void CWindow::ScrollIntoView(const CControl* control) {
+  if (!control) return;
+  constexpr int32_t kMargin = 8;
+  const Rect& r = control->GetRect();
+  Point to = scroll_;
+  if (r.y + r.height + kMargin > scroll_.y + rect_.height) to.y = r.y + r.height + kMargin - rect_.height;
+  if (r.y - kMargin < to.y) to.y = r.y - kMargin;
+  if (r.x + r.width + kMargin > scroll_.x + rect_.width) to.x = r.x + r.width + kMargin - rect_.width;
+  if (r.x - kMargin < to.x) to.x = r.x - kMargin;
+  ScrollTo(to);
+}
+
+std::string CWindow::TooltipAt(Point p) const {
+  const CControl* hit = HitTest(p.x + scroll_.x, p.y + scroll_.y);
+  if (!hit) return {};
+  // Commands say what they do; a page or a list under the pointer is left
+  // in peace.
+  const AccessibleInfo info = DescribeChild(*hit);
+  const bool command = info.role == AccessibleRole::PushButton || info.role == AccessibleRole::TextEntry ||
+                       info.role == AccessibleRole::ComboBox;
+  return command ? info.description : std::string();
 }
 
 void CWindow::SizeChanged(Size size) {
   rect_ = {0, 0, size.width, size.height};
   OnSize(size);
+  ScrollTo(scroll_);  // clamped to the new size
+  if (focus_) ScrollIntoView(focus_);
   Invalidate();
 }
 

@@ -130,7 +130,12 @@ bool IsListRole(AccessibleRole role) {
 AccessibleInfo Current(Node* node) {
   const CControl* control = ControlOf(node);
   if (!control) return node->info;
-  if (node->item >= 0) return control->DescribeItem(node->item);
+  if (node->item >= 0) {
+    AccessibleInfo item = control->DescribeItem(node->item);
+    item.rect.x -= node->tree->Owner()->ScrollPosition().x;
+    item.rect.y -= node->tree->Owner()->ScrollPosition().y;
+    return item;
+  }
   return node->tree->Owner()->DescribeChild(*control);
 }
 

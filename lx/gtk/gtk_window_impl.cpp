@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "lx/window.h"
 
 namespace Lx {
@@ -13,6 +15,28 @@ constexpr GdkEventMask kAreaEvents = static_cast<GdkEventMask>(
     GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK |
     GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK |
     GDK_STRUCTURE_MASK | GDK_SCROLL_MASK);
+
+// The work area (the screen less the desktop's panels) of the monitor the
+// pointer is on, in the logical pixels windows are sized in (a screen of
+// 1440 x 900 at scale 2 has 720 x 450); empty when unknown.
+GdkRectangle WorkArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return {};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// A window never asks for more than the screen can show.
+Size FitWorkArea(Size size) {
+  const GdkRectangle area = WorkArea();
+  if (area.width > 0) size.width = std::min(size.width, area.width);
+  if (area.height > 0) size.height = std::min(size.height, area.height);
+  return size;
+}
 
 }  // namespace
 
@@ -25,7 +49,8 @@ bool CGtkWindowImpl::Create(CWindow* owner, const std::string& title, Size size)
   owner_ = owner;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), size.width, size.height);
+  const Size fitted = FitWorkArea(size);
+  gtk_window_set_default_size(GTK_WINDOW(window_), fitted.width, fitted.height);
   area_ = NewAccessibleDrawingArea();
   accessible_ = std::make_unique<CGtkAccessibleTree>(owner, area_);
   // A dialog is told as one to the window manager and assistive technology.
@@ -111,7 +136,9 @@ void CGtkWindowImpl::SetResizable(bool resizable) {
 }
 
 void CGtkWindowImpl::SetMinSize(Size size) {
-  if (window_) gtk_widget_set_size_request(window_, size.width, size.height);
+  if (!window_) return;
+  const Size fitted = FitWorkArea(size);
+  gtk_widget_set_size_request(window_, fitted.width, fitted.height);
 }
 
 void CGtkWindowImpl::SetMaxSize(Size size) {

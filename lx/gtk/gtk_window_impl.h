@@ -63,7 +63,8 @@ class CGtkWindowImpl : public CWindowImpl {
   std::map<uint32_t, std::unique_ptr<TimerRecord>> timerRecords_;
 };
 
-// Connects the fifteen signals of the window and its drawing area.
+// Connects the signals of the window and its drawing area (input, drawing,
+// size, focus, drops, tooltips).
 void ConnectWindowSignals(CGtkWindowImpl* impl, _GtkWidget* window, _GtkWidget* area);
 // GLib timeout callback; `data` is a CGtkWindowImpl::TimerRecord.
 int TimerCallback(void* data);

@@ -135,6 +135,22 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionDat
   if (!paths.empty()) w->OnDropFiles(paths);
 }
 
+// The description of the control under the pointer (or, from the keyboard,
+// of the focused one) as a tooltip: it says what a button does and its keys.
+gboolean OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
+  CWindow* w = OwnerOf(data);
+  if (!w) return FALSE;
+  std::string text;
+  if (keyboard) {
+    if (w->Focus()) text = w->DescribeChild(*w->Focus()).description;
+  } else {
+    text = w->TooltipAt({x, y});
+  }
+  if (text.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, text.c_str());
+  return TRUE;
+}
+
 }  // namespace
 
 void ConnectWindowSignals(CGtkWindowImpl* impl, GtkWidget* window, GtkWidget* area) {
@@ -153,6 +169,8 @@ void ConnectWindowSignals(CGtkWindowImpl* impl, GtkWidget* window, GtkWidget* ar
   g_signal_connect(area, "key-release-event", G_CALLBACK(OnKeyRelease), impl);
   g_signal_connect(area, "focus-in-event", G_CALLBACK(OnFocusIn), impl);
   g_signal_connect(area, "focus-out-event", G_CALLBACK(OnFocusOut), impl);
+  gtk_widget_set_has_tooltip(area, TRUE);
+  g_signal_connect(area, "query-tooltip", G_CALLBACK(OnQueryTooltip), impl);
   static GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
   gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, &uriList, 1, GDK_ACTION_COPY);
   g_signal_connect(area, "drag-data-received", G_CALLBACK(OnDragDataReceived), impl);

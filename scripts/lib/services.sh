@@ -23,10 +23,11 @@ spawn_bare() {
 # connections (-displayfd). Probing the lock files first raced: two runs
 # starting together chose the same number, the second server quit, and both
 # runs' tests then typed and clicked into each other's windows.
+# start_xvfb [WIDTHxHEIGHT]: a screen of 1280x1024 unless told otherwise.
 start_xvfb() {
-  local out n=""
+  local out n="" size=${1:-1280x1024}
   out=$(mktemp "${TMPDIR:-/tmp}/sellora-xvfb.XXXXXX") || return 1
-  spawn_bare Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$out" 2>/dev/null &
+  spawn_bare Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp >"$out" 2>/dev/null &
   SELLORA_XVFB_PID=$!
   for _ in $(seq 1 100); do
     # The number is complete once its line is.

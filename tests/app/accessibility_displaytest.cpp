@@ -166,4 +166,33 @@ TEST_F(Accessibility, KeyboardAloneSigns) {
   EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
 }
 
+// At GDK_SCALE=2 on a 1440 x 900 screen the window fits the screen, its
+// status line (the dark band at its foot) included.
+TEST_F(Accessibility, FitsASmallScreenAtScaleTwo) {
+  SELLORA_REQUIRE(Shell("command -v Xvfb import >/dev/null"), "needs Xvfb and ImageMagick");
+  const std::string shot = dir_ + "/scaled.png";
+  const ShellRun r =
+      RunShell("HOME=" + ShellQuote(dir_ + "/home") + " GSETTINGS_BACKEND=memory bash " +
+                   ShellQuote(std::string(SELLORA_SOURCE_DIR) + "/tests/app/a11y/scaled_screen.sh") + " " +
+                   ShellQuote(SELLORA_SOURCE_DIR) + " " + ShellQuote(kBin + "/sellora") + " " +
+                   ShellQuote(pdf_) + " " + ShellQuote(shot),
+               false);
+  ASSERT_EQ(r.status, 0) << r.output;
+  auto value = [&](const std::string& key) {
+    const size_t at = r.output.find(key + "=");
+    return at == std::string::npos ? -1 : std::atoi(r.output.c_str() + at + key.size() + 1);
+  };
+  const int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+  ASSERT_GT(w, 0) << r.output;
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + w, 1440) << r.output;
+  EXPECT_LE(y + h, 900) << r.output;
+  // The status band, 28 logical pixels high at the window's foot.
+  const std::string pixel =
+      ShellOutput("convert " + ShellQuote(shot) + " -format '%[pixel:p{" + std::to_string(x + 8) + "," +
+                  std::to_string(y + h - 6) + "}]' info:");
+  EXPECT_NE(pixel.find("(36,48,70)"), std::string::npos) << pixel << " at the foot of " << r.output;
+}
+
 }  // namespace

@@ -186,3 +186,45 @@ TEST(NameFromLabel, DropsTheColonAndBlanks) {
 
 }  // namespace
 }  // namespace Lx
+
+namespace Lx {
+namespace {
+
+// A fixed layout taller than its window scrolls: the focus brings each
+// control into view, clicks and descriptions use what is shown.
+TEST(ScrolledWindow, FocusScrollsTheContentsIntoView) {
+  LxApp app{0, nullptr, Fake::MakePlatform()};
+  CWindow win;
+  win.SetRect({0, 0, 300, 200});
+  ASSERT_TRUE(win.Create());
+  win.SizeChanged({300, 200});
+  int clicks = 0;
+  win.CreateButton("arriba", {10, 10, 100, 30});
+  auto* low = win.CreateButton("abajo", {10, 400, 100, 30});
+  low->OnClick([&] { ++clicks; });
+  EXPECT_EQ(win.ContentSize(), (Size{110, 430}));
+  auto& impl = FakeWindowImpl::Of(win);
+  impl.PressKey(Key::Tab);
+  EXPECT_EQ(win.ScrollPosition(), (Point{0, 0}));
+  impl.PressKey(Key::Tab);
+  ASSERT_EQ(win.Focus(), low);
+  EXPECT_EQ(win.ScrollPosition(), (Point{0, 230}));  // as far as the contents go
+  EXPECT_EQ(win.DescribeChild(*low).rect, (Rect{10, 170, 100, 30}));
+  impl.Click({20, 180});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(win.TooltipAt({20, 180}), "");
+  low->SetAccessibleDescription("baja");
+  EXPECT_EQ(win.TooltipAt({20, 180}), "baja");
+  Event wheel;
+  wheel.type = EventType::Wheel;
+  wheel.x = 250;
+  wheel.y = 20;
+  wheel.wheel = 10;  // up, over no control
+  impl.Route(wheel);
+  EXPECT_EQ(win.ScrollPosition(), (Point{0, 0}));
+  win.SizeChanged({300, 500});  // room for all: nothing scrolls
+  EXPECT_EQ(win.ScrollPosition(), (Point{0, 0}));
+}
+
+}  // namespace
+}  // namespace Lx
