@@ -98,6 +98,12 @@ Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight, bool withBar = fals
   return {14, 100 + bar, windowWidth - 28, windowHeight - 136 - bar};
 }
 
+// The status line; an error's mark stands at its left.
+Lx::Rect StatusRect(int32_t windowWidth, int32_t windowHeight, bool error) {
+  const int32_t left = error ? 36 : 14;
+  return {left, windowHeight - 22, windowWidth - 216 - left, 14};
+}
+
 Lx::Rect BarRect(int32_t windowWidth) { return {0, 90, windowWidth, CSignatureBar::kHeight}; }
 
 std::string ButtonStyle(Lx::Color face, Lx::Color text, bool bold) {
@@ -208,7 +214,7 @@ bool CMainWindow::OnCreate() {
   // Created after the view: its list opens over the page.
   CreateZoomControls();
   UpdateZoomBox();
-  status_ = CreateLabel("", {14, h - 22, w - 230, 14});
+  status_ = CreateLabel("", StatusRect(w, h, false));
   status_->SetFontSize(kStatusFontSize);
   status_->SetTextColor(kWhite);
   status_->role = Lx::AccessibleRole::StatusBar;
@@ -279,6 +285,14 @@ void CMainWindow::Paint(Lx::CCanvas& canvas) {
   canvas.DrawLine({0, 45}, {w, 45}, palette_[kPalHeaderLine], 1);
   canvas.FillRect({0, 46, w, 44}, palette_[kPalToolbarBand]);
   canvas.FillRect({0, h - 28, w, 28}, palette_[kPalStatusBand]);
+  if (statusError_) {
+    // Not the colour alone: an error carries a mark, a "!" in a disc.
+    const Lx::Rect disc{14, h - 23, 16, 16};
+    canvas.FillEllipse(disc, palette_[kPalErrorText]);
+    const Lx::Size m = canvas.MeasureText("!", "system", 12, true, false);
+    canvas.DrawText("!", {disc.x + (disc.width - m.width) / 2, disc.y + (disc.height - m.height) / 2},
+                    palette_[kPalStatusBand], "system", 12, true, false);
+  }
 }
 
 void CMainWindow::OnSize(const Lx::Size& size) {
@@ -300,7 +314,7 @@ void CMainWindow::OnSize(const Lx::Size& size) {
   const bool bar = signatureBar_ != nullptr && signatureBar_->IsVisible();
   if (signatureBar_ != nullptr) signatureBar_->SetRect(BarRect(w));
   if (view_ != nullptr) view_->SetRect(ViewRect(w, h, bar));
-  if (status_ != nullptr) status_->SetRect({14, h - 22, w - 230, 14});
+  if (status_ != nullptr) status_->SetRect(StatusRect(w, h, statusError_));
   if (credit_ != nullptr) credit_->SetRect({w - kCreditFromRight, h - 22, 206, 14});
   Invalidate();
 }
@@ -318,8 +332,11 @@ void CMainWindow::LoadDocument(const std::string& path) {
 void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
   if (opened) {
     documentPath_ = path;
+    statusError_ = false;
+    status_->SetRect(StatusRect(rect_.width, rect_.height, false));
     status_->SetText(path);
     status_->SetTextColor(kWhite);
+    status_->SetAccessibleDescription("");
     UpdatePageControls();
     UpdateTitle();
     UpdateZoomBox();
@@ -443,6 +460,7 @@ void CMainWindow::CompareWithSigned(const FileReport& report, int32_t index) {
 void CMainWindow::SetStatus(const std::string& text, bool error) {
   if (status_ == nullptr) return;
   statusError_ = error;
+  status_->SetRect(StatusRect(rect_.width, rect_.height, error));
   status_->SetTextColor(error ? palette_[kPalErrorText] : kWhite);
   status_->SetText(text);
   status_->SetAccessibleDescription(error ? app_text::kErrorWord : "");

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,28 @@ std::string CairoFamily(const std::string& family) {
   return family;
 }
 
-CGtkCanvas::CGtkCanvas(cairo_t* cr, Size size) : cr_(cr), size_(size) {
+double TextScaleForXftDpi(int xftDpi) {
+  constexpr double kUnscaled = 96.0 * 1024.0;
+  constexpr double kLargest = 3.0;
+  if (xftDpi <= 0) return 1.0;
+  return std::clamp(xftDpi / kUnscaled, 1.0, kLargest);
+}
+
+namespace {
+
+// The desktop's text scale (Settings → Accessibility → Large text sets it).
+double DesktopTextScale() {
+  if (gdk_screen_get_default() == nullptr) return 1.0;
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return 1.0;
+  gint dpi = 0;
+  g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+  return TextScaleForXftDpi(dpi);
+}
+
+}  // namespace
+
+CGtkCanvas::CGtkCanvas(cairo_t* cr, Size size) : cr_(cr), size_(size), textScale_(DesktopTextScale()) {
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_DEFAULT);
 }
 
@@ -114,7 +136,7 @@ void CGtkCanvas::SelectFont(const std::string& family, int32_t size, bool bold, 
   cairo_select_font_face(cr_, CairoFamily(family).c_str(),
                          italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, D(size));
+  cairo_set_font_size(cr_, D(size) * textScale_);
 }
 
 void CGtkCanvas::DrawText(const std::string& text, Point at, Color c, const std::string& family, int32_t size,

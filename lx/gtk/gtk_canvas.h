@@ -13,6 +13,11 @@ struct _cairo_surface;
 
 namespace Lx {
 
+// How much larger than its nominal size text is drawn for the desktop's text
+// scale: GTK's gtk-xft-dpi (1024 times the dots per inch, 96 being 1:1;
+// zero or less: unset), kept between 1 and 3.
+double TextScaleForXftDpi(int xftDpi);
+
 class CGtkCanvas : public CCanvas {
  public:
   CGtkCanvas(_cairo* cr, Size size);
@@ -52,6 +57,7 @@ class CGtkCanvas : public CCanvas {
 
   _cairo* cr_;
   Size size_;
+  double textScale_ = 1.0;  // the desktop's text scale, read when made
   std::vector<_cairo_surface*> saves_;
 };
 

@@ -7,6 +7,7 @@
 // tree of both windows, Tab order, the actions, what is announced, the page
 // text, and a signature made with the keyboard alone, checked by pdfsig.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "base/shell.h"
 #include "base/temp_files.h"
 #include "lx/accessible.h"
+#include "lx/gtk/gtk_canvas.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
@@ -193,6 +195,30 @@ TEST_F(Accessibility, FitsASmallScreenAtScaleTwo) {
       ShellOutput("convert " + ShellQuote(shot) + " -format '%[pixel:p{" + std::to_string(x + 8) + "," +
                   std::to_string(y + h - 6) + "}]' info:");
   EXPECT_NE(pixel.find("(36,48,70)"), std::string::npos) << pixel << " at the foot of " << r.output;
+}
+
+// The desktop's larger text (gtk-xft-dpi) makes the toolkit's text larger.
+TEST(DesktopTextScale, EnlargesTheText) {
+  SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "needs DISPLAY (Xvfb)");
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkSettings* settings = gtk_settings_get_default();
+  gint before = 0;
+  g_object_get(settings, "gtk-xft-dpi", &before, nullptr);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
+  cairo_t* cr = cairo_create(surface);
+  auto width = [&] {
+    Lx::CGtkCanvas canvas(cr, {400, 100});
+    return canvas.MeasureText("Firmar el documento", "system", 12, false, false).width;
+  };
+  g_object_set(settings, "gtk-xft-dpi", 96 * 1024, nullptr);
+  const int32_t normal = width();
+  g_object_set(settings, "gtk-xft-dpi", 144 * 1024, nullptr);
+  const int32_t large = width();
+  g_object_set(settings, "gtk-xft-dpi", before, nullptr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_GT(normal, 0);
+  EXPECT_NEAR(large, normal * 1.5, normal * 0.1);
 }
 
 }  // namespace

@@ -278,3 +278,28 @@ TEST_F(MainWindowTest, F2AndControlShiftFSign) {
   }
   EXPECT_EQ(opened, (std::vector<std::string>(2, app_text::kCertificateDialogTitle)));
 }
+
+// An error is told by more than its colour: a mark beside the status line,
+// and the word for a screen reader; a document opened takes both away.
+TEST_F(MainWindowTest, AnErrorCarriesAMarkNotOnlyItsColour) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  auto& impl = Lx::FakeWindowImpl::Of(window);
+  auto marks = [&] {
+    size_t n = 0;
+    for (const auto& op : impl.Paint().OfKind(Lx::OpKind::FillEllipse))
+      n += op.color == DefaultPalette()[kPalErrorText];
+    return n;
+  };
+  EXPECT_EQ(marks(), 0u);
+  window.SetStatus("No se pudo abrir x.pdf: no existe.", true);
+  EXPECT_EQ(marks(), 1u);
+  EXPECT_GT(window.StatusLabel()->GetRect().x, 30) << "the text stands clear of the mark";
+  EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).description, "Error");
+  EXPECT_EQ(impl.announcements.back(), "Error: No se pudo abrir x.pdf: no existe.");
+  window.LoadDocument(Path("dos.pdf"));
+  EXPECT_EQ(marks(), 0u);
+  EXPECT_EQ(window.StatusLabel()->GetRect().x, 14);
+  EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).description, "");
+}

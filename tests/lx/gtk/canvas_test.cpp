@@ -143,3 +143,12 @@ TEST_F(CanvasTest, TextInkStartsAtTheGivenTopAndDefaultFamilyIsSans) {
 
 }  // namespace
 }  // namespace Lx
+
+// The desktop's text scale enlarges the toolkit's text (never shrinks it).
+TEST(TextScale, FollowsTheDesktopsXftDpi) {
+  EXPECT_DOUBLE_EQ(Lx::TextScaleForXftDpi(96 * 1024), 1.0);
+  EXPECT_DOUBLE_EQ(Lx::TextScaleForXftDpi(144 * 1024), 1.5);
+  EXPECT_DOUBLE_EQ(Lx::TextScaleForXftDpi(-1), 1.0);
+  EXPECT_DOUBLE_EQ(Lx::TextScaleForXftDpi(72 * 1024), 1.0);
+  EXPECT_DOUBLE_EQ(Lx::TextScaleForXftDpi(1000 * 1024), 3.0);
+}
