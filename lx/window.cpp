@@ -30,7 +30,7 @@ CWindow::~CWindow() {
 }
 
 void CWindow::Invalidate() {
-  if (impl_) impl_->InvalidateRect(nullptr);
+  if (impl_ && !layingOut_) impl_->InvalidateRect(nullptr);
 }
 
 bool CWindow::Create() {

@@ -200,6 +200,7 @@ class CWindow : public CControl {
   CControl* popup_ = nullptr;
   CControl* defaultButton_ = nullptr;
   Point scroll_;
+  bool layingOut_ = false;  // in SizeChanged: repaint once, at its end
 };
 
 }  // namespace Lx

@@ -298,9 +298,13 @@ std::string CWindow::TooltipAt(Point p) const {
 
 void CWindow::SizeChanged(Size size) {
   rect_ = {0, 0, size.width, size.height};
+  // One repaint once the new layout is complete: none of the controls'
+  // own on the way shows a half-moved window.
+  layingOut_ = true;
   OnSize(size);
   ScrollTo(scroll_);  // clamped to the new size
   if (focus_) ScrollIntoView(focus_);
+  layingOut_ = false;
   Invalidate();
 }
 

@@ -23,6 +23,7 @@
 
 #include "base/shell.h"
 #include "base/temp_files.h"
+#include "pdf/view/pdf_view.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
@@ -513,19 +514,27 @@ TEST_F(MainWindowDisplay, ClickRightAfterTheChooserIsNotLost) {
 }
 
 // With GDK_SCALE=2 the page is rendered at twice the pixels (sharp, not
-// blown up) for the same logical layout.
+// blown up) of its logical width; the window, which fits the screen, may
+// be smaller in logical pixels than at scale 1.
 TEST_F(MainWindowDisplay, PagesRenderAtTheWindowScale) {
-  int widths[2] = {0, 0};
   for (int scale = 1; scale <= 2; ++scale) {
     setenv("GDK_SCALE", std::to_string(scale).c_str(), 1);
     SelloraProcess app(work_, {TwelvePages()});
     unsetenv("GDK_SCALE");
     ASSERT_FALSE(app.Window().empty());
     ASSERT_EQ(app.WaitPainted(0), 1);
-    widths[scale - 1] = app.PaintedWidths().back();
+    const int width = app.PaintedWidths().back();
+    const std::string geometry = Output("xdotool getwindowgeometry --shell " + app.Window());
+    std::smatch w, h;
+    ASSERT_TRUE(std::regex_search(geometry, w, std::regex("WIDTH=([0-9]+)"))) << geometry;
+    ASSERT_TRUE(std::regex_search(geometry, h, std::regex("HEIGHT=([0-9]+)"))) << geometry;
+    const int logicalWidth = std::stoi(w[1]) / scale, logicalHeight = std::stoi(h[1]) / scale;
+    // The view as the main window lays it out: 14 pixels in, below the toolbar.
+    const int expected =
+        Lx::CPdfView::RenderWidthFor({14, 100, logicalWidth - 28, logicalHeight - 136}, scale);
+    EXPECT_NEAR(width, expected, 16) << "scale " << scale;  // render widths snap to 16 pixels
+    EXPECT_GT(width, (logicalWidth - 80) * scale) << "scale " << scale;
   }
-  EXPECT_GT(widths[0], 0);
-  EXPECT_NEAR(widths[1], 2 * widths[0], 16);  // render widths snap to 16 pixels
 }
 
 }  // namespace
