@@ -7,6 +7,7 @@
 #include "pdf/verify/later_changes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
@@ -325,12 +326,18 @@ class Comparison {
   void Annotations(const PdfValue* a, const PdfValue* b, int page) {
     const std::vector<Item> before = Items(a_, a), after = Items(b_, b);
     std::vector<bool> matched(after.size(), false);
+    // Annotations by object, so that long lists match in linear time.
+    std::map<int64_t, std::vector<size_t>> byObject;
+    for (size_t k = after.size(); k-- > 0;)
+      if (after[k].object != 0) byObject[after[k].object].push_back(k);
     for (size_t i = 0; i < before.size(); ++i) {
       const Item& old = before[i];
       size_t j = after.size();
-      for (size_t k = 0; k < after.size() && j == after.size(); ++k) {
-        if (matched[k]) continue;
-        if (old.object != 0 ? after[k].object == old.object : (after[k].object == 0 && k == i)) j = k;
+      if (old.object == 0) {
+        if (i < after.size() && after[i].object == 0 && !matched[i]) j = i;
+      } else if (auto found = byObject.find(old.object); found != byObject.end() && !found->second.empty()) {
+        j = found->second.back();
+        found->second.pop_back();
       }
       if (j == after.size()) {
         Note(ChangeKind::AnnotationRemoved);
@@ -444,13 +451,25 @@ class Comparison {
   // Fields matched by object, else by full name; what was not in the signed
   // revision is added, what is gone was removed.
   void MatchFields() {
-    std::vector<bool> used(b_.form.fields.size(), false);
+    const std::vector<Field>& now = b_.form.fields;
+    std::vector<bool> used(now.size(), false);
+    std::map<int64_t, std::vector<size_t>> byObject;
+    std::map<std::string, std::vector<size_t>> byName;
+    for (size_t k = now.size(); k-- > 0;) {
+      if (now[k].object != 0) byObject[now[k].object].push_back(k);
+      byName[now[k].name].push_back(k);
+    }
+    // The first unused of a list (the lists hold indices in reverse order).
+    auto take = [&used](auto& lists, const auto& key) -> size_t {
+      const auto found = lists.find(key);
+      if (found == lists.end()) return SIZE_MAX;
+      while (!found->second.empty() && used[found->second.back()]) found->second.pop_back();
+      return found->second.empty() ? SIZE_MAX : found->second.back();
+    };
     for (const Field& old : a_.form.fields) {
-      size_t match = b_.form.fields.size();
-      for (size_t k = 0; k < b_.form.fields.size() && match == b_.form.fields.size(); ++k)
-        if (!used[k] && old.object != 0 && b_.form.fields[k].object == old.object) match = k;
-      for (size_t k = 0; k < b_.form.fields.size() && match == b_.form.fields.size(); ++k)
-        if (!used[k] && b_.form.fields[k].name == old.name) match = k;
+      size_t match = old.object != 0 ? take(byObject, old.object) : SIZE_MAX;
+      if (match == SIZE_MAX) match = take(byName, old.name);
+      if (match == SIZE_MAX) match = now.size();
       if (match == b_.form.fields.size()) {
         Note(ChangeKind::FieldRemoved);
         continue;
