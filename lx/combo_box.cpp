@@ -160,7 +160,7 @@ void CComboBox::PaintBox(CCanvas& canvas) {
   canvas.FillRoundRect(r, fill, kRadius);
   canvas.DrawRoundRect(r, IsFocused() || open_ ? kActiveBorder : kBorder, kRadius, IsFocused() ? 2 : 1);
 
-  const std::string* text = selected_ >= 0 ? &items_[selected_] : nullptr;
+  const std::string* text = selected_ >= 0 ? &items_[static_cast<size_t>(selected_)] : nullptr;
   const bool showPlaceholder = text == nullptr || text->empty();
   canvas.Save();
   canvas.ClipRect({r.x + 2, r.y + 2, std::max(r.width - 22, 8), std::max(r.height - 4, 8)});
@@ -190,8 +190,8 @@ void CComboBox::PaintList(CCanvas& canvas) {
       canvas.FillRect(row, kSelectedItem);
     canvas.Save();
     canvas.ClipRect({row.x, row.y, row.width, std::max(h - 2, 8)});
-    canvas.DrawText(items_[item], {row.x + 8, row.y + (h - (fontSize + 1)) / 2 - 2}, kBlack, kFont, fontSize,
-                    false, false);
+    canvas.DrawText(items_[static_cast<size_t>(item)], {row.x + 8, row.y + (h - (fontSize + 1)) / 2 - 2},
+                    kBlack, kFont, fontSize, false, false);
     canvas.Restore();
     if (i > 0) canvas.DrawLine({row.x, row.y}, {row.x + row.width, row.y}, kRowLine, 1);
   }

@@ -109,7 +109,8 @@ int32_t CEdit::PositionAt(int32_t x) const {
   if (!valid) return std::clamp(local / kFallbackCharWidth, 0, model_.Length());
   int32_t best = 0;
   for (size_t k = 1; k < offsets_.size(); ++k) {
-    if (std::abs(offsets_[k] - local) < std::abs(offsets_[best] - local)) best = static_cast<int32_t>(k);
+    if (std::abs(offsets_[k] - local) < std::abs(offsets_[static_cast<size_t>(best)] - local))
+      best = static_cast<int32_t>(k);
   }
   return best;
 }

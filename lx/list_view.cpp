@@ -487,7 +487,7 @@ void CListView::PaintRow(CCanvas& canvas, int32_t index, const Rect& r) {
     return;
   }
   if (rowPainter_) {
-    rowPainter_(canvas, rows_[index], r, index, selected, hovered);
+    rowPainter_(canvas, rows_[static_cast<size_t>(index)], r, index, selected, hovered);
     return;
   }
   Color fill = colors_.background;
@@ -502,7 +502,7 @@ void CListView::PaintRow(CCanvas& canvas, int32_t index, const Rect& r) {
 }
 
 void CListView::PaintTableRow(CCanvas& canvas, int32_t index, const Rect& r, bool selected) {
-  const ListRow& row = rows_[index];
+  const ListRow& row = rows_[static_cast<size_t>(index)];
   const Color text = selected ? colors_.selectedText : kBlack;
   const int32_t textY = r.y + (r.height - kTextHeight) / 2;
   if (mode_ == ListViewMode::Plain || columns_.empty()) {
@@ -544,7 +544,7 @@ void CListView::PaintCard(CCanvas& canvas, int32_t index, const Rect& r, bool se
 
   const int32_t size = std::max(std::min(c.height - 2 * card_.insetY, card_.avatarMax), kAvatarMinSize);
   const Rect avatar{c.x + card_.avatarLeft, c.y + (c.height - size) / 2, size, size};
-  const ListRow& row = rows_[index];
+  const ListRow& row = rows_[static_cast<size_t>(index)];
   canvas.FillEllipse(avatar, row.dimmed ? cardColors_.label
                                         : kAvatarColors[static_cast<size_t>(index) % kAvatarColors.size()]);
   if (const std::string initials = CardInitials(row.text); !initials.empty()) {

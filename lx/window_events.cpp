@@ -157,16 +157,13 @@ void CWindow::MoveFocus(CControl* to) {
 bool CWindow::TraverseFocus(bool backwards) {
   const std::vector<CControl*> candidates = FocusChain();
   if (candidates.empty()) return false;
-  const int32_t n = static_cast<int32_t>(candidates.size());
-  int32_t at = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    if (candidates[i] == focus_) at = i;
-  }
-  int32_t next;
-  if (at < 0) {
+  const size_t n = candidates.size();
+  const auto at = std::find(candidates.begin(), candidates.end(), focus_);
+  size_t next;
+  if (at == candidates.end()) {
     next = backwards ? n - 1 : 0;
   } else {
-    next = (at + (backwards ? n - 1 : 1)) % n;
+    next = (static_cast<size_t>(at - candidates.begin()) + (backwards ? n - 1 : 1)) % n;
   }
   if (candidates[next] != focus_) MoveFocus(candidates[next]);
   return true;

@@ -72,7 +72,7 @@ void CGtkCanvas::FillRect(const Rect& r, Color c) {
 void CGtkCanvas::DrawRect(const Rect& r, Color c, float lw) {
   SetColor(c);
   cairo_set_line_width(cr_, lw);
-  cairo_rectangle(cr_, r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw);
+  cairo_rectangle(cr_, r.x + lw / 2.0, r.y + lw / 2.0, D(r.width) - lw, D(r.height) - lw);
   cairo_stroke(cr_);
 }
 
@@ -97,7 +97,7 @@ void CGtkCanvas::DrawRoundRect(const Rect& r, Color c, float radius, float lw) {
   const double rad = std::min(std::min(D(r.width), D(r.height)) * 0.5, double{radius});
   SetColor(c);
   cairo_set_line_width(cr_, lw);
-  RoundRectPath(r.x + lw / 2.0, r.y + lw / 2.0, r.width - lw, r.height - lw, rad);
+  RoundRectPath(r.x + lw / 2.0, r.y + lw / 2.0, D(r.width) - lw, D(r.height) - lw, rad);
   cairo_stroke(cr_);
 }
 
@@ -216,7 +216,8 @@ bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t hei
   buffer.resize(std::max(buffer.size(), rowWords * static_cast<size_t>(partHeight)));
   for (int32_t y = 0; y < partHeight; ++y) {
     uint32_t* row = buffer.data() + static_cast<size_t>(y) * rowWords;
-    const uint8_t* src = pixels + (static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + x0) * 4;
+    const uint8_t* src =
+        pixels + (static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 4;
     for (int32_t x = 0; x < partWidth; ++x, src += 4) {
       const uint32_t a = src[3];
       row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
