@@ -74,6 +74,7 @@ bool CDlgFirmas::OnCreate() {
   close_ = CreateButton(app_text::kCloseButton, {w - 116, h - 48, 100, 32});
   close_->SetStyle(style);
   close_->OnClick(this, &CDlgFirmas::OnCerrar);
+  SetDefaultButton(close_);
   Choose(FirstWithLaterChanges(report_));
   SetFocus(list_);
   return true;

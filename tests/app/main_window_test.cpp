@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "app/signature_bar.h"
 #include "app/texts.h"
 #include "lx/app.h"
 #include "lx/button.h"
@@ -302,4 +303,33 @@ TEST_F(MainWindowTest, AnErrorCarriesAMarkNotOnlyItsColour) {
   EXPECT_EQ(marks(), 0u);
   EXPECT_EQ(window.StatusLabel()->GetRect().x, 14);
   EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).description, "");
+}
+
+// The signatures bar is a button to the keyboard and to a screen reader:
+// Tab reaches it, Enter or Space opens the list, its text is its name.
+TEST_F(MainWindowTest, TheSignaturesBarTakesTheFocusAndOpensWithEnter) {
+  Lx::CWindow window;
+  ASSERT_TRUE(window.Create());
+  auto* bar = window.AddControl(std::make_unique<CSignatureBar>());
+  bar->SetRect({0, 90, 600, CSignatureBar::kHeight});
+  struct Listener {
+    int opened = 0;
+    void Open() { ++opened; }
+  } listener;
+  bar->OnClick(&listener, &Listener::Open);
+  bar->SetState({BarLevel::Warning, "Firmado por Ana; su certificado no es de confianza"});
+  auto& impl = Lx::FakeWindowImpl::Of(window);
+  impl.PressKey(Lx::Key::Tab);
+  ASSERT_EQ(window.Focus(), bar);
+  impl.PressKey(Lx::Key::Enter);
+  impl.TypeText(" ");
+  EXPECT_EQ(listener.opened, 2);
+  const Lx::AccessibleInfo info = window.DescribeChild(*bar);
+  EXPECT_EQ(info.role, Lx::AccessibleRole::PushButton);
+  EXPECT_EQ(info.name, "Firmado por Ana; su certificado no es de confianza");
+  EXPECT_EQ(info.description, app_text::kSeeSignatures);
+  EXPECT_TRUE(bar->DoAccessibleAction(Lx::AccessibleAction::Press));
+  EXPECT_EQ(listener.opened, 3);
+  bar->SetState({});
+  EXPECT_FALSE(bar->IsFocusable()) << "hidden without signatures";
 }
