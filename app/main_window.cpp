@@ -163,6 +163,12 @@ void CMainWindow::CreatePageControls() {
   previousButton_->OnClick(this, &CMainWindow::OnPreviousPage);
   pageBox_ = CreateEdit("0 / 0", {w - kPageBoxFromRight, 54, 90, 28});
   pageBox_->OnEnter(this, &CMainWindow::OnPageBoxEnter);
+  // The page being typed is rendered ahead, so Enter finds it ready.
+  pageBox_->OnChange([this](const std::string& text) {
+    const std::optional<int64_t> number = LeadingInteger(text);
+    if (view_ != nullptr && number && *number >= 1 && *number <= pageCount_ && *number - 1 != currentPage_)
+      view_->PrefetchPage(static_cast<int32_t>(*number - 1));
+  });
   nextButton_ = CreateStyledButton(">", {w - kNextButtonFromRight, 53, 44, 30}, false);
   nextButton_->OnClick(this, &CMainWindow::OnNextPage);
   lastButton_ = CreateStyledButton(">>", {w - kLastButtonFromRight, 53, 44, 30}, false);

@@ -576,6 +576,15 @@ void CPdfView::OnChar(Event& e) {
   e.handled = true;
 }
 
+void CPdfView::PrefetchPage(int32_t page) {
+  if (!document_ || page < 0 || page >= pageCount_) return;
+  const int32_t width = WantedRenderWidth();
+  for (const CachedImage& c : cache_) {
+    if (c.page == page && c.width == width) return;
+  }
+  document_->Prefetch(page, width);
+}
+
 bool CPdfView::GoToPage(int32_t page) {
   if (!document_ || page < 0 || page >= pageCount_) return false;
   if (page == currentPage_) return true;

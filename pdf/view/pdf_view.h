@@ -48,6 +48,9 @@ class CPdfView : public CControl {
                     const std::string& error);
   // Ignores pages outside 0 ... PageCount() - 1; redraws and notifies on a change.
   bool GoToPage(int32_t page);
+  // A hint that `page` is likely to be shown next (the user is typing its
+  // number): the document renders it ahead at the present width.
+  void PrefetchPage(int32_t page);
 
   // `percent` counts in Percent mode only (clamped to 25 ... 400). The point
   // at the view's centre stays in place.

@@ -507,6 +507,18 @@ TEST_F(ViewFixture, CacheServesReturnsAndNeighboursArePrefetched) {
   EXPECT_EQ(doc->renders.size(), renders + 1);
 }
 
+// A page whose number is being typed is rendered ahead at the width it
+// will be shown at; one at hand, or outside the document, is not asked for.
+TEST_F(ViewFixture, APageAboutToBeShownIsRenderedAhead) {
+  Open(12);
+  Paint();
+  doc->prefetches.clear();
+  view.PrefetchPage(9);
+  view.PrefetchPage(0);   // shown and cached
+  view.PrefetchPage(12);  // no such page
+  EXPECT_EQ(doc->prefetches, (std::vector<std::pair<int32_t, int32_t>>{{9, 256}}));
+}
+
 // A document rendering in the background is not waited for while an image
 // of the page at another width can stand in: the view draws it scaled,
 // asks its owner to poll, and shows the sharp page once it is ready.
