@@ -24,8 +24,13 @@ bool Fail(std::string& error, const std::string& text) {
 
 bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue, TimeStampToken& token,
                       std::string& error) {
+  return RequestTimeStampForDigest(settings, Sha256(signatureValue), token, error);
+}
+
+bool RequestTimeStampForDigest(const TsaSettings& settings, const Bytes& imprint, TimeStampToken& token,
+                               std::string& error) {
   token = TimeStampToken{};
-  const Bytes imprint = Sha256(signatureValue);
+  if (imprint.size() != 32) return Fail(error, tsp_text::kMalformed);
   const Bytes nonce = RandomNonce();
   if (nonce.empty()) return Fail(error, tsp_text::kNoRandom);
   HttpRequest request;

@@ -26,6 +26,11 @@ inline constexpr size_t kMaxTsaAnswerSize = 64 * 1024;
 bool RequestTimeStamp(const TsaSettings& settings, const Bytes& signatureValue, TimeStampToken& token,
                       std::string& error);
 
+// The same for a SHA-256 digest made by the caller (32 bytes): a document
+// time-stamp stamps the digest of its byte range.
+bool RequestTimeStampForDigest(const TsaSettings& settings, const Bytes& imprint, TimeStampToken& token,
+                               std::string& error);
+
 // RequestTimeStamp in the shape of the signing engine's time-stamp callback:
 // the token's DER in `token`, and in `text` the note "sello de tiempo de
 // <TSA>: dd/mm/aaaa hh:mm:ss UTC." on success or the error.

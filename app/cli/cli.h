@@ -14,7 +14,10 @@
 #include "base/bytes.h"
 #include "base/version.h"
 #include "certs/dispatch.h"
+#include "base/wipe.h"
 #include "crypto/x509.h"
+#include "pdf/ltv/extend.h"
+#include "tsp/tsa_client.h"
 
 inline constexpr const char* kCliVersion = SELLORA_VERSION;
 
@@ -97,6 +100,22 @@ bool ReadSecretOption(const CliOptionValues& values, std::string_view fromOption
 bool SecretFromTerminalAllowed(const CliOptionValues& values, std::string_view fromOption,
                                std::string_view what, CliIo& io, std::string& problem);
 
+// The time-stamp server of --tsa and its credentials, read once for the run;
+// the password is wiped when the run ends.
+struct TsaChoice {
+  bool wanted = false;
+  TsaSettings settings;
+  // The PAdES level: B-T with --tsa alone, B-B without; B-LT and B-LTA add
+  // validation data (and a document time-stamp) after the signature.
+  SignatureLevel level = SignatureLevel::BB;
+  ~TsaChoice() { Wipe(settings.password); }
+};
+
+// Usage problems of the --tsa options (and --nivel); empty when they fit together.
+std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io);
+// Fills `choice` from --tsa, --tsa-usuario and --tsa-contrasena-desde.
+bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, std::string& error);
+
 // --- Signers for "firmar" ---------------------------------------------------
 
 // One way to sign: prepared once per run, then asked once per input.
@@ -141,6 +160,8 @@ const CliOptions& FirmarOptions();
 int RunVerificar(const CliArgs& args, CliIo& io);
 const CliOptions& VerificarOptions();
 int RunCampos(const CliArgs& args, CliIo& io);
+int RunAmpliar(const CliArgs& args, CliIo& io);
+const CliOptions& AmpliarCommandOptions();
 std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);
 // The certificate of a token or of the browser's store named by its
 // identifier (--certificado token:... / nss:...).

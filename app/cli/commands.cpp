@@ -31,6 +31,7 @@ const CliOptions& VerificarOptions() {
       {"--json", "", cli_text::kJsonHelp},
       {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
       {"--version-firmada", "N SALIDA.pdf", cli_text::kSignedVersionHelp},
+      {"--en-linea", "", cli_text::kOnlineHelp},
   };
   return options;
 }
@@ -84,6 +85,16 @@ const std::vector<CliCommand>& CliCommands() {
         {kExitFailed, cli_text::kExitFieldsUnreadable},
         {kExitUsage, cli_text::kExitUsage}},
        cli_text::kCamposJsonKeys},
+      {"ampliar",
+       cli_text::kAmpliarSummary,
+       cli_text::kAmpliarSynopsis,
+       AmpliarCommandOptions(),
+       cli_text::kAmpliarExample,
+       RunAmpliar,
+       {{kExitSigned, cli_text::kExitExtendedAll},
+        {kExitFailed, cli_text::kExitExtendFailed},
+        {kExitUsage, cli_text::kExitUsage}},
+       {}},
   };
   return commands;
 }

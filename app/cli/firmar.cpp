@@ -15,6 +15,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/texts.h"
 #include "app/sign_defaults.h"
+#include "app/sign_level.h"
 #include "base/files.h"
 #include "base/wipe.h"
 #include "net/http_client.h"
@@ -134,35 +135,7 @@ bool ChooseSigner(const CliOptionValues& values, const CliSignerKind*& chosen, s
   return true;
 }
 
-// The time-stamp server of --tsa and its credentials, read once for the run;
-// the password is wiped when the run ends.
-struct TsaChoice {
-  bool wanted = false;
-  TsaSettings settings;
-  ~TsaChoice() { Wipe(settings.password); }
-};
-
 bool HasValue(const CliOptionValues& values, const char* name) { return values.count(name) != 0; }
-
-// Usage problems of the --tsa options; empty when they fit together.
-std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
-  if (!HasValue(values, "--tsa")) {
-    if (HasValue(values, "--tsa-usuario")) return cli_text::kTsaUserOnlyWithTsa;
-    if (HasValue(values, "--tsa-contrasena-desde")) return cli_text::kTsaPasswordOnlyWithTsa;
-    return {};
-  }
-  if (HttpUrlOrigin(values.at("--tsa")).empty()) return cli_text::kTsaNotUrl;
-  if (UrlHasUserInfo(values.at("--tsa"))) return cli_text::kTsaUserInUrl;
-  if (HasValue(values, "--tsa-contrasena-desde") && !HasValue(values, "--tsa-usuario")) {
-    return cli_text::kTsaPasswordNeedsUser;
-  }
-  std::string problem;
-  if (HasValue(values, "--tsa-usuario") &&
-      !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde", cli_text::kTsaSecret, io, problem)) {
-    return problem;
-  }
-  return {};
-}
 
 // At most one secret comes from standard input.
 bool OneSecretFromStdin(const CliOptionValues& values) {
@@ -186,17 +159,6 @@ bool ReadDocumentPassword(const CliOptionValues& values, CliIo& io, DocumentPass
                           std::string& error) {
   if (!HasValue(values, "--contrasena-documento-desde")) return true;
   return ReadSecretOption(values, "--contrasena-documento-desde", "", io, password.text, error);
-}
-
-bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, std::string& error) {
-  if (!HasValue(values, "--tsa")) return true;
-  choice.wanted = true;
-  choice.settings.url = values.at("--tsa");
-  const auto user = values.find("--tsa-usuario");
-  if (user == values.end()) return true;
-  choice.settings.user = user->second;
-  return ReadSecretOption(values, "--tsa-contrasena-desde", cli_text::TsaPasswordPrompt(user->second), io,
-                          choice.settings.password, error);
 }
 
 // --campo may repeat, so it is taken out of the line before the other
@@ -318,7 +280,8 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
   if (!fields.empty()) request.formObjects = FillFormCallback(fields);
   request.placement = placement;
   request.documentPassword = password.text;
-  const SignResult result = SignPdf(request);
+  request.level = tsa.level;
+  const SignResult result = SignPdfAtLevel(request, tsa.settings);
   Wipe(request.documentPassword);
   if (!result.isWritten) {
     report.err = FailedStatusText(result) + "\n";
@@ -410,6 +373,48 @@ bool SignAll(const std::vector<std::string>& inputs, const CliOptionValues& valu
 
 }  // namespace
 
+// Usage problems of the --tsa options; empty when they fit together.
+std::string TsaUsageProblem(const CliOptionValues& values, CliIo& io) {
+  if (auto level = values.find("--nivel"); level != values.end()) {
+    SignatureLevel parsed;
+    if (!ParseSignatureLevel(level->second, parsed)) return cli_text::kBadLevel;
+    if (parsed != SignatureLevel::BB && !HasValue(values, "--tsa")) return cli_text::kLevelNeedsTsa;
+  }
+  if (!HasValue(values, "--tsa")) {
+    if (HasValue(values, "--tsa-usuario")) return cli_text::kTsaUserOnlyWithTsa;
+    if (HasValue(values, "--tsa-contrasena-desde")) return cli_text::kTsaPasswordOnlyWithTsa;
+    return {};
+  }
+  if (HttpUrlOrigin(values.at("--tsa")).empty()) return cli_text::kTsaNotUrl;
+  if (UrlHasUserInfo(values.at("--tsa"))) return cli_text::kTsaUserInUrl;
+  if (auto level = values.find("--nivel"); level != values.end() && level->second == "b-b") {
+    return cli_text::kLevelBbWithTsa;
+  }
+  if (HasValue(values, "--tsa-contrasena-desde") && !HasValue(values, "--tsa-usuario")) {
+    return cli_text::kTsaPasswordNeedsUser;
+  }
+  std::string problem;
+  if (HasValue(values, "--tsa-usuario") &&
+      !SecretFromTerminalAllowed(values, "--tsa-contrasena-desde", cli_text::kTsaSecret, io, problem)) {
+    return problem;
+  }
+  return {};
+}
+
+bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, std::string& error) {
+  if (!HasValue(values, "--tsa")) return true;
+  choice.wanted = true;
+  choice.settings.url = values.at("--tsa");
+  choice.level = SignatureLevel::BT;
+  if (auto level = values.find("--nivel"); level != values.end())
+    ParseSignatureLevel(level->second, choice.level);
+  const auto user = values.find("--tsa-usuario");
+  if (user == values.end()) return true;
+  choice.settings.user = user->second;
+  return ReadSecretOption(values, "--tsa-contrasena-desde", cli_text::TsaPasswordPrompt(user->second), io,
+                          choice.settings.password, error);
+}
+
 const CliOptions& FirmarOptions() {
   static const CliOptions options = {
       {"--sello", "MODO", cli_text::kStampHelp},
@@ -422,6 +427,7 @@ const CliOptions& FirmarOptions() {
       {"--tsa-usuario", "USUARIO", cli_text::kTsaUserHelp},
       {"--tsa-contrasena-desde", "FICHERO", cli_text::kTsaPasswordHelp},
       {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
+      {"--nivel", "NIVEL", cli_text::kLevelHelp},
       {"--paralelo", "N", cli_text::kParallelHelp},
       {"--campo", "NOMBRE=VALOR", cli_text::kFieldHelp},
       {"--campos-desde", "FICHERO", cli_text::kFieldsFromHelp},

@@ -73,6 +73,27 @@ inline constexpr const char* kVerificarSynopsis =
 inline constexpr const char* kVerificarExample =
     "sellora-cli verificar contrato_firmao.pdf\n"
     "sellora-cli verificar --confianza ac-raiz.pem --json acta.pdf anexo.pdf";
+inline constexpr const char* kExitExtendedAll = "todos los documentos quedaron ampliados";
+inline constexpr const char* kExitExtendFailed =
+    "alguno no se pudo ampliar (no tiene firmas, o un servicio de revocación o de sello de tiempo falló)";
+inline constexpr const char* kAmpliarSummary =
+    "añade a las firmas de un PDF los datos para validarlas a largo plazo\n"
+    "(B-LT) y un sello de tiempo del documento (B-LTA), en una copia _ampliado.pdf";
+inline constexpr const char* kAmpliarSynopsis =
+    "sellora-cli ampliar --nivel b-lt|b-lta [--tsa URL] [--salida FICHERO] DOCUMENTO.pdf ...\n";
+inline constexpr const char* kAmpliarExample =
+    "sellora-cli ampliar --nivel b-lt contrato_firmao.pdf\n"
+    "sellora-cli ampliar --nivel b-lta --tsa https://tsa.example/tsr contrato_firmao_ampliado.pdf";
+inline constexpr const char* kExtendLevelHelp =
+    "b-lt: los certificados y las respuestas de revocación (OCSP o CRL) de cada firma;\n"
+    "b-lta: además un sello de tiempo del documento (necesita --tsa); sobre un documento\n"
+    "B-LTA añade uno nuevo que renueva los anteriores";
+inline constexpr const char* kExtendTsaHelp = "servidor de sellos de tiempo RFC 3161 para b-lta";
+inline constexpr const char* kExtendOutputHelp =
+    "nombre de la copia (con una sola entrada); por defecto DOCUMENTO_ampliado.pdf";
+inline std::string Extended(std::string_view path, std::string_view size) {
+  return Concat({"Ampliado: ", path, "  (", size, " bytes)"});
+}
 inline constexpr const char* kLectoresSummary =
     "lista los lectores de tarjetas y marca el que se usa por defecto\n"
     "(con contacto, sin contacto o desconocido; hace falta el servicio pcscd en marcha)";
@@ -124,7 +145,7 @@ inline const std::vector<HelpKey> kVerificarJsonKeys = {
     {"firmas[].subfiltro", "el /SubFilter (el tipo de firma)"},
     {"firmas[].sello_de_tiempo_del_documento", "true para un sello de tiempo del documento"},
     {"firmas[].veredicto",
-     "valida, valida_con_cambios_visibles, no_confiable, alterada, rota o no_verificable"},
+     "valida, valida_con_cambios_visibles, no_confiable, alterada, rota, no_verificable o revocada"},
     {"firmas[].veredicto_texto", "el veredicto en palabras"},
     {"firmas[].motivo", "la explicación del veredicto"},
     {"firmas[].cambios_visibles", "los cambios permitidos posteriores que se ven en una página:"},
@@ -172,7 +193,16 @@ inline const std::vector<HelpKey> kVerificarJsonKeys = {
     {"firmas[].certificado.de_confianza", "su cadena llega a un certificado de confianza"},
     {"firmas[].certificado.problema", "qué falla, si algo falla"},
     {"firmas[].certificado.cadena", "los nombres de la cadena, el firmante primero"},
-    {"firmas[].certificado.revocacion", "si se comprobó la revocación"},
+    {"firmas[].certificado.revocacion", "«no comprobada», «no revocado» o «revocado»"},
+    {"firmas[].certificado.revocacion_datos", "de dónde sale la revocación:"},
+    {"firmas[].certificado.revocacion_datos.fuente", "«OCSP», «CRL» o vacío"},
+    {"firmas[].certificado.revocacion_datos.emisor", "el servicio OCSP o la autoridad de la lista"},
+    {"firmas[].certificado.revocacion_datos.comprobado_utc",
+     "la hora de la respuesta (AAAA-MM-DDThh:mm:ssZ)"},
+    {"firmas[].certificado.revocacion_datos.revocado_utc", "cuándo se revocó; vacío si no lo está"},
+    {"firmas[].certificado.revocacion_datos.en_linea", "se preguntó en línea (--en-linea), no al documento"},
+    {"firmas[].certificado.revocacion_datos.problema", "por qué falló la comprobación en línea"},
+    {"firmas[].nivel", "el nivel PAdES: B-B, B-T, B-LT o B-LTA; vacío en un sello de tiempo del documento"},
     {"firmas[].docmdp", "la certificación del documento:"},
     {"firmas[].docmdp.nivel", "0 para una firma de aprobación; 1 a 3 para una certificación"},
     {"firmas[].docmdp.roto", "los cambios posteriores rompen la certificación"},
@@ -216,6 +246,10 @@ inline constexpr const char* kScriptsNotRun = "lleva programas (JavaScript) que 
 inline constexpr const char* kTrustHelp =
     "certificados de confianza además de los del sistema y de "
     "~/.config/sellora/confianza (PEM o DER; un fichero o una carpeta; repetible)";
+inline constexpr const char* kOnlineHelp =
+    "si el documento no guarda la revocación de un certificado, pregunta al servicio OCSP\n"
+    "o a la lista de revocación (CRL) que el certificado indica; sin esta opción,\n"
+    "la verificación no se conecta a ningún servicio";
 inline constexpr const char* kJsonHelp =
     "un objeto JSON por documento y línea (sus claves se describen en «man sellora-cli»)";
 inline constexpr const char* kSignedVersionHelp =
@@ -272,6 +306,11 @@ inline constexpr const char* kOutputHelp =
     "fichero de salida, solo con una entrada (nunca se sobrescribe); "
     "defecto: ENTRADA_firmao.pdf al lado";
 inline constexpr const char* kTsaHelp = "sello de tiempo RFC 3161 de ese servidor (firma PAdES B-T)";
+inline constexpr const char* kLevelHelp =
+    "nivel PAdES: b-b (sin sello de tiempo, por defecto), b-t (con --tsa),\n"
+    "b-lt (además los certificados y las respuestas de revocación en el documento,\n"
+    "para validarla a largo plazo) o b-lta (además un sello de tiempo del documento);\n"
+    "b-t, b-lt y b-lta necesitan --tsa";
 inline constexpr const char* kTsaUserHelp = "usuario del servidor de sellos de tiempo (solo con https://)";
 inline constexpr const char* kTsaPasswordHelp =
     "su contraseña: primera línea de FICHERO, o - para la entrada estándar; sin esta opción "
@@ -358,6 +397,11 @@ inline constexpr const char* kTsaPasswordNeedsUser = "--tsa-contrasena-desde nec
 inline constexpr const char* kOneSecretFromStdin =
     "solo una contraseña puede leerse de la entrada estándar (-)";
 inline constexpr const char* kNoInput = "falta ENTRADA.pdf";
+inline constexpr const char* kBadLevel = "--nivel no es b-b, b-t, b-lt ni b-lta";
+inline constexpr const char* kLevelNeedsTsa = "--nivel b-t, b-lt y b-lta necesitan --tsa";
+inline constexpr const char* kLevelBbWithTsa = "--nivel b-b no vale con --tsa (que da b-t)";
+inline constexpr const char* kExtendLevel = "--nivel de ampliar es b-lt o b-lta";
+inline constexpr const char* kExtendNeedsLevel = "falta --nivel b-lt o b-lta";
 inline constexpr const char* kOutputOnlyWithOne = "--salida solo vale con una entrada";
 inline constexpr const char* kBadStamp = "--sello no es primera, última, todas, invisible ni páginas:LISTA";
 inline constexpr const char* kBadPosition =

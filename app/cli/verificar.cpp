@@ -24,6 +24,7 @@ struct VerificarLine {
   std::string passwordFrom;  // --contrasena-documento-desde, empty when not given
   int signedVersion = 0;     // --version-firmada N, 0 when not given
   std::string signedVersionOutput;
+  bool online = false;
 };
 
 bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
@@ -40,6 +41,8 @@ bool ParseLine(const CliArgs& args, VerificarLine& line, std::string& problem) {
       if (i + 1 >= args.size() || !line.passwordFrom.empty())
         return problem = cli_text::kDocumentPasswordValue, false;
       line.passwordFrom = args[++i];
+    } else if (arg == "--en-linea") {
+      line.online = true;
     } else if (arg == "--confianza") {
       if (i + 1 >= args.size()) return problem = cli_text::kNoTrustValue, false;
       line.trust.push_back(args[++i]);
@@ -134,7 +137,11 @@ int RunVerificar(const CliArgs& args, CliIo& io) {
   }
   bool allValid = true;
   for (const std::string& path : line.inputs) {
-    const FileReport report = VerifyPdfFile(path, store, now, password.text);
+    VerifyOptions options;
+    options.online = line.online;
+    options.password = password.text;
+    const FileReport report = VerifyPdfFile(path, store, now, options);
+    Wipe(options.password);
     if (line.signedVersion != 0) return WriteVersion(line, report, io);
     allValid = allValid && AllValid(report);
     if (line.json) {

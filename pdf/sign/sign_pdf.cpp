@@ -310,6 +310,16 @@ std::string SignatureDictionaryBody(const SignOptions& options, const std::strin
   return body;
 }
 
+std::string DocTimeStampDictionaryBody(uint64_t reservation, size_t& byteRangeAt, size_t& contentsAt) {
+  std::string body =
+      "<<\n/Type /DocTimeStamp\n/Filter /Adobe.PPKLite\n/SubFilter /ETSI.RFC3161\n/ByteRange [";
+  byteRangeAt = body.size();
+  body += "0000000000 0000000000 0000000000 0000000000]\n/Contents ";
+  contentsAt = body.size();
+  body += "<" + std::string(2 * reservation, '0') + ">\n>>";
+  return body;
+}
+
 std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
   return FormatPadded(a, 10) + " " + FormatPadded(b, 10) + " " + FormatPadded(c, 10) + " " +
          FormatPadded(d, 10);
@@ -428,7 +438,7 @@ bool Load(SignRun& run, const std::string& sourcePath) {
   if (run.source.crypt && !run.source.crypt->AllowsSigning())
     return run.Fail(sign_text::kSigningNotPermitted);
   // A certification that allows no change would be broken by any signature.
-  if (DocMdpPermission(run.source) == 1) {
+  if (DocMdpPermission(run.source) == 1 && !run.options.documentTimestamp) {
     return run.Fail(sign_text::kCertifiedNoChanges);
   }
   return true;
@@ -512,8 +522,10 @@ bool GateSigner(SignRun& run, uint64_t cmsLimit) {
 void AppendSignatureDictionary(SignRun& run) {
   size_t byteRangeAt = 0;
   size_t contentsAt = 0;
-  const std::string body =
-      SignatureDictionaryBody(run.options, PdfSigningDate(run.utc), run.reservation, byteRangeAt, contentsAt);
+  const std::string body = run.options.documentTimestamp
+                               ? DocTimeStampDictionaryBody(run.reservation, byteRangeAt, contentsAt)
+                               : SignatureDictionaryBody(run.options, PdfSigningDate(run.utc),
+                                                         run.reservation, byteRangeAt, contentsAt);
   std::vector<size_t> positions = {byteRangeAt, contentsAt};
   const uint64_t offset = AppendObject(run.writer, run.numbers.signature, body, 0, &positions);
   const uint64_t bodyStart = offset + ObjectHeader(run.numbers.signature).size();
@@ -585,6 +597,21 @@ bool CallTimestamper(SignRun& run, const Bytes& signature) {
   return true;
 }
 
+// A document time-stamp: the token over the byte range is the /Contents.
+bool CallDocumentTimestamper(SignRun& run) {
+  Bytes token;
+  if (!run.options.documentTimestamp(run.digest, token, run.timestampText) || token.empty()) {
+    return run.Fail(run.timestampText.empty() ? sign_text::kNoTimeStamp : run.timestampText);
+  }
+  std::string hex = HexEncode(token);
+  if (hex.size() > 2 * run.reservation) {
+    return run.Fail(sign_text::FinalCmsTooLarge(Decimal(token.size()), Decimal(run.reservation)));
+  }
+  hex.resize(2 * run.reservation, '0');
+  run.writer.text.replace(run.InUpdate(run.contentsOpen) + 1, hex.size(), hex);
+  return true;
+}
+
 bool EmbedCms(SignRun& run, const Bytes& signature) {
   const Bytes cms = BuildSignedData(run.cert.der, run.identity, run.signedAttributes, signature,
                                     run.unsignedAttributes, run.options.extraCertificates);
@@ -645,8 +672,12 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
   if (!AppendFields(run)) return false;
   if (std::max(run.numbers.signature, run.numbers.xrefStream) > kMaxObjectNumber)
     return run.Fail(reader_text::kTooManyObjects);
-  if (!GateSigner(run, cmsLimit)) return false;
-  if (!run.canSign) return run.Fail(sign_text::kNoValidCertificate);
+  if (run.options.documentTimestamp) {
+    run.reservation = kMinCmsReservation;  // a token with its chain, as tokens of public servers weigh
+  } else {
+    if (!GateSigner(run, cmsLimit)) return false;
+    if (!run.canSign) return run.Fail(sign_text::kNoValidCertificate);
+  }
   AppendSignatureDictionary(run);
   return true;
 }
@@ -683,7 +714,9 @@ SignResult SignPdf(const SignRequest& request) {
   }
   FixByteRange(run);
   Bytes signature;
-  if (!CallSigner(run, signature) || !CallTimestamper(run, signature) || !EmbedCms(run, signature)) {
+  if (run.options.documentTimestamp) {
+    if (!CallDocumentTimestamper(run)) return result;
+  } else if (!CallSigner(run, signature) || !CallTimestamper(run, signature) || !EmbedCms(run, signature)) {
     return result;
   }
   if (!WriteAndCheck(run, output, sourcePath, outputPath)) {

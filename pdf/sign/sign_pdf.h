@@ -31,6 +31,9 @@ using TimestampCallback = std::function<bool(const Bytes& signatureValue, Bytes&
 // written then.
 using FormObjectsCallback =
     std::function<bool(const SourcePdf& source, int64_t firstFree, FormObjects& objects, std::string& error)>;
+// Receives the SHA-256 of the byte range (32 bytes) and returns an RFC 3161
+// token over it, already checked, or false with a Spanish reason in `text`.
+using DocumentTimestampCallback = std::function<bool(const Bytes& digest, Bytes& token, std::string& text)>;
 
 // Signature options; empty texts take the defaults below.
 struct SignOptions {
@@ -52,6 +55,11 @@ struct SignOptions {
   // of PKCS#1 v1.5; the signer must then return such a signature. EC keys
   // always sign with ECDSA.
   bool rsaPss = false;
+  // When set, the update is a document time-stamp instead of a signature
+  // (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161, PAdES B-LTA): an
+  // invisible field whose /Contents is the token over the byte range. No
+  // certificate or signer is needed; the texts above are not written.
+  DocumentTimestampCallback documentTimestamp = nullptr;
 };
 
 inline constexpr const char* kDefaultSignLocation = "sellora.pe";
@@ -92,6 +100,11 @@ inline constexpr uint64_t kDefaultCmsLimit = 8192;
 
 // Everything one signature needs. A plain record: a new need is one more
 // field with a default, and callers name only what they set.
+// PAdES baseline levels (ETSI EN 319 142-1 6): B-B a signature, B-T with a
+// signature time-stamp, B-LT with the validation data in a DSS, B-LTA with a
+// document time-stamp over that.
+enum class SignatureLevel { BB, BT, BLT, BLTA };
+
 struct SignRequest {
   std::string sourcePath;
   // The names the copy may take, tried in order: the first that is free when
@@ -112,6 +125,9 @@ struct SignRequest {
   // When set, its objects go into the same update, before the signature's,
   // so that the signature covers them (a form filled before signing).
   FormObjectsCallback formObjects = nullptr;
+  // SignPdf writes B-B, or B-T when options.timestamp is set; B-LT and B-LTA
+  // are SignPdfAtLevel's (app/sign_level.h), which extends what SignPdf wrote.
+  SignatureLevel level = SignatureLevel::BB;
 };
 
 // Signs `request.sourcePath` into the first free output candidate;
@@ -134,6 +150,8 @@ std::string SignatureFieldName(const std::set<std::string>& existingNames);
 // placeholder's first digit and of the "<" that opens /Contents.
 std::string SignatureDictionaryBody(const SignOptions& options, const std::string& pdfDate,
                                     uint64_t reservation, size_t& byteRangeAt, size_t& contentsAt);
+// The document time-stamp's dictionary, with the same placeholders.
+std::string DocTimeStampDictionaryBody(uint64_t reservation, size_t& byteRangeAt, size_t& contentsAt);
 // The four numbers as "%010lu %010lu %010lu %010lu" (43 characters when each
 // fits ten digits).
 std::string FormatByteRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d);

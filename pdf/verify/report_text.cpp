@@ -142,6 +142,34 @@ std::string JObject(std::initializer_list<std::pair<const char*, std::string>> f
   return out + "}";
 }
 
+// "no comprobada", "no revocado" or "revocado".
+const char* RevocationKey(const SignatureReport& s) {
+  switch (s.revocation) {
+    case SignatureReport::Revocation::NotChecked: return verify_text::kNotChecked;
+    case SignatureReport::Revocation::Good: return verify_text::kRevocationKeyGood;
+    case SignatureReport::Revocation::Revoked: return verify_text::kRevocationKeyRevoked;
+  }
+  return "";
+}
+
+// "dd/mm/aaaa hh:mm" in UTC.
+std::string Minutes(int64_t seconds) { return FormatUtc(seconds).substr(0, 16); }
+
+std::string RevocationText(const SignatureReport& s) {
+  using namespace verify_text;
+  const std::string source = verify_text::RevocationSource(s.revocationFromCrl, s.revocationProducer);
+  switch (s.revocation) {
+    case SignatureReport::Revocation::NotChecked:
+      return s.revocationProblem.empty() ? std::string(kRevocationNotChecked)
+                                         : RevocationNotCheckedBecause(s.revocationProblem);
+    case SignatureReport::Revocation::Good: return RevocationGood(source, Minutes(s.revocationCheckedAt));
+    case SignatureReport::Revocation::Revoked:
+      return s.verdict == Verdict::Revoked ? RevocationBefore(Minutes(s.revokedAt), source)
+                                           : RevocationLater(Minutes(s.revokedAt), source);
+  }
+  return "";
+}
+
 std::string SignatureJson(const SignatureReport& s) {
   std::string o = "{";
   auto add = [&o](const char* key, const std::string& value) {
@@ -177,11 +205,22 @@ std::string SignatureJson(const SignatureReport& s) {
                        J(int64_t{s.revision}) + ", \"revisiones\": " + J(int64_t{s.revisions}) +
                        ", \"cambios_posteriores\": " + JList(s.laterChanges) +
                        ", \"cambios_permitidos\": " + J(s.laterChangesAllowed) + "}");
-  add("certificado", "{\"encontrado\": " + J(s.certificateFound) + ", \"valido_al_firmar\": " +
-                         J(s.validAtSigningTime) + ", \"valido_hoy\": " + J(s.validNow) +
-                         ", \"uso_de_clave\": " + J(s.keyUsageOk) + ", \"de_confianza\": " + J(s.trusted) +
-                         ", \"problema\": " + J(s.trustProblem) + ", \"cadena\": " + JList(s.chain) +
-                         ", \"revocacion\": " + J(std::string(verify_text::kNotChecked)) + "}");
+  add("certificado",
+      "{\"encontrado\": " + J(s.certificateFound) + ", \"valido_al_firmar\": " + J(s.validAtSigningTime) +
+          ", \"valido_hoy\": " + J(s.validNow) + ", \"uso_de_clave\": " + J(s.keyUsageOk) +
+          ", \"de_confianza\": " + J(s.trusted) + ", \"problema\": " + J(s.trustProblem) +
+          ", \"cadena\": " + JList(s.chain) + ", \"revocacion\": " + J(std::string(RevocationKey(s))) +
+          ", \"revocacion_datos\": " +
+          JObject({{"fuente", J(std::string(s.revocation == SignatureReport::Revocation::NotChecked ? ""
+                                            : s.revocationFromCrl                                   ? "CRL"
+                                                                  : "OCSP"))},
+                   {"emisor", J(s.revocationProducer)},
+                   {"comprobado_utc", J(IsoUtc(s.revocationCheckedAt))},
+                   {"revocado_utc", J(IsoUtc(s.revokedAt))},
+                   {"en_linea", J(s.revocationOnline)},
+                   {"problema", J(s.revocationProblem)}}) +
+          "}");
+  add("nivel", J(s.level));
   std::string visible = "[";
   for (const VisibleChange& v : s.visibleChanges) {
     std::string rect = "[";
@@ -249,6 +288,7 @@ std::string SignatureText(const SignatureReport& s) {
   const std::string type = s.subFilter.empty() ? std::string(kUnknownType) : s.subFilter;
   out += Line(kLabelType, (s.digestAlgorithm.empty() ? type : TypeWithDigest(type, s.digestAlgorithm)) +
                               (s.weakDigest ? kWeak : ""));
+  if (!s.level.empty()) out += Line(kLabelLevel, s.level);
   if (s.byteRangeOk) {
     const std::string changes = Join(s.laterChanges, ", ");
     out += Line(kLabelCoverage,
@@ -268,7 +308,7 @@ std::string SignatureText(const SignatureReport& s) {
     const std::string facts = validity + "; " + YesNo(s.validNow, kValidToday, kInvalidToday) + "; " +
                               YesNo(s.keyUsageOk, kKeyUsageRight, kKeyUsageWrong) + "; " +
                               YesNo(s.trusted, kTrusted, kUntrusted);
-    out += Line(kLabelCertificate, CertificateState(facts, Join(s.chain, " ← ")));
+    out += Line(kLabelCertificate, CertificateState(facts, Join(s.chain, " ← "), RevocationText(s)));
   }
   if (s.docMdpPermission != 0) {
     out += Line(kLabelCertification, std::string(DocMdpText(s.docMdpPermission)) + "; " +
@@ -333,8 +373,9 @@ BarState SignatureBar(const FileReport& report) {
       case Verdict::Unverifiable: return 3;
       case Verdict::Altered: return 4;
       case Verdict::Broken: return 5;
+      case Verdict::Revoked: return 6;
     }
-    return 5;
+    return 6;
   };
   for (const SignatureReport& s : report.signatures) {
     if (rank(s.verdict) > rank(worst->verdict)) worst = &s;
@@ -368,6 +409,10 @@ BarState SignatureBar(const FileReport& report) {
     case Verdict::Broken:
       bar.level = BarLevel::Bad;
       bar.text += verify_text::kBarBroken + which;
+      break;
+    case Verdict::Revoked:
+      bar.level = BarLevel::Bad;
+      bar.text += verify_text::kBarRevoked + which;
       break;
   }
   if (report.cutShort) {

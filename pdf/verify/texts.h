@@ -15,6 +15,11 @@ inline constexpr const char* kVerdictUntrusted = "válida, pero el certificado n
 inline constexpr const char* kVerdictAltered = "alterado después de firmar";
 inline constexpr const char* kVerdictBroken = "firma rota";
 inline constexpr const char* kVerdictUnverifiable = "no verificable";
+inline constexpr const char* kVerdictRevoked = "no válida: certificado revocado";
+inline std::string RevokedBeforeSigning(std::string_view revoked, std::string_view signedAt) {
+  return Concat(
+      {"el certificado del firmante se revocó el ", revoked, ", antes de la firma (", signedAt, ")."});
+}
 inline constexpr const char* kVerdictVisibleChanges =
     "válida, con cambios posteriores que se ven en la página";
 
@@ -223,9 +228,31 @@ inline constexpr const char* kKeyUsageWrong = "uso de clave sin firma";
 inline constexpr const char* kTrusted = "de confianza";
 inline constexpr const char* kUntrusted = "no es de confianza";
 // "válido ...; válido hoy; uso de clave correcto; de confianza; cadena: A ← B; revocación no comprobada"
-inline std::string CertificateState(std::string_view facts, std::string_view chain) {
-  return Concat({facts, "; cadena: ", chain, "; revocación no comprobada"});
+inline std::string CertificateState(std::string_view facts, std::string_view chain,
+                                    std::string_view revocation) {
+  return Concat({facts, "; cadena: ", chain, "; ", revocation});
 }
+inline constexpr const char* kRevocationNotChecked = "revocación no comprobada";
+// The JSON values of "revocacion" besides kNotChecked.
+inline constexpr const char* kRevocationKeyGood = "no revocado";
+inline constexpr const char* kRevocationKeyRevoked = "revocado";
+inline std::string RevocationNotCheckedBecause(std::string_view problem) {
+  return Concat({"revocación no comprobada (", problem, ")"});
+}
+// "OCSP de <respondedor>" or "CRL de <autoridad>".
+inline std::string RevocationSource(bool crl, std::string_view producer) {
+  return Concat({crl ? "CRL de " : "OCSP de ", producer});
+}
+inline std::string RevocationGood(std::string_view source, std::string_view when) {
+  return Concat({"revocación: no revocado (", source, ", ", when, ")"});
+}
+inline std::string RevocationLater(std::string_view revoked, std::string_view source) {
+  return Concat({"revocación: aviso, revocado el ", revoked, ", después de firmar (", source, ")"});
+}
+inline std::string RevocationBefore(std::string_view revoked, std::string_view source) {
+  return Concat({"revocación: revocado el ", revoked, " (", source, ")"});
+}
+inline constexpr const char* kLabelLevel = "Nivel";
 inline constexpr const char* kCertificationBroken = "los cambios posteriores la incumplen";
 inline constexpr const char* kCertificationKept = "respetada";
 
@@ -283,6 +310,7 @@ inline constexpr const char* kBarUntrusted = " — el certificado no es de confi
 inline constexpr const char* kBarUnverifiable = " — no se pudo verificar";
 inline constexpr const char* kBarAltered = " — alterado después de firmar";
 inline constexpr const char* kBarBroken = " — firma rota";
+inline constexpr const char* kBarRevoked = " — certificado revocado antes de firmar";
 inline constexpr const char* kBarVisibleChanges = " — firma válida, pero la página cambió después de firmar";
 
 // Before signing a document whose signatures do not hold.

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <utility>
 
+#include "base/wipe.h"
 #include "crypto/digest.h"
 #include "crypto/public_key.h"
 #include "crypto/sha256.h"
 #include "crypto/signature_check.h"
+#include "pdf/sign/dss_update.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/source_file.h"
 #include "pdf/verify/ber_definite.h"
@@ -17,6 +20,8 @@
 #include "pdf/verify/later_changes.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
+#include "revocation/cert_fields.h"
+#include "revocation/texts.h"
 #include "tsp/timestamp_token.h"
 
 namespace {
@@ -97,14 +102,17 @@ struct SignedMessage {
 class SignatureVerifier {
  public:
   SignatureVerifier(const SourcePdf& pdf, RangeHasher& hasher, LaterChangesFinder& finder,
-                    const std::vector<uint64_t>& revisionEnds, const TrustStore& store, int64_t now)
+                    const std::vector<uint64_t>& revisionEnds, const TrustStore& store, int64_t now,
+                    const ExistingDss& dss, const VerifyOptions& options)
       : pdf_(pdf),
         file_(*pdf.file),
         hasher_(hasher),
         finder_(finder),
         revisionEnds_(revisionEnds),
         store_(store),
-        now_(now) {}
+        now_(now),
+        dss_(dss),
+        options_(options) {}
 
   SignatureReport Run(const PdfSignatureField& field, int number) {
     SignatureReport& r = report_;
@@ -117,6 +125,7 @@ class SignatureVerifier {
     r.dateText = field.dateText;
     r.signingTime = field.signingTime;
     r.docMdpPermission = field.docMdpPermission;
+    r.vriKey = VriKey(field.contents);
     if (!CheckByteRange(field, pdf_.size(), r.integrityProblem)) return Finish();
     r.byteRangeOk = true;
     Coverage(field);
@@ -367,10 +376,63 @@ class SignatureVerifier {
       r.trusted = false;
       r.trustProblem = verify_text::kChainNotValidWhenSigned;
     }
+    Revocation(chain);
+  }
+
+  // The signer's issuer: the chain's next certificate, else one of the CMS's
+  // or the DSS's that signed it, else (online only) its caIssuers.
+  bool IssuerOf(const CertFields& signer, const ChainResult& chain, CertFields& issuer,
+                std::string& problem) {
+    if (chain.path.size() >= 2 && ReadCertFields(chain.path[1].der, issuer) && IssuedBy(signer, issuer))
+      return true;
+    std::vector<CertFields> pool;
+    for (const std::vector<Bytes>* list : {&std::as_const(cms_.certificates), &dss_.certificates}) {
+      for (const Bytes& der : *list) {
+        CertFields fields;
+        if (ReadCertFields(der, fields)) pool.push_back(std::move(fields));
+      }
+    }
+    for (const CertFields& candidate : pool) {
+      if (candidate.der != signer.der && IssuedBy(signer, candidate)) {
+        issuer = candidate;
+        return true;
+      }
+    }
+    return options_.online && FetchIssuer(signer, options_.revocation, issuer, problem);
+  }
+
+  void Revocation(const ChainResult& chain) {
+    SignatureReport& r = report_;
+    CertFields signer, issuer;
+    std::string problem;
+    if (!ReadCertFields(signer_->der, signer) || signer.SelfIssued()) return;
+    const bool haveIssuer = IssuerOf(signer, chain, issuer, problem);
+    RevocationEvidence evidence;
+    bool found = haveIssuer && FindStoredRevocation(signer, issuer, dss_.ocsps, dss_.crls, evidence);
+    if (!found && options_.online) {
+      found = haveIssuer && FetchRevocation(signer, issuer, options_.revocation, now_, evidence, problem);
+      r.revocationOnline = found;
+      if (!found)
+        r.revocationProblem = problem.empty() ? revocation_text::NoIssuer(signer.subjectName) : problem;
+    }
+    if (!found || evidence.status == CertStatus::Unknown) return;
+    r.revocation = evidence.status == CertStatus::Revoked ? SignatureReport::Revocation::Revoked
+                                                          : SignatureReport::Revocation::Good;
+    r.revocationFromCrl = evidence.source == RevocationSource::Crl;
+    r.revocationProducer = evidence.producer;
+    r.revocationCheckedAt = evidence.thisUpdate;
+    r.revokedAt = evidence.revocationTime;
   }
 
   SignatureReport Finish() {
     SignatureReport& r = report_;
+    const int64_t signedAt = r.timeStampTime != 0 ? r.timeStampTime : r.signingTime;
+    if (r.integrityProblem.empty() && r.revocation == SignatureReport::Revocation::Revoked &&
+        r.revokedAt <= signedAt) {
+      r.verdict = Verdict::Revoked;
+      r.verdictReason = verify_text::RevokedBeforeSigning(FormatUtc(r.revokedAt), FormatUtc(signedAt));
+      return r;
+    }
     if (!r.integrityProblem.empty()) {
       r.verdict = unsupported_ ? Verdict::Unverifiable : Verdict::Broken;
       r.verdictReason = r.integrityProblem;
@@ -418,6 +480,8 @@ class SignatureVerifier {
   const std::vector<uint64_t>& revisionEnds_;
   const TrustStore& store_;
   int64_t now_;
+  const ExistingDss& dss_;
+  const VerifyOptions& options_;
   SignatureReport report_;
   SignedDataInfo cms_;
   std::vector<CertInfo> certificates_;
@@ -458,11 +522,29 @@ bool CutShort(const SourceFile& file, const std::vector<uint64_t>& ends) {
   return false;
 }
 
+// The PAdES level of each signature: B-T with a signature time-stamp; B-LT
+// when the DSS speaks for it (its /VRI entry, or revocation data found for
+// its certificate); B-LTA when a document time-stamp follows.
+void SetLevels(FileReport& report, const std::vector<PdfSignatureField>& fields, const ExistingDss& dss) {
+  for (size_t i = 0; i < report.signatures.size(); ++i) {
+    SignatureReport& s = report.signatures[i];
+    if (s.documentTimeStamp) continue;
+    s.level = s.hasTimeStampToken ? "B-T" : "B-B";
+    const bool vri = std::find(dss.vriKeys.begin(), dss.vriKeys.end(), s.vriKey) != dss.vriKeys.end();
+    if (!vri && !(s.revocation != SignatureReport::Revocation::NotChecked && !s.revocationOnline)) continue;
+    s.level = "B-LT";
+    for (size_t j = 0; j < report.signatures.size(); ++j) {
+      if (report.signatures[j].documentTimeStamp && fields[j].dictionaryOffset > fields[i].dictionaryOffset)
+        s.level = "B-LTA";
+    }
+  }
+}
+
 FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport report, const TrustStore& store,
-                        int64_t now, std::string_view password) {
+                        int64_t now, const VerifyOptions& options) {
   SourcePdf pdf;
   const std::vector<uint64_t> ends = RevisionEnds(*file);
-  if (!LoadSourcePdfFile(file, report.path, pdf, report.error, password)) {
+  if (!LoadSourcePdfFile(file, report.path, pdf, report.error, options.password)) {
     // A file with no end at all was most likely cut while being copied.
     if (ends.empty() && ReadSourceText(*file, 0, 5) == "%PDF-") report.error = verify_text::kCutBeforeAnyEnd;
     return report;
@@ -479,10 +561,12 @@ FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport repor
   revisions.ends = ends;
   for (const PdfSignatureField& field : fields) revisions.signatures.push_back(field.dictionaryOffset);
   LaterChangesFinder finder(pdf, std::move(revisions));
+  const ExistingDss dss = ReadExistingDss(pdf);
   for (const PdfSignatureField& field : fields) {
     report.signatures.push_back(
-        SignatureVerifier(pdf, hasher, finder, ends, store, now).Run(field, ++number));
+        SignatureVerifier(pdf, hasher, finder, ends, store, now, dss, options).Run(field, ++number));
   }
+  SetLevels(report, fields, dss);
   return report;
 }
 
@@ -496,6 +580,7 @@ const char* VerdictText(Verdict verdict) {
     case Verdict::Broken: return verify_text::kVerdictBroken;
     case Verdict::Unverifiable: return verify_text::kVerdictUnverifiable;
     case Verdict::VisibleChanges: return verify_text::kVerdictVisibleChanges;
+    case Verdict::Revoked: return verify_text::kVerdictRevoked;
   }
   return "";
 }
@@ -508,6 +593,7 @@ const char* VerdictKey(Verdict verdict) {
     case Verdict::Broken: return "rota";
     case Verdict::Unverifiable: return "no_verificable";
     case Verdict::VisibleChanges: return "valida_con_cambios_visibles";
+    case Verdict::Revoked: return "revocada";
   }
   return "";
 }
@@ -522,6 +608,15 @@ bool AllValid(const FileReport& report) {
 
 FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
                          std::string_view password) {
+  VerifyOptions options;
+  options.password = std::string(password);
+  FileReport report = VerifyPdfFile(path, store, now, options);
+  Wipe(options.password);
+  return report;
+}
+
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
+                         const VerifyOptions& options) {
   FileReport report;
   report.path = path;
   std::shared_ptr<const SourceFile> file = OpenSourceFile(path);
@@ -529,11 +624,11 @@ FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64
     report.error = verify_text::CannotRead(path);
     return report;
   }
-  return VerifySource(std::move(file), std::move(report), store, now, password);
+  return VerifySource(std::move(file), std::move(report), store, now, options);
 }
 
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now) {
   FileReport report;
   report.path = path;
-  return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now, {});
+  return VerifySource(MemorySourceFile(std::move(bytes)), std::move(report), store, now, VerifyOptions{});
 }

@@ -10,6 +10,7 @@
 
 #include "pdf/verify/certificate_check.h"
 #include "pdf/verify/later_changes.h"
+#include "revocation/revocation_check.h"
 
 // Its words: VerdictText() (verify_text::kVerdict...).
 enum class Verdict {
@@ -21,11 +22,14 @@ enum class Verdict {
   // Valid, but allowed later changes (annotations, new fields) show on the
   // page: it no longer looks exactly as signed.
   VisibleChanges,
+  // The certificate was revoked before the signing time (the time-stamp's
+  // when one holds): no signature of it can be valid.
+  Revoked,
 };
 
 const char* VerdictText(Verdict verdict);
 // Stable identifiers for JSON: "valida", "no_confiable", "alterada", "rota",
-// "no_verificable", "valida_con_cambios_visibles".
+// "no_verificable", "valida_con_cambios_visibles", "revocada".
 const char* VerdictKey(Verdict verdict);
 
 struct SignatureReport {
@@ -76,6 +80,20 @@ struct SignatureReport {
   bool trusted = false;
   std::string trustProblem;
   std::vector<std::string> chain;  // subject names, the signer first
+  // Revocation of the signer's certificate: from the document's DSS, else
+  // asked online when that was wanted.
+  enum class Revocation { NotChecked, Good, Revoked };
+  Revocation revocation = Revocation::NotChecked;
+  bool revocationOnline = false;
+  bool revocationFromCrl = false;   // else OCSP
+  std::string revocationProducer;   // the responder's or the CRL issuer's name
+  int64_t revocationCheckedAt = 0;  // the answer's thisUpdate
+  int64_t revokedAt = 0;
+  std::string revocationProblem;  // why an online check failed
+  // "B-B", "B-T", "B-LT" or "B-LTA" (PAdES baseline); empty for a document
+  // time-stamp.
+  std::string level;
+  std::string vriKey;  // upper-case hex SHA-1 of /Contents
   // DocMDP of a certification signature (0 when this is not one).
   int docMdpPermission = 0;
   bool docMdpBroken = false;
@@ -101,6 +119,17 @@ bool AllValid(const FileReport& report);
 // owner password).
 FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
                          std::string_view password = {});
+
+// How revocation is checked: always from the document's DSS; online (the
+// OCSP responder or CRL the certificate names) only when asked, never by
+// default. `password` opens a protected document.
+struct VerifyOptions {
+  bool online = false;
+  RevocationSettings revocation;
+  std::string password;
+};
+FileReport VerifyPdfFile(const std::string& path, const TrustStore& store, int64_t now,
+                         const VerifyOptions& options);
 // The same over bytes held in memory (fuzzing, tests).
 FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore& store, int64_t now);
 

@@ -78,9 +78,12 @@ def prepare(d):
     """Keys and certificates, made once per directory."""
     if os.path.exists(f"{d}/ready"):
         return
-    make_ca(d, "tsa-ca", "/CN=Autoridad de pruebas de sellado/O=Pruebas")
-    make_leaf(d, "tsa", "tsa-ca", "/CN=TSA de pruebas/O=Pruebas",
-              "extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n")
+    # A TSA certificate put there beforehand (tsa.pem, tsa.key, tsa-ca.pem) is
+    # kept: tests/revocation/pki_server.py issues one with revocation links.
+    if not os.path.exists(f"{d}/tsa.pem"):
+        make_ca(d, "tsa-ca", "/CN=Autoridad de pruebas de sellado/O=Pruebas")
+        make_leaf(d, "tsa", "tsa-ca", "/CN=TSA de pruebas/O=Pruebas",
+                  "extendedKeyUsage=critical,timeStamping\nkeyUsage=critical,digitalSignature\n")
     make_ca(d, "tls-ca", "/CN=CA TLS de pruebas")
     make_leaf(d, "server", "tls-ca", "/CN=127.0.0.1",
               "subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n")
