@@ -67,6 +67,16 @@ constexpr std::array<StampChoice, 5> kStampChoices{{
     {app_text::kStampInvisible, StampMode::Invisible},
 }};
 
+struct LevelChoice {
+  const char* item;
+  SignatureLevel level;
+};
+constexpr std::array<LevelChoice, 3> kLevelChoices{{
+    {app_text::kLevelBt, SignatureLevel::BT},
+    {app_text::kLevelBlt, SignatureLevel::BLT},
+    {app_text::kLevelBlta, SignatureLevel::BLTA},
+}};
+
 struct CornerChoice {
   const char* item;
   StampCorner corner;
@@ -223,8 +233,18 @@ void CDlgFirmar::CreateTextControls() {
   placeEdit_ = CreateEdit(choices_.place, {140, RowTop(Row::Place), 250, 28});
   placeEdit_->placeholder = app_text::kPlacePlaceholder;
   CreateTextLabel(app_text::kTimeStampLabel, {16, RowTop(Row::TimeStamp) + 4, 120, 20}, kPalDialogLabel, 12);
-  tsaEdit_ = CreateEdit(choices_.tsaUrl, {140, RowTop(Row::TimeStamp), 504, 28});
+  tsaEdit_ = CreateEdit(choices_.tsaUrl, {140, RowTop(Row::TimeStamp), 330, 28});
   tsaEdit_->placeholder = app_text::kTimeStampPlaceholder;
+  CreateTextLabel(app_text::kLevelLabel, {478, RowTop(Row::TimeStamp) + 4, 48, 20}, kPalDialogLabel, 12);
+  std::vector<std::string> levels;
+  size_t chosenLevel = 0;
+  for (size_t i = 0; i < kLevelChoices.size(); ++i) {
+    levels.emplace_back(kLevelChoices[i].item);
+    if (kLevelChoices[i].level == choices_.level) chosenLevel = i;
+  }
+  levelCombo_ = CreateComboBox(levels, {530, RowTop(Row::TimeStamp), 114, 28});
+  levelCombo_->SetSelection(static_cast<int32_t>(chosenLevel));
+  levelCombo_->SetAccessibleDescription(app_text::kLevelDescription);
   CreateTextLabel(app_text::kPositionLabel, {400, RowTop(Row::Place) + 4, 66, 20}, kPalDialogLabel, 12);
   std::vector<std::string> corners;
   for (const CornerChoice& c : kCornerChoices) corners.emplace_back(c.item);
@@ -412,6 +432,9 @@ SignFormChoices CDlgFirmar::Choices() const {
   if (reasonEdit_ != nullptr) out.reason = reasonEdit_->Text();
   if (placeEdit_ != nullptr) out.place = placeEdit_->Text();
   if (tsaEdit_ != nullptr) out.tsaUrl = TrimmedUrl(tsaEdit_->Text());
+  if (levelCombo_ != nullptr && levelCombo_->Selected() >= 0 &&
+      static_cast<size_t>(levelCombo_->Selected()) < kLevelChoices.size())
+    out.level = kLevelChoices[static_cast<size_t>(levelCombo_->Selected())].level;
   return out;
 }
 

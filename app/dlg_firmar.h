@@ -108,6 +108,7 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* PlaceEdit() const { return placeEdit_; }
   Lx::CEdit* TimeStampEdit() const { return tsaEdit_; }
   Lx::CComboBox* PositionCombo() const { return positionCombo_; }
+  Lx::CComboBox* LevelCombo() const { return levelCombo_; }
   Lx::CButton* SaveAsButton() const { return saveAs_; }
 
   // Handlers bound to the controls.
@@ -172,5 +173,6 @@ class CDlgFirmar : public Lx::CDialog {
   Lx::CEdit* placeEdit_ = nullptr;
   Lx::CEdit* tsaEdit_ = nullptr;
   Lx::CComboBox* positionCombo_ = nullptr;
+  Lx::CComboBox* levelCombo_ = nullptr;
   Lx::CButton* saveAs_ = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "lx/label.h"
 #include "lx/style.h"
 #include "net/http_client.h"
+#include "pdf/ltv/extend.h"
 #include "pdf/verify/signed_version.h"
 #include "pdf/view/pdf_view.h"
 
@@ -70,6 +71,7 @@ std::string ZoomItem(int32_t percent) { return Decimal(percent) + " %"; }
 constexpr const char* kKeyFolder = "carpeta";
 constexpr const char* kKeyStamp = "sello";
 constexpr const char* kKeyTimeStampServer = "tsa.url";  // only the URL, never a password
+constexpr const char* kKeyLevel = "tsa.nivel";          // b-t, b-lt or b-lta
 constexpr const char* kKeyZoom = "zoom";
 constexpr const char* kKeyWidth = "ventana.ancho";
 constexpr const char* kKeyHeight = "ventana.alto";
@@ -716,6 +718,9 @@ void CMainWindow::LoadSettings() {
   formChoices_.tsaUrl = file.Get(kKeyTimeStampServer);
   // A URL with a password (written by an older version) is neither used nor kept.
   if (UrlHasUserInfo(formChoices_.tsaUrl)) formChoices_.tsaUrl.clear();
+  SignatureLevel level = SignatureLevel::BT;
+  if (ParseSignatureLevel(file.Get(kKeyLevel), level) && level != SignatureLevel::BB)
+    formChoices_.level = level;
   savedZoom_ = file.Get(kKeyZoom);
   const std::string stamp = file.Get(kKeyStamp);
   for (size_t i = 0; i < std::size(kStampNames); ++i) {
@@ -738,6 +743,7 @@ void CMainWindow::SaveSettings() {
     file.Remove(kKeyTimeStampServer);
   else
     file.Set(kKeyTimeStampServer, formChoices_.tsaUrl);
+  file.Set(kKeyLevel, ToLowerAscii(SignatureLevelName(formChoices_.level)));
   if (view_ != nullptr) {
     const Lx::ZoomMode mode = view_->GetZoomMode();
     file.Set(kKeyZoom, mode == Lx::ZoomMode::FitWidth  ? std::string("ancho")

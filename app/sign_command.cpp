@@ -10,6 +10,7 @@
 
 #include "app/pin_dialog.h"
 #include "app/sign_defaults.h"
+#include "app/sign_level.h"
 #include "app/texts.h"
 #include "base/files.h"
 #include "base/wipe.h"
@@ -181,8 +182,11 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   request.options = WindowSignOptions(record.cert, choice.form);
   request.options.rsaPss = SignsWithPss(record, settings);
   request.placement = choice.placement;
+  request.level = choice.form.tsaUrl.empty() ? SignatureLevel::BB : choice.form.level;
+  TsaSettings tsa;
+  tsa.url = choice.form.tsaUrl;
   BusyCursor busy(window);
-  SignResult result = SignPdf(request);
+  SignResult result = SignPdfAtLevel(request, tsa);
   if (!replaced.empty() && result.isWritten) {
     if (std::rename(result.outputPath.c_str(), replaced.c_str()) != 0) {
       std::remove(result.outputPath.c_str());

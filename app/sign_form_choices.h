@@ -4,6 +4,7 @@
 // in the last run's choices and keeps what the user chose.
 #include <string>
 
+#include "pdf/sign/sign_pdf.h"  // SignatureLevel
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/texts.h"
 
@@ -12,6 +13,9 @@ struct SignFormChoices {
   std::string reason = sign_text::kDefaultReason;
   std::string place;   // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp
+  // The level a signature with a time-stamp gets: B-T, B-LT or B-LTA (B-B
+  // without a server, whatever this says).
+  SignatureLevel level = SignatureLevel::BT;
   // Where on the page the stamp goes; kept in memory only, until Sellora
   // closes. Custom: the user draws the rectangle on the page after the
   // certificate dialog.

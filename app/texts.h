@@ -104,6 +104,14 @@ inline constexpr const char* kReasonPlaceholder = "razón de la firma";
 inline constexpr const char* kPlaceLabel = "Lugar:";
 inline constexpr const char* kPlacePlaceholder = "vacío: la firma no indica lugar";
 inline constexpr const char* kTimeStampLabel = "Sello de tiempo:";
+inline constexpr const char* kLevelLabel = "Nivel:";
+inline constexpr const char* kLevelBt = "B-T";
+inline constexpr const char* kLevelBlt = "B-LT";
+inline constexpr const char* kLevelBlta = "B-LTA";
+inline constexpr const char* kLevelDescription =
+    "Nivel de la firma con sello de tiempo. B-T: el sello de tiempo en la firma. B-LT: además los "
+    "certificados y las respuestas de revocación, para validarla cuando el certificado caduque. "
+    "B-LTA: además un sello de tiempo de todo el documento.";
 inline constexpr const char* kTimeStampPlaceholder = "URL del servidor de sellos; vacío: sin sello de tiempo";
 inline constexpr const char* kTimeStampUserInUrl =
     "La URL del sello de tiempo lleva usuario o contraseña: quítelos de la URL (se enviarían sin "

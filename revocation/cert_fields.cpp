@@ -148,7 +148,7 @@ bool SignedBy(const Bytes& signerDer, const Bytes& algorithm, const Bytes& data,
       scheme.hash == HashKind::Unknown || !ExtractPublicKey(signerDer, key))
     return false;
   const Bytes digest = DigestOf(scheme.hash, data.data(), data.size());
-  return CheckSignature(key, scheme, scheme.hash, digest, signature) == SignatureCheck::Valid;
+  return VerifyDigestSignature(key, scheme, scheme.hash, digest, signature) == SignatureOutcome::Valid;
 }
 
 bool IssuedBy(const CertFields& certificate, const CertFields& issuer) {

@@ -92,6 +92,7 @@ class Accessibility : public ::testing::Test {
         {"push button", t::kBrowseButton},
         {"password text", NameFromLabel(t::kPasswordLabel)},
         {"entry", NameFromLabel(t::kTimeStampLabel)},
+        {"combo box", NameFromLabel(t::kLevelLabel)},
         {"push button", t::kSaveAsButton},
         {"push button", t::kSignButton},
         {"push button", t::kCancelButton},
@@ -106,7 +107,8 @@ class Accessibility : public ::testing::Test {
          {prompt, std::string(t::kRefreshButton), NameFromLabel(t::kStampLabel),
           NameFromLabel(t::kReasonLabel), NameFromLabel(t::kPlaceLabel), NameFromLabel(t::kPositionLabel),
           NameFromLabel(t::kPkcs12Label), std::string(t::kBrowseButton), NameFromLabel(t::kPasswordLabel),
-          NameFromLabel(t::kTimeStampLabel), std::string(t::kSaveAsButton), std::string(t::kCancelButton)})
+          NameFromLabel(t::kTimeStampLabel), NameFromLabel(t::kLevelLabel), std::string(t::kSaveAsButton),
+          std::string(t::kCancelButton)})
       line("dialogtab", name);
     line("word", "mainTitle", t::DocumentTitle("contrato.pdf"));
     line("word", "pageName", t::kPageViewName);

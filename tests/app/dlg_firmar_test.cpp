@@ -130,6 +130,24 @@ TEST_F(DlgFirmarTest, ATimeStampUrlWithAUserIsRefused) {
   EXPECT_TRUE(dlg->Done());
 }
 
+// The level sits beside the time-stamp server: B-T at first, and what is
+// chosen reaches the choices the sign command gets; it describes itself.
+TEST_F(DlgFirmarTest, TheLevelOfATimeStampedSignatureIsChosenBesideTheServer) {
+  TwoCertificates();
+  auto dlg = Open();
+  ASSERT_NE(dlg->LevelCombo(), nullptr);
+  EXPECT_EQ(dlg->LevelCombo()->Items(), (std::vector<std::string>{"B-T", "B-LT", "B-LTA"}));
+  EXPECT_EQ(dlg->Choices().level, SignatureLevel::BT);
+  EXPECT_FALSE(dlg->LevelCombo()->AccessibleDescription().empty());
+  dlg->LevelCombo()->SetSelection(2);
+  EXPECT_EQ(dlg->Choices().level, SignatureLevel::BLTA);
+  dlg->LevelCombo()->SetSelection(1);
+  dlg->TimeStampEdit()->SetText("https://sellos.example/tsa");
+  dlg->OnAccept();
+  EXPECT_TRUE(dlg->Done());
+  EXPECT_EQ(dlg->Choices().level, SignatureLevel::BLT);
+}
+
 TEST_F(DlgFirmarTest, TwoCertificatesSelectTheFirstAndEnterInTheListAccepts) {
   TwoCertificates();
   settings.reader = "elegido antes";
@@ -491,15 +509,15 @@ TEST_F(DlgFirmarTest, DoModalResults) {
 
 }  // namespace
 
-// Tab follows the layout row by row (the time-stamp field, added last, comes
-// after the password), every field is named by its label, and "Firmar" is
+// Tab follows the layout row by row (the time-stamp field and its level,
+// added last, come after the password), every field is named by its label, and "Firmar" is
 // the default button.
 TEST_F(DlgFirmarTest, TabFollowsTheLayoutAndEveryControlIsNamed) {
   TwoCertificates();
   auto dlg = Open();
   auto& impl = Lx::FakeWindowImpl::Of(*dlg);
   std::vector<std::string> names;
-  for (int i = 0; i < 14; ++i) {
+  for (int i = 0; i < 15; ++i) {
     impl.PressKey(Lx::Key::Tab);
     const Lx::AccessibleInfo info = dlg->DescribeChild(*dlg->Focus());
     names.push_back(info.name);
@@ -515,6 +533,7 @@ TEST_F(DlgFirmarTest, TabFollowsTheLayoutAndEveryControlIsNamed) {
                                              t::kBrowseButton,
                                              NameFromLabel(t::kPasswordLabel),
                                              NameFromLabel(t::kTimeStampLabel),
+                                             NameFromLabel(t::kLevelLabel),
                                              t::kSaveAsButton,
                                              t::kSignButton,
                                              t::kCancelButton,

@@ -120,14 +120,16 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
     ASSERT_TRUE(window.Create());
     window.PdfView()->SetZoom(Lx::ZoomMode::Percent, 150);
     window.FormChoices().stampMode = StampMode::LastPage;
+    window.FormChoices().level = SignatureLevel::BLTA;
     window.SizeChanged({1000, 700});
     Lx::FakeWindowImpl::Of(window).UserClose();
   }
   std::ifstream in(settings);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "tsa.url=http://127.0.0.1:9/tsa\ncarpeta=" + dir_.string() +
-                            "\nsello=ultima\nzoom=150\nventana.ancho=1000\nventana.alto=700\n");
+  EXPECT_EQ(text.str(),
+            "tsa.url=http://127.0.0.1:9/tsa\ncarpeta=" + dir_.string() +
+                "\nsello=ultima\ntsa.nivel=b-lta\nzoom=150\nventana.ancho=1000\nventana.alto=700\n");
   CMainWindow again;
   again.settingsPath = settings;
   again.initialDocumentPath = Path("falta.pdf");  // no document: nothing to start the chooser from
@@ -138,6 +140,7 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   EXPECT_EQ(ZoomText(again), "150 %");
   EXPECT_EQ(again.FormChoices().stampMode, StampMode::LastPage);
   EXPECT_EQ(again.FormChoices().tsaUrl, "http://127.0.0.1:9/tsa");
+  EXPECT_EQ(again.FormChoices().level, SignatureLevel::BLTA);
   // A URL with a password, as an older version stored it, is dropped and not written back.
   std::ofstream(settings) << "tsa.url=https://ana:secreta@sellos.example/tsa\n";
   {
