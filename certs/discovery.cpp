@@ -54,6 +54,7 @@ void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& rec
 // Only learns whether the key can be had; it is dropped from memory at once.
 bool Pkcs12KeyUsable(const SignerSettings& settings, std::string& error) {
   Pkcs12Key key;
+  key.ExpectSignatures(0);  // nothing is signed with it: no tool started ahead
   return key.Open(settings.p12Path, settings.p12Password, error);
 }
 

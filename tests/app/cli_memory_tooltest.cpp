@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 const std::string kCli = std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli";
 
-// The bound on the peak resident memory of the signing and verifying processes.
+// The bound on the peak resident memory of the signing and verifying
+// processes, above what the program needs to print its version.
 constexpr long kBoundKiB = 64 * 1024;
 // The image stream's length: 1 GiB, sixteen times the bound, so a program
 // that held the source (or any fixed share of it above a sixteenth) cannot
@@ -105,6 +106,11 @@ TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
                            " -export -inkey k.pem -in c.pem -passout file:pass -out firma.pfx";
   ASSERT_EQ(std::system(make.c_str()), 0);
   WriteSparsePdf(dir + "/grande.pdf", kHoleBytes);
+  // What the program takes to do nothing (its libraries; in a sanitized
+  // build the sanitizer's own tables, over 50 MiB): the bound is on top.
+  const CliRun idle = RunCli(dir, {"--version"});
+  ASSERT_TRUE(Succeeded(idle)) << idle.err;
+  const long bound = kBoundKiB + idle.usage.ru_maxrss;
   const uint64_t sourceSize = fs::file_size(dir + "/grande.pdf");
 
   const CliRun sign = RunCli(dir, {"firmar", "--p12", "firma.pfx", "--contrasena-desde", "pass", "--sello",
@@ -115,7 +121,7 @@ TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
   EXPECT_EQ(sign.out, "Firmado: firmado.pdf  (" + std::to_string(signedSize) + " bytes)\n");
   EXPECT_GT(signedSize, sourceSize);
   // ru_maxrss: the peak of the process (and of its openssl children), in KiB.
-  EXPECT_LE(sign.usage.ru_maxrss, kBoundKiB) << "peak " << sign.usage.ru_maxrss / 1024 << " MiB";
+  EXPECT_LE(sign.usage.ru_maxrss, bound) << "peak " << sign.usage.ru_maxrss / 1024 << " MiB";
 
   // The signed copy is verified as the window verifies it after signing: the
   // whole signed range hashed, the signature dictionary and revisions read.
@@ -123,7 +129,7 @@ TEST(CliMemory, ALargeSourceSignsUnderTheBound) {
   ASSERT_TRUE(Succeeded(verify)) << verify.status << " " << verify.out << verify.err;
   EXPECT_NE(verify.out.find("\"veredicto\": \"valida\""), std::string::npos) << verify.out;
   EXPECT_NE(verify.out.find("\"documento_completo\": true"), std::string::npos) << verify.out;
-  EXPECT_LE(verify.usage.ru_maxrss, kBoundKiB) << "peak " << verify.usage.ru_maxrss / 1024 << " MiB";
+  EXPECT_LE(verify.usage.ru_maxrss, bound) << "peak " << verify.usage.ru_maxrss / 1024 << " MiB";
   fs::remove_all(dir);
 }
 

@@ -161,7 +161,7 @@ class DrivenWindow : public CMainWindow {
   }
 
   void OnTimer(uint32_t id) override {
-    if (id != kDriverTimer) return;
+    if (id != kDriverTimer) return CMainWindow::OnTimer(id);  // the window's own timers go on
     if (next_ == steps_.size()) {
       KillTimer(kDriverTimer);
       Close();
