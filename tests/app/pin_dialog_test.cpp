@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/texts.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/edit.h"
@@ -166,3 +167,28 @@ TEST_F(PinDialogTest, EndingStopsTheCaretTimer) {
 }
 
 }  // namespace
+
+// From the PIN, Tab goes to "Aceptar" (the default button) and "Cancelar";
+// the field says it holds a password and is named by the prompt above it,
+// and a refusal is announced.
+TEST_F(PinDialogTest, TabOrderNamesAndTheRefusalAnnounced) {
+  auto dlg = Open();
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  ASSERT_EQ(dlg->Focus(), dlg->PinEdit());
+  const Lx::AccessibleInfo pin = dlg->DescribeChild(*dlg->PinEdit());
+  EXPECT_EQ(pin.role, Lx::AccessibleRole::PasswordEntry);
+  EXPECT_EQ(pin.name, Lx::NameFromLabel(app_text::kPinPrompt));
+  impl.TypeText("1234");
+  EXPECT_EQ(dlg->PinEdit()->AccessibleText(), "");
+  std::vector<Lx::CControl*> stops;
+  for (int i = 0; i < 3; ++i) {
+    impl.PressKey(Lx::Key::Tab);
+    stops.push_back(dlg->Focus());
+  }
+  EXPECT_EQ(stops, (std::vector<Lx::CControl*>{dlg->AcceptButton(), dlg->CancelButton(), dlg->PinEdit()}));
+  EXPECT_TRUE(dlg->DescribeChild(*dlg->AcceptButton()).Has(Lx::AccessibleState::Default));
+  dlg->PinEdit()->ClearText();
+  impl.PressKey(Lx::Key::Enter);
+  ASSERT_FALSE(impl.announcements.empty());
+  EXPECT_EQ(impl.announcements.back(), app_text::kPinMissing);
+}
