@@ -12,7 +12,9 @@
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
 #include "app/page_compare.h"
+#include "app/form_layer.h"
 #include "app/settings_file.h"
+#include "app/sign_defaults.h"
 #include "app/signature_bar.h"
 #include "app/startup_files.h"
 #include "app/texts.h"
@@ -31,6 +33,7 @@
 #include "net/http_client.h"
 #include "pdf/ltv/extend.h"
 #include "pdf/verify/signed_version.h"
+#include "pdf/form/fill_update.h"
 #include "pdf/view/pdf_view.h"
 
 namespace {
@@ -54,6 +57,8 @@ using app_text::kPageSizeUnknown;
 
 // Right-anchored page controls: x offsets from the window's width.
 constexpr int32_t kFirstButtonFromRight = 308;
+constexpr int32_t kSaveButtonLeft = 442;
+constexpr int32_t kSaveButtonWidth = 86;
 constexpr int32_t kPreviousButtonFromRight = 260;
 constexpr int32_t kPageBoxFromRight = 206;
 constexpr int32_t kNextButtonFromRight = 106;
@@ -95,6 +100,13 @@ std::optional<int64_t> LeadingInteger(const std::string& text) {
 
 // The page view's rectangle in a window of the given size; the signatures
 // bar, when shown, takes its height from the top.
+// Beside the zoom controls, as wide as the room left before the page controls
+// (none in a narrow window: Ctrl+S still saves).
+Lx::Rect SaveButtonRect(int32_t windowWidth) {
+  const int32_t room = windowWidth - kFirstButtonFromRight - 10 - kSaveButtonLeft;
+  return {kSaveButtonLeft, 53, room >= 60 ? std::min(kSaveButtonWidth, room) : 0, 30};
+}
+
 Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight, bool withBar = false) {
   const int32_t bar = withBar ? CSignatureBar::kHeight : 0;
   return {14, 100 + bar, windowWidth - 28, windowHeight - 136 - bar};
@@ -137,6 +149,10 @@ void CMainWindow::CreateToolbar() {
   signButton_ = CreateStyledButton(app_text::kSignButton, {126, 53, 96, 30}, true);
   signButton_->OnClick(this, &CMainWindow::OnFirmar);
   signButton_->SetAccessibleDescription(app_text::kSignKeys);
+  saveButton_ = CreateStyledButton(app_text::kSaveButton, SaveButtonRect(rect_.width), false);
+  saveButton_->OnClick(this, &CMainWindow::OnGuardar);
+  saveButton_->SetAccessibleDescription(app_text::kSaveKeys);
+  saveButton_->SetVisible(false);
 }
 
 void CMainWindow::CreateZoomControls() {
@@ -202,6 +218,8 @@ bool CMainWindow::OnCreate() {
   view_->background = kViewBackground;
   view_->SetAccessibleName(app_text::kPageViewName);
   view_->OnPageChanged(this, &CMainWindow::OnPageChanged);
+  // Before the fields' controls, which it lays over the page as it paints.
+  formLayer_ = AddControl(std::make_unique<CFormLayer>(*this, *view_));
   signatureBar_ = AddControl(std::make_unique<CSignatureBar>());
   signatureBar_->SetRect(BarRect(w));
   signatureBar_->SetVisible(false);
@@ -314,6 +332,10 @@ void CMainWindow::OnSize(const Lx::Size& size) {
     zoomBox_->SetRect({266, 54, box, 28});
     zoomIn_->SetRect({266 + box + 4, 53, 30, 30});
   }
+  if (saveButton_ != nullptr) {
+    saveButton_->SetRect(SaveButtonRect(w));
+    saveButton_->SetVisible(formLayer_ != nullptr && formLayer_->HasForm() && SaveButtonRect(w).width > 0);
+  }
   firstButton_->SetRect({w - kFirstButtonFromRight, 53, 44, 30});
   previousButton_->SetRect({w - kPreviousButtonFromRight, 53, 44, 30});
   pageBox_->SetRect({w - kPageBoxFromRight, 54, 90, 28});
@@ -351,6 +373,7 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
     // A bare name says nothing of where the user keeps documents.
     if (!showingSample_ && path.find('/') != std::string::npos) lastFolder_ = FolderOf(path);
     StartSignatureCheck(path);
+    ShowForm(path);
   } else {
     // The reason names the file; the shown document (if any) stays.
     SetStatus(view_->ErrorText(), true);
@@ -504,6 +527,19 @@ void CMainWindow::OnFirmar() {
   const FileReport& signatures = FinishSignatureCheck();
   if (open && signatures.path == DocumentPath())
     command.SetDocumentWarning({SigningWarning(signatures), SigningQuestion(signatures)});
+  if (open && formLayer_ != nullptr && formLayer_->HasForm()) {
+    // Required fields left empty are marked first; a second Firmar signs anyway.
+    const std::vector<std::string> empty = formLayer_->EmptyRequired();
+    if (!empty.empty() && !requiredWarned_) {
+      requiredWarned_ = true;
+      formLayer_->MarkRequired(true);
+      std::string names;
+      for (const std::string& name : empty) names += (names.empty() ? "" : ", ") + name;
+      SetStatus(app_text::RequiredEmpty(names), true);
+      return;
+    }
+    command.SetFormValues(formLayer_->Values());
+  }
   const SignOutcome outcome = command.Run(*this, open ? DocumentPath() : std::string(),
                                           open ? PdfView()->PageCount() : 0, {settings_, formChoices_});
   if (!outcome.signedPath.empty()) {
@@ -513,6 +549,36 @@ void CMainWindow::OnFirmar() {
   }
   if (!outcome.status.empty()) SetStatus(outcome.status, outcome.error);
   Invalidate();
+}
+
+void CMainWindow::OnGuardar() {
+  if (signing_ || formLayer_ == nullptr || documentPath_.empty()) return;
+  const std::vector<FieldValue> values = formLayer_->Values();
+  if (values.empty()) {
+    SetStatus(app_text::kNothingFilled, true);
+    return;
+  }
+  FilledCopy copy;
+  if (!WriteFilledCopy(documentPath_, values, FilledCopyNames(documentPath_), copy)) {
+    SetStatus(copy.error, true);
+    return;
+  }
+  LoadDocument(copy.outputPath);
+  SetStatus(app_text::FilledSaved(copy.outputPath, Decimal(copy.size)), false);
+}
+
+// The form of the document just shown: its fields get controls over the page.
+void CMainWindow::ShowForm(const std::string& path) {
+  if (formLayer_ == nullptr) return;
+  requiredWarned_ = false;
+  formLayer_->Load(path);
+  formLayer_->ShowPage(view_ != nullptr ? view_->CurrentPage() : 0);
+  if (saveButton_ != nullptr)
+    saveButton_->SetVisible(formLayer_->HasForm() && saveButton_->GetRect().width > 0);
+  if (!formLayer_->HasForm()) return;
+  std::string text = app_text::FormFound(Decimal(formLayer_->GetForm().fields.size()));
+  if (formLayer_->HasScripts()) text += app_text::kFormScriptsNotRun;
+  SetStatus(text, false);
 }
 
 bool CMainWindow::DrawStampRectangle(int32_t page, const StampPosition* offered, StampPosition& drawn,
@@ -604,6 +670,7 @@ void CMainWindow::OnPageBoxEnter(const std::string& text) {
 
 void CMainWindow::OnPageChanged(int32_t current, int32_t count) {
   const bool changed = current != currentPage_ || count != pageCount_;
+  if (formLayer_ != nullptr) formLayer_->ShowPage(current);
   currentPage_ = current;
   pageCount_ = count;
   UpdatePageControls();
@@ -673,6 +740,8 @@ bool CMainWindow::OnShortcut(const Lx::Event& e) {
   switch (e.key) {
     case 'o':
     case 'O': OnOpen(); return true;
+    case 's':
+    case 'S': OnGuardar(); return true;
     case 'w':
     case 'W':
     case 'q':

@@ -29,6 +29,7 @@ class CLabel;
 class CPdfView;
 }  // namespace Lx
 class CSignatureBar;
+class CFormLayer;
 
 class CMainWindow : public Lx::CWindow {
  public:
@@ -67,7 +68,8 @@ class CMainWindow : public Lx::CWindow {
 
   // Handlers bound to the controls.
   void OnOpen();
-  void OnFirmar();  // runs the sign command (app/sign_command.h)
+  void OnFirmar();   // runs the sign command (app/sign_command.h), with the form's values
+  void OnGuardar();  // writes the filled form unsigned beside the document (…_relleno.pdf)
   void OnFirstPage();
   void OnPreviousPage();
   void OnNextPage();
@@ -127,6 +129,9 @@ class CMainWindow : public Lx::CWindow {
   Lx::CButton* ZoomOutButton() const { return zoomOut_; }
   Lx::CButton* ZoomInButton() const { return zoomIn_; }
   CSignatureBar* SignatureBarControl() const { return signatureBar_; }
+  // The open document's form, its fields overlaid on the shown page.
+  CFormLayer* FormLayer() const { return formLayer_; }
+  Lx::CButton* SaveButton() const { return saveButton_; }
   // The open document's signatures as last checked, and the check itself
   // (the sign command waits for it before warning about a broken document).
   CDocumentCheck& SignatureCheck() { return signatureCheck_; }
@@ -161,6 +166,7 @@ class CMainWindow : public Lx::CWindow {
   void UpdateTitle();
   void StartSignatureCheck(const std::string& path);
   std::string WriteSignedRevision(const FileReport& report, int32_t index);
+  void ShowForm(const std::string& path);
   void ShowSignatureReport(const FileReport& report);
 
   Palette palette_;
@@ -187,6 +193,10 @@ class CMainWindow : public Lx::CWindow {
   bool showingSample_ = false;
   std::string savedZoom_;
   CSignatureBar* signatureBar_ = nullptr;
+  CFormLayer* formLayer_ = nullptr;
+  Lx::CButton* saveButton_ = nullptr;
+  // Firmar was pressed once with required fields empty (the second signs).
+  bool requiredWarned_ = false;
   CDocumentCheck signatureCheck_;
   std::string documentPath_;
   int32_t currentPage_ = 0;

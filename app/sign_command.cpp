@@ -16,6 +16,7 @@
 #include "base/wipe.h"
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
+#include "pdf/form/fill_update.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tsp/tsa_client.h"
 
@@ -162,7 +163,7 @@ bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert
 // watch pointer. `outputs`: the names to claim, first free one wins.
 SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
                     const SignerSettings& settings, const std::string& source,
-                    std::vector<std::string> outputs) {
+                    std::vector<std::string> outputs, const std::vector<FieldValue>& formValues) {
   // The engine never replaces a file: a copy meant to replace one (the save
   // chooser confirmed it) is made under a free name and renamed over it.
   const std::string replaced =
@@ -185,6 +186,7 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   request.level = choice.form.tsaUrl.empty() ? SignatureLevel::BB : choice.form.level;
   TsaSettings tsa;
   tsa.url = choice.form.tsaUrl;
+  if (!formValues.empty()) request.formObjects = FillFormCallback(formValues);
   BusyCursor busy(window);
   SignResult result = SignPdfAtLevel(request, tsa);
   if (!replaced.empty() && result.isWritten) {
@@ -265,7 +267,8 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
 
   // Beside the source the first free name is claimed only once the copy is
   // complete, so two runs on one document each get their own.
-  const SignResult result = SignCopy(owner, services_.sign, choice, working.value, source, outputs);
+  const SignResult result =
+      SignCopy(owner, services_.sign, choice, working.value, source, outputs, formValues_);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
   return {SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};
 }

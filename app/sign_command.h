@@ -6,6 +6,7 @@
 // who signs with the chosen one); the window runs it and shows the outcome.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dlg_firmar.h"
 #include "app/palette.h"
@@ -15,6 +16,7 @@
 #include "certs/dispatch.h"
 #include "crypto/x509.h"
 #include "lx/window.h"
+#include "pdf/form/field_values.h"
 #include "pdf/sign/sign_pdf.h"
 
 // SignWithRecord's shape: the signature of `data` with the record's key.
@@ -85,6 +87,8 @@ class SignCommand {
                   SignCommandSettings settings);
 
   void SetDocumentWarning(DocumentWarning warning) { warning_ = std::move(warning); }
+  // Values of the document's form: filled in the same signed copy.
+  void SetFormValues(std::vector<FieldValue> values) { formValues_ = std::move(values); }
 
  private:
   void Progress(const std::string& text, bool error) const;
@@ -93,6 +97,7 @@ class SignCommand {
   Palette palette_;
   std::function<void(const std::string&, bool)> progress_;
   DocumentWarning warning_;
+  std::vector<FieldValue> formValues_;
 };
 
 // The name the PIN dialog shows: subjectName, else subjectDn.

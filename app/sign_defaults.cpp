@@ -16,12 +16,21 @@ std::string OutputBaseFor(const std::string& documentPath) {
   return base.empty() ? "documento" : base;
 }
 
+// base + suffix + ".pdf", then with 2 ... kLastOutputNumber after the suffix.
+std::vector<std::string> CopyNames(const std::string& documentPath, const std::string& suffix) {
+  const std::string base = OutputBaseFor(documentPath);
+  std::vector<std::string> names = {base + suffix + ".pdf"};
+  for (int n = 2; n <= kLastOutputNumber; ++n) names.push_back(base + suffix + Decimal(n) + ".pdf");
+  return names;
+}
+
 std::vector<std::string> SignedCopyNames(const std::string& documentPath, const std::string& chosen) {
   if (!chosen.empty()) return {chosen};
-  const std::string base = OutputBaseFor(documentPath);
-  std::vector<std::string> names = {base + "_firmao.pdf"};
-  for (int n = 2; n <= kLastOutputNumber; ++n) names.push_back(base + "_firmao" + Decimal(n) + ".pdf");
-  return names;
+  return CopyNames(documentPath, "_firmao");
+}
+
+std::vector<std::string> FilledCopyNames(const std::string& documentPath) {
+  return CopyNames(documentPath, "_relleno");
 }
 
 std::string FirstFreeName(const std::vector<std::string>& names, const NameTakenFunction& isTaken) {

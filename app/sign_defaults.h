@@ -26,6 +26,8 @@ std::string OutputBaseFor(const std::string& documentPath);
 // base_firmao999.pdf beside the document. The engine claims the first one free
 // when the copy is complete (so runs racing on one source get distinct names).
 std::vector<std::string> SignedCopyNames(const std::string& documentPath, const std::string& chosen = {});
+// The names of a filled, unsigned copy: base_relleno.pdf, base_relleno2.pdf ...
+std::vector<std::string> FilledCopyNames(const std::string& documentPath);
 
 using NameTakenFunction = std::function<bool(const std::string& path)>;
 // The first of `names` that `isTaken` does not claim; empty when all are.

@@ -17,6 +17,24 @@ inline constexpr const char* kSubtitle = "Software de firma electrónica (PAdES)
 inline constexpr const char* kCredit = "Creado por Kestrune  :";
 inline constexpr const char* kOpenButton = "Abrir PDF";
 inline constexpr const char* kSignButton = "Firmar";
+inline constexpr const char* kSaveButton = "Guardar";
+inline constexpr const char* kSaveKeys =
+    "Guarda una copia con los campos rellenados, sin firmar, junto al documento (Ctrl+S)";
+inline std::string FormFound(std::string_view count) {
+  return Concat({"Formulario de ", count, " campos: rellénelos sobre la página y pulse «Firmar» o «Guardar»."});
+}
+inline constexpr const char* kFormScriptsNotRun =
+    " El formulario lleva programas (JavaScript) que Sellora no ejecuta: compruebe los valores.";
+inline std::string RequiredEmpty(std::string_view names) {
+  return Concat({"Faltan campos obligatorios (marcados en rojo): ", names,
+                 ". Rellénelos, o pulse «Firmar» otra vez para firmar así."});
+}
+inline constexpr const char* kNothingFilled = "No ha rellenado ningún campo que guardar.";
+inline std::string FilledSaved(std::string_view path, std::string_view size) {
+  return Concat({"Guardado con los campos rellenados (sin firmar): ", path, "  (", size, " bytes)"});
+}
+inline constexpr const char* kRequiredField = "obligatorio";
+inline constexpr const char* kChecked = "marcada";
 inline constexpr const char* kFitWidthItem = "Ajustar ancho";
 inline constexpr const char* kFitPageItem = "Página entera";
 inline constexpr const char* kNoDocumentHint = "Pulse 'Abrir PDF' para cargar un documento.";
