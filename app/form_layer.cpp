@@ -115,8 +115,11 @@ void CFormLayer::RefreshButtons(size_t field) {
 }
 
 void CFormLayer::ClearOverlays() {
-  for (const Overlay& overlay : overlays_) window_.RemoveControl(overlay.control, true);
-  overlays_.clear();
+  // Removing a control may repaint the window at once: the layer must not
+  // see the controls any more by then.
+  std::vector<Overlay> old;
+  old.swap(overlays_);
+  for (const Overlay& overlay : old) window_.RemoveControl(overlay.control, true);
 }
 
 Lx::CControl* CFormLayer::MakeControl(size_t index, size_t widgetIndex) {
@@ -201,6 +204,20 @@ void CFormLayer::ShowPage(int32_t page) {
   }
   for (const Overlay& overlay : overlays_)
     if (form_.fields[overlay.field].IsButton()) RefreshButtons(overlay.field);
+}
+
+std::vector<Lx::CControl*> CFormLayer::FocusOrder() const {
+  std::vector<Lx::CControl*> order;
+  for (const Overlay& overlay : overlays_)
+    if (overlay.control->IsFocusable()) order.push_back(overlay.control);
+  return order;
+}
+
+std::vector<Lx::CControl*> CFormLayer::ShownControls() const {
+  std::vector<Lx::CControl*> shown;
+  for (const Overlay& overlay : overlays_)
+    if (overlay.control->IsVisible()) shown.push_back(overlay.control);
+  return shown;
 }
 
 Lx::CControl* CFormLayer::ControlOf(const std::string& fieldName) const {

@@ -48,6 +48,10 @@ class CFormLayer : public Lx::CControl {
   bool IsHitTestable() const override { return false; }
   bool AcceptsFocus() const override { return false; }
 
+  // The controls that can take the focus now, in the form's order.
+  std::vector<Lx::CControl*> FocusOrder() const;
+  // The controls shown over the page, in the form's order.
+  std::vector<Lx::CControl*> ShownControls() const;
   // The control over a field's widget on the shown page, null when none.
   Lx::CControl* ControlOf(const std::string& fieldName) const;
 

@@ -551,6 +551,26 @@ void CMainWindow::OnFirmar() {
   Invalidate();
 }
 
+// The fields over the page, in the form's order, right after the page view.
+std::vector<Lx::CControl*> CMainWindow::WithFieldsAfterView(std::vector<Lx::CControl*> chain,
+                                                            const std::vector<Lx::CControl*>& fields) const {
+  std::erase_if(chain,
+                [&](Lx::CControl* c) { return std::find(fields.begin(), fields.end(), c) != fields.end(); });
+  const auto at = std::find(chain.begin(), chain.end(), view_);
+  chain.insert(at == chain.end() ? chain.end() : at + 1, fields.begin(), fields.end());
+  return chain;
+}
+
+std::vector<Lx::CControl*> CMainWindow::FocusChain() const {
+  if (formLayer_ == nullptr || view_ == nullptr) return Lx::CWindow::FocusChain();
+  return WithFieldsAfterView(Lx::CWindow::FocusChain(), formLayer_->FocusOrder());
+}
+
+std::vector<Lx::CControl*> CMainWindow::ReadingOrder() const {
+  if (formLayer_ == nullptr || view_ == nullptr) return Lx::CWindow::ReadingOrder();
+  return WithFieldsAfterView(Lx::CWindow::ReadingOrder(), formLayer_->ShownControls());
+}
+
 void CMainWindow::OnGuardar() {
   if (signing_ || formLayer_ == nullptr || documentPath_.empty()) return;
   const std::vector<FieldValue> values = formLayer_->Values();

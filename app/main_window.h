@@ -50,6 +50,10 @@ class CMainWindow : public Lx::CWindow {
   // Ignored while a signature is being made.
   void OnDropFiles(const std::vector<std::string>& paths) override;
   void OnTimer(uint32_t id) override;
+  // Reading order, but the fields over the page follow the page view in the
+  // form's own order.
+  std::vector<Lx::CControl*> FocusChain() const override;
+  std::vector<Lx::CControl*> ReadingOrder() const override;
 
   // How often the window looks whether the signatures' check has finished.
   static constexpr uint32_t kSignatureCheckTimer = 41;
@@ -167,6 +171,8 @@ class CMainWindow : public Lx::CWindow {
   void StartSignatureCheck(const std::string& path);
   std::string WriteSignedRevision(const FileReport& report, int32_t index);
   void ShowForm(const std::string& path);
+  std::vector<Lx::CControl*> WithFieldsAfterView(std::vector<Lx::CControl*> chain,
+                                                 const std::vector<Lx::CControl*>& fields) const;
   void ShowSignatureReport(const FileReport& report);
 
   Palette palette_;

@@ -116,11 +116,12 @@ class CWindow : public CControl {
   CControl* Focus() const { return focus_; }
   // The controls Tab stops at, in reading order: rows top to bottom (a
   // control whose middle lies level with the row's first control belongs
-  // to its row), each row left to right.
-  std::vector<CControl*> FocusChain() const;
+  // to its row), each row left to right. A window whose controls have an
+  // order of their own (fields over a page) may give another, in both.
+  virtual std::vector<CControl*> FocusChain() const;
   // Every visible control in the same reading order (what a screen reader
   // walks).
-  std::vector<CControl*> ReadingOrder() const;
+  virtual std::vector<CControl*> ReadingOrder() const;
   // The button Enter presses when the focus control does not take it; it
   // is drawn as such and described with AccessibleState::Default.
   void SetDefaultButton(CControl* control);

@@ -25,6 +25,7 @@
 
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
+#include "app/form_layer.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "app/signature_bar.h"
@@ -36,6 +37,7 @@
 #include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/platform.h"
 #include "lx/label.h"
+#include "pdf/form/form_fields.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/verify/cms_reader.h"
 #include "pdf/verify/verify_pdf.h"
@@ -43,6 +45,8 @@
 #include "pdf/view/poppler_document.h"
 #include "tests/fakes/card_emulated_card.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/pdf/form/hand_form.h"
+#include "tests/pdf/sign/producer_pdfs.h"
 #include "tests/support/local_tsa.h"
 #include "tests/support/require.h"
 #include "tests/support/shell_run.h"
@@ -1174,6 +1178,146 @@ TEST_F(StampPositionFromWindow, EscapeWhileDrawingSignsNothing) {
   RunWindow(turned_, std::move(steps));
   EXPECT_FALSE(fs::exists(TurnedSigned()));
   EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator{}), 2);  // the two sources
+}
+
+}  // namespace
+
+namespace {
+
+// The text pdftotext finds in a rectangle (points, origin bottom left) of
+// page 1 of an A4-high page.
+std::string TextInRect(const std::string& pdf, const PageBox& r, double pageHeight) {
+  char crop[160];
+  std::snprintf(crop, sizeof crop, " -x %d -y %d -W %d -H %d ", static_cast<int>(r.x0) - 1,
+                static_cast<int>(pageHeight - r.y1) - 1, static_cast<int>(r.width()) + 3,
+                static_cast<int>(r.height()) + 3);
+  return Output("pdftotext -f 1 -l 1 -r 72" + std::string(crop) + ShellQuote(pdf) + " - 2>/dev/null");
+}
+
+// Dark pixels of page 1 inside a rectangle, rendered by pdftoppm at 144 dpi
+// (a checkbox is a few points wide).
+int DarkPixelsIn(const std::string& pdf, const PageBox& r, double pageHeight, const std::string& prefix) {
+  constexpr double kScale = 2;  // pixels per point
+  char crop[160];
+  std::snprintf(crop, sizeof crop, " -x %d -y %d -W %d -H %d ", static_cast<int>(r.x0 * kScale) + 2,
+                static_cast<int>((pageHeight - r.y1) * kScale) + 2, static_cast<int>(r.width() * kScale) - 4,
+                static_cast<int>(r.height() * kScale) - 4);
+  if (!Shell("pdftoppm -f 1 -l 1 -r 144 -gray -singlefile" + std::string(crop) + ShellQuote(pdf) + " " +
+             ShellQuote(prefix)))
+    return -1;
+  std::istringstream in(ReadText(prefix + ".pgm"));
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  if (!(in >> magic >> width >> height >> maxval) || magic != "P5") return -1;
+  in.get();
+  const std::string pixels = in.str().substr(static_cast<size_t>(in.tellg()));
+  return static_cast<int>(std::count_if(pixels.begin(), pixels.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 128; }));
+}
+
+// A LibreOffice Writer form filled in the window as a user would: click
+// the text field and type, Tab to the checkbox and Space, Tab to the list
+// and choose with the arrow keys, then Firmar with a PKCS#12 file. The
+// signed copy shows each value in its field (pdftotext, pdftoppm), qpdf
+// reads them, and the signature covers the whole document.
+TEST_F(SignFromWindow, FormFilledOnThePageAndSigned) {
+  const producers::Made& made = producers::Make(producers::Producer::WriterFields);
+  SELLORA_REQUIRE(made.missing.empty(), made.missing + " is not installed");
+  ASSERT_TRUE(made.error.empty()) << made.error;
+  const std::string form = work_ + "/alta.pdf";
+  fs::copy_file(made.path, form);
+  auto control = [this](const char* name) { return window_->FormLayer()->ControlOf(name); };
+  auto centre = [](const Lx::CControl* c) {
+    return At{c->GetRect().x + c->GetRect().width / 2, c->GetRect().y + c->GetRect().height / 2};
+  };
+  std::vector<Step> steps = {
+      {"the fields over the page",
+       [&] { return !MainX().empty() && control("nombre") != nullptr && control("nombre")->IsVisible(); },
+       [&] {
+         Click(MainX(), centre(control("nombre")));
+         Type(MainX(), "Ana Ruiz Gil");
+         Key(MainX(), "Tab");
+         Key(MainX(), "space");
+         Key(MainX(), "Tab");
+         Key(MainX(), "Down Down Down Return");
+       }},
+      {"the values taken", [&] { return window_->FormLayer()->Values().size() == 3; },
+       [&] { EXPECT_EQ(window_->Focus(), control("provincia")); }},
+      PressFirmar(),
+      TypeP12(),
+      InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+      Outcome(
+          "signed", [&] { return form; }, nullptr),
+  };
+  RunWindow(form, std::move(steps));
+
+  const std::string out = work_ + "/alta_firmao.pdf";
+  ASSERT_TRUE(fs::exists(out));
+  ExpectPdfsigValid(out, kP12Holder);
+  ExpectQpdfCheckPasses(out);
+  const std::string values = Output("qpdf --json --json-key=acroform " + ShellQuote(out));
+  EXPECT_THAT(values, HasSubstr("\"value\": \"u:Ana Ruiz Gil\""));
+  EXPECT_THAT(values, HasSubstr("\"value\": \"/Yes\""));
+  EXPECT_THAT(values, HasSubstr("\"value\": \"u:Valencia\""));
+  // Where each field is, from the source as every reader finds it.
+  SourcePdf source;
+  std::string error;
+  ASSERT_TRUE(LoadSourcePdf(form, source, error)) << error;
+  const Form fields = ReadForm(source);
+  const double height = 841.89;
+  const PageBox name = FindField(fields, "nombre")->widgets.at(0).rect;
+  const PageBox check = FindField(fields, "acepto")->widgets.at(0).rect;
+  const PageBox list = FindField(fields, "provincia")->widgets.at(0).rect;
+  EXPECT_THAT(TextInRect(out, name, height), HasSubstr("Ana Ruiz Gil"));
+  EXPECT_THAT(TextInRect(out, list, height), HasSubstr("Valencia"));
+  EXPECT_GT(DarkPixelsIn(out, check, height, work_ + "/after"),
+            DarkPixelsIn(form, check, height, work_ + "/before"));
+}
+
+}  // namespace
+
+namespace {
+
+// Firmar with a required field left empty marks it and says which, without
+// opening the certificate dialog; Ctrl+S then writes the filled copy unsigned.
+TEST_F(SignFromWindow, RequiredFieldsMarkedAndTheFilledCopySaved) {
+  const std::string form = work_ + "/mano.pdf";
+  {
+    std::ofstream out(form, std::ios::binary);
+    const Bytes bytes = handform::Make();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  auto control = [this](const char* name) { return window_->FormLayer()->ControlOf(name); };
+  bool dialogSeen = false;
+  std::vector<Step> steps = {
+      {"the fields over the page",
+       [&] {
+         return !MainX().empty() && control("datos.nombre") != nullptr &&
+                control("datos.nombre")->IsVisible();
+       },
+       [&] {
+         const Lx::Rect r = control("datos.nombre")->GetRect();
+         Click(MainX(), {r.x + r.width / 2, r.y + r.height / 2});
+         Type(MainX(), "Luis Pena");
+       }},
+      PressFirmar(),
+      Pause(800ms),
+      {"the required fields", nullptr,
+       [&] {
+         dialogSeen = !VisibleWindow(kCertificateTitle).empty();
+         EXPECT_THAT(Status(), HasSubstr("Faltan campos obligatorios (marcados en rojo): notas"));
+         EXPECT_EQ(window_->FormLayer()->EmptyRequired(), std::vector<std::string>{"notas"});
+         Key(MainX(), "ctrl+s");
+       }},
+      {"saved", [&] { return Status().rfind("Guardado", 0) == 0; }, nullptr},
+  };
+  RunWindow(form, std::move(steps));
+  EXPECT_FALSE(dialogSeen);
+  const std::string copy = work_ + "/mano_relleno.pdf";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_THAT(TextInRect(copy, handform::kNombre, 842), HasSubstr("Luis Pena"));
+  EXPECT_THAT(Output("pdfsig " + ShellQuote(copy) + " 2>&1"), HasSubstr("does not contain any signatures"));
+  ExpectQpdfCheckPasses(copy);
 }
 
 }  // namespace
