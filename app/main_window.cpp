@@ -554,8 +554,10 @@ void CMainWindow::OnFirmar() {
 // The fields over the page, in the form's order, right after the page view.
 std::vector<Lx::CControl*> CMainWindow::WithFieldsAfterView(std::vector<Lx::CControl*> chain,
                                                             const std::vector<Lx::CControl*>& fields) const {
-  std::erase_if(chain,
-                [&](Lx::CControl* c) { return std::find(fields.begin(), fields.end(), c) != fields.end(); });
+  // The layer itself only places the fields: nothing to read or reach.
+  std::erase_if(chain, [&](Lx::CControl* c) {
+    return c == formLayer_ || std::find(fields.begin(), fields.end(), c) != fields.end();
+  });
   const auto at = std::find(chain.begin(), chain.end(), view_);
   chain.insert(at == chain.end() ? chain.end() : at + 1, fields.begin(), fields.end());
   return chain;
