@@ -11,8 +11,8 @@
 #include "app/dlg_comparar.h"
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
-#include "app/page_compare.h"
 #include "app/form_layer.h"
+#include "app/page_compare.h"
 #include "app/settings_file.h"
 #include "app/sign_defaults.h"
 #include "app/signature_bar.h"
@@ -31,9 +31,9 @@
 #include "lx/label.h"
 #include "lx/style.h"
 #include "net/http_client.h"
+#include "pdf/form/fill_update.h"
 #include "pdf/ltv/extend.h"
 #include "pdf/verify/signed_version.h"
-#include "pdf/form/fill_update.h"
 #include "pdf/view/pdf_view.h"
 
 namespace {
