@@ -360,6 +360,23 @@ std::string Certified(const std::string& dir, int p) {
   return base + ".pdf";
 }
 
+// Filled after an approval signature: the earlier signature stays valid
+// and verificar names the filling among the later, allowed changes.
+TEST(FormTool, FilledAfterASignatureTheChangeIsShownAsFormFilling) {
+  const std::string dir = testpdf::TempDir();
+  const std::string home = "XDG_CONFIG_HOME=" + Q(dir + "/config") + " ";
+  const std::string input = dir + "/mano.pdf";
+  testpdf::WriteFile(input, handform::Make());
+  ASSERT_EQ(RunShell(SignLine() + "--sello invisible " + Q(input)).status, 0);
+  const ShellRun second = RunShell(SignLine() + "--sello invisible --campo 'datos.nombre=Ana' --salida " +
+                                   Q(dir + "/segunda.pdf") + " " + Q(dir + "/mano_firmao.pdf"));
+  ASSERT_EQ(second.status, 0) << second.output;
+  const ShellRun verified = RunShell(home + Cli() + " verificar --confianza " + Q(TestCredential().cert) +
+                                     " " + Q(dir + "/segunda.pdf"));
+  EXPECT_EQ(verified.status, 0) << verified.output;
+  EXPECT_THAT(verified.output, HasSubstr("campo de formulario rellenado (permitido)"));
+}
+
 TEST(FormTool, ACertifiedFormFilledAndSignedKeepsItsCertification) {
   const std::string dir = testpdf::TempDir();
   const std::string home = "XDG_CONFIG_HOME=" + Q(dir + "/config") + " ";
