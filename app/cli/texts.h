@@ -14,8 +14,8 @@ namespace cli_text {
 
 // Help.
 inline constexpr const char* kFieldHelp =
-    "rellena un campo del formulario antes de firmar (repetible; el nombre completo\n"
-    "que da «sellora-cli campos»; una casilla toma «sí» o «no»); un campo que no\n"
+    "rellena un campo del formulario antes de firmar (repetible; el nombre completo "
+    "que da «sellora-cli campos»; una casilla toma «sí» o «no»); un campo que no "
     "existe o un valor que el campo no admite: estado 2, no se escribe nada";
 inline constexpr const char* kFieldsFromHelp =
     "rellena los campos con los valores de un fichero JSON: {\"NOMBRE\": \"VALOR\", ...}";
