@@ -293,23 +293,29 @@ class FillBuilder {
   }
 
  private:
-  // Whether, with these changes, every visible widget shows its value from
-  // its own appearance: an unchanged one needs one only when it holds a value.
+  // Whether, with these changes, every visible widget shows itself from its
+  // own appearance: one without needs none only when it holds no value and
+  // has no frame (/MK border or background) that readers would draw.
   bool EveryWidgetDrawn(const std::vector<FieldChange>& changes) const {
-    std::set<size_t> changed;
-    for (const FieldChange& change : changes) changed.insert(change.field);
+    std::map<size_t, std::string> changed;
+    for (const FieldChange& change : changes) changed[change.field] = change.value;
     for (size_t i = 0; i < form_.fields.size(); ++i) {
       const FormField& field = form_.fields[i];
       if (field.kind == FieldKind::Signature) continue;
-      const bool isChanged = changed.count(i) != 0;
+      const auto change = changed.find(i);
       for (const FormWidget& widget : field.widgets) {
         if (widget.rect.width() <= 0 || widget.rect.height() <= 0 || widget.hidden) continue;
+        const bool framed = !widget.border.empty() || !widget.background.empty();
         if (field.IsButton()) {
-          if (isChanged && widget.onState.empty()) return false;
-          if (!isChanged && widget.state != "Off" && !widget.state.empty() && !widget.onStateDrawn)
-            return false;
-        } else if (!isChanged && !widget.hasAppearance &&
-                   (field.kind == FieldKind::PushButton || !field.value.empty() || !field.selected.empty())) {
+          if (widget.onState.empty()) return false;
+          // Changed without an on appearance of its own: we drew both states.
+          if (change != changed.end() && !widget.onStateDrawn) continue;
+          const std::string value = change != changed.end() ? change->second : field.value;
+          const bool on = value == widget.onState;
+          if (on ? !widget.onStateDrawn : (!widget.offStateDrawn && framed)) return false;
+        } else if (change == changed.end() && !widget.hasAppearance &&
+                   (framed || field.kind == FieldKind::PushButton || !field.value.empty() ||
+                    !field.selected.empty())) {
           return false;
         }
       }

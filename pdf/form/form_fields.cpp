@@ -79,12 +79,15 @@ FormWidget ReadWidget(const SourcePdf& source, int64_t number, const std::string
   std::string ap, normal;
   if (ResolveDict(source, DictValue(body, "AP"), ap) && ResolveDict(source, DictValue(ap, "N"), normal)) {
     for (const auto& [state, value] : DictEntries(normal)) {
-      if (state == "Off") continue;
-      widget.onState = state;
       int64_t stream = 0;
       Bytes data;
-      widget.onStateDrawn = GetReference(normal, state, stream) && ReadObjectStream(source, stream, data);
-      break;
+      const bool drawn = GetReference(normal, state, stream) && ReadObjectStream(source, stream, data);
+      if (state == "Off") {
+        widget.offStateDrawn = drawn;
+      } else if (widget.onState.empty()) {
+        widget.onState = state;
+        widget.onStateDrawn = drawn;
+      }
     }
   }
   return widget;

@@ -48,6 +48,7 @@ struct FormWidget {
   std::string onState;         // buttons: the appearance state other than Off
   std::string state;           // /AS, without the slash
   bool onStateDrawn = false;   // buttons: the on state has an appearance stream
+  bool offStateDrawn = false;  // and the Off state one
   bool hasAppearance = false;  // a normal appearance that draws something
   int rotation = 0;            // /MK /R: 0, 90, 180 or 270
   bool hidden = false;         // /F Hidden or NoView

@@ -254,6 +254,9 @@ TEST(BuildFillObjects, ValuesStatesAndAppearancesInTheFieldsFont) {
   expediente.value = "EXP-1";
   more.push_back(expediente);
   EXPECT_TRUE(BuildFillObjects(source, form, more, first).everyWidgetDrawn);
+  // An empty field without an appearance still needs the reader when it has
+  // a frame to draw ("dni" has a border).
+  EXPECT_FALSE(BuildFillObjects(source, form, {expediente}, first).everyWidgetDrawn);
   for (const UpdateObject& object : objects.objects)
     if (object.number < first) {
       EXPECT_EQ(object.generation, 0);
