@@ -85,6 +85,31 @@ std::string Squeezed(const std::string& text) {
 }
 
 // Dark pixels pdftoppm draws inside a rectangle of the first page.
+// The grey pixels pdftoppm draws inside a rectangle of the first page.
+std::string GreyPixels(const std::string& pdf, const PageBox& box) {
+  const std::string out = testpdf::TempDir() + "/crop";
+  const double top = PageHeight(pdf) - box.y1;
+  char crop[160];
+  std::snprintf(crop, sizeof crop, " -x %d -y %d -W %d -H %d ", static_cast<int>(box.x0) + 1,
+                static_cast<int>(top) + 1, static_cast<int>(box.width()) - 2,
+                static_cast<int>(box.height()) - 2);
+  RunShell("pdftoppm -f 1 -l 1 -r 72 -gray -singlefile" + std::string(crop) + Q(pdf) + " " + Q(out));
+  return testpdf::AsText(testpdf::ReadFile(out + ".pgm"));
+}
+
+// How many pixels of a field's rectangle look different in two documents.
+int ChangedPixels(const std::string& before, const std::string& after, const PageBox& box) {
+  const std::string a = GreyPixels(before, box), b = GreyPixels(after, box);
+  if (a.size() != b.size()) return static_cast<int>(std::max(a.size(), b.size()));
+  int changed = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    changed += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                        static_cast<int>(static_cast<unsigned char>(b[i]))) > 40
+                   ? 1
+                   : 0;
+  return changed;
+}
+
 int DarkPixels(const std::string& pdf, const PageBox& box) {
   const std::string out = testpdf::TempDir() + "/crop";
   const double top = PageHeight(pdf) - box.y1;
@@ -217,6 +242,8 @@ TEST(FormTool, FilledAndSignedEveryValueShowsInItsField) {
     for (const auto& [name, value] : c.texts) {
       // A comb's characters come out one by one; a list shows its options before too.
       EXPECT_THAT(Squeezed(TextIn(output, WidgetOf(form, name).rect)), HasSubstr(Squeezed(value))) << name;
+      // And pdftoppm draws it there: the field's pixels change.
+      EXPECT_GT(ChangedPixels(input, output, WidgetOf(form, name).rect), 10) << name;
       if (FindField(form, name)->kind != FieldKind::ListBox) {
         EXPECT_THAT(Squeezed(TextIn(input, WidgetOf(form, name).rect)), Not(HasSubstr(Squeezed(value))))
             << name;
