@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/document_check.h"
 
+#include "base/wipe.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -9,17 +11,21 @@ CDocumentCheck::~CDocumentCheck() {
   for (std::future<FileReport>& check : dropped_) check.wait();
 }
 
-void CDocumentCheck::Start(const std::string& path) {
+void CDocumentCheck::Start(const std::string& path, const std::string& password) {
   // A future of std::async waits in its destructor: only finished ones go.
   std::erase_if(dropped_, [](const std::future<FileReport>& check) {
     return check.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });
   if (pending_.valid()) dropped_.push_back(std::move(pending_));
-  pending_ = std::async(std::launch::async, [path] {
+  pending_ = std::async(std::launch::async, [path, secret = std::string(password)]() mutable {
+    struct WipeAtEnd {
+      std::string& secret;
+      ~WipeAtEnd() { Wipe(secret); }
+    } wipe{secret};
     // The trust anchors are read for each document, so that a certificate
     // added to the user's folder counts at the next opening.
     const TrustStore store = LoadTrustStore({});
-    return VerifyPdfFile(path, store, static_cast<int64_t>(std::time(nullptr)));
+    return VerifyPdfFile(path, store, static_cast<int64_t>(std::time(nullptr)), secret);
   });
 }
 

@@ -18,7 +18,9 @@ class CDocumentCheck {
 
   // Starts checking `path`; a check still running for an earlier path is
   // left to finish and its result is dropped.
-  void Start(const std::string& path);
+  // A protected document opens with `password` (the worker keeps a copy,
+  // wiped when it ends).
+  void Start(const std::string& path, const std::string& password = {});
   // True, once, when the latest check has finished; `report` receives it.
   bool TakeResult(FileReport& report);
   // Waits for the latest check and returns its result (Last() when none runs).

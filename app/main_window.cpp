@@ -11,6 +11,7 @@
 #include "app/dlg_comparar.h"
 #include "app/dlg_firmar.h"
 #include "app/dlg_firmas.h"
+#include "app/document_password_dialog.h"
 #include "app/form_layer.h"
 #include "app/page_compare.h"
 #include "app/settings_file.h"
@@ -23,6 +24,7 @@
 #include "base/decimal.h"
 #include "base/files.h"
 #include "base/temp_files.h"
+#include "base/wipe.h"
 #include "lx/app.h"
 #include "lx/button.h"
 #include "lx/combo_box.h"
@@ -33,8 +35,11 @@
 #include "net/http_client.h"
 #include "pdf/form/fill_update.h"
 #include "pdf/ltv/extend.h"
+#include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/reader_messages.h"
 #include "pdf/verify/signed_version.h"
 #include "pdf/view/pdf_view.h"
+#include "pdf/view/poppler_document.h"
 
 namespace {
 
@@ -133,7 +138,10 @@ CMainWindow::CMainWindow() : palette_(DefaultPalette()) {
   background_ = palette_[kPalWindowBackground];
 }
 
-CMainWindow::~CMainWindow() { WipeSignerSecrets(settings_); }
+CMainWindow::~CMainWindow() {
+  WipeSignerSecrets(settings_);
+  Wipe(documentPassword_);
+}
 
 Lx::CButton* CMainWindow::CreateStyledButton(const std::string& caption, const Lx::Rect& r, bool bold) {
   Lx::CButton* button = CreateButton(caption, r);
@@ -284,6 +292,19 @@ void CMainWindow::PreloadStartupDocument() {
 
 void CMainWindow::ToolkitStarted() { toolkitStartedSet_ = true; }
 
+namespace {
+
+// Why the document does not open with `password`; empty when it does.
+std::string OpenProblem(const std::string& path, const std::string& password) {
+  SourcePdf pdf;
+  std::string error;
+  return LoadSourcePdf(path, pdf, error, password) ? std::string() : error;
+}
+
+bool NeedsPassword(const std::string& path) { return OpenProblem(path, {}) == reader_text::kNeedsPassword; }
+
+}  // namespace
+
 // The start-up document, else a hint.
 void CMainWindow::OpenStartupDocument() {
   const std::string path = StartupDocumentPath();
@@ -293,12 +314,20 @@ void CMainWindow::OpenStartupDocument() {
   }
   // The sample is not the user's document: its folder is not remembered.
   showingSample_ = initialDocumentPath.empty();
+  bool opened = false;
   if (startupLoad_.valid() && startupLoadPath_ == path && view_ != nullptr) {
-    OpenedDocument opened = startupLoad_.get();
-    ShowOpenResult(path, view_->OpenDocument(std::move(opened.document), path, opened.error));
+    OpenedDocument preload = startupLoad_.get();
+    opened = view_->OpenDocument(std::move(preload.document), path, preload.error);
   } else {
-    ShowOpenResult(path, view_->OpenDocument(path));
+    opened = view_->OpenDocument(path);
   }
+  // A protected document asks for its password once the window shows.
+  if (!opened && NeedsPassword(path)) {
+    protectedStartupPath_ = path;
+    SetTimer(kProtectedOpenTimer, 1);
+    return;
+  }
+  ShowOpenResult(path, opened);
   showingSample_ = showingSample_ && documentPath_ == path;
   view_->GoToPage(0);
 }
@@ -351,12 +380,38 @@ void CMainWindow::OnSize(const Lx::Size& size) {
 
 void CMainWindow::LoadDocument(const std::string& path) {
   if (view_ == nullptr) return;
-  const bool opened = view_->OpenDocument(path);
-  if (opened) {
-    showingSample_ = false;
-    signedVersionTitle_.clear();
+  std::string password;
+  bool opened = view_->OpenDocument(path);
+  if (!opened && !OpenProtectedDocument(path, password)) {
+    ShowOpenResult(path, false);
+    return;
   }
-  ShowOpenResult(path, opened);
+  Wipe(documentPassword_);
+  documentPassword_ = std::move(password);
+  showingSample_ = false;
+  signedVersionTitle_.clear();
+  ShowOpenResult(path, true);
+}
+
+bool CMainWindow::OpenProtectedDocument(const std::string& path, std::string& password) {
+  auto opens = [&path](const std::string& candidate) { return OpenProblem(path, candidate); };
+  // Only a document that asks for a password: any other failure is the view's to tell.
+  if (!NeedsPassword(path)) return false;
+  if (!documentPassword_.empty() && opens(documentPassword_).empty()) {
+    password = documentPassword_;
+  } else {
+    CDocumentPasswordDialog dialog(this, palette_, FileNameOf(path), opens);
+    if (dialog.DoModal() != Lx::kDialogAccepted || dialog.Password().empty()) {
+      SetStatus(app_text::DocumentNotOpened(FileNameOf(path)), true);
+      return false;
+    }
+    password = dialog.Password();
+  }
+  std::string error;
+  std::unique_ptr<Lx::Pdf::IDocument> document = OpenPopplerDocument(path, error, password);
+  if (view_->OpenDocument(std::move(document), path, error)) return true;
+  Wipe(password);
+  return false;
 }
 
 void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
@@ -388,11 +443,19 @@ void CMainWindow::StartSignatureCheck(const std::string& path) {
   if (signatureBar_ == nullptr) return;
   signatureBar_->SetState({});
   OnSize({rect_.width, rect_.height});
-  signatureCheck_.Start(path);
+  signatureCheck_.Start(path, documentPassword_);
   SetTimer(kSignatureCheckTimer, kSignatureCheckPollMs);
 }
 
 void CMainWindow::OnTimer(uint32_t id) {
+  if (id == kProtectedOpenTimer) {
+    KillTimer(kProtectedOpenTimer);
+    const std::string path = std::move(protectedStartupPath_);
+    protectedStartupPath_.clear();
+    if (!path.empty()) LoadDocument(path);
+    if (view_ != nullptr) view_->GoToPage(0);
+    return;
+  }
   if (id == kRenderPollTimer) {
     if (view_ == nullptr || !view_->PollRender()) {
       KillTimer(kRenderPollTimer);
@@ -540,6 +603,7 @@ void CMainWindow::OnFirmar() {
     }
     command.SetFormValues(formLayer_->Values());
   }
+  command.SetDocumentPassword(&documentPassword_);
   const SignOutcome outcome = command.Run(*this, open ? DocumentPath() : std::string(),
                                           open ? PdfView()->PageCount() : 0, {settings_, formChoices_});
   if (!outcome.signedPath.empty()) {
@@ -593,7 +657,7 @@ void CMainWindow::OnGuardar() {
 void CMainWindow::ShowForm(const std::string& path) {
   if (formLayer_ == nullptr) return;
   requiredWarned_ = false;
-  formLayer_->Load(path);
+  formLayer_->Load(path, documentPassword_);
   formLayer_->ShowPage(view_ != nullptr ? view_->CurrentPage() : 0);
   if (saveButton_ != nullptr)
     saveButton_->SetVisible(formLayer_->HasForm() && saveButton_->GetRect().width > 0);

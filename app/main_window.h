@@ -61,6 +61,8 @@ class CMainWindow : public Lx::CWindow {
   // While a page is rendered in the background: a look every few
   // milliseconds, well under a frame, so the sharp page shows as it is ready.
   static constexpr uint32_t kRenderPollTimer = 42;
+  // Once: asks the password of a protected start-up document.
+  static constexpr uint32_t kProtectedOpenTimer = 43;
   static constexpr uint32_t kRenderPollMs = 4;
 
   // Opens a document in the view; the status line shows its path, or the
@@ -165,6 +167,10 @@ class CMainWindow : public Lx::CWindow {
   void OpenStartupDocument();
   std::string StartupDocumentPath() const;
   void ShowOpenResult(const std::string& path, bool opened);
+  // Opens a protected document the view could not open alone: with the
+  // password of the document shown (a signed copy of it), or with one the
+  // user types. True when it opened; `password` then holds the one used.
+  bool OpenProtectedDocument(const std::string& path, std::string& password);
   void UpdatePageControls();
   void UpdateZoomBox();
   void UpdateTitle();
@@ -205,6 +211,10 @@ class CMainWindow : public Lx::CWindow {
   bool requiredWarned_ = false;
   CDocumentCheck signatureCheck_;
   std::string documentPath_;
+  // The password of the protected document shown, in memory only: the view
+  // renders with it and signing opens with it. Wiped when another opens.
+  std::string documentPassword_;
+  std::string protectedStartupPath_;  // waiting for kProtectedOpenTimer
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   SignerSettings settings_;

@@ -163,7 +163,8 @@ bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert
 // watch pointer. `outputs`: the names to claim, first free one wins.
 SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
                     const SignerSettings& settings, const std::string& source,
-                    std::vector<std::string> outputs, const std::vector<FieldValue>& formValues) {
+                    std::vector<std::string> outputs, const std::vector<FieldValue>& formValues,
+                    const std::string* documentPassword) {
   // The engine never replaces a file: a copy meant to replace one (the save
   // chooser confirmed it) is made under a free name and renamed over it.
   const std::string replaced =
@@ -187,8 +188,10 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   TsaSettings tsa;
   tsa.url = choice.form.tsaUrl;
   if (!formValues.empty()) request.formObjects = FillFormCallback(formValues);
+  if (documentPassword != nullptr) request.documentPassword = *documentPassword;
   BusyCursor busy(window);
   SignResult result = SignPdfAtLevel(request, tsa);
+  Wipe(request.documentPassword);
   if (!replaced.empty() && result.isWritten) {
     if (std::rename(result.outputPath.c_str(), replaced.c_str()) != 0) {
       std::remove(result.outputPath.c_str());
@@ -268,7 +271,7 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   // Beside the source the first free name is claimed only once the copy is
   // complete, so two runs on one document each get their own.
   const SignResult result =
-      SignCopy(owner, services_.sign, choice, working.value, source, outputs, formValues_);
+      SignCopy(owner, services_.sign, choice, working.value, source, outputs, formValues_, documentPassword_);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
   return {SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};
 }

@@ -89,6 +89,9 @@ class SignCommand {
   void SetDocumentWarning(DocumentWarning warning) { warning_ = std::move(warning); }
   // Values of the document's form: filled in the same signed copy.
   void SetFormValues(std::vector<FieldValue> values) { formValues_ = std::move(values); }
+  // The password that opens the protected document being signed; it must
+  // outlive Run. Null or empty for a document that opens without one.
+  void SetDocumentPassword(const std::string* password) { documentPassword_ = password; }
 
  private:
   void Progress(const std::string& text, bool error) const;
@@ -98,6 +101,7 @@ class SignCommand {
   std::function<void(const std::string&, bool)> progress_;
   DocumentWarning warning_;
   std::vector<FieldValue> formValues_;
+  const std::string* documentPassword_ = nullptr;
 };
 
 // The name the PIN dialog shows: subjectName, else subjectDn.

@@ -183,6 +183,20 @@ inline constexpr const char* kPinWarning =
 inline constexpr const char* kAcceptButton = "Aceptar";
 inline constexpr const char* kPinMissing = "Por favor, introduzca el PIN del DNIe.";
 
+// The document password dialog.
+inline constexpr const char* kDocumentPasswordTitle = "Contraseña del documento";
+inline constexpr const char* kDocumentPasswordHeading = "Documento protegido con contraseña";
+inline std::string ProtectedDocument(std::string_view file) { return Concat({"Fichero: ", file}); }
+inline constexpr const char* kDocumentPasswordPrompt =
+    "Escriba la contraseña que abre el documento (o la de su propietario):";
+inline constexpr const char* kDocumentPasswordPlaceholder = "Contraseña del documento";
+inline constexpr const char* kDocumentPasswordNote =
+    "La contraseña no se guarda: se olvida al cerrar el documento.";
+inline constexpr const char* kDocumentPasswordMissing = "Escriba la contraseña del documento.";
+inline std::string DocumentNotOpened(std::string_view file) {
+  return Concat({"No se abrió ", file, ": hace falta la contraseña del documento."});
+}
+
 // Signing from the window.
 inline constexpr const char* kNoDocument = "No hay ningún documento abierto.";
 inline constexpr const char* kCancelledByUser = "Firma cancelada por el usuario.";

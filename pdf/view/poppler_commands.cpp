@@ -14,14 +14,25 @@ std::string ToolPathWord(const std::string& path) {
   return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-std::vector<std::string> PdfinfoArguments(const std::string& pdfPath) {
-  return {"-f", "1", "-l", Decimal(kSizedPages), ToolPathWord(pdfPath)};
+std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width,
+                                           const std::string& password) {
+  const std::string page = Decimal(pageNumber);
+  std::vector<std::string> arguments;
+  if (!password.empty()) arguments = {"-upw", password};
+  for (const std::string& word : {std::string("-q"), std::string("-cropbox"), std::string("-f"), page,
+                                  std::string("-l"), page, std::string("-scale-to-x"), Decimal(width),
+                                  std::string("-scale-to-y"), std::string("-1"), ToolPathWord(pdfPath)})
+    arguments.push_back(word);
+  return arguments;
 }
 
-std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width) {
-  const std::string page = Decimal(pageNumber);
-  return {"-q", "-cropbox",           "-f", page, "-l", page, "-scale-to-x", Decimal(width), "-scale-to-y",
-          "-1", ToolPathWord(pdfPath)};
+std::vector<std::string> PdfinfoArguments(const std::string& pdfPath, const std::string& password) {
+  std::vector<std::string> arguments;
+  if (!password.empty()) arguments = {"-upw", password};
+  for (const std::string& word :
+       {std::string("-f"), std::string("1"), std::string("-l"), Decimal(kSizedPages), ToolPathWord(pdfPath)})
+    arguments.push_back(word);
+  return arguments;
 }
 
 namespace {

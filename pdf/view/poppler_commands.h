@@ -22,15 +22,19 @@ std::string ToolPathWord(const std::string& path);
 inline constexpr int32_t kSizedPages = 2000;
 
 // The arguments of pdfinfo -f 1 -l 2000 PATH: its "Pages:" line gives the
-// page count, its "Page N size:" and "Page N rot:" lines the page sizes.
-std::vector<std::string> PdfinfoArguments(const std::string& pdfPath);
+// page count, its "Page N size:" and "Page N rot:" lines the page sizes. A
+// protected document's password comes first, as for pdftoppm.
+std::vector<std::string> PdfinfoArguments(const std::string& pdfPath, const std::string& password = {});
 
 // The arguments of pdftoppm that render the 1-based page `pageNumber` at
 // `width` pixels (already clamped) as a binary PPM on standard output: no
 // file, and no encoding the view would only decode again. The crop box is
 // rendered, as every viewer shows it and as pdfinfo measures it, so the
 // image and the page size in points describe the same area.
-std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width);
+// A protected document's password comes first as "-upw PASSWORD": poppler-utils
+// take it in no other way, so it shows in the process list while the tool runs.
+std::vector<std::string> PdftoppmArguments(const std::string& pdfPath, int32_t pageNumber, int32_t width,
+                                           const std::string& password = {});
 
 // Reads the page count from pdfinfo's output: the first line starting with
 // "Pages:" and the decimal number after it (leading blanks skipped).

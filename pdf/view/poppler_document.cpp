@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/wipe.h"
 #include "pdf/view/poppler_commands.h"
 #include "pdf/view/ppm_image.h"
 #include "pdf/view/shell_command.h"
@@ -31,13 +32,15 @@ struct PdfinfoAnswer {
   bool toolMissing = false;
 };
 
-PdfinfoAnswer AskPdfinfo(const std::string& path, const CEnvironment* environment) {
+PdfinfoAnswer AskPdfinfo(const std::string& path, const CEnvironment* environment,
+                         const std::string& password = {}) {
   std::string output;
-  const int status =
-      RunTool("pdfinfo", PdfinfoArguments(path), environment, [&output](const uint8_t* data, size_t size) {
-        output.append(reinterpret_cast<const char*>(data), size);
-        return true;
-      });
+  // The tool runs without a shell: neither path nor password is parsed by one.
+  const int status = RunTool("pdfinfo", PdfinfoArguments(path, password), environment,
+                             [&output](const uint8_t* data, size_t size) {
+                               output.append(reinterpret_cast<const char*>(data), size);
+                               return true;
+                             });
   PdfinfoAnswer answer;
   // 127, as a shell says, for a tool that is not on the PATH.
   answer.toolMissing = status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 127);
@@ -75,10 +78,10 @@ std::string ReasonBeforeReading(const std::string& path) {
 
 // pdftoppm's PPM, read from the pipe as it comes.
 bool RenderWithPdftoppm(const std::string& path, int32_t page, int32_t width, const CEnvironment* environment,
-                        Lx::Pdf::PageImage& image, std::string& error) {
+                        Lx::Pdf::PageImage& image, std::string& error, const std::string& password = {}) {
   CPpmReader reader;
   const int status =
-      RunTool("pdftoppm", PdftoppmArguments(path, page + 1, ClampRenderWidth(width)), environment,
+      RunTool("pdftoppm", PdftoppmArguments(path, page + 1, ClampRenderWidth(width), password), environment,
               [&reader](const uint8_t* data, size_t size) { return reader.Feed(data, size); });
   if (status != 0) {
     error = view_text::RasterFailed(Decimal(page + 1));
@@ -94,8 +97,12 @@ bool RenderWithPdftoppm(const std::string& path, int32_t page, int32_t width, co
 
 class PopplerDocument final : public Lx::Pdf::IDocument {
  public:
-  PopplerDocument(std::string path, int32_t pageCount, std::vector<PdfinfoPageSize> sizes)
-      : path_(std::move(path)), pageCount_(pageCount), sizes_(std::move(sizes)) {}
+  PopplerDocument(std::string path, int32_t pageCount, std::vector<PdfinfoPageSize> sizes,
+                  std::string password = {})
+      : path_(std::move(path)),
+        password_(std::move(password)),
+        pageCount_(pageCount),
+        sizes_(std::move(sizes)) {}
   ~PopplerDocument() override;
 
   int32_t PageCount() const override { return pageCount_; }
@@ -132,6 +139,7 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
   void Work();
 
   const std::string path_;
+  std::string password_;  // of a protected document, wiped with the document
   const int32_t pageCount_;
   const std::vector<PdfinfoPageSize> sizes_;
 
@@ -155,7 +163,8 @@ class PopplerDocument final : public Lx::Pdf::IDocument {
 };
 
 bool PopplerDocument::Render(const Job& job, Lx::Pdf::PageImage& image, std::string& error) const {
-  return RenderWithPdftoppm(path_, job.key.first, job.key.second, job.environment.get(), image, error);
+  return RenderWithPdftoppm(path_, job.key.first, job.key.second, job.environment.get(), image, error,
+                            password_);
 }
 
 void PopplerDocument::Adopt(int32_t page, int32_t width, bool ok, Lx::Pdf::PageImage image,
@@ -276,6 +285,7 @@ PopplerDocument::~PopplerDocument() {
   }
   changed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  Wipe(password_);
 }
 
 void PopplerDocument::Work() {
@@ -306,7 +316,7 @@ void PopplerDocument::Work() {
 // Reads no mutable state of the process except through `environment` (null:
 // the process's own), so that it may run on a worker thread.
 std::unique_ptr<PopplerDocument> OpenDocument(const std::string& path, const CEnvironment* environment,
-                                              std::string& error) {
+                                              std::string& error, const std::string& password = {}) {
   error.clear();
   if (path.empty()) {
     error = view_text::kNoFileGiven;
@@ -316,21 +326,22 @@ std::unique_ptr<PopplerDocument> OpenDocument(const std::string& path, const CEn
     error = view_text::CannotOpen(FileNameOf(path), reason);
     return nullptr;
   }
-  PdfinfoAnswer answer = AskPdfinfo(path, environment);
+  PdfinfoAnswer answer = AskPdfinfo(path, environment, password);
   if (answer.pages <= 0) {
     error = view_text::CannotOpen(FileNameOf(path),
                                   answer.toolMissing ? view_text::kNoPdfinfo : view_text::kDamaged);
     return nullptr;
   }
-  return std::make_unique<PopplerDocument>(path, answer.pages, std::move(answer.sizes));
+  return std::make_unique<PopplerDocument>(path, answer.pages, std::move(answer.sizes), password);
 }
 
 }  // namespace
 
 int32_t QueryPageCount(const std::string& path) { return AskPdfinfo(path, nullptr).pages; }
 
-std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path, std::string& error) {
-  return OpenDocument(path, nullptr, error);
+std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path, std::string& error,
+                                                        const std::string& password) {
+  return OpenDocument(path, nullptr, error, password);
 }
 
 std::future<OpenedDocument> OpenPopplerDocumentAsync(const std::string& path, int32_t page, int32_t width) {

@@ -12,7 +12,9 @@
 
 // Null and a message when the file cannot be read or has no pages (which is
 // also what a missing poppler-utils installation looks like).
-std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path, std::string& error);
+// A protected document opens with `password` (see PdftoppmArguments).
+std::unique_ptr<Lx::Pdf::IDocument> OpenPopplerDocument(const std::string& path, std::string& error,
+                                                        const std::string& password = {});
 
 // The page count reported by pdfinfo; 0 on any failure.
 int32_t QueryPageCount(const std::string& path);

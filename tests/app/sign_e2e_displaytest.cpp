@@ -684,6 +684,66 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
   ExpectStampOnEveryPage(document_, out, pages_, work_);
 }
 
+// Protected documents from the window: one with only an owner password
+// opens and signs without a question; one with a user password asks for it
+// as it opens (a wrong one keeps the dialog open), shows, and signs with it.
+// Both copies keep the source's protection and their signature holds.
+TEST_F(SignFromWindow, ProtectedDocumentsOpenAndSignWithTheirProtectionKept) {
+  constexpr const char* kPasswordTitle = "Contraseña del documento";
+  constexpr const char* kUserPassword = "abre-1234";
+  const std::string owner = work_ + "/propietario.pdf", user = work_ + "/usuario.pdf";
+  ASSERT_TRUE(
+      Shell("qpdf --encrypt '' propietario 256 -- " + ShellQuote(document_) + " " + ShellQuote(owner)));
+  ASSERT_TRUE(Shell("qpdf --encrypt " + std::string(kUserPassword) + " propietario 128 --use-aes=y -- " +
+                    ShellQuote(document_) + " " + ShellQuote(user)));
+  const struct { std::string source, password; } cases[] = {{owner, ""}, {user, kUserPassword}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string out = c.source.substr(0, c.source.size() - 4) + "_firmao.pdf";
+    std::string shown;
+    std::vector<Step> steps;
+    if (!c.password.empty()) {
+      steps = {InDialog(kPasswordTitle,
+                        [](const std::string& w) {
+                          Type(w, "mala");
+                          Key(w, "Return");
+                        }),
+               Pause(700ms),
+               {"the dialog still asks", nullptr,
+                [&] {
+                  EXPECT_FALSE(VisibleWindow(kPasswordTitle).empty());
+                  EXPECT_TRUE(window_->DocumentPath().empty());
+                }},
+               InDialog(kPasswordTitle, [&c](const std::string& w) {
+                 Key(w, "BackSpace BackSpace BackSpace BackSpace");
+                 Type(w, c.password);
+                 Key(w, "Return");
+               })};
+    }
+    steps.push_back({"the document shown", [&] { return window_->DocumentPath() == c.source; }, nullptr});
+    steps.push_back(PressFirmar());
+    steps.push_back(TypeP12());
+    steps.push_back(Pause(1000ms));  // openssl lists the file's certificate
+    steps.push_back(InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }));
+    steps.push_back(Outcome(
+        "signed", [&c] { return c.source; }, [&] { shown = window_->DocumentPath(); }));
+    RunWindow(c.source, std::move(steps));
+
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(shown, out);  // the signed copy opened with the same password
+    const std::string sig = Output("pdfsig -upw " + ShellQuote(c.password) + " " + ShellQuote(out) + " 2>&1");
+    EXPECT_THAT(sig, HasSubstr("Signature Validation: Signature is Valid.")) << sig;
+    EXPECT_THAT(sig, HasSubstr("Signer Certificate Common Name: " + std::string(kP12Holder))) << sig;
+    EXPECT_THAT(sig, HasSubstr("Total document signed")) << sig;
+    auto encryption = [&c](const std::string& path) {
+      return Output("qpdf --password=" + ShellQuote(c.password) + " --show-encryption " + ShellQuote(path));
+    };
+    EXPECT_EQ(encryption(out), encryption(c.source));
+    EXPECT_THAT(Output("qpdf --password=" + ShellQuote(c.password) + " --check " + ShellQuote(out) + " 2>&1"),
+                HasSubstr("No syntax or stream encoding errors found"));
+  }
+}
+
 // What went wrong with the PKCS#12 file leads the dialog's message and is
 // shown whole: a file that does not exist, then a wrong password.
 TEST_F(SignFromWindow, APkcs12ProblemIsShownWholeInTheDialog) {

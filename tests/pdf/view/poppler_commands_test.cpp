@@ -16,6 +16,19 @@ TEST(PopplerCommands, PdftoppmRendersExactlyOnePageToItsOutput) {
   EXPECT_EQ(PdftoppmArguments("/d/x y.pdf", 3, 256), expected);
 }
 
+// A protected document's password goes to the tools as a word of its own,
+// never through a shell.
+TEST(PopplerCommands, PasswordComesFirstAsItsOwnWord) {
+  const std::vector<std::string> render = PdftoppmArguments("/d/x.pdf", 2, 100, "a b'c");
+  ASSERT_GE(render.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(render.begin(), render.begin() + 2),
+            (std::vector<std::string>{"-upw", "a b'c"}));
+  EXPECT_EQ(std::vector<std::string>(render.begin() + 2, render.end()),
+            PdftoppmArguments("/d/x.pdf", 2, 100));
+  EXPECT_EQ(PdfinfoArguments("-x.pdf", "pw"),
+            (std::vector<std::string>{"-upw", "pw", "-f", "1", "-l", "2000", "./-x.pdf"}));
+}
+
 // A path starting with "-" would reach the tool as an option.
 TEST(PopplerCommands, LeadingDashBecomesRelativePath) {
   EXPECT_EQ(ToolPathWord("-x.pdf"), "./-x.pdf");
