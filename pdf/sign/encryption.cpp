@@ -465,8 +465,14 @@ CryptOpen OpenDocumentCrypt(std::string_view encrypt, std::string_view trailer, 
     p.u = u;
     p.permissions = crypt->permissions;
     p.encryptMetadata = crypt->encryptMetadata;
-    int64_t bits = 40;
-    if (revision >= 3 && DictInteger(encrypt, "Length", bits) && (bits < 40 || bits > 128 || bits % 8 != 0))
+    int64_t bits = 40, declared = 0;
+    if (revision >= 3 && !DictValue(encrypt, "Length").empty()) {
+      if (!DictInteger(encrypt, "Length", declared) || declared < 40 || declared > 128 || declared % 8 != 0)
+        return CryptOpen::Unsupported;
+      bits = declared;
+    }
+    // AES-256 belongs to revisions 5 and 6, whose keys are 32 bytes.
+    if (crypt->strings == CryptMethod::Aes256 || crypt->streams == CryptMethod::Aes256)
       return CryptOpen::Unsupported;
     if (version == 4 && (crypt->strings == CryptMethod::Aes128 || crypt->streams == CryptMethod::Aes128))
       bits = 128;
@@ -556,9 +562,17 @@ std::string EncryptObjectBody(const DocumentCrypt& crypt, int64_t number, int64_
   if (!DictBodyAt(out, dictOpen, dict)) return out + std::string(rest);
   size_t start = 0, end = 0;
   const std::string length = FormatInteger(static_cast<int64_t>(data.size()));
-  if (FindKey(dict, "Length", start, end))
-    dict = dict.substr(0, start) + " " + length + dict.substr(end);
-  else
-    dict += " /Length " + length;
-  return "<<" + dict + ">>\nstream\n" + data + "\nendstream";
+  const size_t bodyAt = dictOpen + 2;  // where the dictionary's body starts in `out`
+  std::string lengthEntry;
+  if (FindKey(dict, "Length", start, end)) {
+    lengthEntry = " " + length;
+  } else {
+    start = end = dict.size();
+    lengthEntry = " /Length " + length;
+  }
+  if (positions != nullptr)
+    for (size_t& at : *positions)
+      if (at >= bodyAt + end) at = at + lengthEntry.size() - (end - start);
+  dict = dict.substr(0, start) + lengthEntry + dict.substr(end);
+  return out.substr(0, dictOpen) + "<<" + dict + ">>\nstream\n" + data + "\nendstream";
 }

@@ -87,6 +87,20 @@ TEST(LoadSourcePdf, RefusesWithTheMessageOfTheFirstFailingStep) {
       {"encrypted, no /Encrypt dictionary", Wrap(kGoodObjects, " /Size 4 /Root 1 0 R /Encrypt 9 0 R"),
        "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, con "
        "contraseña); no se puede firmar."},
+      {"encrypted, RC4 key of no bytes",
+       Wrap(kGoodObjects + "9 0 obj\n<< /Filter /Standard /V 2 /R 3 /Length 0 /P -4 /O <" +
+                std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> >>\nendobj\n",
+            " /Size 10 /Root 1 0 R /Encrypt 9 0 R /ID [<00> <00>]"),
+       "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, con "
+       "contraseña); no se puede firmar."},
+      {"encrypted, AES-256 with a revision 4 key",
+       Wrap(kGoodObjects +
+                "9 0 obj\n<< /Filter /Standard /V 4 /R 4 /P -4 /CF << /StdCF << /CFM /AESV3 >> >> "
+                "/StmF /StdCF /StrF /StdCF /O <" +
+                std::string(64, 'A') + "> /U <" + std::string(64, 'B') + "> >>\nendobj\n",
+            " /Size 10 /Root 1 0 R /Encrypt 9 0 R /ID [<00> <00>]"),
+       "el PDF está cifrado con una protección que este programa no sabe abrir (solo la estándar, con "
+       "contraseña); no se puede firmar."},
       {"no /Root", Wrap(kGoodObjects, " /Size 4"), "el trailer del PDF no tiene /Root."},
       {"/Root generation 1", Wrap(kGoodObjects, " /Root 1 1 R"), "el trailer del PDF no tiene /Root."},
       {"no object at all", Wrap("", " /Root 1 0 R"), catalog},
