@@ -58,14 +58,18 @@ Revision::Revision(std::shared_ptr<const SourceFile> file, ObjectIndex index,
       crypt_(std::move(crypt)),
       cache_(cache) {}
 
+// Objects are read where the entries point: in the file from its header on.
 Revision::Revision(const SourcePdf& pdf, ParsedObjects& cache)
-    : Revision(pdf.file, pdf.index, pdf.objects, pdf.crypt, cache) {
+    : Revision(pdf.structure ? pdf.structure : pdf.file, pdf.index, pdf.objects, pdf.crypt, cache) {
   trailer_ = ParseTrailer(pdf.trailer);
 }
 
 bool Revision::Open(const SourcePdf& pdf, uint64_t end, ParsedObjects& cache,
                     std::unique_ptr<Revision>& out) {
-  auto prefix = std::make_shared<const PrefixSourceFile>(pdf.file, end);
+  // `end` counts from the start of the file, the revision's offsets from its header.
+  if (end < pdf.headerOffset) return false;
+  auto prefix = std::make_shared<const PrefixSourceFile>(pdf.structure ? pdf.structure : pdf.file,
+                                                         end - pdf.headerOffset);
   uint64_t startxref = 0;
   XrefChain chain;
   std::string error;

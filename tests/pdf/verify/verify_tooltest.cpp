@@ -171,18 +171,19 @@ class VerifyTool : public ::testing::Test {
   }
 
   // Signs with the CA-issued key, now.
-  std::string Sign(const std::string& source, const std::string& name) {
+  std::string Sign(const std::string& source, const std::string& name, const std::string& password = "") {
     const std::string output = dir_ + "/" + name;
     const Keys& keys = TestKeys();  // made before the time of signing is taken
-    SignResult result;
-    result = SignPdf({source,
-                      {output},
-                      keys.signer,
-                      8192,
-                      OpensslSigner(TestKeys().signerKey),
-                      SignOptions{},
-                      {StampMode::FirstPage, ""},
-                      static_cast<std::time_t>(Now())});
+    SignRequest request{source,
+                        {output},
+                        keys.signer,
+                        8192,
+                        OpensslSigner(TestKeys().signerKey),
+                        SignOptions{},
+                        {StampMode::FirstPage, ""},
+                        static_cast<std::time_t>(Now())};
+    request.documentPassword = password;
+    const SignResult result = SignPdf(request);
     EXPECT_TRUE(result.isSigned) << result.error;
     return output;
   }
@@ -289,6 +290,40 @@ TEST_F(VerifyTool, IntegrityAndCoverageAgreeWithPdfsigAndMutool) {
         EXPECT_EQ(s.verdict, Verdict::Valid) << i << ": " << s.verdictReason;
       }
     }
+  }
+}
+
+// Documents signed twice whose offsets count from a header after other
+// bytes, or that are protected: both signatures hold, the first covers its
+// revision and the second the whole file, as pdfsig says.
+TEST_F(VerifyTool, BytesBeforeTheHeaderAndProtectedDocumentsVerifyAsSigned) {
+  Bytes shifted = testpdf::AsBytes("Content-Type: application/pdf\r\n\r\n");
+  const Bytes plain = ReadFile(Source());
+  shifted.insert(shifted.end(), plain.begin(), plain.end());
+  WriteFile(dir_ + "/shifted.pdf", shifted);
+  const std::string protectedPath = dir_ + "/protegido.pdf";
+  ASSERT_EQ(
+      RunShell("qpdf --encrypt usuario propietario 256 -- " + Q(Source()) + " " + Q(protectedPath)).status,
+      0);
+  const struct {
+    std::string source, password;
+  } cases[] = {{dir_ + "/shifted.pdf", ""}, {protectedPath, "usuario"}};
+  const TrustStore store = StoreOf({TestKeys().caCert});
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string name = std::to_string(++n);
+    const std::string twice =
+        Sign(Sign(c.source, name + "-once.pdf", c.password), name + "-twice.pdf", c.password);
+    const FileReport report = VerifyPdfFile(twice, store, Now(), c.password);
+    ASSERT_TRUE(report.readable) << report.error;
+    ASSERT_EQ(report.signatures.size(), 2u);
+    for (const SignatureReport& s : report.signatures)
+      EXPECT_EQ(s.verdict, Verdict::Valid) << s.verdictReason;
+    EXPECT_FALSE(report.signatures[0].coversWholeFile);
+    EXPECT_TRUE(report.signatures[1].coversWholeFile);
+    EXPECT_EQ(report.signatures[1].reason, "Firma de documento");
+    if (!c.password.empty()) EXPECT_FALSE(VerifyPdfFile(twice, store, Now()).readable);
   }
 }
 
