@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/document_password_dialog.h"
 
+#include "app/dialog_parts.h"
 #include "app/texts.h"
 #include "base/wipe.h"
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/label.h"
-#include "lx/style.h"
 
 namespace {
 
 constexpr Lx::Rect kDialogRect{0, 0, 420, 240};
-constexpr Lx::Color kWhite{255, 255, 255, 255};
-constexpr int32_t kButtonFontSize = 12;
-
-std::string ButtonStyle(const Palette& p, size_t face, Lx::Color text, size_t border, bool bold) {
-  const Lx::Color& f = p[face];
-  const Lx::Color& b = p[border];
-  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold, kButtonFontSize);
-}
 
 }  // namespace
 
@@ -34,10 +26,7 @@ CDocumentPasswordDialog::~CDocumentPasswordDialog() { Wipe(password_); }
 
 Lx::CLabel* CDocumentPasswordDialog::CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
                                                      int32_t size) {
-  Lx::CLabel* label = CreateLabel(text, r);
-  label->SetTextColor(palette_[entry]);
-  label->SetFontSize(size);
-  return label;
+  return AddPaletteLabel(*this, palette_, text, r, entry, size);
 }
 
 bool CDocumentPasswordDialog::OnCreate() {
@@ -56,17 +45,10 @@ bool CDocumentPasswordDialog::OnCreate() {
   message_->role = Lx::AccessibleRole::Alert;
   CreateTextLabel(app_text::kDocumentPasswordNote, {24, 146, 372, 16}, kPalDialogSecondary, 10);
 
-  accept_ = CreateButton(app_text::kAcceptButton, {194, 180, 100, 34});
-  accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
-  accept_->SetHoverStyle(
-      ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  const AcceptCancel buttons = AddAcceptCancel(*this, palette_, {194, 180, 100, 34}, {304, 180, 92, 34});
+  accept_ = buttons.accept;
+  cancel_ = buttons.cancel;
   accept_->OnClick(this, &CDocumentPasswordDialog::OnAccept);
-  SetDefaultButton(accept_);
-
-  cancel_ = CreateButton(app_text::kCancelButton, {304, 180, 92, 34});
-  const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace, false);
-  cancel_->SetStyle(cancelStyle);
-  cancel_->SetHoverStyle(cancelStyle);
   cancel_->OnClick(this, &CDocumentPasswordDialog::OnCancel);
 
   SetFocus(edit_);

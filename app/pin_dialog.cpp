@@ -1,25 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pin_dialog.h"
 
+#include "app/dialog_parts.h"
 #include "app/texts.h"
 #include "base/wipe.h"
 #include "card/pin_rule.h"
 #include "lx/button.h"
 #include "lx/edit.h"
 #include "lx/label.h"
-#include "lx/style.h"
 
 namespace {
 
 constexpr Lx::Rect kDialogRect{0, 0, 420, 250};
-constexpr Lx::Color kWhite{255, 255, 255, 255};
-constexpr int32_t kButtonFontSize = 12;
-
-std::string ButtonStyle(const Palette& p, size_t face, Lx::Color text, size_t border, bool bold) {
-  const Lx::Color& f = p[face];
-  const Lx::Color& b = p[border];
-  return Lx::MakeButtonStyle(f.r, f.g, f.b, text.r, text.g, text.b, b.r, b.g, b.b, bold, kButtonFontSize);
-}
 
 }  // namespace
 
@@ -34,10 +26,7 @@ CPinDialog::~CPinDialog() { Wipe(pin_); }
 
 Lx::CLabel* CPinDialog::CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry,
                                         int32_t size) {
-  Lx::CLabel* label = CreateLabel(text, r);
-  label->SetTextColor(palette_[entry]);
-  label->SetFontSize(size);
-  return label;
+  return AddPaletteLabel(*this, palette_, text, r, entry, size);
 }
 
 bool CPinDialog::OnCreate() {
@@ -59,17 +48,10 @@ bool CPinDialog::OnCreate() {
   message_->role = Lx::AccessibleRole::Alert;
   CreateTextLabel(app_text::kPinWarning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
 
-  accept_ = CreateButton(app_text::kAcceptButton, {194, 188, 100, 34});
-  accept_->SetStyle(ButtonStyle(palette_, kPalButtonFace, palette_[kPalButtonText], kPalButtonFace, true));
-  accept_->SetHoverStyle(
-      ButtonStyle(palette_, kPalButtonHover, palette_[kPalButtonText], kPalButtonHover, false));
+  const AcceptCancel buttons = AddAcceptCancel(*this, palette_, {194, 188, 100, 34}, {304, 188, 92, 34});
+  accept_ = buttons.accept;
+  cancel_ = buttons.cancel;
   accept_->OnClick(this, &CPinDialog::OnAccept);
-  SetDefaultButton(accept_);
-
-  cancel_ = CreateButton(app_text::kCancelButton, {304, 188, 92, 34});
-  const std::string cancelStyle = ButtonStyle(palette_, kPalCancelFace, kWhite, kPalCancelFace, false);
-  cancel_->SetStyle(cancelStyle);
-  cancel_->SetHoverStyle(cancelStyle);
   cancel_->OnClick(this, &CPinDialog::OnCancel);
 
   SetTimer(kCaretTimer, kCaretBlinkMs);
