@@ -806,4 +806,47 @@ TEST_F(VerifyTool, ACertifiedDocumentIsSignedOnlyWhereItsLevelAllows) {
   }
 }
 
+// Under a certification, what may be added is what its level allows: a new
+// page-sized text field is no filling of an existing one, and a FreeText
+// annotation that carries /FT is an annotation all the same.
+TEST_F(VerifyTool, ACertificationJudgesNewFieldsAndAnnotationsByTheirPlace) {
+  const std::string page =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+      "/Contents 5 0 R /Annots [21 0 R 30 0 R] >>";
+  const std::vector<std::pair<int64_t, std::string>> field = {
+      {30,
+       "<< /FT /Tx /T (importe) /V (Pagar 9999 EUR a Eva) /Type /Annot /Subtype /Widget /P 4 0 R "
+       "/Rect [0 0 595 842] >>"},
+      {20, "<< /Fields [21 0 R 30 0 R] /SigFlags 3 >>"},
+      {4, page}};
+  const std::vector<std::pair<int64_t, std::string>> freeText = {
+      {30, "<< /Type /Annot /Subtype /FreeText /FT /Tx /Rect [72 690 400 720] /Contents (Pagar 9999 EUR) >>"},
+      {4, page}};
+  struct Case {
+    const char* name;
+    int level;
+    const std::vector<std::pair<int64_t, std::string>>* update;
+    Verdict verdict;
+    bool broken;
+  };
+  const Case cases[] = {
+      {"a new text field, P=2", 2, &field, Verdict::Altered, true},
+      {"free text with /FT, P=2", 2, &freeText, Verdict::Altered, true},
+      {"free text with /FT, P=3", 3, &freeText, Verdict::VisibleChanges, false},
+  };
+  const TrustStore store = StoreOf({TestKeys().caCert});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string certified = Certified(dir_, c.level, true);
+    const std::string path = dir_ + "/changed.pdf";
+    WriteFile(path, testpdf::AppendUpdate(ReadFile(certified), *c.update, 1));
+    const FileReport report = VerifyPdfFile(path, store, Now());
+    ASSERT_EQ(report.signatures.size(), 1u) << report.error;
+    const SignatureReport& s = report.signatures[0];
+    EXPECT_EQ(s.verdict, c.verdict) << s.verdictReason;
+    EXPECT_EQ(s.docMdpBroken, c.broken);
+    EXPECT_EQ(SignatureText(s).find("respetada") == std::string::npos, c.broken) << SignatureText(s);
+  }
+}
+
 }  // namespace
