@@ -17,6 +17,7 @@
 #include "lx/dialog.h"
 #include "lx/file_dialog.h"
 #include "pdf/form/fill_update.h"
+#include "pdf/ink/page_ink.h"
 #include "pdf/sign/sign_pdf.h"
 #include "tsp/tsa_client.h"
 
@@ -189,6 +190,7 @@ SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const S
   tsa.url = choice.form.tsaUrl;
   if (!formValues.empty()) request.formObjects = FillFormCallback(formValues);
   if (documentPassword != nullptr) request.documentPassword = *documentPassword;
+  request.stampInk = PageInkOf(source);
   BusyCursor busy(window);
   SignResult result = SignPdfAtLevel(request, tsa);
   Wipe(request.documentPassword);

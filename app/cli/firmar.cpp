@@ -21,6 +21,7 @@
 #include "net/http_client.h"
 #include "pdf/form/fill_update.h"
 #include "pdf/form/values_file.h"
+#include "pdf/ink/page_ink.h"
 #include "pdf/sign/page_list.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/sign_pdf.h"
@@ -281,6 +282,7 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
   request.placement = placement;
   request.documentPassword = password.text;
   request.level = tsa.level;
+  request.stampInk = PageInkOf(input);
   const SignResult result = SignPdfAtLevel(request, tsa.settings);
   Wipe(request.documentPassword);
   if (!result.isWritten) {

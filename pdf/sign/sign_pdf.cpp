@@ -379,6 +379,7 @@ struct SignRun {
   std::time_t signingTime;
   std::string_view documentPassword;  // the caller's; never copied
   StampPosition position;
+  StampInkFunction stampInk;
   SourcePdf source;
   PageSelection selection;
   std::string referenceBody;
@@ -486,7 +487,8 @@ bool AppendFields(SignRun& run) {
     details = {run.options.reason, run.options.statesLocation ? run.options.location : ""};
   // Fonts are looked up and shaped only for a visible stamp.
   const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
-  const StampPlan plan = PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody);
+  const StampPlan plan =
+      PlanStamps(run.source, run.selection.pages, text, run.position, run.referenceBody, run.stampInk);
   if (!plan.warning.empty()) run.result.warning += (run.result.warning.empty() ? "" : " ") + plan.warning;
   run.numbers = AllocateObjectNumbers(run.source, k, k > 0, plan.extraObjects, form.nextFree);
   run.writer = BeginUpdate(run.source);
@@ -690,6 +692,7 @@ SignResult SignPdf(const SignRequest& request) {
   SignRun run{result, request.cert, request.signer, request.options, signingTime};
   run.documentPassword = request.documentPassword;
   run.formObjects = request.formObjects;
+  run.stampInk = request.stampInk;
   const std::vector<std::string>& outputCandidates = request.outputCandidates;
   const std::string& sourcePath = request.sourcePath;
   if (outputCandidates.empty()) {

@@ -128,6 +128,9 @@ struct SignRequest {
   // SignPdf writes B-B, or B-T when options.timestamp is set; B-LT and B-LTA
   // are SignPdfAtLevel's (app/sign_level.h), which extends what SignPdf wrote.
   SignatureLevel level = SignatureLevel::BB;
+  // What each page draws, so a corner stamp covers none of it; none: the
+  // stamp goes exactly where chosen.
+  StampInkFunction stampInk = nullptr;
 };
 
 // Signs `request.sourcePath` into the first free output candidate;

@@ -595,7 +595,7 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
 }
 
 StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const StampPosition& position,
-                        const std::vector<PageBox>& taken) {
+                        const std::vector<PageBox>& taken, const PageInk* ink) {
   StampLayout layout;
   layout.rotate = page.rotate;
   const PageBox visible = VisibleBox(page);
@@ -659,6 +659,19 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const S
       layout.warning = sign_text::kNoRoomLeft;
       return layout;
     }
+    if (ink != nullptr && ink->Usable()) {
+      // Nothing the page draws goes under the stamp: the blank place nearest
+      // the corner's, kept off the paper's edge as far as the margins allow.
+      const InkMap map(*ink, dw, dh);
+      if (map.Covers(d)) {
+        double u = 0, v = 0;
+        if (map.FindBlank(sw, sh, std::min({kStampInkEdge, mx, my}), d.x0, d.y0, takenShown, u, v)) {
+          d = {u, v, u + sw, v + sh};
+        } else {
+          layout.coversContent = true;
+        }
+      }
+    }
     layout.scale = scale;
     layout.boxWidth = w;
     layout.boxHeight = h;
@@ -669,7 +682,8 @@ StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const S
 }
 
 StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices, const StampText& text,
-                     const StampPosition& position, std::string_view referenceBody) {
+                     const StampPosition& position, std::string_view referenceBody,
+                     const StampInkFunction& ink) {
   StampPlan plan;
   std::vector<int64_t> pages;
   for (size_t index : pageIndices)
@@ -679,7 +693,14 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
   for (size_t i = 0; i < pages.size(); ++i) {
     const std::string_view fallback = i == 0 ? referenceBody : std::string_view();
     const PageGeometry attributes = ReadPageGeometry(source, pages[i], fallback);
-    StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]));
+    PageInk drawn;
+    const bool known = position.corner != StampCorner::Custom && ink && ink(pageIndices[i], drawn);
+    StampLayout layout =
+        LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]), known ? &drawn : nullptr);
+    if (layout.coversContent) {
+      JoinWarning(plan.warning,
+                  sign_text::CoversContent(FormatInteger(static_cast<int64_t>(pageIndices[i] + 1))));
+    }
     if (!layout.warning.empty()) {
       const bool several = pages.size() > 1 || pageIndices.size() > 1;
       JoinWarning(

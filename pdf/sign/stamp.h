@@ -14,6 +14,7 @@
 
 #include "pdf/font/stamp_fonts.h"
 #include "pdf/sign/pdf_reader.h"
+#include "pdf/sign/stamp_placement.h"
 #include "pdf/sign/update_writer.h"
 
 enum class StampMode : int32_t {
@@ -67,6 +68,9 @@ inline constexpr double kStampNameSize = 10;
 inline constexpr double kStampMinTextSize = 5;
 inline constexpr double kStampPadX = 4;
 inline constexpr double kStampPadY = 2.5;
+// A stamp moved clear of the page's content stays this far inside the paper
+// (or as far as the page's margins allow), where printers still print.
+inline constexpr double kStampInkEdge = 12;
 
 // A rectangle in user space, normalised (x0 <= x1, y0 <= y1).
 struct PageBox {
@@ -143,13 +147,17 @@ struct StampLayout {
   double boxHeight = 0;
   double scale = 1;     // points on the page per stamp unit
   std::string warning;  // why it does not fit, or what was made smaller
+  // A corner stamp found no blank place and covers what the page draws.
+  bool coversContent = false;
 };
 
 // Places a stamp of the text's natural size on a page whose visible box and
 // rotation are given, clear of the `taken` rectangles (earlier stamps, user
-// space) for corner positions.
+// space) for corner positions. With the page's `ink`, a corner stamp that
+// would cover it moves to the blank place nearest its corner (or, when there
+// is none, stays and says it covers content).
 StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const StampPosition& position,
-                        const std::vector<PageBox>& taken);
+                        const std::vector<PageBox>& taken, const PageInk* ink = nullptr);
 
 // The standard font of the fallback: Helvetica with WinAnsi text.
 std::string StampFontBody();
@@ -171,8 +179,10 @@ struct StampPlan {
   std::string warning;  // every page's warning, joined
 };
 
+// `ink`, when set, tells what each stamped page draws (see LayOutStamp).
 StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageIndices, const StampText& text,
-                     const StampPosition& position, std::string_view referenceBody);
+                     const StampPosition& position, std::string_view referenceBody,
+                     const StampInkFunction& ink = nullptr);
 
 // Appends the field objects of one signature, in their fixed order:
 //  - no page selected: the invisible widget-field on the document's last page;

@@ -46,6 +46,9 @@ inline std::string TextTooSmall(std::string_view points) {
 }
 inline constexpr const char* kPageTooSmall =
     "la página es demasiado pequeña para el sello; firma sin sello visible.";
+inline std::string CoversContent(std::string_view page) {
+  return Concat({"el sello tapa parte del contenido de la página ", page, "."});
+}
 inline constexpr const char* kStampReduced = "el sello se redujo para caber en la página.";
 inline constexpr const char* kNoRoomLeft =
     "no queda sitio en la página para otro sello; firma sin sello visible.";

@@ -35,7 +35,19 @@ Tercera p\'agina: firmas de las partes.
 )";
 
 // A flat ODF text document; `body` goes inside office:text.
-std::string Fodt(const std::string& body) {
+std::string Fodt(const std::string& body, bool a4TwoCentimetres = false) {
+  // Writer's default page for Spain and most of the world: A4, 2 cm margins.
+  const std::string layout = a4TwoCentimetres ? R"(  <style:page-layout style:name="pm1">
+   <style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="2cm"
+    fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+  </style:page-layout>
+)"
+                                              : "";
+  const std::string master =
+      a4TwoCentimetres
+          ? R"( <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"/></office:master-styles>
+)"
+          : "";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
@@ -60,8 +72,10 @@ std::string Fodt(const std::string& body) {
   <style:style style:name="gr1" style:family="graphic">
    <style:graphic-properties style:vertical-pos="top" style:vertical-rel="baseline"/>
   </style:style>
- </office:automatic-styles>
- <office:body><office:text>
+)" + layout +
+         R"( </office:automatic-styles>
+)" + master +
+         R"( <office:body><office:text>
 )" + body +
          R"(
  </office:text></office:body>
@@ -75,6 +89,19 @@ const char kLetter[] = R"(  <text:h text:outline-level="1">Contrato de arrendami
 
 // Writer's form controls, placed near the top so the default stamp (lower
 // left) does not cover them.
+// Prose that fills an A4 page and runs onto a second: the first page's
+// text reaches its bottom margin, where the default stamp goes.
+std::string FullPageText() {
+  std::string body = R"(  <text:h text:outline-level="1">Contrato de prestación de servicios</text:h>
+)";
+  for (int i = 1; i <= 40; ++i) {
+    body += "  <text:p>Cláusula " + std::to_string(i) +
+            ". El prestador se obliga a realizar los trabajos descritos en el anexo con la diligencia "
+            "debida, y el cliente a pagar el precio pactado en los plazos acordados.</text:p>\n";
+  }
+  return body;
+}
+
 const char kForm[] = R"(  <office:forms form:automatic-focus="false" form:apply-design-mode="false">
    <form:form form:name="Solicitud" form:apply-filter="true" form:command-type="table"
     form:control-implementation="ooo:com.sun.star.form.component.Form">
@@ -216,6 +243,9 @@ Made MakeOne(Producer producer, const std::string& dir) {
                 LibreOffice(dir, R"(pdf:writer_pdf_Export:{"SelectPdfVersion":{"type":"long","value":"2"}})",
                             "archivo.fodt"),
                 "archivo.pdf"});
+    case Producer::WriterFullPage:
+      WriteText(dir + "/clausulas.fodt", Fodt(FullPageText(), true));
+      return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "clausulas.fodt"), "clausulas.pdf"});
     case Producer::WriterForm:
       WriteText(dir + "/formulario.fodt", Fodt(kForm));
       return Produce(dir, {{"libreoffice"}, LibreOffice(dir, "pdf", "formulario.fodt"), "formulario.pdf"});
@@ -258,6 +288,7 @@ std::string Name(Producer producer) {
     case Producer::WriterForm: return "LibreOfficeForm";
     case Producer::PdfTeXForm: return "pdfTeXForm";
     case Producer::WriterFields: return "LibreOfficeFields";
+    case Producer::WriterFullPage: return "LibreOfficeFullPage";
     case Producer::Chromium: return "Chromium";
   }
   return "unknown";

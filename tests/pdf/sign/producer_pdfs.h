@@ -23,6 +23,7 @@ enum class Producer {
   PdfTeXForm,
   WriterFields,
   Chromium,  // chromium --headless --print-to-pdf
+  WriterFullPage,  // Writer, A4 with 2 cm margins, text down to the bottom margin
 };
 
 struct Made {
