@@ -2,6 +2,7 @@
 #include "app/dlg_firmar.h"
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -297,7 +298,7 @@ void CDlgFirmar::CreateButtons() {
 
 // ---- discovery and the list ---------------------------------------------------
 
-void CDlgFirmar::Refresh(bool fromUser) {
+void CDlgFirmar::Refresh(bool fromUser, bool fileNamed) {
   certificates_ = discover_ ? discover_(settings_, discoveryStatus_) : std::vector<CertRecord>{};
   FillList();
   std::string text = documentWarning.empty() ? "" : documentWarning + "\n";
@@ -319,7 +320,23 @@ void CDlgFirmar::Refresh(bool fromUser) {
   hasSelection_ = false;
   sign_->SetEnabled(false);
   Invalidate();
-  if (fromUser && !certificates_.empty()) list_->SetSelection(0);
+  if (!fromUser || certificates_.empty()) return;
+  // The file the user just named is what they mean to sign with, wherever the
+  // list's order puts its certificate (a card's come first): it is selected
+  // and scrolled into view, so the next Enter does not sign with the card.
+  int32_t chosen = 0;
+  for (size_t i = 0; fileNamed && i < certificates_.size(); ++i) {
+    if (certificates_[i].origin == CertOrigin::Pkcs12) {
+      chosen = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  list_->SetSelection(chosen);
+}
+
+void CDlgFirmar::LoadPkcs12() {
+  CopyPkcs12Fields();
+  Refresh(true, true);
 }
 
 std::string CDlgFirmar::Pkcs12Outcome() const {
@@ -389,16 +406,22 @@ void CDlgFirmar::CopyPkcs12Fields() {
   settings_.p12Path = path;
 }
 
-void CDlgFirmar::OnPkcs12Enter(const std::string&) { OnRefresh(); }
+void CDlgFirmar::OnPkcs12Enter(const std::string&) { LoadPkcs12(); }
 
 void CDlgFirmar::OnBrowse() {
   Lx::FileDialogRequest request;
   request.title = app_text::kChoosePkcs12Title;
+  // The folder of the file named last, else the home folder: the desktop's
+  // own start ("Recientes") is empty for a file used once.
   request.initialPath = p12Edit_->Text();
+  if (request.initialPath.empty()) {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') request.initialPath = std::string(home) + "/";
+  }
   request.filter = "*.pfx;*.p12";
   if (Lx::ShowOpenFileDialog(request) != Lx::kFileChosen) return;
   p12Edit_->SetText(request.resultPath);
-  OnRefresh();
+  LoadPkcs12();
 }
 
 // ---- the signed copy's place -------------------------------------------------------

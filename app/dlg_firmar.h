@@ -131,7 +131,10 @@ class CDlgFirmar : public Lx::CDialog {
   void CreateButtons();
   Lx::CLabel* CreateTextLabel(const std::string& text, const Lx::Rect& r, size_t entry, int32_t size);
   std::string ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const;
-  void Refresh(bool fromUser);
+  // `fromUser`: selects a certificate for the user (the PKCS#12 file's first
+  // one when `fileNamed` says the file was just named, else the list's first).
+  void Refresh(bool fromUser, bool fileNamed = false);
+  void LoadPkcs12();
   void FillList();
   void CopyPkcs12Fields();
   void UpdatePageList();

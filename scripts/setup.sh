@@ -2,7 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything Sellora needs to build, run and test on Debian.
 # Idempotent: when every package is already present it only checks and returns.
+# "setup.sh --sin-pruebas" (as scripts/run.sh calls it) leaves out what only
+# the tests use from outside Debian (pdf-lib through npm).
 set -euo pipefail
+tests=yes
+[ "${1:-}" = "--sin-pruebas" ] && tests=no
 
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
@@ -53,6 +57,8 @@ if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
   grep -q '^es_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null
 fi
+
+[ "$tests" = yes ] || exit 0
 
 # npm comes with some nodejs builds and is a package of its own in Debian's.
 if ! command -v npm >/dev/null 2>&1; then

@@ -315,7 +315,7 @@ TEST_F(DlgFirmarTest, EnterInThePkcs12FieldsRefreshesWithBothValues) {
   ASSERT_EQ(discovery.calls.size(), 2u);
   EXPECT_EQ(discovery.calls[1].p12Path, "/datos/antes.p12");
   EXPECT_EQ(discovery.calls[1].p12Password, "clave ñ");
-  EXPECT_EQ(dlg->List()->Current(), 0);  // a refresh by the user selects the first card
+  EXPECT_EQ(dlg->List()->Current(), 1);  // the file just named, not the card above it
   EXPECT_TRUE(dlg->SignButton()->IsEnabled());
 
   // Enter in the path field does the same.
@@ -484,6 +484,43 @@ TEST_F(DlgFirmarTest, BrowseChoosesAFileAndRefreshes) {
   EXPECT_EQ(discovery.calls.size(), 2u);
   EXPECT_EQ(dlg->Pkcs12Edit()->Text(), "/home/u/firma.p12");
   Lx::Fake::SetFileDialog(nullptr);
+}
+
+// With no file named yet, the chooser starts in the home folder, not in the
+// desktop's (empty) recent files.
+TEST_F(DlgFirmarTest, BrowseStartsAtHomeWithoutAFile) {
+  Lx::FileDialogRequest seen;
+  Lx::Fake::SetFileDialog([&](Lx::FileDialogRequest& r) {
+    seen = r;
+    return Lx::kFileNotChosen;
+  });
+  auto dlg = Open();
+  Lx::FakeWindowImpl::Of(*dlg).Click(kBrowse);
+  EXPECT_EQ(seen.initialPath, std::string(std::getenv("HOME")) + "/");
+  Lx::Fake::SetFileDialog(nullptr);
+}
+
+// The card's certificates sort first: the file just loaded is selected and
+// shown all the same, so Enter signs with it and not with the card.
+TEST_F(DlgFirmarTest, TheLoadedFileIsSelectedNotTheCard) {
+  discovery.records = {Record(CertOrigin::Dnie, "ANA QUISPE", "CA", "Lector 0"),
+                       Record(CertOrigin::Dnie, "ANA QUISPE (autenticación)", "CA", "Lector 0"),
+                       Record(CertOrigin::Dnie, "ANA QUISPE (cifrado)", "CA", "Lector 0")};
+  auto dlg = Open();
+  EXPECT_EQ(dlg->List()->Current(), 0);
+  discovery.records.push_back(Record(CertOrigin::Pkcs12, "LUIS PAZ", "Otra CA"));
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  impl.Click(kP12Edit);
+  impl.TypeText("/tmp/luis.p12");
+  impl.Click(kPassword);
+  impl.TypeText("clave");
+  impl.PressKey(Lx::Key::Enter);
+  ASSERT_EQ(discovery.calls.size(), 2u);
+  EXPECT_EQ(dlg->List()->Current(), 3);
+  EXPECT_EQ(dlg->List()->Selection(), std::vector<int32_t>{3});
+  dlg->OnAccept();
+  ASSERT_TRUE(dlg->Done());
+  EXPECT_EQ(dlg->Selected().cert.subjectName, "LUIS PAZ");
 }
 
 TEST_F(DlgFirmarTest, DoModalResults) {
