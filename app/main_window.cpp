@@ -440,6 +440,7 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
 // first page is never held back by it.
 void CMainWindow::StartSignatureCheck(const std::string& path) {
   documentSigned_ = false;
+  documentBadlySigned_ = false;
   if (signatureBar_ == nullptr) return;
   signatureBar_->SetState({});
   OnSize({rect_.width, rect_.height});
@@ -472,7 +473,11 @@ void CMainWindow::OnTimer(uint32_t id) {
 
 void CMainWindow::ShowSignatureReport(const FileReport& report) {
   if (report.path != documentPath_) return;  // another document was opened meanwhile
-  documentSigned_ = !report.signatures.empty();
+  // "(firmado)" only for a signature that holds; one that is broken, or a
+  // signed file that cannot be read, is named so.
+  documentSigned_ = std::any_of(report.signatures.begin(), report.signatures.end(),
+                                [](const SignatureReport& s) { return s.verdict != Verdict::Broken; });
+  documentBadlySigned_ = !documentSigned_ && (!report.signatures.empty() || report.looksSigned);
   UpdateTitle();
   signatureBar_->SetState(SignatureBar(report));
   OnSize({rect_.width, rect_.height});
@@ -810,7 +815,9 @@ void CMainWindow::UpdateTitle() {
     return;
   }
   const std::string name = FileNameOf(documentPath_);
-  SetTitle(documentSigned_ ? app_text::SignedDocumentTitle(name) : app_text::DocumentTitle(name));
+  SetTitle(documentSigned_        ? app_text::SignedDocumentTitle(name)
+           : documentBadlySigned_ ? app_text::BadlySignedDocumentTitle(name)
+                                  : app_text::DocumentTitle(name));
 }
 
 bool CMainWindow::OnShortcut(const Lx::Event& e) {

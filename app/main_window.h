@@ -221,7 +221,8 @@ class CMainWindow : public Lx::CWindow {
   SignFormChoices formChoices_;
   // While the sign command runs (its dialogs are open, the engine works).
   bool signing_ = false;
-  bool documentSigned_ = false;  // the last check found signatures in it
+  bool documentSigned_ = false;       // the last check found a signature that is not broken
+  bool documentBadlySigned_ = false;  // only broken signatures, or unreadable ones
   SignCommandServices signServices_;
   // The preloaded start-up document and the path it was started for.
   std::future<OpenedDocument> startupLoad_;

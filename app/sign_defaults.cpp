@@ -17,10 +17,20 @@ std::string OutputBaseFor(const std::string& documentPath) {
 }
 
 // base + suffix + ".pdf", then with 2 ... kLastOutputNumber after the suffix.
+// A copy made from such a copy is numbered beside it (contrato_firmao2.pdf),
+// not named contrato_firmao_firmao.pdf; the document itself is never a name.
 std::vector<std::string> CopyNames(const std::string& documentPath, const std::string& suffix) {
-  const std::string base = OutputBaseFor(documentPath);
-  std::vector<std::string> names = {base + suffix + ".pdf"};
-  for (int n = 2; n <= kLastOutputNumber; ++n) names.push_back(base + suffix + Decimal(n) + ".pdf");
+  std::string base = OutputBaseFor(documentPath);
+  const size_t mark = base.rfind(suffix);
+  if (mark != std::string::npos && mark > 0 && base[mark - 1] != '/' && base[mark - 1] != '\\' &&
+      base.find_first_not_of("0123456789", mark + suffix.size()) == std::string::npos) {
+    base.erase(mark);
+  }
+  std::vector<std::string> names;
+  for (int n = 1; n <= kLastOutputNumber; ++n) {
+    std::string name = base + suffix + (n == 1 ? std::string() : Decimal(n)) + ".pdf";
+    if (name != documentPath) names.push_back(std::move(name));
+  }
   return names;
 }
 

@@ -43,6 +43,9 @@ inline std::string DocumentTitle(std::string_view fileName) { return Concat({fil
 inline std::string SignedDocumentTitle(std::string_view fileName) {
   return Concat({fileName, " (firmado) — Sellora"});
 }
+inline std::string BadlySignedDocumentTitle(std::string_view fileName) {
+  return Concat({fileName, " (firma no válida) — Sellora"});
+}
 inline std::string IgnoredArguments(std::string_view status, std::string_view count, bool one) {
   return one ? Concat({status, "  (se ignoraron ", count, " fichero más de la línea de órdenes)"})
              : Concat({status, "  (se ignoraron ", count, " ficheros más de la línea de órdenes)"});

@@ -380,7 +380,9 @@ bool LoadSourcePdfBytes(Bytes bytes, const std::string& path, SourcePdf& out, st
 bool LoadSourcePdf(const std::string& path, SourcePdf& out, std::string& error, std::string_view password) {
   auto file = OpenSourceFile(path);
   if (!file) {
-    error = NotReadable(path);
+    // The window's words for the same case: the file is not there at all.
+    error = access(path.c_str(), F_OK) != 0 && errno == ENOENT ? sign_text::CannotReadMissing(path)
+                                                               : NotReadable(path);
     return false;
   }
   return LoadSourcePdfFile(std::move(file), path, out, error, password);

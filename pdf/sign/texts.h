@@ -58,6 +58,9 @@ inline std::string OnPage(std::string_view page, std::string_view warning) {
 
 // The source.
 inline std::string CannotRead(std::string_view path) { return Concat({"no se pudo leer ", path, "."}); }
+inline std::string CannotReadMissing(std::string_view path) {
+  return Concat({"no se pudo leer ", path, ": no existe."});
+}
 inline std::string NotPdf(std::string_view path) { return Concat({path, " no es un PDF."}); }
 inline std::string NotRegularFile(std::string_view path) {
   return Concat({path,

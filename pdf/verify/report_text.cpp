@@ -362,6 +362,12 @@ BarState SignatureBar(const FileReport& report) {
     bar.text = verify_text::kBarCutNoSignatures;
     return bar;
   }
+  if (!report.readable && report.looksSigned) {
+    // Whatever the page shows now, its signatures cannot vouch for it.
+    bar.level = BarLevel::Bad;
+    bar.text = verify_text::BarUnreadableSigned(report.error);
+    return bar;
+  }
   if (!report.readable || report.signatures.empty()) return bar;
   const SignatureReport& first = report.signatures.front();
   const SignatureReport* worst = &first;

@@ -265,6 +265,10 @@ inline std::string SummaryCutShort(std::string_view path, std::string_view probl
   return Concat({path, ": ", problem, " Lo que se puede leer: ", rest});
 }
 inline constexpr const char* kBarCutShort = " — el fichero está cortado";
+// The reason ends with its own full stop.
+inline std::string BarUnreadableSigned(std::string_view why) {
+  return Concat({"El documento tiene firmas que no se pueden comprobar: ", why});
+}
 inline constexpr const char* kBarCutNoSignatures =
     "El fichero está cortado a mitad de una actualización: lo que esta añadía (quizá una firma) no se puede "
     "verificar";

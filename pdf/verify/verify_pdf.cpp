@@ -547,6 +547,7 @@ FileReport VerifySource(std::shared_ptr<const SourceFile> file, FileReport repor
   if (!LoadSourcePdfFile(file, report.path, pdf, report.error, options.password)) {
     // A file with no end at all was most likely cut while being copied.
     if (ends.empty() && ReadSourceText(*file, 0, 5) == "%PDF-") report.error = verify_text::kCutBeforeAnyEnd;
+    report.looksSigned = FindForward(*file, 0, file->Size(), "/ByteRange") != kNotFound;
     return report;
   }
   report.readable = true;

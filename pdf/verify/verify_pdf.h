@@ -106,6 +106,9 @@ struct FileReport {
   // The file stops inside an update after the last revision that could be
   // read: what it added (perhaps another signature) cannot be verified.
   bool cutShort = false;
+  // Unreadable, yet it holds a signature's byte range: a signed file that
+  // was damaged or changed, which the window must not show as unsigned.
+  bool looksSigned = false;
   std::vector<SignatureReport> signatures;
 };
 

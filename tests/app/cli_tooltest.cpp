@@ -212,6 +212,10 @@ TEST_F(Cli, HelpSuggestionsAndSecretsOnTheCommandLine) {
       {"firmar --lector X a.pdf", 2, {"falta --pin-desde FICHERO (el PIN del DNIe"}},
       {"certificados --p12 firma.pfx", 2, {"falta --contrasena-desde FICHERO"}},
       {"certificados --contrasena-desde pass", 2, {"--contrasena-desde solo vale con --p12"}},
+      // A missing input is said as the window says it.
+      {"firmar --p12 firma.pfx --contrasena-desde pass falta.pdf",
+       1,
+       {"no se pudo leer falta.pdf: no existe."}},
       // A user in the URL would send the password as plain HTTP basic: refused, never echoed.
       {"firmar --p12 firma.pfx --contrasena-desde pass --tsa http://ana:secreta@127.0.0.1:9/ a.pdf",
        2,

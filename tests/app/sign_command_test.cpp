@@ -312,7 +312,7 @@ TEST_F(SignCommandTest, DrawnRectangleIsWhereTheStampGoes) {
   });
   Firmar();
   // The window shows the signed copy, so this run signs that one.
-  const std::vector<double> again = LastRect(ReadText(Output("contrato_firmao_firmao.pdf")));
+  const std::vector<double> again = LastRect(ReadText(Output("contrato_firmao2.pdf")));
   ASSERT_EQ(again.size(), 4u) << window_.StatusLabel()->Text();
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(again[i], rect[i], 0.01);
 
@@ -630,14 +630,15 @@ TEST_F(SignCommandTest, SecondRunRemembersThePkcs12FileAndSignsTheSignedCopy) {
   ASSERT_EQ(services_.discoveries.size(), 2u);
   EXPECT_EQ(services_.discoveries[1].p12Path, "/ruta/firma.p12");
   EXPECT_EQ(services_.discoveries[1].p12Password, "secreto");
-  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao_firmao.pdf"));
+  // The signed copy signed again is numbered beside it, not contrato_firmao_firmao.pdf.
+  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao2.pdf"));
 
   window_.LoadDocument(document_);  // the original once more
   QueueCertificateChoice();
   Firmar();
-  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao2.pdf"));
-  EXPECT_EQ(Files(), (std::set<std::string>{"contrato.pdf", "contrato_firmao.pdf",
-                                            "contrato_firmao_firmao.pdf", "contrato_firmao2.pdf"}));
+  EXPECT_EQ(window_.DocumentPath(), Output("contrato_firmao3.pdf"));
+  EXPECT_EQ(Files(), (std::set<std::string>{"contrato.pdf", "contrato_firmao.pdf", "contrato_firmao2.pdf",
+                                            "contrato_firmao3.pdf"}));
 }
 
 TEST(SignCommandHelpers, PinHolderNameFallsBackToTheDn) {
@@ -667,7 +668,8 @@ TEST_F(SignCommandTest, TheSignedCopyShowsItsSignatureInTheBar) {
   ASSERT_EQ(window_.DocumentPath(), Output("contrato_firmao.pdf"));
   window_.FinishSignatureCheck();
   ASSERT_TRUE(bar->IsVisible());
-  EXPECT_EQ(Lx::FakeWindowImpl::Of(window_).title, "contrato_firmao.pdf (firmado) — Sellora");
+  // Its only signature is broken: the title does not call it signed.
+  EXPECT_EQ(Lx::FakeWindowImpl::Of(window_).title, "contrato_firmao.pdf (firma no válida) — Sellora");
   EXPECT_EQ(bar->State().level, BarLevel::Bad);
   EXPECT_THAT(bar->State().text, StartsWith(std::string("Firmado por ") + kHolder + " el "));
   EXPECT_THAT(bar->State().text, ::testing::EndsWith(" — firma rota"));

@@ -16,7 +16,7 @@ TEST(SignedCopyNames, CutsTheExtensionOnlyWhenNoSeparatorFollowsIt) {
   const std::pair<const char*, const char*> cases[] = {
       {"/tmp/a.b/contrato", "/tmp/a.b/contrato_firmao.pdf"},
       {"informe.final.pdf", "informe.final_firmao.pdf"},
-      {"x_firmao.pdf", "x_firmao_firmao.pdf"},
+      {"x_firmao.pdf", "x_firmao2.pdf"},  // a signed copy signed again
       {"C:\\dir.v2\\doc", "C:\\dir.v2\\doc_firmao.pdf"},
       {".pdf", "documento_firmao.pdf"},
       {"", "documento_firmao.pdf"},
@@ -43,6 +43,16 @@ TEST(SignedCopyNames, NumbersFromTwoToNineHundredNinetyNineThenGivesUp) {
   EXPECT_EQ(FirstFreeName(SignedCopyNames("c.pdf"), recording), "");
   EXPECT_EQ(asked.size(), 999u);  // never base_firmao1000.pdf
   EXPECT_EQ(SignedCopyNames("c.pdf", "otra/x.pdf"), std::vector<std::string>{"otra/x.pdf"});
+  // A signed copy keeps the original's base; "_firmao" inside a name stays.
+  const struct {
+    const char* document;
+    const char* first;
+  } again[] = {
+      {"a/c_firmao.pdf", "a/c_firmao2.pdf"},           {"a/c_firmao7.pdf", "a/c_firmao.pdf"},
+      {"a/c_firmao_x.pdf", "a/c_firmao_x_firmao.pdf"}, {"a/_firmao.pdf", "a/_firmao_firmao.pdf"},
+      {"_firmao.pdf", "_firmao_firmao.pdf"},
+  };
+  for (const auto& c : again) EXPECT_EQ(SignedCopyNames(c.document).front(), c.first) << c.document;
   EXPECT_EQ(NoFreeOutputNameMessage("c.pdf"),
             "No queda ningún nombre libre para la copia firmada (c_firmao999.pdf).");
 }

@@ -128,7 +128,7 @@ TEST(LoadSourcePdf, MissingFileCannotBeRead) {
   SourcePdf pdf;
   std::string error;
   EXPECT_FALSE(LoadSourcePdf("/nonexistent/dir/x.pdf", pdf, error));
-  EXPECT_EQ(error, "no se pudo leer /nonexistent/dir/x.pdf.");
+  EXPECT_EQ(error, "no se pudo leer /nonexistent/dir/x.pdf: no existe.");
 }
 
 TEST(LoadSourcePdf, ReadsClassicAndStreamCrossReferences) {

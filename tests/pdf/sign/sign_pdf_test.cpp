@@ -565,7 +565,7 @@ TEST_F(SignPdfTest, ACopyThatCannotBeWrittenStopsBeforeTheSigner) {
 TEST_F(SignPdfTest, SourceRefusalsPassTheReaderMessageOn) {
   FixedSigner signer;
   source_ = dir_ + "/absent.pdf";
-  EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, "no se pudo leer " + source_ + ".");
+  EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, "no se pudo leer " + source_ + ": no existe.");
   source_ = dir_ + "/text.pdf";
   WriteFile(source_, testpdf::AsBytes("hello world, not a pdf"));
   EXPECT_EQ(Sign(FakeCert(), signer.Callback()).error, source_ + " no es un PDF.");

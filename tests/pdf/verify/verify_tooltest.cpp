@@ -515,6 +515,26 @@ TEST_F(VerifyTool, TrustComesFromTheAnchorsGiven) {
   EXPECT_NE(SignatureText(later.signatures[0]).find("no válido hoy"), std::string::npos);
 }
 
+// Content appended to a signed file with a broken startxref: viewers rebuild
+// the file and show the new content, the verifier cannot read it; the window's
+// bar must then say, in red, that the signatures cannot be checked and why.
+TEST_F(VerifyTool, ASignedFileThatCannotBeReadShowsTheBarInItsErrorState) {
+  const std::string once = Sign(Source(), "once.pdf");
+  std::string text = AsText(ReadFile(once));
+  text += "9 0 obj\n<< /Type /Page >>\nendobj\nstartxref\n123456789\n%%EOF\n";
+  WriteFile(dir_ + "/appended.pdf", AsBytes(text));
+  const FileReport report = VerifyPdfFile(dir_ + "/appended.pdf", StoreOf({TestKeys().caCert}), Now());
+  ASSERT_FALSE(report.readable);
+  EXPECT_TRUE(report.looksSigned);
+  const BarState bar = SignatureBar(report);
+  EXPECT_EQ(bar.level, BarLevel::Bad);
+  EXPECT_EQ(bar.text, "El documento tiene firmas que no se pueden comprobar: " + report.error);
+  EXPECT_FALSE(report.error.empty());
+  // An unreadable file with no signature in it gets no bar.
+  WriteFile(dir_ + "/roto.pdf", AsBytes(std::string("%PDF-1.4\nbasura\n")));
+  EXPECT_EQ(SignatureBar(VerifyPdfFile(dir_ + "/roto.pdf", StoreOf({}), Now())).level, BarLevel::None);
+}
+
 // A copy cut part-way (a download stopped, a full disk) loses the updates
 // after the cut; the report says so instead of speaking only of what is left.
 TEST_F(VerifyTool, ACutFileSaysItWasCutShort) {
