@@ -32,6 +32,9 @@ constexpr int32_t kRowPitch = 36;
 constexpr int32_t RowTop(Row row) { return kFirstRowTop + static_cast<int32_t>(row) * kRowPitch; }
 constexpr int32_t kButtonsTop = RowTop(Row::Count) + 8;
 constexpr Lx::Rect kDialogRect{0, 0, 660, kButtonsTop + 34 + 16};
+// The stamp's preview, right of the list: an A4 page fits its box upright.
+constexpr int32_t kPreviewColumn = 160;
+constexpr Lx::Rect kPreviewBox{660, 40, 144, 204};
 // Beside "Actualizar lista": three lines of 11-pixel text, wrapped; a longer
 // message (a document warning, the PKCS#12 reason and the card's line
 // together) scrolls in it rather than being cut.
@@ -159,6 +162,20 @@ CDlgFirmar::CDlgFirmar(Lx::CWindow* owner, const Palette& palette, const SignerS
 
 CDlgFirmar::~CDlgFirmar() { WipeSignerSecrets(settings_); }
 
+void CDlgFirmar::SetStampPreview(PreviewFunction preview) {
+  previewStamp_ = std::move(preview);
+  Lx::Rect r = kDialogRect;
+  if (previewStamp_) r.width += kPreviewColumn;
+  SetRect(r);
+}
+
+void CDlgFirmar::UpdatePreview() {
+  if (!previewStamp_ || preview_ == nullptr) return;
+  const CertRecord none;
+  const CertRecord& record = hasSelection_ ? selected_ : certificates_.empty() ? none : certificates_.front();
+  preview_->SetPreview(previewStamp_(record, Placement(), Choices()));
+}
+
 // ---- building ---------------------------------------------------------------
 
 bool CDlgFirmar::OnCreate() {
@@ -168,11 +185,18 @@ bool CDlgFirmar::OnCreate() {
   CreateTextControls();
   CreatePkcs12Controls();
   CreateButtons();
+  if (previewStamp_) {
+    CreateTextLabel(app_text::kPreviewLabel, {kPreviewBox.x, 16, kPreviewBox.width, 16}, kPalDialogSecondary,
+                    12);
+    preview_ = AddControl(std::make_unique<CStampPreview>());
+    preview_->SetRect(kPreviewBox);
+  }
   Refresh(false);
   if (!certificates_.empty()) {
     list_->SetSelection(0);
     SetFocus(list_);
   }
+  UpdatePreview();
   return true;
 }
 
@@ -257,8 +281,8 @@ void CDlgFirmar::CreateTextControls() {
 
 void CDlgFirmar::CreatePkcs12Controls() {
   const int32_t y = RowTop(Row::Pkcs12);
-  CreateTextLabel(app_text::kPkcs12Label, {16, y + 4, 120, 20}, kPalDialogLabel, 12);
-  p12Edit_ = CreateEdit(settings_.p12Path, {140, y, 398, 28});
+  CreateTextLabel(app_text::kPkcs12Label, {16, y + 4, 156, 20}, kPalDialogLabel, 12);
+  p12Edit_ = CreateEdit(settings_.p12Path, {176, y, 362, 28});
   p12Edit_->placeholder = app_text::kPkcs12Placeholder;
   p12Edit_->OnEnter(this, &CDlgFirmar::OnPkcs12Enter);
   browse_ = CreateButton(app_text::kBrowseButton, {544, y, 100, 28});
@@ -366,6 +390,7 @@ void CDlgFirmar::OnSelection(int32_t index) {
   hasSelection_ = true;
   settings_.reader = selected_.origin == CertOrigin::Dnie ? selected_.readerName : std::string();
   sign_->SetEnabled(true);
+  UpdatePreview();  // the stamp is as wide as the signer's name
   Invalidate();
 }
 
@@ -380,10 +405,14 @@ void CDlgFirmar::OnStamp(int32_t index) {
   // An invisible signature has no stamp to place.
   if (positionCombo_ != nullptr) positionCombo_->SetEnabled(stampMode_ != StampMode::Invisible);
   UpdatePageList();
+  UpdatePreview();
   Invalidate();
 }
 
-void CDlgFirmar::OnPosition(int32_t index) { corner_ = StampCornerForIndex(index); }
+void CDlgFirmar::OnPosition(int32_t index) {
+  corner_ = StampCornerForIndex(index);
+  UpdatePreview();
+}
 
 // The typed text is passed on unchecked; the stamp code interprets it.
 void CDlgFirmar::UpdatePageList() {
@@ -393,7 +422,10 @@ void CDlgFirmar::UpdatePageList() {
     pageList_.clear();
 }
 
-void CDlgFirmar::OnPageListEnter(const std::string&) { UpdatePageList(); }
+void CDlgFirmar::OnPageListEnter(const std::string&) {
+  UpdatePageList();
+  UpdatePreview();
+}
 
 // ---- PKCS#12 file --------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "app/palette.h"
 #include "app/sign_form_choices.h"
+#include "app/stamp_preview.h"
 #include "certs/cert_record.h"
 #include "certs/discovery.h"
 #include "certs/dispatch.h"
@@ -86,6 +87,13 @@ class CDlgFirmar : public Lx::CDialog {
   // Where "Guardar en…" said to write the copy (the chooser confirmed any
   // replacement), or empty for the usual place beside the document.
   const std::string& OutputPath() const { return outputPath_; }
+  // Before DoModal: how the signature now chosen would place its stamp; the
+  // dialog then shows it beside the list (a wider dialog) and follows the
+  // certificate, the stamp and the corner as they change.
+  using PreviewFunction =
+      std::function<StampPreview(const CertRecord& record, const StampPlacement&, const SignFormChoices&)>;
+  void SetStampPreview(PreviewFunction preview);
+  CStampPreview* StampPreviewControl() const { return preview_; }
   // Shows a message in the dialog's message area, which holds three lines
   // and scrolls through longer ones.
   void ShowMessage(const std::string& text);
@@ -124,6 +132,7 @@ class CDlgFirmar : public Lx::CDialog {
   void OnCancel();
 
  private:
+  void UpdatePreview();
   void CreateListControls();
   void CreateStampControls();
   void CreateTextControls();
@@ -153,6 +162,8 @@ class CDlgFirmar : public Lx::CDialog {
   SignFormChoices choices_;
   std::string proposedOutput_;
   size_t pageCount_ = 0;
+  PreviewFunction previewStamp_;
+  CStampPreview* preview_ = nullptr;
   std::string outputPath_;
   DiscoverFunction discover_;
   // The password field is only copied into the settings once the user typed

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sign_command.h"
 
+#include <map>
+#include <memory>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +128,34 @@ bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const Discove
                        const DocumentWarning& warning, SignChoice& choice, SignerSettings& working) {
   CDlgFirmar dialog(&owner, palette, kept.signer, discover);
   dialog.SetChoices(kept.form);
+  // The page is rendered once for the whole dialog, whatever the user changes.
+  auto inks = std::make_shared<std::map<size_t, std::pair<bool, PageInk>>>();
+  const StampInkFunction pageInk = PageInkOf(documentPath);
+  dialog.SetStampPreview([&documentPath, inks, pageInk](const CertRecord& record,
+                                                        const StampPlacement& placement,
+                                                        const SignFormChoices& form) {
+    SignRequest request;
+    request.sourcePath = documentPath;
+    request.placement = placement;
+    if (placement.position.corner == StampCorner::Custom) {
+      // A rectangle still to be drawn has no place yet; one drawn before shows.
+      if (!form.drawn) request.placement.mode = StampMode::Invisible;
+      request.placement.position = form.drawnPosition;
+      request.placement.position.corner = StampCorner::Custom;
+    }
+    request.options = WindowSignOptions(record.cert, form);
+    request.stampInk = [inks, pageInk](size_t page, PageInk& ink) {
+      auto found = inks->find(page);
+      if (found == inks->end()) {
+        std::pair<bool, PageInk> made;
+        made.first = pageInk(page, made.second);
+        found = inks->emplace(page, std::move(made)).first;
+      }
+      ink = found->second.second;
+      return found->second.first;
+    };
+    return PreviewStamp(request);
+  });
   dialog.SetProposedOutput(FirstFreeName(SignedCopyNames(documentPath)));
   dialog.SetPageCount(static_cast<size_t>(std::max(pageCount, 0)));
   dialog.documentWarning = warning.note;

@@ -137,12 +137,20 @@ inline constexpr const char* kTimeStampPlaceholder = "URL del servidor de sellos
 inline constexpr const char* kTimeStampUserInUrl =
     "La URL del sello de tiempo lleva usuario o contraseña: quítelos de la URL (se enviarían sin "
     "protección y quedarían guardados en los ajustes).";
+inline constexpr const char* kPreviewLabel = "Dónde irá el sello:";
+inline constexpr const char* kPreviewNoStamp = "Sin sello visible";
+inline std::string PreviewOnPage(std::string_view page) {
+  return Concat({"El sello irá en la página ", page, ", en la zona azul."});
+}
+inline std::string PreviewCovers(std::string_view page) {
+  return Concat({"El sello irá en la página ", page, " y tapa parte de su contenido."});
+}
 inline constexpr const char* kPositionLabel = "Posición:";
 inline constexpr const char* kPkcs12Label = "Fichero de certificado:";
 inline constexpr const char* kPkcs12Placeholder = "ruta del fichero .p12 / .pfx (PKCS#12)";
 inline constexpr const char* kBrowseButton = "Examinar...";
 inline constexpr const char* kPasswordLabel = "Contraseña:";
-inline constexpr const char* kPasswordPlaceholder = "contraseña del fichero de certificado";
+inline constexpr const char* kPasswordPlaceholder = "la del fichero de certificado";
 inline constexpr const char* kSaveAsButton = "Guardar en…";
 inline constexpr const char* kCancelButton = "Cancelar";
 inline constexpr const char* kSignAnywayButton = "Sí, firmar";

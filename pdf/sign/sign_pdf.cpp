@@ -473,18 +473,22 @@ void NoteEarlierSignatures(SignRun& run) {
 bool PrepareFormObjects(SignRun& run, FormObjects& objects) {
   if (!run.formObjects) return true;
   std::string error;
-  if (!run.formObjects(run.source, FirstFreeNumber(run.source), objects, error))
-    return run.Fail(error);
+  if (!run.formObjects(run.source, FirstFreeNumber(run.source), objects, error)) return run.Fail(error);
   return true;
+}
+
+StampDetails DetailsOf(const SignOptions& options) {
+  StampDetails details;
+  if (options.stampReasonAndLocation)
+    details = {options.reason, options.statesLocation ? options.location : ""};
+  return details;
 }
 
 bool AppendFields(SignRun& run) {
   FormObjects form;
   if (!PrepareFormObjects(run, form)) return false;
   const size_t k = run.selection.pages.size();
-  StampDetails details;
-  if (run.options.stampReasonAndLocation)
-    details = {run.options.reason, run.options.statesLocation ? run.options.location : ""};
+  const StampDetails details = DetailsOf(run.options);
   // Fonts are looked up and shaped only for a visible stamp.
   const StampText text = k > 0 ? BuildStampText(run.options.name, run.signingTime, details) : StampText{};
   const StampPlan plan =
@@ -685,6 +689,38 @@ bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimi
 }
 
 }  // namespace
+
+StampPreview PreviewStamp(const SignRequest& request) {
+  StampPreview preview;
+  SourcePdf source;
+  std::string error;
+  if (!LoadSourcePdf(request.sourcePath, source, error, request.documentPassword) || source.pages.empty()) {
+    return preview;
+  }
+  const PageSelection selection = SelectStampPages(request.placement, source.pages.size());
+  if (selection.pages.empty()) return preview;
+  preview.page = selection.pages.front();
+  const std::time_t time = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
+  const StampText text = BuildStampText(request.options.name, time, DetailsOf(request.options));
+  // The ink is fetched once: the plan and the picture use the same.
+  const bool inked = request.stampInk && request.stampInk(preview.page, preview.ink);
+  const StampInkFunction known = [&](size_t, PageInk& ink) {
+    ink = preview.ink;
+    return inked;
+  };
+  const StampPlan plan =
+      PlanStamps(source, {preview.page}, text, request.placement.position, std::string_view(), known);
+  const PageGeometry geometry = ReadPageGeometry(source, source.pages[preview.page]);
+  const PageBox visible = VisibleBox(geometry);
+  const bool turned = geometry.rotate == 90 || geometry.rotate == 270;
+  preview.pageWidth = turned ? visible.height() : visible.width();
+  preview.pageHeight = turned ? visible.width() : visible.height();
+  if (plan.pages.empty() || !plan.pages.front().fits) return preview;
+  preview.visible = true;
+  preview.stamp = ShownRect(geometry, plan.pages.front().rect);
+  preview.coversContent = plan.pages.front().coversContent;
+  return preview;
+}
 
 SignResult SignPdf(const SignRequest& request) {
   SignResult result;

@@ -133,6 +133,22 @@ struct SignRequest {
   StampInkFunction stampInk = nullptr;
 };
 
+// Where the stamp of the signature `request` describes would go, by the same
+// rules as SignPdf (earlier stamps, the page's ink): its first stamped page
+// (0-based), that page as displayed (points) with its ink when known, and the
+// stamp's rectangle in displayed points from the lower left. `visible` is
+// false for an invisible signature, a stamp that does not fit, or a document
+// that cannot be read. Nothing is written and no signer is asked.
+struct StampPreview {
+  bool visible = false;
+  size_t page = 0;
+  double pageWidth = 0, pageHeight = 0;
+  PageBox stamp;
+  bool coversContent = false;
+  PageInk ink;
+};
+StampPreview PreviewStamp(const SignRequest& request);
+
 // Signs `request.sourcePath` into the first free output candidate;
 // `outputPath` of the result names the one taken. Never throws for bad
 // documents or certificates; every failure ends in `error` with both flags

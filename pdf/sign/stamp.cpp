@@ -594,6 +594,10 @@ std::string StampContentStream(const StampText& text, double boxWidth, double bo
   return out;
 }
 
+PageBox ShownRect(const PageGeometry& page, const PageBox& userRect) {
+  return UserToDisplayed(VisibleBox(page), page.rotate, userRect);
+}
+
 StampLayout LayOutStamp(const PageGeometry& page, const StampText& text, const StampPosition& position,
                         const std::vector<PageBox>& taken, const PageInk* ink) {
   StampLayout layout;

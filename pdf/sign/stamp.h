@@ -93,6 +93,9 @@ struct PageGeometry {
 PageGeometry ReadPageGeometry(const SourcePdf& source, int64_t page, std::string_view fallbackBody = {});
 // CropBox ∩ MediaBox; the media box when they do not meet.
 PageBox VisibleBox(const PageGeometry& page);
+// A rectangle of user space as the page shows it: points from the lower left
+// of its visible box, turned by /Rotate.
+PageBox ShownRect(const PageGeometry& page, const PageBox& userRect);
 
 // One line of the stamp: UTF-8 text and its size in points.
 struct StampRow {

@@ -115,6 +115,46 @@ TEST_F(DlgFirmarTest, EmptyListKeepsFirmarDisabledAndEnterAsksForACertificate) {
   EXPECT_FALSE(dlg->HasSelection());
 }
 
+// With a preview, the dialog is wider and shows the rectangle the engine
+// gives for the chosen certificate, stamp and corner, as they change.
+TEST_F(DlgFirmarTest, ThePreviewFollowsTheCornerAndTheCertificate) {
+  TwoCertificates();
+  std::vector<std::string> asked;
+  auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
+  dlg->SetStampPreview(
+      [&asked](const CertRecord& record, const StampPlacement& placement, const SignFormChoices&) {
+        asked.push_back(record.cert.subjectName);
+        StampPreview preview;
+        preview.pageWidth = 595, preview.pageHeight = 842;
+        preview.visible = placement.mode != StampMode::Invisible;
+        const bool right = placement.position.corner == StampCorner::LowerRight;
+        preview.stamp = {right ? 385.0 : 50.0, 12, right ? 545.0 : 210.0, 49};
+        return preview;
+      });
+  ASSERT_TRUE(dlg->Create());
+  EXPECT_EQ(Lx::FakeWindowImpl::Of(*dlg).createSize.width, 820);
+  CStampPreview* preview = dlg->StampPreviewControl();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "ANA QUISPE");  // the selected certificate's name sizes the stamp
+  const Lx::Rect page = preview->PageRect();
+  EXPECT_GT(page.height, page.width);
+  const Lx::Rect left = preview->StampRectShown();
+  EXPECT_LT(left.x, page.x + page.width / 2);
+  EXPECT_GT(left.y, page.y + page.height * 9 / 10);  // at the foot of the page
+  dlg->OnPosition(1);                                // "Abajo a la derecha"
+  EXPECT_GT(preview->StampRectShown().x, page.x + page.width / 2);
+  dlg->OnSelection(1);
+  EXPECT_EQ(asked.back(), "LUIS PAZ");
+  // Drawn where it will go: the page, then the stamp over it.
+  const Lx::RecordingCanvas canvas = Lx::FakeWindowImpl::Of(*dlg).Paint();
+  EXPECT_FALSE(canvas.OfKind(Lx::OpKind::FillRect).empty());
+  EXPECT_NE(preview->Describe().name.find("página 1"), std::string::npos);
+  dlg->OnStamp(4);  // invisible
+  EXPECT_EQ(preview->StampRectShown().width, 0);
+  EXPECT_EQ(preview->Describe().name, app_text::kPreviewNoStamp);
+}
+
 // A password in the time-stamp URL would travel unprotected and be kept in
 // the settings: the dialog stays open and says to take it out.
 TEST_F(DlgFirmarTest, ATimeStampUrlWithAUserIsRefused) {

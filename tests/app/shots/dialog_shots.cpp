@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opens one of the signing dialogs in a real window, with two made-up
 // certificates in place of discovery, for the documentation's screenshots.
-//   dialog_shots firmar | pin
+//   dialog_shots firmar [DOCUMENTO.pdf] | pin
+// With a document, the certificate dialog previews the stamp on its first page.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "app/pin_dialog.h"
 #include "lx/app.h"
 #include "lx/gtk/platform.h"
+#include "pdf/ink/page_ink.h"
+#include "pdf/sign/sign_pdf.h"
 
 namespace {
 
@@ -51,6 +54,19 @@ int main(int argc, char** argv) {
   SignerSettings settings;
   settings.p12Path = "/home/ana/certificados/estudio.pfx";
   CDlgFirmar dlg(nullptr, DefaultPalette(), settings, ShotDiscovery);
+  const std::string document = argc > 2 ? argv[2] : "";
+  if (!document.empty()) {
+    dlg.SetStampPreview(
+        [document](const CertRecord& record, const StampPlacement& placement, const SignFormChoices&) {
+          SignRequest request;
+          request.sourcePath = document;
+          request.placement = placement;
+          request.options.name = record.cert.subjectName;
+          request.options.statesLocation = false;
+          request.stampInk = PageInkOf(document);
+          return PreviewStamp(request);
+        });
+  }
   dlg.DoModal();
   return 0;
 }

@@ -11,6 +11,9 @@ bin=$build/bin/dialog_shots
 [ -x "$bin" ] || bin=$build/tests/app/shots/dialog_shots
 out=$root/docs/screenshots
 mkdir -p "$out"
+# The certificate dialog previews its stamp on the start-up guide.
+document=$build/bin/Sellora.pdf
+[ -f "$document" ] || document=""
 
 xvfb=""
 if [ -z "${DISPLAY:-}" ]; then
@@ -28,10 +31,11 @@ trap cleanup EXIT
 
 # shot <mode> <window title> <png> [text to type]
 shot() {
-  "$bin" "$1" &
+  "$bin" "$1" ${document:+"$document"} &
   app=$!
   local wid
-  wid=$(xdotool search --sync --onlyvisible --name "$2" | head -n 1)
+  # The dialog, not GTK's hidden leader window of the same name.
+  wid=$(xdotool search --sync --onlyvisible --name "$2" | tail -n 1)
   sleep 0.5
   if [ -n "${4:-}" ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -45,5 +49,6 @@ shot() {
 }
 
 shot firmar "Seleccione el certificado de firma" dlg_firmar.png
+document=""
 shot pin "PIN del DNI" pin_dialog.png 123456
 echo "written: $out/dlg_firmar.png $out/pin_dialog.png"

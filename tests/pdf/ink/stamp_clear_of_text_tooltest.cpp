@@ -12,6 +12,7 @@
 
 #include "base/shell.h"
 #include "pdf/ink/page_ink.h"
+#include "pdf/sign/sign_pdf.h"
 #include "pdf/sign/stamp.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/pdf/sign/producer_pdfs.h"
@@ -113,6 +114,39 @@ TEST_F(StampClearOfText, TheDefaultStampCoversNoWordOfAWriterPage) {
     const ShellRun check = RunShell("pdfsig " + ShellQuote(dir_ + "/" + c.output));
     EXPECT_NE(check.output.find("Signature is Valid."), std::string::npos) << check.output;
   }
+}
+
+// The dialog's preview comes from the same rules: the rectangle it shows is
+// the one the signature gets.
+TEST_F(StampClearOfText, ThePreviewShowsTheRectangleTheSignatureGets) {
+  const producers::Made& made = producers::Make(producers::Producer::WriterFullPage);
+  SELLORA_REQUIRE(made.missing.empty(), made.missing + " is not installed");
+  ASSERT_TRUE(made.error.empty()) << made.error;
+  const std::string source = dir_ + "/vista.pdf";
+  fs::copy_file(made.path, source);
+  SignRequest request;
+  request.sourcePath = source;
+  request.placement = {StampMode::FirstPage, ""};
+  request.options.name = "Ana Pérez";
+  request.options.statesLocation = false;
+  request.stampInk = PageInkOf(source);
+  const StampPreview preview = PreviewStamp(request);
+  ASSERT_TRUE(preview.visible);
+  EXPECT_EQ(preview.page, 0u);
+  EXPECT_NEAR(preview.pageWidth, 595.3, 0.1);
+  EXPECT_NEAR(preview.pageHeight, 841.9, 0.1);
+  EXPECT_TRUE(preview.ink.Usable());
+  EXPECT_FALSE(preview.coversContent);
+  const ShellRun run = Sign("vista.pdf");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const PageBox rect = StampRect(Slurp(dir_ + "/vista_firmao.pdf"), fs::file_size(source));
+  EXPECT_NEAR(preview.stamp.x0, rect.x0, 0.01);
+  EXPECT_NEAR(preview.stamp.y0, rect.y0, 0.01);
+  EXPECT_NEAR(preview.stamp.x1, rect.x1, 0.01);
+  EXPECT_NEAR(preview.stamp.y1, rect.y1, 0.01);
+  // An invisible signature has nothing to show.
+  request.placement = {StampMode::Invisible, ""};
+  EXPECT_FALSE(PreviewStamp(request).visible);
 }
 
 TEST_F(StampClearOfText, APageWithNoBlankPlaceGetsTheStampAndAWarning) {
