@@ -765,9 +765,14 @@ TEST_F(Cli, ProtectedDocumentsTakeTheirPasswordFromAFileOrStandardInput) {
     EXPECT_NE(run.out.find("  Razón: Firma de documento\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("firma rota"), std::string::npos) << run.out;
   }
+  // Without it the verifier says it could not verify, and why: nothing
+  // about signing or removing the protection.
   run = Run("verificar " + twice);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("contraseña de apertura"), std::string::npos) << run.out << run.err;
+  EXPECT_NE((run.out + run.err).find("no se pudo verificar"), std::string::npos) << run.out << run.err;
+  for (const char* word : {"firmar", "firmarlo", "quite", "quitar"})
+    EXPECT_EQ((run.out + run.err).find(word), std::string::npos) << word << ": " << run.out << run.err;
   // One secret from standard input; none as an argument.
   run = Run("firmar --p12 firma.pfx --contrasena-desde - --contrasena-documento-desde - protegido.pdf");
   EXPECT_EQ(run.status, 2);
