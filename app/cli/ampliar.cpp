@@ -9,6 +9,7 @@
 #include "app/cli/texts.h"
 #include "app/sign_defaults.h"
 #include "app/sign_level.h"
+#include "base/wipe.h"
 #include "pdf/sign/output_file.h"
 
 namespace {
@@ -20,11 +21,12 @@ CliOptions AmpliarOptions() {
       {"--tsa-usuario", "USUARIO", cli_text::kTsaUserHelp},
       {"--tsa-contrasena-desde", "FICHERO", cli_text::kTsaPasswordHelp},
       {"--salida", "FICHERO", cli_text::kExtendOutputHelp},
+      {"--contrasena-documento-desde", "FICHERO", cli_text::kDocumentPasswordHelp},
   };
 }
 
 bool ExtendOne(const std::string& input, const CliOptionValues& values, const TsaChoice& tsa,
-               SignatureLevel level, CliIo& io) {
+               SignatureLevel level, const std::string& documentPassword, CliIo& io) {
   const auto salida = values.find("--salida");
   const std::vector<std::string> outputs =
       salida != values.end() ? std::vector<std::string>{salida->second} : ExtendedCandidatesFor(input);
@@ -32,10 +34,12 @@ bool ExtendOne(const std::string& input, const CliOptionValues& values, const Ts
   ExtendSettings settings;
   settings.level = level;
   settings.tsa = tsa.settings;
+  settings.documentPassword = documentPassword;
   settings.mode = stat(input.c_str(), &info) == 0 ? CopyPermissions(info.st_mode) : 0644;
   SignResult result;
   ExtendPdf(result, input, outputs, settings);
   Wipe(settings.tsa.password);
+  Wipe(settings.documentPassword);
   if (!result.isSigned) {
     std::fprintf(io.err, "%s: %s\n", input.c_str(), FailedStatusText(result).c_str());
     return false;
@@ -75,13 +79,28 @@ int RunAmpliar(const CliArgs& args, CliIo& io) {
   CliOptionValues tsaValues = values;
   tsaValues.erase("--nivel");
   if (problem = TsaUsageProblem(tsaValues, io); !problem.empty()) return UsageError(io, problem);
+  const auto passwordFrom = values.find("--contrasena-documento-desde");
+  if (passwordFrom != values.end() && passwordFrom->second == "-" &&
+      values.count("--tsa-contrasena-desde") != 0 && values.at("--tsa-contrasena-desde") == "-")
+    return UsageError(io, cli_text::kOneSecretFromStdin);
   TsaChoice tsa;
   std::string error;
   if (!ReadTsaChoice(tsaValues, io, tsa, error)) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }
+  // The password of protected documents: read once, never an argument, wiped.
+  struct Password {
+    std::string text;
+    ~Password() { Wipe(text); }
+  } password;
+  if (passwordFrom != values.end() &&
+      !ReadSecretOption(values, "--contrasena-documento-desde", "", io, password.text, error)) {
+    std::fprintf(io.err, "%s\n", error.c_str());
+    return kExitFailed;
+  }
   bool all = true;
-  for (const std::string& input : inputs) all = ExtendOne(input, values, tsa, level, io) && all;
+  for (const std::string& input : inputs)
+    all = ExtendOne(input, values, tsa, level, password.text, io) && all;
   return all ? kExitSigned : kExitFailed;
 }

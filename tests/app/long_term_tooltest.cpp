@@ -182,6 +182,12 @@ TEST_F(LongTerm, AnEncryptedDocumentGetsItsValidationDataEncryptedLikeIt) {
   EXPECT_NE(RunShell("openssl ocsp -noverify -resp_text -respin " + Q(ocsp)).output.find("Cert Status: good"),
             std::string::npos);
   EXPECT_EQ(Slurp(pdf).find(Slurp(ocsp)), std::string::npos);
+  // ampliar opens it with the same password, and renews the archive stamp.
+  const ShellRun renew = Cli("ampliar --nivel b-lta --tsa " + pki_->TsaUrl() +
+                             " --contrasena-documento-desde abre.txt cifrado_firmao.pdf");
+  ASSERT_EQ(renew.status, 0) << renew.output;
+  EXPECT_EQ(ByteRanges(Slurp(dir_ + "/cifrado_firmao_ampliado.pdf")).size(), 3u);
+  EXPECT_EQ(RunShell("qpdf --password=abc --check " + Q(dir_ + "/cifrado_firmao_ampliado.pdf")).status, 0);
 }
 
 TEST_F(LongTerm, ResponderFaultsFailAndWriteNothing) {
