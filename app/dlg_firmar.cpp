@@ -116,7 +116,7 @@ Lx::ListRow CardRow(const CertRecord& record, int64_t now) {
     expiry = now > record.cert.notAfter ? app_text::ExpiredOn(DayText(record.cert.notAfter))
                                         : app_text::ValidFrom(DayText(record.cert.notBefore));
   }
-  row.subItems = {OriginName(record.origin), CardIssuer(record.cert), expiry.empty() ? "-" : expiry};
+  row.subItems = {OriginText(record), CardIssuer(record.cert), expiry.empty() ? "-" : expiry};
   return row;
 }
 

@@ -82,6 +82,19 @@ constexpr const char* kKeyFolder = "carpeta";
 constexpr const char* kKeyStamp = "sello";
 constexpr const char* kKeyTimeStampServer = "tsa.url";  // only the URL, never a password
 constexpr const char* kKeyLevel = "tsa.nivel";          // b-t, b-lt or b-lta
+// More PKCS#11 modules, paths only, separated by ':' as in PATH.
+constexpr const char* kKeyPkcs11Modules = "pkcs11.modulos";
+
+std::vector<std::string> SplitModulePaths(const std::string& text) {
+  std::vector<std::string> paths;
+  size_t start = 0;
+  for (size_t end; start <= text.size(); start = end + 1) {
+    end = text.find(':', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) paths.push_back(text.substr(start, end - start));
+  }
+  return paths;
+}
 constexpr const char* kKeyZoom = "zoom";
 constexpr const char* kKeyWidth = "ventana.ancho";
 constexpr const char* kKeyHeight = "ventana.alto";
@@ -136,6 +149,9 @@ CMainWindow::CMainWindow() : palette_(DefaultPalette()) {
   title_ = app_text::kWindowTitle;
   rect_ = {0, 0, 900, 680};
   background_ = palette_[kPalWindowBackground];
+  // Tokens the system registers and the browser's stores are offered too.
+  settings_.registeredModules = true;
+  settings_.browserStores = true;
 }
 
 CMainWindow::~CMainWindow() {
@@ -884,6 +900,7 @@ void CMainWindow::LoadSettings() {
   if (ParseSignatureLevel(file.Get(kKeyLevel), level) && level != SignatureLevel::BB)
     formChoices_.level = level;
   savedZoom_ = file.Get(kKeyZoom);
+  settings_.pkcs11Modules = SplitModulePaths(file.Get(kKeyPkcs11Modules));
   const std::string stamp = file.Get(kKeyStamp);
   for (size_t i = 0; i < std::size(kStampNames); ++i) {
     if (stamp == kStampNames[i]) formChoices_.stampMode = StampModeForIndex(static_cast<int32_t>(i));

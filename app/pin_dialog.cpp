@@ -15,9 +15,18 @@ constexpr Lx::Rect kDialogRect{0, 0, 420, 250};
 
 }  // namespace
 
+CPinDialog::Texts CPinDialog::CardTexts() {
+  return {app_text::kPinTitle,   app_text::kPinHeading, app_text::kPinPrompt,
+          app_text::kPinWarning, app_text::kPinMissing, true,
+          kMaxPinLength};
+}
+
 CPinDialog::CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName)
-    : Lx::CDialog(owner), palette_(palette), holderName_(holderName) {
-  SetTitle(app_text::kPinTitle);
+    : CPinDialog(owner, palette, holderName, CardTexts()) {}
+
+CPinDialog::CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName, Texts texts)
+    : Lx::CDialog(owner), palette_(palette), holderName_(holderName), texts_(std::move(texts)) {
+  SetTitle(texts_.title);
   SetRect(kDialogRect);
   SetBackgroundColor(palette_[kPalWindowBackground]);
 }
@@ -31,22 +40,22 @@ Lx::CLabel* CPinDialog::CreateTextLabel(const std::string& text, const Lx::Rect&
 
 bool CPinDialog::OnCreate() {
   SetResizable(false);
-  CreateTextLabel(app_text::kPinHeading, {24, 16, 372, 20}, kPalProductName, 13);
+  CreateTextLabel(texts_.heading, {24, 16, 372, 20}, kPalProductName, 13);
   holder_ = CreateTextLabel(
       holderName_.empty() ? std::string(app_text::kHolderUnknown) : app_text::Holder(holderName_),
       {24, 38, 372, 18}, kPalDialogLabel, 11);
-  CreateTextLabel(app_text::kPinPrompt, {24, 62, 372, 18}, kPalDialogSecondary, 11);
+  CreateTextLabel(texts_.prompt, {24, 62, 372, 18}, kPalDialogSecondary, 11);
 
   pinEdit_ = CreateEdit("", {24, 90, 372, 30});
   pinEdit_->password = true;
-  pinEdit_->maxLength = kMaxPinLength;
+  pinEdit_->maxLength = texts_.maxLength;
   pinEdit_->placeholder = app_text::kPinPlaceholder;
   pinEdit_->caretVisible = false;  // until the window has the focus
   pinEdit_->OnEnter(this, &CPinDialog::OnPinEnter);
 
   message_ = CreateTextLabel("", {24, 126, 372, 18}, kPalErrorOnLight, 11);
   message_->role = Lx::AccessibleRole::Alert;
-  CreateTextLabel(app_text::kPinWarning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
+  CreateTextLabel(texts_.warning, {24, 148, 372, 16}, kPalDialogSecondary, 10);
 
   const AcceptCancel buttons = AddAcceptCancel(*this, palette_, {194, 188, 100, 34}, {304, 188, 92, 34});
   accept_ = buttons.accept;
@@ -89,7 +98,9 @@ void CPinDialog::OnAccept() {
   Wipe(pin_);
   pin_ = pinEdit_->Text();
   // The card's own rule: a PIN it would refuse is not handed on.
-  const std::string problem = pin_.empty() ? std::string(app_text::kPinMissing) : PinRuleProblem(pin_);
+  const std::string problem = pin_.empty()      ? texts_.missing
+                              : texts_.cardRule ? PinRuleProblem(pin_)
+                                                : std::string();
   if (problem.empty()) {
     EndDialog(Lx::kDialogAccepted);
     return;
@@ -98,7 +109,7 @@ void CPinDialog::OnAccept() {
   message_->SetText(problem);
   SetFocus(pinEdit_);
   Invalidate();
-  Announce(app_text::kPinMissing);
+  Announce(texts_.missing);
 }
 
 void CPinDialog::OnCancel() { EndDialog(Lx::kDialogCancelled); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The DNIe PIN dialog: who the certificate belongs to, a masked PIN field of
+// The PIN dialog (the DNIe's, or a token's or browser's with their own
+// texts): who the certificate belongs to, a masked PIN field of
 // at most 16 characters with a blinking caret, the warning that the card
 // locks after three wrong PINs, and accept / cancel. It refuses what the
 // card's PIN rule refuses (card/pin_rule.h), with the card's words; the card
@@ -28,7 +29,17 @@ class CPinDialog : public Lx::CDialog {
   // being cut short without a word.
   static constexpr int32_t kMaxPinLength = 16;
 
+  // What the dialog says: the DNIe's texts by default; a token's PIN or a
+  // browser's master password has its own, and no card rule.
+  struct Texts {
+    std::string title, heading, prompt, warning, missing;
+    bool cardRule = true;  // the DNIe's PIN rule (card/pin_rule.h)
+    int32_t maxLength = kMaxPinLength;
+  };
+  static Texts CardTexts();
+
   CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName);
+  CPinDialog(Lx::CWindow* owner, const Palette& palette, const std::string& holderName, Texts texts);
   ~CPinDialog() override;
 
   bool OnCreate() override;
@@ -42,6 +53,7 @@ class CPinDialog : public Lx::CDialog {
   // The accepted PIN; empty until accepted.
   const std::string& Pin() const { return pin_; }
   const std::string& HolderName() const { return holderName_; }
+  const Texts& ShownTexts() const { return texts_; }
 
   Lx::CEdit* PinEdit() const { return pinEdit_; }
   Lx::CLabel* MessageLabel() const { return message_; }
@@ -60,6 +72,7 @@ class CPinDialog : public Lx::CDialog {
 
   Palette palette_;
   std::string holderName_;
+  Texts texts_;
   std::string pin_;
   Lx::CEdit* pinEdit_ = nullptr;
   Lx::CLabel* message_ = nullptr;

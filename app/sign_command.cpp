@@ -191,6 +191,42 @@ bool AskCardPin(Lx::CWindow& owner, const Palette& palette, const CertInfo& cert
   return true;
 }
 
+// Asks for a token's PIN (or a browser's master password) into `working`,
+// naming the token and saying the counter's state before the user types.
+bool AskTokenPin(Lx::CWindow& owner, const Palette& palette, const CertRecord& record,
+                 SignerSettings& working, SignOutcome& outcome) {
+  CPinDialog::Texts texts;
+  if (record.origin == CertOrigin::Nss) {
+    texts = {app_text::kMasterPasswordTitle,
+             app_text::MasterPasswordHeading(NssProfileName(record.tokenPlace.nssDirectory)),
+             app_text::kMasterPasswordPrompt,
+             app_text::kMasterPasswordWarning,
+             app_text::kMasterPasswordMissing,
+             false,
+             app_text::kTokenPinMaxLength};
+  } else {
+    const char* state = record.pinState == PinState::FinalTry   ? app_text::kTokenFinalTry
+                        : record.pinState == PinState::CountLow ? app_text::kTokenCountLow
+                                                                : app_text::kTokenPinWarning;
+    texts = {app_text::kTokenPinTitle,    app_text::TokenPinHeading(record.tokenPlace.tokenLabel),
+             app_text::kTokenPinPrompt,   state,
+             app_text::kTokenPinMissing,  false,
+             app_text::kTokenPinMaxLength};
+  }
+  CPinDialog dialog(&owner, palette, PinHolderName(record.cert), std::move(texts));
+  if (dialog.DoModal() != Lx::kDialogAccepted) {
+    outcome = {kCancelledByUser, false, {}};
+    return false;
+  }
+  if (dialog.Pin().empty()) {
+    outcome = {app_text::kTokenPinRequired, true, {}};
+    return false;
+  }
+  Wipe(working.pin);
+  working.pin = dialog.Pin();
+  return true;
+}
+
 // The engine with a signer callback over the services' signer, under the
 // watch pointer. `outputs`: the names to claim, first free one wins.
 SignResult SignCopy(Lx::CWindow& window, const RecordSignFunction& sign, const SignChoice& choice,
@@ -297,6 +333,13 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   SignOutcome outcome;
   if (choice.record.origin == CertOrigin::Dnie &&
       !AskCardPin(owner, palette_, choice.record.cert, working.value, outcome)) {
+    return outcome;
+  }
+  const bool token = choice.record.origin == CertOrigin::Token || choice.record.origin == CertOrigin::Nss;
+  // A locked PIN is said before anything is asked, and never tried.
+  if (token && choice.record.pinState == PinState::Locked) return {app_text::kTokenLocked, true, {}};
+  if (token && choice.record.needsPin &&
+      !AskTokenPin(owner, palette_, choice.record, working.value, outcome)) {
     return outcome;
   }
   Progress(SigningStatusText(choice.record.cert), false);

@@ -21,7 +21,8 @@ inline constexpr const char* kSaveButton = "Guardar";
 inline constexpr const char* kSaveKeys =
     "Guarda una copia con los campos rellenados, sin firmar, junto al documento (Ctrl+S)";
 inline std::string FormFound(std::string_view count) {
-  return Concat({"Formulario de ", count, " campos: rellénelos sobre la página y pulse «Firmar» o «Guardar»."});
+  return Concat(
+      {"Formulario de ", count, " campos: rellénelos sobre la página y pulse «Firmar» o «Guardar»."});
 }
 inline constexpr const char* kFormScriptsNotRun =
     " El formulario lleva programas (JavaScript) que Sellora no ejecuta: compruebe los valores.";
@@ -207,6 +208,32 @@ inline constexpr const char* kDocumentPasswordMissing = "Escriba la contraseña 
 inline std::string DocumentNotOpened(std::string_view file) {
   return Concat({"No se abrió ", file, ": hace falta la contraseña del documento."});
 }
+// The PIN dialog of a token, and of the browser's store.
+inline constexpr const char* kTokenPinTitle = "PIN del token";
+inline std::string TokenPinHeading(std::string_view token) { return Concat({"Token: ", token}); }
+inline constexpr const char* kTokenPinPrompt =
+    "Introduzca el PIN del token para autorizar la firma electrónica:";
+inline constexpr const char* kTokenPinWarning = "Aviso: el token se bloquea tras varios PIN erróneos.";
+inline constexpr const char* kTokenPinMissing = "Por favor, introduzca el PIN del token.";
+inline constexpr const char* kMasterPasswordTitle = "Contraseña maestra del navegador";
+inline std::string MasterPasswordHeading(std::string_view profile) {
+  return Concat({"Navegador: perfil ", profile});
+}
+inline constexpr const char* kMasterPasswordPrompt =
+    "Introduzca la contraseña maestra del almacén de certificados del navegador:";
+inline constexpr const char* kMasterPasswordWarning =
+    "Es la contraseña que protege los certificados guardados en el navegador.";
+inline constexpr const char* kMasterPasswordMissing = "Por favor, introduzca la contraseña maestra.";
+inline constexpr const char* kTokenPinRequired = "Firma cancelada: se requiere el PIN del token.";
+// The PIN counter as the token tells it, said before the PIN is typed.
+inline constexpr const char* kTokenFinalTry =
+    "Queda un intento: si el PIN es incorrecto, el token se bloqueará.";
+inline constexpr const char* kTokenCountLow = "Quedan pocos intentos antes de que el token se bloquee.";
+inline constexpr const char* kTokenLocked =
+    "El PIN del token está bloqueado: no se le pedirá. Desbloquéelo con el PUK o con el programa de su "
+    "fabricante.";
+// A token PIN or master password may be longer than the DNIe's.
+inline constexpr int32_t kTokenPinMaxLength = 64;
 
 // Signing from the window.
 inline constexpr const char* kNoDocument = "No hay ningún documento abierto.";

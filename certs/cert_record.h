@@ -33,6 +33,8 @@ struct CertRecord {
   TokenKeyPlace tokenPlace;
   std::string nickname;  // the certificate's CKA_LABEL (NSS: its nickname)
   bool rsaPssOnly = false;
+  bool needsPin = false;             // the token wants a login and has no PIN pad
+  PinState pinState = PinState::Ok;  // as the token said when it was listed
 };
 
 // "DNIe", "PKCS#12", "Token", "Navegador"; "?" otherwise.

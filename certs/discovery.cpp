@@ -90,6 +90,9 @@ void AddTokenRecords(const SignerSettings& settings, std::vector<CertRecord>& re
   sources.registered = settings.registeredModules;
   sources.modules = settings.pkcs11Modules;
   sources.nssFolders = settings.nssFolders;
+  if (settings.browserStores) {
+    for (const std::string& folder : FindNssFolders()) sources.nssFolders.push_back(folder);
+  }
   if (!sources.registered && sources.modules.empty() && sources.nssFolders.empty()) return;
   std::vector<std::string> problems;
   const std::vector<TokenListing> tokens = ListTokens(sources, problems);
@@ -97,7 +100,9 @@ void AddTokenRecords(const SignerSettings& settings, std::vector<CertRecord>& re
   for (const TokenListing& token : tokens) {
     for (const TokenCertificate& found : token.certificates) {
       CertRecord record = TokenRecord(token, found);
-      if (!ParseCertificate(found.der, record.cert) || record.cert.isCa) continue;
+      // An authority's certificate beside the user's (a chain imported with
+      // it) is left out unless its key is seen to be there.
+      if (!ParseCertificate(found.der, record.cert) || (record.cert.isCa && !found.keyConfirmed)) continue;
       record.label = certs_text::TokenLabel(
           record.origin == CertOrigin::Nss ? certs_text::kBrowserLabel : token.token.tokenLabel,
           SubjectOf(record.cert));
@@ -121,6 +126,8 @@ CertRecord TokenRecord(const TokenListing& token, const TokenCertificate& found)
   record.tokenPlace = found.place;
   record.nickname = found.label;
   record.rsaPssOnly = token.rsaPssOnly;
+  record.needsPin = token.loginRequired && !token.protectedPath;
+  record.pinState = token.pin;
   return record;
 }
 

@@ -25,6 +25,9 @@ struct SignerSettings {
   bool registeredModules = false;
   std::vector<std::string> pkcs11Modules;
   std::vector<std::string> nssFolders;
+  // Also the browser's stores of the user's home (FindNssFolders), looked
+  // for at each discovery.
+  bool browserStores = false;
 };
 
 // Whether the record's RSA key signs with PSS under these settings; what the

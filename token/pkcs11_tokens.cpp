@@ -214,9 +214,8 @@ void ListModule(const Module& module, std::vector<TokenListing>& out) {
       // Private keys stay hidden until the login on most tokens: then the
       // certificate's CKA_ID is taken at its word, and signing says so when
       // no key answers to it.
-      const bool keyHere =
-          keyIds.count(certificate.place.keyId) != 0 || (listing.loginRequired && keyIds.empty());
-      if (!keyHere) continue;
+      certificate.keyConfirmed = keyIds.count(certificate.place.keyId) != 0;
+      if (!certificate.keyConfirmed && !(listing.loginRequired && keyIds.empty())) continue;
       certificate.der = Attribute(f, session, object, CKA_VALUE);
       const Bytes label = Attribute(f, session, object, CKA_LABEL);
       certificate.label.assign(label.begin(), label.end());

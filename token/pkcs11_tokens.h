@@ -34,6 +34,9 @@ struct TokenCertificate {
   Bytes der;
   std::string label;  // CKA_LABEL (NSS: the nickname)
   TokenKeyPlace place;
+  // A private key with this CKA_ID was seen (false when the token hides its
+  // keys until the login).
+  bool keyConfirmed = false;
 };
 
 struct TokenListing {

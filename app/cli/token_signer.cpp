@@ -26,7 +26,9 @@ class TokenCliSigner : public CliSigner {
     TokenSources sources;
     sources.registered = settings.registeredModules;
     sources.modules = settings.pkcs11Modules;
-    sources.nssFolders = settings.nssFolders;
+    sources.nssFolders = FindNssFolders();
+    sources.nssFolders.insert(sources.nssFolders.end(), settings.nssFolders.begin(),
+                              settings.nssFolders.end());
     const std::string wanted = values.at("--certificado");
     TokenListing token;
     TokenCertificate found;
@@ -99,8 +101,8 @@ class TokenCliSigner : public CliSigner {
 void AddTokenSources(const CliOptionValues& values, SignerSettings& settings) {
   settings.registeredModules = true;
   settings.pkcs11Modules = RepeatedValues(values, "--pkcs11");
-  settings.nssFolders = FindNssFolders();
-  for (const std::string& folder : RepeatedValues(values, "--nss")) settings.nssFolders.push_back(folder);
+  settings.browserStores = true;
+  settings.nssFolders = RepeatedValues(values, "--nss");
 }
 
 std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, CliIo& io, std::string& error) {

@@ -495,6 +495,61 @@ TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
   EXPECT_EQ(Count(ReadText(output), "/Subtype /Widget"), 2u);  // both pages stamped
 }
 
+// A token's PIN: the dialog names the token and says the counter's state
+// before the user types, takes a PIN longer than the DNIe's, and the PIN
+// reaches the signer. A locked PIN is said and no dialog opens; a token
+// without a login (a browser store without a master password) asks nothing.
+TEST_F(SignCommandTest, TokenPinDialogNamesTheTokenAndItsCount) {
+  CertRecord token = Record(CertOrigin::Token);
+  token.tokenPlace.tokenLabel = "Colegio de Notarios";
+  token.needsPin = true;
+  token.pinState = PinState::FinalTry;
+  services_.records = {token};
+  window_.SetSignCommandServices(services_.Make());
+  QueueCertificateChoice();
+  const std::string pin = "clave-de-token-de-20";
+  Backend().QueueModal([pin](Lx::CDialog& dialog) {
+    auto* pinDialog = dynamic_cast<CPinDialog*>(&dialog);
+    ASSERT_NE(pinDialog, nullptr);
+    EXPECT_EQ(pinDialog->ShownTexts().title, "PIN del token");
+    EXPECT_EQ(pinDialog->ShownTexts().heading, "Token: Colegio de Notarios");
+    EXPECT_EQ(pinDialog->ShownTexts().warning,
+              "Queda un intento: si el PIN es incorrecto, el token se bloqueará.");
+    Lx::FakeWindowImpl::Of(dialog).TypeText(pin);
+    Lx::FakeWindowImpl::Of(dialog).Click(kPinAccept);
+  });
+  Firmar();
+  ASSERT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(services_.signings[0].pin, pin);
+  EXPECT_EQ(window_.Settings().pin, "");
+}
+
+TEST_F(SignCommandTest, ALockedTokenPinIsSaidAndNeverAsked) {
+  CertRecord token = Record(CertOrigin::Token);
+  token.tokenPlace.tokenLabel = "Colegio de Notarios";
+  token.needsPin = true;
+  token.pinState = PinState::Locked;
+  services_.records = {token};
+  window_.SetSignCommandServices(services_.Make());
+  QueueCertificateChoice();
+  Firmar();
+  EXPECT_EQ(Backend().runModalCount, 1);  // the certificate dialog only
+  EXPECT_TRUE(services_.signings.empty());
+  EXPECT_THAT(window_.StatusLabel()->Text(), StartsWith("El PIN del token está bloqueado"));
+}
+
+TEST_F(SignCommandTest, ABrowserStoreWithoutMasterPasswordAsksNothing) {
+  CertRecord store = Record(CertOrigin::Nss);
+  store.tokenPlace.nssDirectory = "/home/ana/.mozilla/firefox/x1.default";
+  services_.records = {store};
+  window_.SetSignCommandServices(services_.Make());
+  QueueCertificateChoice();
+  Firmar();
+  EXPECT_EQ(Backend().runModalCount, 1);
+  ASSERT_EQ(services_.signings.size(), 1u);
+  EXPECT_EQ(services_.signings[0].pin, "");
+}
+
 // Every way of not going on, and what the status line says then.
 TEST_F(SignCommandTest, CancelAtEachStep) {
   struct Case {

@@ -974,6 +974,96 @@ TEST_F(SignFromWindow, CardPinCancelledWrongThenRight) {
   EXPECT_EQ(verifies, 2u);
 }
 
+// A SoftHSM2 token made at test time (its own config; SoftHSM2's package
+// registers the module with p11-kit, as vendors do): the certificate dialog
+// lists its certificate, "Firmar" asks its PIN in the token's PIN dialog,
+// and the copy is valid for pdfsig.
+TEST_F(SignFromWindow, TokenCertificateSignsWithItsPin) {
+  const std::string module = Output("dpkg -L libsofthsm2 2>/dev/null | grep '/libsofthsm2.so$' | head -1");
+  ASSERT_FALSE(module.empty()) << "libsofthsm2 is not installed";
+  const std::string d = ShellQuote(work_);
+  const std::string made = Output(
+      "cd " + d +
+      " && mkdir tokens && printf 'directories.tokendir = %s/tokens\\nobjectstore.backend = file\\n' "
+      "\"$PWD\" "
+      "> softhsm2.conf && export SOFTHSM2_CONF=$PWD/softhsm2.conf && "
+      "softhsm2-util --init-token --free --label 'Token de Pruebas' --pin 246810 --so-pin 13579111 "
+      ">/dev/null && "
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/CN=Titular del Token' -addext "
+      "basicConstraints=CA:FALSE -keyout k.pem "
+      "-out c.pem 2>/dev/null && openssl pkcs8 -topk8 -nocrypt -in k.pem -out k.p8 && "
+      "openssl x509 -in c.pem -outform DER -out c.der && "
+      "softhsm2-util --import k.p8 --token 'Token de Pruebas' --id 07 --label firma --pin 246810 >/dev/null "
+      "&& "
+      "pkcs11-tool --module \"$(dpkg -L libsofthsm2 | grep '/libsofthsm2.so$' | head -1)\" --token-label "
+      "'Token de Pruebas' --login --pin 246810 --write-object c.der --type cert --id 07 >/dev/null && echo "
+      "ok");
+  ASSERT_NE(made.find("ok"), std::string::npos) << made;
+  const char* old = std::getenv("SOFTHSM2_CONF");
+  const std::string saved = old ? old : "";
+  setenv("SOFTHSM2_CONF", (work_ + "/softhsm2.conf").c_str(), 1);
+  RunWindow(document_, {
+                           PressFirmar(),
+                           InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+                           InDialog("PIN del token",
+                                    [](const std::string& w) {
+                                      Click(w, kPinEdit);
+                                      Type(w, "246810");
+                                      Key(w, "Return");
+                                    }),
+                           Outcome(
+                               "signed", [this] { return document_; },
+                               [&] {
+                                 EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
+                                 EXPECT_EQ(window_->Settings().pin, "");
+                               }),
+                       });
+  if (old)
+    setenv("SOFTHSM2_CONF", saved.c_str(), 1);
+  else
+    unsetenv("SOFTHSM2_CONF");
+  ASSERT_TRUE(fs::exists(Signed()));
+  ExpectPdfsigValid(Signed(), "Titular del Token");
+  ExpectCmsVerifies(Signed(), work_);
+}
+
+// A Firefox profile with a master password (an NSS database made with
+// certutil and pk12util) in the home: its certificate is listed, the
+// master password is asked in the browser's dialog, and the copy is valid.
+TEST_F(SignFromWindow, BrowserCertificateSignsWithTheMasterPassword) {
+  const std::string d = ShellQuote(work_);
+  const std::string made = Output(
+      "cd " + d +
+      " && p=home/.mozilla/firefox/pr0f.default-release && mkdir -p $p && echo maestra > mp && echo x > pw "
+      "&& "
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 -subj "
+      "'/CN=Titular del Navegador' -addext basicConstraints=CA:FALSE -keyout k.pem -out c.pem 2>/dev/null && "
+      "openssl pkcs12 -export -inkey k.pem -in c.pem -name 'Titular del Navegador' -passout file:pw -out "
+      "u.p12 && "
+      "certutil -N -d sql:$p -f mp && pk12util -i u.p12 -d sql:$p -w pw -k mp >/dev/null && echo ok");
+  ASSERT_NE(made.find("ok"), std::string::npos) << made;
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", (work_ + "/home").c_str(), 1);
+  RunWindow(document_, {
+                           PressFirmar(),
+                           InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+                           InDialog("Contraseña maestra del navegador",
+                                    [](const std::string& w) {
+                                      Click(w, kPinEdit);
+                                      Type(w, "maestra");
+                                      Key(w, "Return");
+                                    }),
+                           Outcome(
+                               "signed", [this] { return document_; },
+                               [&] { EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  (")); }),
+                       });
+  setenv("HOME", saved.c_str(), 1);
+  ASSERT_TRUE(fs::exists(Signed()));
+  ExpectPdfsigValid(Signed(), "Titular del Navegador");
+  ExpectCmsVerifies(Signed(), work_);
+}
+
 // The CMS in the last signature's /Contents, read with our reader.
 SignedDataInfo LastCms(const std::string& path) {
   const std::string text = ReadText(path);
