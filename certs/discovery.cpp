@@ -22,6 +22,18 @@ std::string ChooseReader(const SignerSettings& settings) {
   return readers[static_cast<size_t>(index)];
 }
 
+// A record of the card or of a file (no token fields).
+CertRecord SimpleRecord(CertOrigin origin, std::string label, std::string reader, const CertInfo& cert,
+                        bool hasKey) {
+  CertRecord record;
+  record.origin = origin;
+  record.label = std::move(label);
+  record.readerName = std::move(reader);
+  record.cert = cert;
+  record.hasPrivateKey = hasKey;
+  return record;
+}
+
 std::string CardLabel(const CertInfo& cert) {
   if (!cert.subjectName.empty()) return certs_text::CardLabel(cert.subjectName);
   if (!cert.subjectDn.empty()) return certs_text::CardLabel(cert.subjectDn);
@@ -41,7 +53,7 @@ void AddCardRecords(const SignerSettings& settings, std::vector<CertRecord>& rec
   size_t added = 0;
   for (const CardCertEntry& entry : entries) {
     if (entry.cert.isCa) continue;  // issuing authorities are not for signing
-    records.push_back({CertOrigin::Dnie, CardLabel(entry.cert), reader, entry.cert, true});
+    records.push_back(SimpleRecord(CertOrigin::Dnie, CardLabel(entry.cert), reader, entry.cert, true));
     ++added;
   }
   if (!entries.empty()) {
@@ -70,7 +82,8 @@ void AddPkcs12Records(const SignerSettings& settings, std::vector<CertRecord>& r
     const std::string label = certs_text::Pkcs12Label(PathFileName(settings.p12Path));
     for (const Bytes& block : blocks) {
       CertInfo cert;
-      if (ParseCertificate(block, cert)) records.push_back({CertOrigin::Pkcs12, label, "", cert, hasKey});
+      if (ParseCertificate(block, cert))
+        records.push_back(SimpleRecord(CertOrigin::Pkcs12, label, "", cert, hasKey));
     }
     part = hasKey ? certs_text::Pkcs12Count(Decimal(blocks.size()))
                   : certs_text::Pkcs12CountNoKey(Decimal(blocks.size()), keyError);
