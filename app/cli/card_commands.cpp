@@ -151,6 +151,10 @@ bool ChooseCardRecord(const std::vector<CertRecord>& records, const std::string&
 }
 
 std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& io, std::string& error) {
+  if (WantsRsaPss(values)) {
+    error = cli_text::kCardSignsPkcs1Only;
+    return nullptr;
+  }
   SignerSettings settings;
   settings.reader = Value(values, "--lector");
   if (!ReadSecretOption(values, "--pin-desde", cli_text::kPinPrompt, io, settings.pin, error)) {

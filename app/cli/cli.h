@@ -155,6 +155,8 @@ const std::vector<CliSignerKind>& CliSignerKinds();
 
 // Defined by each command's own file.
 int RunFirmar(const CliArgs& args, CliIo& io);
+// --esquema-rsa pss: an RSA key signs with RSASSA-PSS (where its holder can).
+bool WantsRsaPss(const CliOptionValues& values);
 // The options of "firmar" that every signer kind shares.
 const CliOptions& FirmarOptions();
 int RunVerificar(const CliArgs& args, CliIo& io);

@@ -433,8 +433,14 @@ const CliOptions& FirmarOptions() {
       {"--paralelo", "N", cli_text::kParallelHelp},
       {"--campo", "NOMBRE=VALOR", cli_text::kFieldHelp},
       {"--campos-desde", "FICHERO", cli_text::kFieldsFromHelp},
+      {"--esquema-rsa", "pkcs1|pss", cli_text::kRsaSchemeHelp},
   };
   return options;
+}
+
+bool WantsRsaPss(const CliOptionValues& values) {
+  const auto found = values.find("--esquema-rsa");
+  return found != values.end() && found->second == "pss";
 }
 
 int RunFirmar(const CliArgs& args, CliIo& io) {
@@ -472,6 +478,9 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     return UsageError(io, problem);
   }
   if (problem = TsaUsageProblem(line.values, io); !problem.empty()) return UsageError(io, problem);
+  if (const auto scheme = line.values.find("--esquema-rsa");
+      scheme != line.values.end() && scheme->second != "pss" && scheme->second != "pkcs1")
+    return UsageError(io, cli_text::BadRsaScheme(scheme->second));
   if (!OneSecretFromStdin(line.values)) return UsageError(io, cli_text::kOneSecretFromStdin);
   std::vector<FieldValue> fields;
   if (!ReadFieldValues(line.values, assignments, fields, problem) ||

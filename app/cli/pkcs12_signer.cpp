@@ -30,8 +30,9 @@ class Pkcs12Signer : public CliSigner {
 
   // One openssl run for the whole batch: the certificates, and the key kept
   // in memory for every signature.
-  bool Open(const std::string& password, std::string& error) {
-    if (!key_.Open(path_, password, error)) return false;
+  bool Open(const std::string& password, bool pss, std::string& error) {
+    pss_ = pss;
+    if (!key_.Open(path_, password, error, pss)) return false;
     std::vector<CertRecord> records;
     for (const Bytes& block : key_.ClientCertificates()) {
       CertRecord record;
@@ -55,6 +56,7 @@ class Pkcs12Signer : public CliSigner {
   std::vector<Bytes> ChainCertificates() const override { return chain_; }
   // Each signature is its own openssl run reading the shared sealed key.
   bool ConcurrentSigning() const override { return true; }
+  bool SignsWithPss() const override { return pss_; }
   void ExpectSignatures(size_t count) override { key_.ExpectSignatures(count); }
 
   Bytes Sign(const Bytes& data, std::string& error) override {
@@ -63,7 +65,7 @@ class Pkcs12Signer : public CliSigner {
       if (error.empty()) error = certs_text::kPkcs12DidNotSign;
       return {};
     }
-    if (!AcceptSignature(cert_, data, signature, error)) return {};
+    if (!AcceptSignature(cert_, data, signature, error, pss_)) return {};
     return signature;
   }
 
@@ -72,6 +74,7 @@ class Pkcs12Signer : public CliSigner {
   Pkcs12Key key_;
   CertInfo cert_;
   std::vector<Bytes> chain_;
+  bool pss_ = false;
 };
 
 }  // namespace
@@ -83,7 +86,7 @@ std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo
     return nullptr;
   }
   auto signer = std::make_unique<Pkcs12Signer>(path);
-  const bool opened = signer->Open(password, error);
+  const bool opened = signer->Open(password, WantsRsaPss(values), error);
   Wipe(password);
   if (!opened) return nullptr;
   return signer;

@@ -283,6 +283,14 @@ inline constexpr const char* kNssHelp =
     "carpeta de un almacén de certificados de Firefox o Chromium (cert9.db) que se lee además de los "
     "que se encuentran solos; repetible";
 inline constexpr const char* kTokenPinSecret = "el PIN del token";
+inline constexpr const char* kRsaSchemeHelp =
+    "con una clave RSA, cómo se firma: pkcs1 (RSA PKCS#1 v1.5, por omisión) o pss (RSASSA-PSS con SHA-256 y "
+    "sal de 32 bytes); las claves de curva elíptica firman siempre con ECDSA";
+inline std::string BadRsaScheme(std::string_view value) {
+  return Concat({"--esquema-rsa ", value, " no se conoce: escriba pkcs1 o pss"});
+}
+inline constexpr const char* kCardSignsPkcs1Only =
+    "el DNIe firma solo con RSA PKCS#1 v1.5: quite «--esquema-rsa pss».";
 inline std::string TokenPinPrompt(std::string_view token) { return Concat({"PIN de «", token, "»: "}); }
 inline std::string MasterPasswordPrompt(std::string_view profile) {
   return Concat({"Contraseña maestra del navegador (perfil «", profile, "»): "});

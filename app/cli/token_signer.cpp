@@ -23,6 +23,7 @@ class TokenCliSigner : public CliSigner {
   bool Open(const CliOptionValues& values, CliIo& io, std::string& error) {
     SignerSettings settings;
     AddTokenSources(values, settings);
+    settings.rsaPss = WantsRsaPss(values);
     TokenSources sources;
     sources.registered = settings.registeredModules;
     sources.modules = settings.pkcs11Modules;

@@ -507,6 +507,23 @@ TEST_F(Cli, WrongPasswordAndUnsupportedKeysSignNothing) {
   }
 }
 
+// --esquema-rsa pss: the RSA key signs with RSASSA-PSS, which the SignerInfo
+// names and every validator accepts; an unknown scheme is a usage error.
+TEST_F(Cli, RsaPssWhenAsked) {
+  EXPECT_EQ(Run("firmar --p12 firma.pfx --contrasena-desde pass --esquema-rsa otro a.pdf").status, 2);
+  const CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --esquema-rsa pss a.pdf");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(Pdfsig("a_firmao.pdf").find("Signature is Valid."), std::string::npos);
+  const ShellRun cms =
+      VerifyLastSignature(dir_ + "/a_firmao.pdf", dir_, "-CAfile '" + dir_ + "/c.pem' -purpose any");
+  EXPECT_EQ(cms.status, 0) << cms.output;
+  EXPECT_NE(
+      RunShell("openssl asn1parse -inform DER -in " + ShellQuote(dir_ + "/cms.der")).output.find("rsassaPss"),
+      std::string::npos);
+  const CliRun verified = Run("verificar --confianza c.pem a_firmao.pdf", "", "XDG_CONFIG_HOME=.");
+  EXPECT_EQ(verified.status, 0) << verified.out;
+}
+
 // EC keys sign with ECDSA: pdfsig, openssl cms and verificar accept the result,
 // and the SignerInfo names ecdsa-with-SHA256.
 TEST_F(Cli, EllipticCurveKeysSignWithEcdsa) {

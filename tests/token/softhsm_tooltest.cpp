@@ -120,11 +120,13 @@ TEST_F(SoftHsm, ListedWhenNamedAndWhenRegistered) {
 }
 
 TEST_F(SoftHsm, RsaAndEcKeysSignThatEveryValidatorAccepts) {
-  for (const char* key : {"01", "02"}) {
-    SCOPED_TRACE(key);
+  // RSA PKCS#1 v1.5, RSA-PSS (CKM_SHA256_RSA_PKCS_PSS) and ECDSA (CKM_ECDSA).
+  for (const std::string& args :
+       {std::string(" --certificado ") + Q(Id("01")), " --esquema-rsa pss --certificado " + Q(Id("01")),
+        std::string(" --certificado ") + Q(Id("02"))}) {
+    SCOPED_TRACE(args);
     fs::remove(dir_ + "/doc0_firmao.pdf");
-    const ShellRun sign =
-        Run("firmar --certificado " + Q(Id(key)) + " --pin-desde pin --pkcs11 " + Q(module_) + " doc0.pdf");
+    const ShellRun sign = Run("firmar" + args + " --pin-desde pin --pkcs11 " + Q(module_) + " doc0.pdf");
     ASSERT_EQ(sign.status, 0) << sign.output;
     EXPECT_EQ(sign.output.find(kPin), std::string::npos) << "the PIN is never shown";
     const std::string output = dir_ + "/doc0_firmao.pdf";
