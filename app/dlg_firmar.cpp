@@ -241,7 +241,7 @@ void CDlgFirmar::CreateStampControls() {
   for (const StampChoice& c : kStampChoices) items.emplace_back(c.item);
   stampCombo_ = CreateComboBox(items, {105, y, 230, 28});
   pagesLabel_ = CreateTextLabel(app_text::kPagesLabel, {350, y + 4, 55, 20}, kPalDialogSecondary, 12);
-  pageEdit_ = CreateEdit("", {410, y, 234, 28});
+  pageEdit_ = CreateEdit(choices_.pages, {410, y, 234, 28});
   pageEdit_->placeholder = app_text::kPagesPlaceholder;
   pageEdit_->SetEnabled(false);
   pageEdit_->OnEnter(this, &CDlgFirmar::OnPageListEnter);
@@ -483,6 +483,7 @@ void CDlgFirmar::ShowMessage(const std::string& text) {
 SignFormChoices CDlgFirmar::Choices() const {
   SignFormChoices out = choices_;
   out.stampMode = stampMode_;
+  if (pageEdit_ != nullptr) out.pages = pageEdit_->Text();
   out.corner = corner_;
   if (reasonEdit_ != nullptr) out.reason = reasonEdit_->Text();
   if (placeEdit_ != nullptr) out.place = placeEdit_->Text();

@@ -80,8 +80,9 @@ std::string ZoomItem(int32_t percent) { return Decimal(percent) + " %"; }
 // Settings file keys.
 constexpr const char* kKeyFolder = "carpeta";
 constexpr const char* kKeyStamp = "sello";
-constexpr const char* kKeyTimeStampServer = "tsa.url";  // only the URL, never a password
-constexpr const char* kKeyLevel = "tsa.nivel";          // b-t, b-lt or b-lta
+constexpr const char* kKeyStampPages = "sello.paginas";  // with sello=paginas
+constexpr const char* kKeyTimeStampServer = "tsa.url";   // only the URL, never a password
+constexpr const char* kKeyLevel = "tsa.nivel";           // b-t, b-lt or b-lta
 // More PKCS#11 modules, paths only, separated by ':' as in PATH.
 constexpr const char* kKeyPkcs11Modules = "pkcs11.modulos";
 
@@ -905,6 +906,11 @@ void CMainWindow::LoadSettings() {
   for (size_t i = 0; i < std::size(kStampNames); ++i) {
     if (stamp == kStampNames[i]) formChoices_.stampMode = StampModeForIndex(static_cast<int32_t>(i));
   }
+  // "Páginas específicas" comes back with its list; without one it would
+  // only make the next Firmar complain.
+  formChoices_.pages = file.Get(kKeyStampPages);
+  if (formChoices_.stampMode == StampMode::ListedPages && formChoices_.pages.empty())
+    formChoices_.stampMode = StampMode::FirstPage;
   const int32_t w = file.GetInt(kKeyWidth, rect_.width, kMinimumSize.width, kLargestSavedSize.width);
   const int32_t h = file.GetInt(kKeyHeight, rect_.height, kMinimumSize.height, kLargestSavedSize.height);
   rect_ = {0, 0, w, h};
@@ -918,6 +924,10 @@ void CMainWindow::SaveSettings() {
   file.Load();
   if (!lastFolder_.empty()) file.Set(kKeyFolder, lastFolder_);
   file.Set(kKeyStamp, kStampNames[IndexForStampMode(formChoices_.stampMode)]);
+  if (formChoices_.stampMode == StampMode::ListedPages && !formChoices_.pages.empty())
+    file.Set(kKeyStampPages, formChoices_.pages);
+  else
+    file.Remove(kKeyStampPages);
   if (formChoices_.tsaUrl.empty() || UrlHasUserInfo(formChoices_.tsaUrl))
     file.Remove(kKeyTimeStampServer);
   else

@@ -10,6 +10,7 @@
 
 struct SignFormChoices {
   StampMode stampMode = StampMode::FirstPage;
+  std::string pages;  // the page list typed for StampMode::ListedPages ("1, 3, 5-8")
   std::string reason = sign_text::kDefaultReason;
   std::string place;   // empty: the signature states no place
   std::string tsaUrl;  // time-stamp server (RFC 3161); empty: no time-stamp

@@ -155,6 +155,20 @@ TEST_F(DlgFirmarTest, ThePreviewFollowsTheCornerAndTheCertificate) {
   EXPECT_EQ(preview->Describe().name, app_text::kPreviewNoStamp);
 }
 
+// The page list the user typed last is offered again, and handed back.
+TEST_F(DlgFirmarTest, ThePageListComesBackWithItsMode) {
+  SignFormChoices choices;
+  choices.stampMode = StampMode::ListedPages;
+  choices.pages = "1, 3";
+  auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
+  dlg->SetChoices(choices);
+  ASSERT_TRUE(dlg->Create());
+  EXPECT_EQ(dlg->PageEdit()->Text(), "1, 3");
+  EXPECT_TRUE(dlg->PageEdit()->IsEnabled());
+  EXPECT_EQ(dlg->Choices().pages, "1, 3");
+  EXPECT_EQ(dlg->Placement().pages, "1, 3");
+}
+
 // A password in the time-stamp URL would travel unprotected and be kept in
 // the settings: the dialog stays open and says to take it out.
 TEST_F(DlgFirmarTest, ATimeStampUrlWithAUserIsRefused) {

@@ -164,6 +164,35 @@ TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   EXPECT_EQ(initial, dir_.string() + "/");
 }
 
+// "Páginas específicas..." comes back with its page list, so the next Firmar
+// does not complain of an empty one; a list lost (an older file) falls back
+// to the first page.
+TEST_F(MainWindowTest, TheListedPagesLastWithTheirList) {
+  const std::string settings = Path("config/sellora/ajustes");
+  fs::create_directories(fs::path(settings).parent_path());
+  {
+    CMainWindow window;
+    window.settingsPath = settings;
+    window.LoadSettings();
+    ASSERT_TRUE(window.Create());
+    window.FormChoices().stampMode = StampMode::ListedPages;
+    window.FormChoices().pages = "2, 4-5";
+    Lx::FakeWindowImpl::Of(window).UserClose();
+  }
+  {
+    CMainWindow again;
+    again.settingsPath = settings;
+    again.LoadSettings();
+    EXPECT_EQ(again.FormChoices().stampMode, StampMode::ListedPages);
+    EXPECT_EQ(again.FormChoices().pages, "2, 4-5");
+  }
+  std::ofstream(settings) << "sello=paginas\n";
+  CMainWindow older;
+  older.settingsPath = settings;
+  older.LoadSettings();
+  EXPECT_EQ(older.FormChoices().stampMode, StampMode::FirstPage);
+}
+
 // The start-up sample lies among the programs: "Abrir PDF" starts in the
 // folder of the user's last document instead, and the sample's folder is
 // not remembered.
