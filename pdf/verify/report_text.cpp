@@ -3,6 +3,7 @@
 // the window's bar and dialog use the same words.
 #include <ctime>
 #include <initializer_list>
+#include <set>
 #include <utility>
 
 #include "base/json.h"
@@ -388,7 +389,11 @@ BarState SignatureBar(const FileReport& report) {
   }
   const size_t n = report.signatures.size();
   bar.text = verify_text::SignedBy(first.signerName.empty() ? verify_text::kUnknownSigner : first.signerName);
-  if (n > 1) bar.text += verify_text::AndMore(Count(n - 1));
+  // "y 2 más" counts people: a second signature by the same signer adds none.
+  std::set<std::string> others;
+  for (const SignatureReport& s : report.signatures)
+    if (s.signerName != first.signerName) others.insert(s.signerName);
+  if (!others.empty()) bar.text += verify_text::AndMore(Count(others.size()));
   if (first.signingTime != 0) bar.text += verify_text::OnDay(FormatDay(first.signingTime));
   const std::string which = n > 1 ? verify_text::WhichSignature(FormatInteger(worst->number)) : "";
   switch (worst->verdict) {

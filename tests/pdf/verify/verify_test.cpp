@@ -164,20 +164,20 @@ TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
       {{Report(1, Verdict::Valid)}, BarLevel::Good, "Firmado por Ana Pérez el 18/12/2026 — firma válida"},
       {{Report(1, Verdict::Valid), Report(2, Verdict::Valid, "Luis"), Report(3, Verdict::Valid)},
        BarLevel::Good,
-       "Firmado por Ana Pérez y 2 más el 18/12/2026 — firmas válidas"},
+       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firmas válidas"},  // Ana twice is one person
       {{Report(1, Verdict::Untrusted)},
        BarLevel::Warning,
        "Firmado por Ana Pérez el 18/12/2026 — el certificado no es de confianza"},
       {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)},
        BarLevel::Bad,
-       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma rota (firma 2)"},
+       "Firmado por Ana Pérez el 18/12/2026 — firma rota (firma 2)"},
       {{Report(1, Verdict::VisibleChanges), Report(2, Verdict::Untrusted)},
        BarLevel::Changed,
-       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firma válida, pero la página cambió después de firmar "
+       "Firmado por Ana Pérez el 18/12/2026 — firma válida, pero la página cambió después de firmar "
        "(firma 1)"},
       {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)},
        BarLevel::Bad,
-       "Firmado por Ana Pérez y 1 más el 18/12/2026 — alterado después de firmar (firma 1)"},
+       "Firmado por Ana Pérez el 18/12/2026 — alterado después de firmar (firma 1)"},
   };
   for (const Case& c : cases) {
     FileReport report;
