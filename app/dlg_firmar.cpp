@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dlg_firmar.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
@@ -340,6 +341,12 @@ void CDlgFirmar::Refresh(bool fromUser, bool fileNamed) {
   else
     text += app_text::CertificateCount(std::to_string(certificates_.size()));
   status_->SetText(text);
+  // A file the user named that gave no certificate (a wrong password) is the
+  // thing to mend: in the error colour.
+  const bool fileFailed =
+      !pkcs12.empty() && std::none_of(certificates_.begin(), certificates_.end(),
+                                      [](const CertRecord& r) { return r.origin == CertOrigin::Pkcs12; });
+  status_->SetTextColor(palette_[fileFailed ? kPalErrorOnLight : kPalDialogSecondary]);
   if (!pkcs12.empty()) Announce(pkcs12);
   hasSelection_ = false;
   sign_->SetEnabled(false);
@@ -466,16 +473,17 @@ void CDlgFirmar::OnSaveAs() {
   request.initialPath = outputPath_.empty() ? proposedOutput_ : outputPath_;
   request.filter = "*.pdf";
   if (Lx::ShowSaveFileDialog(request) != Lx::kFileChosen) {
-    if (!request.error.empty()) ShowMessage(request.error);
+    if (!request.error.empty()) ShowMessage(request.error, true);
     return;
   }
   outputPath_ = request.resultPath;
   ShowMessage(app_text::WillSaveIn(outputPath_));
 }
 
-void CDlgFirmar::ShowMessage(const std::string& text) {
+void CDlgFirmar::ShowMessage(const std::string& text, bool problem) {
   if (status_ == nullptr) return;
   status_->SetText(text);
+  status_->SetTextColor(palette_[problem ? kPalErrorOnLight : kPalDialogSecondary]);
   Invalidate();
   Announce(text);
 }
@@ -508,28 +516,28 @@ void CDlgFirmar::OnAccept() {
   if (!hasSelection_) {
     // Without a certificate to choose, the file's reason stays in view.
     const std::string pkcs12 = Pkcs12Outcome();
-    ShowMessage(pkcs12.empty() ? kChooseCertificate : pkcs12 + "\n" + kChooseCertificate);
+    ShowMessage(pkcs12.empty() ? kChooseCertificate : pkcs12 + "\n" + kChooseCertificate, !pkcs12.empty());
     return;
   }
   if (!documentQuestion.empty() && !questionAsked_) {
     questionAsked_ = true;
-    ShowMessage(documentQuestion);
+    ShowMessage(documentQuestion, true);
     sign_->SetText(app_text::kSignAnywayButton);
     return;
   }
   UpdatePageList();
   // Mistakes the user can mend keep the dialog open, before any PIN is asked.
   if (const std::string expired = ValidityProblem(selected_.cert, std::time(nullptr)); !expired.empty()) {
-    ShowMessage(AsSentence(expired));
+    ShowMessage(AsSentence(expired), true);
     return;
   }
   if (tsaEdit_ != nullptr && UrlHasUserInfo(TrimmedUrl(tsaEdit_->Text()))) {
-    ShowMessage(app_text::kTimeStampUserInUrl);
+    ShowMessage(app_text::kTimeStampUserInUrl, true);
     return;
   }
   if (stampMode_ == StampMode::ListedPages && pageCount_ > 0) {
     if (const std::string problem = PageListProblem(pageList_, pageCount_); !problem.empty()) {
-      ShowMessage(problem);
+      ShowMessage(problem, true);
       return;
     }
   }

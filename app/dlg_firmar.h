@@ -96,7 +96,8 @@ class CDlgFirmar : public Lx::CDialog {
   CStampPreview* StampPreviewControl() const { return preview_; }
   // Shows a message in the dialog's message area, which holds three lines
   // and scrolls through longer ones.
-  void ShowMessage(const std::string& text);
+  // `problem`: something the user must mend or confirm, in the error colour.
+  void ShowMessage(const std::string& text, bool problem = false);
 
   // State shown to the user.
   const std::vector<CertRecord>& Certificates() const { return certificates_; }

@@ -70,6 +70,19 @@ constexpr Lx::Point kCancel{597, 599};
 // Item `i` of the open stamp list, which opens below the box (374 + 130 < 585).
 Lx::Point StampItem(int i) { return {150, 386 + i * 26 + 10}; }
 
+// The colour the message area's first line is drawn in.
+Lx::Color StatusColour(CDlgFirmar& dlg) {
+  const std::string text = dlg.StatusLabel()->Text();
+  const Lx::RecordingCanvas canvas = Lx::FakeWindowImpl::Of(dlg).Paint();
+  const Lx::Rect area = dlg.StatusLabel()->GetRect();
+  for (const auto& op : canvas.OfKind(Lx::OpKind::DrawText)) {
+    if (!op.text.empty() && text.rfind(op.text.substr(0, 10), 0) == 0 && op.from.y >= area.y &&
+        op.from.y < area.y + area.height)
+      return op.color;
+  }
+  return {};
+}
+
 struct DlgFirmarTest : ::testing::Test {
   Lx::LxApp app{0, nullptr, Lx::Fake::MakePlatform()};
   FakeDiscovery discovery;
@@ -178,6 +191,7 @@ TEST_F(DlgFirmarTest, ATimeStampUrlWithAUserIsRefused) {
   dlg->OnAccept();
   EXPECT_FALSE(dlg->Done());
   EXPECT_EQ(dlg->StatusLabel()->Text(), app_text::kTimeStampUserInUrl);
+  EXPECT_EQ(StatusColour(*dlg), DefaultPalette()[kPalErrorOnLight]);  // a thing to mend
   EXPECT_EQ(dlg->StatusLabel()->Text().find("secreta"), std::string::npos);
   dlg->TimeStampEdit()->SetText("https://sellos.example/tsa?a=b@c");  // an @ after the host is no user
   dlg->OnAccept();
@@ -416,6 +430,8 @@ TEST_F(DlgFirmarTest, ThePkcs12OutcomeComesFirst) {
   const std::string outcome =
       "Fichero de certificado: la contraseña es incorrecta o el fichero de certificado está dañado.";
   EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + rest);
+  // The wrong password is an error to mend, not a grey note.
+  EXPECT_EQ(StatusColour(*dlg), DefaultPalette()[kPalErrorOnLight]);
   dlg->OnAccept();  // Enter outside the fields
   EXPECT_EQ(dlg->StatusLabel()->Text(), outcome + "\nElija un certificado de la lista.");
   EXPECT_FALSE(dlg->Done());
