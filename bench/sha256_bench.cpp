@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   }
   std::printf("path=%s digest_byte=%u\n", Sha256PathName(Sha256ActivePath()), sink);
-  std::printf("MBps=%.1f\n", hashed / elapsed / 1e6);
+  std::printf("MBps=%.1f\n", static_cast<double>(hashed) / elapsed / 1e6);
   return 0;
 }

@@ -21,7 +21,9 @@ std::vector<DnieProfile> MakeProfiles() {
   const Bytes kMasterFile = HexDecode("3F 00");
   const Bytes kGen1CertDir = HexDecode("50 15");
 
-  DnieProfile gen1{DnieGeneration::Dnie1, "DNIe 1.0 RENIEC"};
+  DnieProfile gen1;
+  gen1.generation = DnieGeneration::Dnie1;
+  gen1.name = "DNIe 1.0 RENIEC";
   gen1.contactAtr = HexDecode("3B DD 18 00 81 31 FE 45 80 F9 A0 00 00 00 77 01 00 70 0A 90 00 8B");
   gen1.contactAtrNeedsProbe = true;
   gen1.contactProbe = {kAid1, {0x00}};
@@ -44,7 +46,9 @@ std::vector<DnieProfile> MakeProfiles() {
   gen1.msePrefix = {0x80, 0x01, 0x11, 0x83, 0x01};
   gen1.inputs = {SignInput::DigestInfo, SignInput::BareDigest};
 
-  DnieProfile gen2{DnieGeneration::Dnie2, "DNIe 2.0 RENIEC"};
+  DnieProfile gen2;
+  gen2.generation = DnieGeneration::Dnie2;
+  gen2.name = "DNIe 2.0 RENIEC";
   gen2.contactAtr = HexDecode("3B DC 18 FF 81 91 FE 1F C3 80 73 C8 21 13 66 05 03 63 51 00 02 50");
   gen2.contactlessAtr = HexDecode("3B 80 80 01 01");
   gen2.contactProbe = {kAid2, {0x04, 0x00}};
@@ -61,7 +65,9 @@ std::vector<DnieProfile> MakeProfiles() {
   gen2.msePrefix = {0x80, 0x01, 0x8A, 0x84, 0x01};
   gen2.inputs = {SignInput::DigestInfo, SignInput::BareDigest};
 
-  DnieProfile gen3{DnieGeneration::Dnie3, "DNIe 3.0 RENIEC"};
+  DnieProfile gen3;
+  gen3.generation = DnieGeneration::Dnie3;
+  gen3.name = "DNIe 3.0 RENIEC";
   gen3.contactlessAtr = HexDecode("3B 8F 80 01 80 73 84 21 E0");
   gen3.contactlessAtrIsPrefix = true;
   gen3.contactProbe = {kAid3, {0x0C, 0x00}};

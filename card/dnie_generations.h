@@ -52,8 +52,8 @@ struct ContactReadMethod {
 enum class SignInput { DigestInfo, BareDigest };
 
 struct DnieProfile {
-  DnieGeneration generation;
-  const char* name;
+  DnieGeneration generation = DnieGeneration::Unidentified;
+  const char* name = "";
 
   // Recognition. An exact contact ATR (confirmed by `contactProbe` when
   // `contactAtrNeedsProbe`), an exact contactless ATR or its prefix; else

@@ -217,7 +217,7 @@ BigUint ModPow(const BigUint& base, const BigUint& exponent, const BigUint& modu
     for (size_t k = 2; k < kEntries; ++k) mont.Mul(table[k - 1].data(), b.data(), table[k].data());
     Limbs pick(len);
     for (size_t i = exponent.limbs.size(); i-- > 0;) {
-      for (int shift = 64 - static_cast<int>(kWindow); shift >= 0; shift -= kWindow) {
+      for (int shift = 64 - static_cast<int>(kWindow); shift >= 0; shift -= static_cast<int>(kWindow)) {
         for (size_t s = 0; s < kWindow; ++s) mont.Mul(acc.data(), acc.data(), acc.data());
         const uint64_t w = (exponent.limbs[i] >> shift) & (kEntries - 1);
         std::fill(pick.begin(), pick.end(), 0);

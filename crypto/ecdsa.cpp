@@ -56,13 +56,12 @@ struct Verification {
 };
 
 void AppendInteger(Bytes& out, const uint8_t* value, size_t length) {
-  while (length > 1 && value[0] == 0) {
-    ++value;
-    --length;
-  }
+  size_t skip = 0;
+  while (skip + 1 < length && value[skip] == 0) ++skip;
   Bytes content;
-  if (length == 0 || (value[0] & 0x80) != 0) content.push_back(0);
-  content.insert(content.end(), value, value + length);
+  content.reserve(length - skip + 1);
+  if (length == 0 || (value[skip] & 0x80) != 0) content.push_back(0);
+  for (size_t i = skip; i < length; ++i) content.push_back(value[i]);
   DerAppendTlv(out, der::kInteger, content);
 }
 

@@ -35,7 +35,8 @@ class FuzzedCard : public CardTransport {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const ReaderKind kind = static_cast<ReaderKind>(data[0] % 3);
-  const Bytes atr = data[0] & 0x80 ? FindDnieProfile(DnieGeneration::Dnie2)->contactAtr : FindDnieProfile(DnieGeneration::Dnie2)->contactlessAtr;
+  const Bytes atr = data[0] & 0x80 ? FindDnieProfile(DnieGeneration::Dnie2)->contactAtr
+                                   : FindDnieProfile(DnieGeneration::Dnie2)->contactlessAtr;
   {
     FuzzedCard card(data + 1, size - 1);
     CardChannel channel(card);

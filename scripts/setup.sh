@@ -17,7 +17,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   # Accessibility tests: a private session bus, the AT-SPI registry and pyatspi.
   dbus dbus-daemon at-spi2-core libatk-adaptor python3-pyatspi gir1.2-atspi-2.0
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   locales fonts-dejavu-core time
   libharfbuzz-dev libfribidi-dev libfreetype-dev libfontconfig-dev zlib1g-dev fonts-droid-fallback mupdf-tools
   libnss3-tools strace

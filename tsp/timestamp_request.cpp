@@ -3,9 +3,9 @@
 
 #include <sys/random.h>
 
+#include "crypto/der_cursor.h"
 #include "crypto/der_write.h"
 #include "crypto/oids.h"
-#include "crypto/der_cursor.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "crypto/der_cursor.h"
 #include "crypto/hex.h"
 #include "crypto/oids.h"
 #include "crypto/rsa.h"
-#include "crypto/der_cursor.h"
 #include "tsp/texts.h"
 
 namespace {

@@ -496,10 +496,10 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
       const double k = kGlyphSpace / std::max<FT_UShort>(1, ft->units_per_EM);
       ascent = ft->ascender * k;
       descent = ft->descender * k;
-      bbox[0] = ft->bbox.xMin * k;
-      bbox[1] = ft->bbox.yMin * k;
-      bbox[2] = ft->bbox.xMax * k;
-      bbox[3] = ft->bbox.yMax * k;
+      bbox[0] = static_cast<double>(ft->bbox.xMin) * k;
+      bbox[1] = static_cast<double>(ft->bbox.yMin) * k;
+      bbox[2] = static_cast<double>(ft->bbox.xMax) * k;
+      bbox[3] = static_cast<double>(ft->bbox.yMax) * k;
       capHeight = ascent;
       hb_glyph_extents_t extents{};
       hb_codepoint_t capital = 0;
@@ -510,7 +510,7 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
           os2 && os2->version >= 2 && os2->sCapHeight > 0)
         capHeight = os2->sCapHeight * k;
       if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST)))
-        italic = post->italicAngle / 65536.0;
+        italic = static_cast<double>(post->italicAngle) / 65536.0;
       FT_Done_Face(ft);
     }
     FT_Done_FreeType(library);

@@ -97,7 +97,7 @@ constexpr int32_t kMaxPageWidth = 1 << 20;
 int32_t ZoomedWidth(double pointsWide, int32_t percent) {
   const double width = pointsWide * kPixelsPerPoint * percent / 100.0;
   if (!(width >= 1)) return 1;
-  return static_cast<int32_t>(std::min<double>(kMaxPageWidth, std::lround(width)));
+  return static_cast<int32_t>(std::min<double>(kMaxPageWidth, static_cast<double>(std::lround(width))));
 }
 
 int32_t PercentOf(int32_t width, double pointsWide) {

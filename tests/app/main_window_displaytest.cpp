@@ -201,8 +201,7 @@ class MainWindowDisplay : public ::testing::Test {
   }
   void SetUp() override {
     SELLORA_REQUIRE(std::getenv("DISPLAY") != nullptr, "needs DISPLAY (Xvfb)");
-    if (!fs::exists(kBin + "/sellora") || !fs::exists(kBin + "/Sellora.pdf"))
-      GTEST_SKIP() << "sellora not built";
+    SELLORA_REQUIRE(fs::exists(kBin + "/sellora") && fs::exists(kBin + "/Sellora.pdf"), "sellora not built");
     ASSERT_FALSE(dir_.empty());
     work_ = dir_ + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);

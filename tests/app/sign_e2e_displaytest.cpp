@@ -886,7 +886,7 @@ TEST_F(SignFromWindow, UnwritableFolderOpensTheSaveChooser) {
   const std::string document = locked + "/muestra.pdf";
   fs::copy_file(document_, document);
   ReadOnlyFolder readOnly(locked);
-  if (!readOnly.Ok()) GTEST_SKIP() << "no way to make a folder read-only for this user";
+  SELLORA_REQUIRE(readOnly.Ok(), "no way to make a folder read-only for this user");
   const std::string home = work_ + "/casa";
   fs::create_directories(home);
   const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -1281,9 +1281,9 @@ TEST_F(StampPositionFromWindow, DrawnRectangleBecomesTheWidget) {
                        EXPECT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(png)));
                      }});
   }
-  steps.push_back({"the release", nullptr, [this] { Shell("xdotool mouseup 1"); }});
+  steps.push_back({"the release", nullptr, [] { Shell("xdotool mouseup 1"); }});
   steps.push_back(Outcome(
-      "signed", [this] { return std::string(kDrawHintStart); }, nullptr));
+      "signed", [] { return std::string(kDrawHintStart); }, nullptr));
   RunWindow(turned_, std::move(steps));
   ASSERT_TRUE(fs::exists(TurnedSigned())) << "not signed";
   // Points as shown (700 x 500), from the shown lower-left corner.
@@ -1323,7 +1323,7 @@ TEST_F(StampPositionFromWindow, EscapeWhileDrawingSignsNothing) {
   steps.push_back({"the drawing", [this] { return Status().rfind(kDrawHintStart, 0) == 0; },
                    [this] { Key(MainX(), "Escape"); }});
   steps.push_back(Outcome(
-      "cancelled", [this] { return std::string(kDrawHintStart); },
+      "cancelled", [] { return std::string(kDrawHintStart); },
       [this] { EXPECT_EQ(Status(), "Firma cancelada por el usuario."); }));
   RunWindow(turned_, std::move(steps));
   EXPECT_FALSE(fs::exists(TurnedSigned()));

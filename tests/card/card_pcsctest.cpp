@@ -58,7 +58,7 @@ int32_t RetryCounter(const std::string& reader, DnieGeneration generation) {
   PcscCardTransport transport(connection);
   CardChannel channel(transport);
   SelectSigningApplication(channel, generation);
-  Transceive(channel, {0x00, 0x20, 0x00, FindDnieProfile(generation)->pinReference});
+  Transceive(channel, {0x00, 0x20, 0x00, FindDnieProfile(generation)->pinReference, {}, std::nullopt});
   return channel.lastSw;
 }
 

@@ -173,7 +173,7 @@ TEST(ReadFileTest, OddReadBinaryUnwrapsTag53AndAdvancesByTheDeclaredLength) {
   card.Expect("00B10000045402 0000FF", HexEncode(first)).Expect("00B10000045402 00FCFF", "5303424344 6282");
   CardChannel channel(card);
   Bytes expected(252, 0x41);
-  for (uint8_t b : {0x42, 0x43, 0x44}) expected.push_back(b);
+  for (uint8_t b : {uint8_t{0x42}, uint8_t{0x43}, uint8_t{0x44}}) expected.push_back(b);
   EXPECT_EQ(ReadTransparentFileOdd(channel), expected);
 }
 

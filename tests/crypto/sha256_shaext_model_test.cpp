@@ -73,13 +73,12 @@ __m128i Msg2(__m128i src1, __m128i src2) {
 #define SHAEXT_MSG1 model::Msg1
 #define SHAEXT_MSG2 model::Msg2
 #include "crypto/sha256_shaext_rounds.inc"
+#include "tests/support/require.h"
 
 namespace {
 
 TEST(Sha256ShaExtensionsModel, MatchesPortableCompression) {
-  if (!__builtin_cpu_supports("sse4.1") || !__builtin_cpu_supports("ssse3")) {
-    GTEST_SKIP() << "needs SSE4.1";
-  }
+  SELLORA_REQUIRE_CPU(__builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3"), "needs SSE4.1");
   std::mt19937 rng(99);
   Bytes data(64 * 40);
   for (auto& b : data) b = static_cast<uint8_t>(rng());

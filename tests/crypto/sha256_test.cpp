@@ -8,6 +8,7 @@
 
 #include "crypto/hex.h"
 #include "crypto/sha256.h"
+#include "tests/support/require.h"
 
 // Test names and failure messages show the path by name.
 void PrintTo(Sha256Path path, std::ostream* out) { *out << Sha256PathName(path); }
@@ -26,9 +27,7 @@ std::string PathLabel(const testing::TestParamInfo<Sha256Path>& info) { return S
 class Sha256EveryPath : public testing::TestWithParam<Sha256Path> {
  protected:
   void SetUp() override {
-    if (!Sha256PathAvailable(GetParam())) {
-      GTEST_SKIP() << "this CPU lacks the " << Sha256PathName(GetParam()) << " path";
-    }
+    SELLORA_REQUIRE_CPU(Sha256PathAvailable(GetParam()), "no " << Sha256PathName(GetParam()) << " path");
   }
   std::string HashHex(const std::string& s) const {
     return HexEncode(Sha256OnPath(GetParam(), reinterpret_cast<const uint8_t*>(s.data()), s.size()));

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "base/bytes.h"
@@ -53,19 +55,26 @@ inline std::string FieldOf(const std::string& output, const std::string& key) {
 }
 
 // Test keys and certificates are made once per build tree, not once per test
-// process (CTest runs every test case in a process of its own): `make` writes
-// the fixture to the path it is given; it is then linked into place, which
-// never replaces a file: parallel test processes all use the first one made.
+// process (CTest runs every test case in a process of its own). A lock file
+// per fixture lets one process make it while the others wait for it, instead
+// of all generating the same RSA key at once; `make` writes to the path it
+// is given, which is then linked into place (never replacing a file).
 template <typename Make>
 std::string CachedFixture(const std::string& name, Make make) {
   const std::string dir = std::string(SELLORA_BINARY_DIR) + "/test-fixtures/crypto";
   const std::string path = dir + "/" + name;
   if (FileExists(path)) return path;
   RunTool("mkdir -p " + ShellQuote(dir));
-  const std::string partial = path + ".part" + std::to_string(getpid());
-  make(partial);
-  (void)link(partial.c_str(), path.c_str());  // EEXIST: another process was first
-  std::remove(partial.c_str());
+  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_GE(lock, 0) << path << ".lock";
+  if (lock >= 0) flock(lock, LOCK_EX);  // held until close; released if the process dies
+  if (!FileExists(path)) {
+    const std::string partial = path + ".part" + std::to_string(getpid());
+    make(partial);
+    (void)link(partial.c_str(), path.c_str());
+    std::remove(partial.c_str());
+  }
+  if (lock >= 0) close(lock);
   return path;
 }
 

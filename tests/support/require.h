@@ -14,3 +14,11 @@
       GTEST_SKIP() << what;                             \
     }                                                   \
   } while (false)
+
+// What the processor itself lacks (an instruction set) is no missing setup:
+// no machine can install it, so this skips under CI too, and says so. Every
+// other skip goes through SELLORA_REQUIRE.
+#define SELLORA_REQUIRE_CPU(available, what)           \
+  do {                                                 \
+    if (!(available)) GTEST_SKIP() << "CPU: " << what; \
+  } while (false)

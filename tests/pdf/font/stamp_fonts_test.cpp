@@ -2,6 +2,7 @@
 // The fonts are the ones installed (DejaVu Sans is a build dependency); cases
 // that need a further script skip when no installed font has it.
 #include "pdf/font/stamp_fonts.h"
+#include "tests/support/require.h"
 
 #include <gtest/gtest.h>
 #include <hb.h>
@@ -137,7 +138,7 @@ TEST(FontSet, BracketsInRightToLeftRunsAreMirrored) {
 TEST(FontSet, ScriptsThePrimaryFontLacksComeFromAnotherInstalledFont) {
   const FontSet set = FontSet::Shape({"Sr. \xE5\xB1\xB1\xE7\x94\xB0"});  // 山田
   ASSERT_FALSE(set.empty());
-  if (set.fontCount() < 2) GTEST_SKIP() << "no CJK TrueType font installed";
+  SELLORA_REQUIRE(set.fontCount() >= 2, "no CJK TrueType font installed");
   EXPECT_EQ(set.missing(), "");
   ASSERT_EQ(set.lines()[0].runs.size(), 2u);
   EXPECT_EQ(set.lines()[0].runs[0].font, 0u);

@@ -13,6 +13,7 @@
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/update_writer.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/require.h"
 #include "tests/support/shell_run.h"
 
 namespace {
@@ -71,7 +72,7 @@ void ExpectQpdfClean(const std::string& path) {
 class ToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Shell("qpdf --version").status != 0) GTEST_SKIP() << "qpdf not installed";
+    SELLORA_REQUIRE(Shell("qpdf --version").status == 0, "qpdf not installed");
     dir_ = testpdf::TempDir();
   }
   void TearDown() override {
@@ -208,7 +209,7 @@ TEST_F(ToolTest, ReadsEncryptedFilesOfEveryMethod) {
 // read back as the same letters. Flattening makes the appearance page content
 // that pdftotext can read.
 TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
-  if (Shell("pdftotext -v").status != 0) GTEST_SKIP() << "poppler-utils not installed";
+  SELLORA_REQUIRE(Shell("pdftotext -v").status == 0, "poppler-utils not installed");
   testpdf::PdfBuilder builder;
   builder.Add(1, "<< /Type /Catalog /Pages 2 0 R >>");
   builder.Add(2, "<< /Type /Pages /Kids [3 1 R] /Count 1 >>");

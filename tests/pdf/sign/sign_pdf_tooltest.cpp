@@ -287,7 +287,7 @@ TEST_F(SignPdfTool, SourcesOfEveryCrossReferenceKindSignAndValidate) {
     std::string command = r.command;
     command.replace(command.find("OUT"), 3, Q(dir_ + "/" + r.file));
     const ShellRun run = Shell(command);
-    if (run.status == 127) GTEST_SKIP() << command << ": tool missing";
+    SELLORA_REQUIRE(run.status != 127, command << ": tool missing");
     ASSERT_TRUE(run.status == 0 || run.status == 3) << command << "\n" << run.output;  // 3: qpdf warnings
   }
   const StampPlacement modes[] = {
@@ -567,7 +567,7 @@ class StampTool : public SignPdfTool {
 };
 
 TEST_F(StampTool, EveryPageShowsAnUprightStampInsideItsVisibleBoxAndNothingElseChanges) {
-  if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
+  SELLORA_REQUIRE(Shell("mutool -v").status == 0, "mutool not installed");
   struct Case {
     const char* name;
     std::string mediaBox, pageExtra;
@@ -723,7 +723,7 @@ Gray Render(const std::string& tool, const std::string& pdf) {
 // drawing; either way the stamp shows in both renderers and the fields look as
 // before.
 TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
-  if (Shell("mutool -v").status != 0) GTEST_SKIP() << "mutool not installed";
+  SELLORA_REQUIRE(Shell("mutool -v").status == 0, "mutool not installed");
   const std::string field =
       "<< /FT /Tx /Subtype /Widget /T (nombre) /P 4 0 R /Rect [300 600 500 620] /F 4 "
       "/V (Texto) /DA (/Helv 12 Tf 0 g) /AP << /N 21 0 R >> >>";
@@ -789,7 +789,7 @@ TEST_F(StampTool, FormsAskingForAppearancesKeepTheFlagOnlyWhileAFieldNeedsIt) {
 // keeps the declaration.
 TEST_F(StampTool, ArchivalSourcesStayEmbeddedAndDeclared) {
   const pdffont::FontSet fonts = pdffont::FontSet::Shape({"Documento archivado"});
-  if (fonts.empty()) GTEST_SKIP() << "no TrueType font installed";
+  SELLORA_REQUIRE(!fonts.empty(), "no TrueType font installed");
   pdffont::FontObjects objects;
   ASSERT_TRUE(fonts.Objects(0, {30, 31, 32, 33, 34, 35}, objects));
   // PDF/A-1b and PDF/A-2b: the first requires a /CIDSet with every subset.

@@ -367,7 +367,10 @@ TEST_F(VerifyTool, EachTamperingGetsItsVerdict) {
   SourcePdf loaded;
   std::string error;
   ASSERT_TRUE(LoadSourcePdf(good, loaded, error)) << error;
-  const auto [pageNumber, pageBody] = FirstPage(good);
+  // Named, not bound: clang 14 does not capture structured bindings.
+  const std::pair<int64_t, std::string> firstPage = FirstPage(good);
+  const int64_t pageNumber = firstPage.first;
+  const std::string& pageBody = firstPage.second;
   const int64_t fresh = loaded.maxObject + 1;
 
   struct Case {
