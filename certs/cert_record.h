@@ -30,8 +30,8 @@ struct CertRecord {
   bool hasPrivateKey = false;
   // Token and Nss records: where the key lives, and whether the token signs
   // RSA only with PSS.
-  TokenKeyPlace tokenPlace;
-  std::string nickname;  // the certificate's CKA_LABEL (NSS: its nickname)
+  TokenKeyPlace tokenPlace{};
+  std::string nickname{};  // the certificate's CKA_LABEL (NSS: its nickname)
   bool rsaPssOnly = false;
   bool needsPin = false;             // the token wants a login and has no PIN pad
   PinState pinState = PinState::Ok;  // as the token said when it was listed

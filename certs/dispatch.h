@@ -23,8 +23,8 @@ struct SignerSettings {
   // PKCS#11 sources discovery reads: the modules p11-kit registers, more
   // module paths (paths only), NSS databases. None by default.
   bool registeredModules = false;
-  std::vector<std::string> pkcs11Modules;
-  std::vector<std::string> nssFolders;
+  std::vector<std::string> pkcs11Modules{};
+  std::vector<std::string> nssFolders{};
   // Also the browser's stores of the user's home (FindNssFolders), looked
   // for at each discovery.
   bool browserStores = false;

@@ -175,17 +175,6 @@ void CListView::SetColumns(std::vector<std::string> titles) {
   Invalidate();
 }
 
-void CListView::SetColumnWidths(std::vector<int32_t> widths) {
-  columnWidths_ = std::move(widths);
-  Invalidate();
-}
-
-void CListView::SetShowHeader(bool on) {
-  showHeader_ = on;
-  ClampTopRow();
-  Invalidate();
-}
-
 void CListView::SetAlternateShading(bool on) {
   alternateShading_ = on;
   Invalidate();
@@ -277,7 +266,7 @@ void CListView::SelectRow(int32_t row, uint32_t modifiers) {
 // ---- metrics ----------------------------------------------------------------
 
 int32_t CListView::ContentTop() const {
-  const bool header = mode_ == ListViewMode::Table && showHeader_;
+  const bool header = mode_ == ListViewMode::Table;
   return rect_.y + (header ? headerHeight_ : 0);
 }
 
@@ -435,7 +424,7 @@ void CListView::OnKeyDown(Event& e) {
 
 void CListView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, colors_.background);
-  if (mode_ == ListViewMode::Table && showHeader_ && !columns_.empty()) PaintHeader(canvas);
+  if (mode_ == ListViewMode::Table && !columns_.empty()) PaintHeader(canvas);
 
   const int32_t top = ContentTop();
   const int32_t view = ViewHeight();

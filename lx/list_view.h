@@ -92,9 +92,7 @@ class CListView : public CControl {
   void SetRowPainter(RowPainter painter) { rowPainter_ = std::move(painter); }
 
   // Settings; each repaints.
-  void SetColumnWidths(std::vector<int32_t> widths);
   void SetMultipleSelection(bool on) { multipleSelection_ = on; }
-  void SetShowHeader(bool on);
   void SetAlternateShading(bool on);
   void SetFollowNewRows(bool on) { followNewRows_ = on; }
   // 0 computes the card height from the columns.
@@ -168,7 +166,6 @@ class CListView : public CControl {
   bool multipleSelection_ = false;
   int32_t rowHeight_ = kDefaultRowHeight;
   int32_t headerHeight_ = kDefaultHeaderHeight;
-  bool showHeader_ = true;
   bool alternateShading_ = true;
   ListViewMode mode_ = ListViewMode::Table;
   int32_t topRow_ = 0;

@@ -280,26 +280,6 @@ bool LoadObjects(SourcePdf& pdf, std::string& error) {
   return true;
 }
 
-void VisitField(const SourcePdf& source, int64_t number, int depth, std::unordered_set<int64_t>& seen,
-                std::vector<int64_t>& fields);
-
-void VisitFieldArray(const SourcePdf& source, std::string_view value, int depth,
-                     std::unordered_set<int64_t>& seen, std::vector<int64_t>& fields) {
-  for (int64_t number : ArrayReferences(ResolveValue(source, value))) {
-    VisitField(source, number, depth + 1, seen, fields);
-  }
-}
-
-void VisitField(const SourcePdf& source, int64_t number, int depth, std::unordered_set<int64_t>& seen,
-                std::vector<int64_t>& fields) {
-  std::string body;
-  if (depth >= kMaxPageTreeDepth || !seen.insert(number).second || !ReadObjectDict(source, number, body))
-    return;
-  fields.push_back(number);
-  const std::string_view kids = DictValue(body, "Kids");
-  if (!kids.empty()) VisitFieldArray(source, kids, depth, seen, fields);
-}
-
 }  // namespace
 
 uint64_t SourcePdf::size() const { return file ? file->Size() : 0; }
@@ -345,22 +325,6 @@ std::string ResolveValue(const SourcePdf& source, std::string_view value) {
       letter == 'R' && ReadObjectText(source, number, text))
     return text;
   return std::string(value);
-}
-
-std::set<std::string> CollectSignatureNames(const SourcePdf& source) {
-  std::set<std::string> names;
-  std::string text;
-  for (const auto& [number, location] : source.index)
-    if (ReadObjectText(source, number, text)) NoteSignatureName(text, names);
-  return names;
-}
-
-std::vector<int64_t> CollectFormFields(const SourcePdf& source) {
-  std::vector<int64_t> fields;
-  std::unordered_set<int64_t> seen;
-  if (source.acroKind != AcroFormKind::None)
-    VisitFieldArray(source, DictValue(source.acroForm, "Fields"), 0, seen, fields);
-  return fields;
 }
 
 bool LoadSourcePdfFile(std::shared_ptr<const SourceFile> file, const std::string& path, SourcePdf& out,

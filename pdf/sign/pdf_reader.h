@@ -111,7 +111,3 @@ bool ReadObjectArray(const SourcePdf& source, int64_t number, std::string& conte
 bool ReadObjectGeneration(const SourcePdf& source, int64_t number, int64_t& generation);
 // `value` itself, or when it is a reference "N G R" the text of object N.
 std::string ResolveValue(const SourcePdf& source, std::string_view value);
-// Literal /T names of objects whose own /FT is /Sig (escapes kept).
-std::set<std::string> CollectSignatureNames(const SourcePdf& source);
-// Field objects of the form: /Fields and their /Kids, depth first, each once.
-std::vector<int64_t> CollectFormFields(const SourcePdf& source);

@@ -274,7 +274,6 @@ bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std
   return ReadSignedDataBody(body, out, error);
 }
 
-bool IsIdData(const Bytes& oid) { return IsOid(oid, oid::kData); }
 bool IsTstInfo(const Bytes& oid) { return IsOid(oid, oid::kTstInfo); }
 
 // TSTInfo ::= SEQUENCE { version, policy, messageImprint SEQUENCE { hashAlgorithm,

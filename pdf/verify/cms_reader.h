@@ -56,8 +56,7 @@ struct SignedDataInfo {
 // of /Contents) are ignored.
 bool ReadSignedData(const uint8_t* data, size_t length, SignedDataInfo& out, std::string& error);
 
-// OID content bytes of id-data (1.2.840.113549.1.7.1) and id-ct-TSTInfo.
-bool IsIdData(const Bytes& oid);
+// OID content bytes of id-ct-TSTInfo (1.2.840.113549.1.9.16.1.4).
 bool IsTstInfo(const Bytes& oid);
 
 // The genTime and message imprint of a TSTInfo (RFC 3161 2.4.2).
