@@ -197,6 +197,18 @@ struct FontSet::Face {
   // The advance written in /W, whole units so that the content stream's
   // adjustments use the very same value.
   double WidthOf(uint32_t gid) const { return std::round(Scale(hb_font_get_glyph_h_advance(font, gid))); }
+
+  // The subset of the used glyphs (ids kept) and its /CIDSet bits; false
+  // when HarfBuzz cannot make it.
+  bool Subset(std::string& program, std::string& cidBits) const;
+  // What the font descriptor states, in glyph space.
+  struct Metrics {
+    double ascent = 800, descent = -200, capHeight = 700, italic = 0;
+    double bbox[4] = {0, -200, 1000, 900};
+  };
+  Metrics ReadMetrics() const;
+  // The /ToUnicode CMap of the used glyphs.
+  std::string ToUnicodeCMap() const;
 };
 
 FontSet::FontSet() = default;
@@ -265,40 +277,48 @@ void ToVisualOrder(std::vector<Run>& runs, const std::vector<FriBidiLevel>& leve
 
 }  // namespace
 
-FontSet FontSet::Shape(const std::vector<std::string>& lines) {
-  FontSet set;
+struct FontSet::Shaper {
+  FontSet& set;
   std::map<FontFileRef, size_t> opened;
-  auto openFace = [&](const FontFileRef& ref) -> long {
+  std::map<char32_t, long> chosen;  // character -> face, -1 when none has it
+  std::set<char32_t> missing;
+
+  // The face of `ref`, opened once; -1 when it is no outline TrueType font.
+  long OpenFace(const FontFileRef& ref) {
     if (auto it = opened.find(ref); it != opened.end()) return static_cast<long>(it->second);
     auto face = std::make_unique<Face>();
     if (!face->Open(ref)) return -1;
     set.faces_.push_back(std::move(face));
     opened[ref] = set.faces_.size() - 1;
     return static_cast<long>(set.faces_.size() - 1);
-  };
-  for (const FontFileRef& ref : Candidates(0, false)) {
-    const long index = openFace(ref);
-    if (index >= 0 && set.faces_[static_cast<size_t>(index)]->Has(U'A')) break;
-  }
-  // Keep only a primary that can draw Latin text; otherwise there is no font.
-  if (set.faces_.empty() || !set.faces_.back()->Has(U'A')) return FontSet{};
-  if (set.faces_.size() > 1) {
-    std::swap(set.faces_.front(), set.faces_.back());
-    set.faces_.resize(1);
-    opened.clear();
-    opened[set.faces_[0]->file] = 0;
   }
 
-  std::map<char32_t, long> chosen;  // character -> face, -1 when none has it
-  std::set<char32_t> missing;
-  auto fontFor = [&](char32_t c) -> long {
+  // The first candidate that draws Latin text becomes face 0; false when
+  // there is none.
+  bool OpenPrimary() {
+    for (const FontFileRef& ref : Candidates(0, false)) {
+      const long index = OpenFace(ref);
+      if (index >= 0 && set.faces_[static_cast<size_t>(index)]->Has(U'A')) break;
+    }
+    if (set.faces_.empty() || !set.faces_.back()->Has(U'A')) return false;
+    if (set.faces_.size() > 1) {
+      std::swap(set.faces_.front(), set.faces_.back());
+      set.faces_.resize(1);
+      opened.clear();
+      opened[set.faces_[0]->file] = 0;
+    }
+    return true;
+  }
+
+  // The face that draws `c`: an open one, else a fallback fontconfig offers.
+  long FontFor(char32_t c) {
     if (auto it = chosen.find(c); it != chosen.end()) return it->second;
     long index = -1;
     for (size_t i = 0; i < set.faces_.size() && index < 0; ++i)
       if (set.faces_[i]->Has(c)) index = static_cast<long>(i);
     if (index < 0)
       for (const FontFileRef& ref : Candidates(c, true)) {
-        const long candidate = openFace(ref);
+        const long candidate = OpenFace(ref);
         if (candidate >= 0 && set.faces_[static_cast<size_t>(candidate)]->Has(c)) {
           index = candidate;
           break;
@@ -306,14 +326,12 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       }
     chosen[c] = index;
     return index;
-  };
+  }
 
-  for (const std::string& utf8 : lines) {
-    std::vector<char32_t> text = DecodeUtf8(utf8);
-    for (char32_t& c : text)
-      if (c < 0x20 || c == 0x7F) c = U' ';
-    // Items of one font and one bidi level each; marks and joiners stay with
-    // the character before.
+  // Items of one font and one bidi level each; marks and joiners stay with
+  // the character before. A character no face has becomes the replacement
+  // and is noted as missing.
+  std::vector<Item> SplitIntoItems(std::vector<char32_t>& text) {
     std::vector<Item> items;
     const std::vector<FriBidiLevel> bidi = BidiLevels(text);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -321,7 +339,7 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       if (!items.empty() && IsJoiner(text[i]) && set.faces_[items.back().font]->Has(text[i]))
         font = static_cast<long>(items.back().font);
       else
-        font = fontFor(text[i]);
+        font = FontFor(text[i]);
       if (font < 0) {
         if (missing.insert(text[i]).second) AppendUtf8(set.missing_, text[i]);
         text[i] = kReplacement;
@@ -333,50 +351,71 @@ FontSet FontSet::Shape(const std::vector<std::string>& lines) {
       else
         items.push_back({f, i, 1, bidi[i]});
     }
+    return items;
+  }
+
+  // One item shaped by HarfBuzz, its glyphs' text noted for /ToUnicode.
+  GlyphRun ShapeItem(const Item& item, const std::vector<char32_t>& text, SetLine& line) {
+    Face& face = *set.faces_[item.font];
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.data()),
+                             static_cast<int>(text.size()), static_cast<unsigned>(item.start),
+                             static_cast<int>(item.length));
+    hb_buffer_set_direction(buffer, item.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(face.font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    std::set<uint32_t> clusters;
+    for (unsigned i = 0; i < count; ++i) clusters.insert(info[i].cluster);
+    GlyphRun run{item.font, {}};
+    std::set<uint32_t> named;  // clusters whose text went to a glyph already
+    for (unsigned i = 0; i < count; ++i) {
+      Glyph g;
+      g.gid = info[i].codepoint;
+      g.cluster = info[i].cluster;
+      // Whole glyph units, like /W, so that the TJ adjustments stay whole.
+      g.advance = std::round(face.Scale(pos[i].x_advance));
+      g.xOffset = std::round(face.Scale(pos[i].x_offset));
+      g.yOffset = std::round(face.Scale(pos[i].y_offset));
+      run.glyphs.push_back(g);
+      line.width += g.advance;
+      face.used.insert(g.gid);
+      const uint32_t cluster = info[i].cluster;
+      if (!named.insert(cluster).second) continue;
+      auto next = clusters.upper_bound(cluster);
+      const size_t end = next == clusters.end() ? item.start + item.length : *next;
+      if (end > cluster && end <= text.size())
+        face.toUnicode.emplace(g.gid, std::u32string(text.begin() + cluster, text.begin() + end));
+    }
+    hb_buffer_destroy(buffer);
+    return run;
+  }
+
+  SetLine ShapeLine(const std::string& utf8) {
+    std::vector<char32_t> text = DecodeUtf8(utf8);
+    for (char32_t& c : text)
+      if (c < 0x20 || c == 0x7F) c = U' ';
+    const std::vector<Item> items = SplitIntoItems(text);
     SetLine line;
     line.text = utf8;
     std::vector<FriBidiLevel> levels;
     for (const Item& item : items) {
       levels.push_back(item.level);
-      Face& face = *set.faces_[item.font];
-      hb_buffer_t* buffer = hb_buffer_create();
-      hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.data()),
-                               static_cast<int>(text.size()), static_cast<unsigned>(item.start),
-                               static_cast<int>(item.length));
-      hb_buffer_set_direction(buffer, item.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-      hb_buffer_guess_segment_properties(buffer);
-      hb_shape(face.font, buffer, nullptr, 0);
-      unsigned count = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-      std::set<uint32_t> clusters;
-      for (unsigned i = 0; i < count; ++i) clusters.insert(info[i].cluster);
-      GlyphRun run{item.font, {}};
-      std::set<uint32_t> named;  // clusters whose text went to a glyph already
-      for (unsigned i = 0; i < count; ++i) {
-        Glyph g;
-        g.gid = info[i].codepoint;
-        g.cluster = info[i].cluster;
-        // Whole glyph units, like /W, so that the TJ adjustments stay whole.
-        g.advance = std::round(face.Scale(pos[i].x_advance));
-        g.xOffset = std::round(face.Scale(pos[i].x_offset));
-        g.yOffset = std::round(face.Scale(pos[i].y_offset));
-        run.glyphs.push_back(g);
-        line.width += g.advance;
-        face.used.insert(g.gid);
-        const uint32_t cluster = info[i].cluster;
-        if (!named.insert(cluster).second) continue;
-        auto next = clusters.upper_bound(cluster);
-        const size_t end = next == clusters.end() ? item.start + item.length : *next;
-        if (end > cluster && end <= text.size())
-          face.toUnicode.emplace(g.gid, std::u32string(text.begin() + cluster, text.begin() + end));
-      }
-      hb_buffer_destroy(buffer);
-      line.runs.push_back(std::move(run));
+      line.runs.push_back(ShapeItem(item, text, line));
     }
     ToVisualOrder(line.runs, levels);
-    set.lines_.push_back(std::move(line));
+    return line;
   }
+};
+
+FontSet FontSet::Shape(const std::vector<std::string>& lines) {
+  FontSet set;
+  Shaper shaper{set, {}, {}, {}};
+  // Keep only a primary that can draw Latin text; otherwise there is no font.
+  if (!shaper.OpenPrimary()) return FontSet{};
+  for (const std::string& utf8 : lines) set.lines_.push_back(shaper.ShapeLine(utf8));
   return set;
 }
 
@@ -440,13 +479,12 @@ std::string FontSet::ShowLine(size_t index, double size, std::string_view resour
   return out;
 }
 
-bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects& out) const {
-  const Face& face = *faces_.at(font);
+bool FontSet::Face::Subset(std::string& program, std::string& cidBits) const {
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   if (!input) return false;
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);
-  for (uint32_t gid : face.used) hb_set_add(glyphs, gid);
+  for (uint32_t gid : used) hb_set_add(glyphs, gid);
   // CIDs are the original glyph ids, so the subset keeps them in place.
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -454,14 +492,14 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
                        HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
                        HB_TAG('M', 'A', 'T', 'H'), HB_TAG('D', 'S', 'I', 'G')})
     hb_set_add(drop, tag);
-  hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face.face, input);
+  hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face, input);
   hb_subset_input_destroy(input);
   if (!plan) return false;
   // The glyphs kept, composite glyphs' parts included: with the ids kept,
   // a glyph's CID is its id in the source font.
   const hb_map_t* kept = hb_subset_plan_old_to_new_glyph_mapping(plan);
-  std::string cidBits;
-  const unsigned glyphCount = hb_face_get_glyph_count(face.face);
+  cidBits.clear();
+  const unsigned glyphCount = hb_face_get_glyph_count(face);
   for (unsigned gid = 0; gid < glyphCount; ++gid) {
     if (!hb_map_has(kept, gid)) continue;
     if (cidBits.size() <= gid / 8) cidBits.resize(gid / 8 + 1, '\0');
@@ -473,9 +511,63 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
   hb_blob_t* blob = hb_face_reference_blob(subset);
   unsigned length = 0;
   const char* data = hb_blob_get_data(blob, &length);
-  const std::string program(data ? data : "", data ? length : 0);
+  program.assign(data ? data : "", data ? length : 0);
   hb_blob_destroy(blob);
   hb_face_destroy(subset);
+  return true;
+}
+
+FontSet::Face::Metrics FontSet::Face::ReadMetrics() const {
+  Metrics m;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return m;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(library, file.path.c_str(), file.index, &ft) == 0) {
+    const double k = kGlyphSpace / std::max<FT_UShort>(1, ft->units_per_EM);
+    m.ascent = ft->ascender * k;
+    m.descent = ft->descender * k;
+    m.bbox[0] = static_cast<double>(ft->bbox.xMin) * k;
+    m.bbox[1] = static_cast<double>(ft->bbox.yMin) * k;
+    m.bbox[2] = static_cast<double>(ft->bbox.xMax) * k;
+    m.bbox[3] = static_cast<double>(ft->bbox.yMax) * k;
+    m.capHeight = m.ascent;
+    hb_glyph_extents_t extents{};
+    hb_codepoint_t capital = 0;
+    if (hb_font_get_nominal_glyph(font, U'H', &capital) && hb_font_get_glyph_extents(font, capital, &extents))
+      m.capHeight = Scale(extents.y_bearing);
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+        os2 && os2->version >= 2 && os2->sCapHeight > 0)
+      m.capHeight = os2->sCapHeight * k;
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST)))
+      m.italic = static_cast<double>(post->italicAngle) / 65536.0;
+    FT_Done_Face(ft);
+  }
+  FT_Done_FreeType(library);
+  return m;
+}
+
+std::string FontSet::Face::ToUnicodeCMap() const {
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<std::pair<uint32_t, std::u32string>> entries(toUnicode.begin(), toUnicode.end());
+  for (size_t at = 0; at < entries.size(); at += kBfcharBlock) {
+    const size_t n = std::min(kBfcharBlock, entries.size() - at);
+    cmap += Integer(static_cast<int64_t>(n)) + " beginbfchar\n";
+    for (size_t i = at; i < at + n; ++i)
+      cmap += "<" + Hex4(entries[i].first) + "> <" + Utf16Hex(entries[i].second) + ">\n";
+    cmap += "endbfchar\n";
+  }
+  cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return cmap;
+}
+
+bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects& out) const {
+  const Face& face = *faces_.at(font);
+  std::string program, cidBits;
+  if (!face.Subset(program, cidBits)) return false;
   std::string packed, packedBits;
   if (program.empty() || cidBits.empty() || !Flate(program, packed) || !Flate(cidBits, packedBits))
     return false;
@@ -487,41 +579,14 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
                  Integer(static_cast<int64_t>(program.size())) + " /Filter /FlateDecode >>\nstream\n" +
                  packed + "\nendstream";
 
-  double ascent = 800, descent = -200, capHeight = 700, italic = 0;
-  double bbox[4] = {0, -200, 1000, 900};
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) {
-    FT_Face ft = nullptr;
-    if (FT_New_Face(library, face.file.path.c_str(), face.file.index, &ft) == 0) {
-      const double k = kGlyphSpace / std::max<FT_UShort>(1, ft->units_per_EM);
-      ascent = ft->ascender * k;
-      descent = ft->descender * k;
-      bbox[0] = static_cast<double>(ft->bbox.xMin) * k;
-      bbox[1] = static_cast<double>(ft->bbox.yMin) * k;
-      bbox[2] = static_cast<double>(ft->bbox.xMax) * k;
-      bbox[3] = static_cast<double>(ft->bbox.yMax) * k;
-      capHeight = ascent;
-      hb_glyph_extents_t extents{};
-      hb_codepoint_t capital = 0;
-      if (hb_font_get_nominal_glyph(face.font, U'H', &capital) &&
-          hb_font_get_glyph_extents(face.font, capital, &extents))
-        capHeight = face.Scale(extents.y_bearing);
-      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-          os2 && os2->version >= 2 && os2->sCapHeight > 0)
-        capHeight = os2->sCapHeight * k;
-      if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST)))
-        italic = static_cast<double>(post->italicAngle) / 65536.0;
-      FT_Done_Face(ft);
-    }
-    FT_Done_FreeType(library);
-  }
+  const Face::Metrics m = face.ReadMetrics();
   out.descriptor = "<< /Type /FontDescriptor /FontName " + baseFont + " /Flags " + Integer(kSymbolicFlag) +
-                   " /FontBBox [" + Number(std::round(bbox[0])) + " " + Number(std::round(bbox[1])) + " " +
-                   Number(std::round(bbox[2])) + " " + Number(std::round(bbox[3])) + "] /ItalicAngle " +
-                   Number(italic) + " /Ascent " + Number(std::round(ascent)) + " /Descent " +
-                   Number(std::round(descent)) + " /CapHeight " + Number(std::round(capHeight)) + " /StemV " +
-                   Integer(kDefaultStemV) + " /FontFile2 " + Ref(numbers.fontFile) + " /CIDSet " +
-                   Ref(numbers.cidSet) + " >>";
+                   " /FontBBox [" + Number(std::round(m.bbox[0])) + " " + Number(std::round(m.bbox[1])) +
+                   " " + Number(std::round(m.bbox[2])) + " " + Number(std::round(m.bbox[3])) +
+                   "] /ItalicAngle " + Number(m.italic) + " /Ascent " + Number(std::round(m.ascent)) +
+                   " /Descent " + Number(std::round(m.descent)) + " /CapHeight " +
+                   Number(std::round(m.capHeight)) + " /StemV " + Integer(kDefaultStemV) + " /FontFile2 " +
+                   Ref(numbers.fontFile) + " /CIDSet " + Ref(numbers.cidSet) + " >>";
 
   std::string widths;
   for (uint32_t gid : face.used) {
@@ -537,20 +602,7 @@ bool FontSet::Objects(size_t font, const FontObjectNumbers& numbers, FontObjects
               " /Encoding /Identity-H /DescendantFonts [" + Ref(numbers.cidFont) + "] /ToUnicode " +
               Ref(numbers.toUnicode) + " >>";
 
-  std::string cmap =
-      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::pair<uint32_t, std::u32string>> entries(face.toUnicode.begin(), face.toUnicode.end());
-  for (size_t at = 0; at < entries.size(); at += kBfcharBlock) {
-    const size_t n = std::min(kBfcharBlock, entries.size() - at);
-    cmap += Integer(static_cast<int64_t>(n)) + " beginbfchar\n";
-    for (size_t i = at; i < at + n; ++i)
-      cmap += "<" + Hex4(entries[i].first) + "> <" + Utf16Hex(entries[i].second) + ">\n";
-    cmap += "endbfchar\n";
-  }
-  cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  const std::string cmap = face.ToUnicodeCMap();
   out.toUnicode =
       "<< /Length " + Integer(static_cast<int64_t>(cmap.size())) + " >>\nstream\n" + cmap + "endstream";
   return true;

@@ -86,6 +86,7 @@ class FontSet {
 
  private:
   struct Face;
+  struct Shaper;  // the state of one Shape: faces opened, characters placed
   std::vector<std::unique_ptr<Face>> faces_;
   std::vector<SetLine> lines_;
   std::string missing_;
