@@ -13,16 +13,12 @@
 #include "app/cli/texts.h"
 #include "base/wipe.h"
 #include "certs/cert_record.h"
+#include "certs/discovery.h"
 #include "certs/pkcs12.h"
 #include "certs/signature_check.h"
 #include "certs/texts.h"
 
 namespace {
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 class Pkcs12Signer : public CliSigner {
  public:
@@ -38,7 +34,7 @@ class Pkcs12Signer : public CliSigner {
       CertRecord record;
       if (!ParseCertificate(block, record.cert)) continue;
       record.origin = CertOrigin::Pkcs12;
-      record.label = "PFX · " + FileNameOf(path_);
+      record.label = certs_text::Pkcs12Label(PathFileName(path_));
       record.hasPrivateKey = true;
       records.push_back(std::move(record));
     }

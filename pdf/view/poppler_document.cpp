@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "base/wipe.h"
 #include "pdf/view/poppler_commands.h"
 #include "pdf/view/ppm_image.h"
@@ -47,12 +48,6 @@ PdfinfoAnswer AskPdfinfo(const std::string& path, const CEnvironment* environmen
   answer.pages = ParsePdfinfoPages(output);
   if (answer.pages > 0) answer.sizes = ParsePdfinfoPageSizes(output, answer.pages);
   return answer;
-}
-
-// The last part of a path, for messages.
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Why a file cannot be shown before any tool runs, or empty when it may be a
