@@ -323,7 +323,9 @@ TEST_F(VerifyTool, BytesBeforeTheHeaderAndProtectedDocumentsVerifyAsSigned) {
     EXPECT_FALSE(report.signatures[0].coversWholeFile);
     EXPECT_TRUE(report.signatures[1].coversWholeFile);
     EXPECT_EQ(report.signatures[1].reason, "Firma de documento");
-    if (!c.password.empty()) EXPECT_FALSE(VerifyPdfFile(twice, store, Now()).readable);
+    if (!c.password.empty()) {
+      EXPECT_FALSE(VerifyPdfFile(twice, store, Now()).readable);
+    }
   }
 }
 
