@@ -22,7 +22,7 @@ enum class Producer {
   // Writer (a text field with a placeholder appearance, a checkbox, a list box).
   PdfTeXForm,
   WriterFields,
-  Chromium,  // chromium --headless --print-to-pdf
+  Chromium,        // chromium --headless --print-to-pdf
   WriterFullPage,  // Writer, A4 with 2 cm margins, text down to the bottom margin
 };
 
