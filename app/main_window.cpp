@@ -667,7 +667,7 @@ void CMainWindow::OnGuardar() {
     return;
   }
   FilledCopy copy;
-  if (!WriteFilledCopy(documentPath_, values, FilledCopyNames(documentPath_), copy)) {
+  if (!WriteFilledCopy(documentPath_, values, FilledCopyNames(documentPath_), copy, documentPassword_)) {
     SetStatus(copy.error, true);
     return;
   }
