@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -347,7 +349,6 @@ std::vector<fs::path> ProgramSources() {
 }
 
 std::string Relative(const fs::path& file) { return fs::relative(file, SELLORA_SOURCE_DIR).string(); }
-std::string FolderOf(const std::string& relative) { return relative.substr(0, relative.rfind('/')); }
 
 // Each module's texts: its texts.h and the headers of its own folder that
 // texts.h includes (the signing engine keeps the reader's refusals apart).
