@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "base/ascii.h"
 #include "pdf/sign/pdf_lexer.h"
@@ -210,7 +211,9 @@ class Parser {
     double divisor = 1;
     for (int k = 0; k < fraction; ++k) divisor *= 10;
     value = (negative ? -mantissa : mantissa) / divisor;
-    return true;
+    // Hundreds of digits overflow both to infinity, and the quotient to NaN,
+    // which equals nothing, not even itself: no number of a real file.
+    return std::isfinite(value);
   }
 
   bool Keyword(PdfValue& out) {

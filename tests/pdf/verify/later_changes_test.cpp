@@ -339,6 +339,12 @@ TEST(PdfValue, ParsesWhatWritersWriteAndRefusesTheRest) {
     EXPECT_FALSE(ParsePdfValue(bad, a)) << bad;
   }
   EXPECT_FALSE(ParsePdfValue(std::string(kMaxPdfValueDepth + 2, '['), a));
+  // A number too long for a double is no number, so every value that parses
+  // equals itself (a NaN would not).
+  EXPECT_FALSE(ParsePdfValue("1." + std::string(400, '1') + std::string(400, '0') + "1", a));
+  EXPECT_FALSE(ParsePdfValue(std::string(400, '9'), a));
+  ASSERT_TRUE(ParsePdfValue("[1." + std::string(200, '1') + "]", a));
+  EXPECT_TRUE(SameValue(a, a));
 }
 
 }  // namespace
