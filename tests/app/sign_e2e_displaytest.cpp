@@ -452,6 +452,36 @@ class SignFromWindow : public ::testing::Test {
   Step Outcome(const std::string& what, std::function<std::string()> before, std::function<void()> check) {
     return {what, [this, before] { return Status() != before() && NoDialogOpen(); }, std::move(check)};
   }
+  // Firmar, Firmar in the certificate dialog, then `secret` typed into the
+  // dialog titled `title` (a token's PIN, a browser's master password) and
+  // Enter: the copy is signed; `more` checks what else the case needs, with
+  // `variable` set to `value` meanwhile (where the key source is found).
+  void SignThroughSecretDialog(const char* title, const char* secret, const char* variable,
+                               const std::string& value, std::function<void()> more = nullptr) {
+    const char* old = std::getenv(variable);
+    const std::string saved = old ? old : "";
+    setenv(variable, value.c_str(), 1);
+    RunWindow(document_, {
+                             PressFirmar(),
+                             InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
+                             InDialog(title,
+                                      [secret](const std::string& w) {
+                                        Click(w, kPinEdit);
+                                        Type(w, secret);
+                                        Key(w, "Return");
+                                      }),
+                             Outcome(
+                                 "signed", [this] { return document_; },
+                                 [this, more] {
+                                   EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
+                                   if (more) more();
+                                 }),
+                         });
+    if (old)
+      setenv(variable, saved.c_str(), 1);
+    else
+      unsetenv(variable);
+  }
   Step Pause(std::chrono::milliseconds length) {
     auto start = std::make_shared<std::optional<Clock::time_point>>();
     return {"a pause",
@@ -999,29 +1029,8 @@ TEST_F(SignFromWindow, TokenCertificateSignsWithItsPin) {
       "'Token de Pruebas' --login --pin 246810 --write-object c.der --type cert --id 07 >/dev/null && echo "
       "ok");
   ASSERT_NE(made.find("ok"), std::string::npos) << made;
-  const char* old = std::getenv("SOFTHSM2_CONF");
-  const std::string saved = old ? old : "";
-  setenv("SOFTHSM2_CONF", (work_ + "/softhsm2.conf").c_str(), 1);
-  RunWindow(document_, {
-                           PressFirmar(),
-                           InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
-                           InDialog("PIN del token",
-                                    [](const std::string& w) {
-                                      Click(w, kPinEdit);
-                                      Type(w, "246810");
-                                      Key(w, "Return");
-                                    }),
-                           Outcome(
-                               "signed", [this] { return document_; },
-                               [&] {
-                                 EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  ("));
-                                 EXPECT_EQ(window_->Settings().pin, "");
-                               }),
-                       });
-  if (old)
-    setenv("SOFTHSM2_CONF", saved.c_str(), 1);
-  else
-    unsetenv("SOFTHSM2_CONF");
+  SignThroughSecretDialog("PIN del token", "246810", "SOFTHSM2_CONF", work_ + "/softhsm2.conf",
+                          [this] { EXPECT_EQ(window_->Settings().pin, ""); });
   ASSERT_TRUE(fs::exists(Signed()));
   ExpectPdfsigValid(Signed(), "Titular del Token");
   ExpectCmsVerifies(Signed(), work_);
@@ -1042,23 +1051,7 @@ TEST_F(SignFromWindow, BrowserCertificateSignsWithTheMasterPassword) {
       "u.p12 && "
       "certutil -N -d sql:$p -f mp && pk12util -i u.p12 -d sql:$p -w pw -k mp >/dev/null && echo ok");
   ASSERT_NE(made.find("ok"), std::string::npos) << made;
-  const char* old = std::getenv("HOME");
-  const std::string saved = old ? old : "";
-  setenv("HOME", (work_ + "/home").c_str(), 1);
-  RunWindow(document_, {
-                           PressFirmar(),
-                           InDialog(kCertificateTitle, [](const std::string& w) { Click(w, kDlgFirmar); }),
-                           InDialog("Contraseña maestra del navegador",
-                                    [](const std::string& w) {
-                                      Click(w, kPinEdit);
-                                      Type(w, "maestra");
-                                      Key(w, "Return");
-                                    }),
-                           Outcome(
-                               "signed", [this] { return document_; },
-                               [&] { EXPECT_THAT(Status(), StartsWith("Firmado: " + Signed() + "  (")); }),
-                       });
-  setenv("HOME", saved.c_str(), 1);
+  SignThroughSecretDialog("Contraseña maestra del navegador", "maestra", "HOME", work_ + "/home");
   ASSERT_TRUE(fs::exists(Signed()));
   ExpectPdfsigValid(Signed(), "Titular del Navegador");
   ExpectCmsVerifies(Signed(), work_);
