@@ -138,7 +138,11 @@ class Accessibility : public ::testing::Test {
         "cd " + ShellQuote(dir_) + " && env " + env + " timeout 240 dbus-run-session -- " + kPython + " " +
         ShellQuote(kScript) + " " + mode + " expected.tsv " + ShellQuote(kBin + "/sellora") + " " +
         ShellQuote(pdf_) + " " + ShellQuote(dir_ + "/firma.p12") + " " + ShellQuote(password) + " 2>&1";
-    const ShellRun r = RunShell(command, false);
+    ShellRun r = RunShell(command, false);
+    // Now and then, late in a sanitized run, the program started by the
+    // script cannot open the display at all; that says nothing of what is
+    // tested here, so such a run is made once more.
+    if (r.output.find(app_text::kNoDisplay) != std::string::npos) r = RunShell(command, false);
     status = r.status;
     return r.output;
   }
