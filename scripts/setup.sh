@@ -26,6 +26,8 @@ PACKAGES=(
   libp11-kit-dev libnss3 libgmp-dev softhsm2 opensc gnutls-bin
   # JSON of --campos-desde (header-only; parsed without exceptions).
   nlohmann-json3-dev
+  # The licence of every file of the tree, checked as the REUSE specification says.
+  reuse
   desktop-file-utils appstream librsvg2-bin man-db groff-base lintian fakeroot file dpkg-dev
   libcurl4 curl bc
   # Real producers' PDFs for the signing and stamp tests.
