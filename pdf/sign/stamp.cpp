@@ -16,7 +16,9 @@ namespace {
 // need not be kept (and cannot overflow).
 constexpr uint64_t kPageNumberCap = uint64_t{1} << 62;
 
-// Helvetica advance widths at 7.5 pt, rounded into a few classes (empirical).
+// Helvetica advance widths at kEstimateSize points, rounded into a few
+// classes (empirical).
+constexpr double kEstimateSize = 7.5;
 constexpr double kWidthNarrowPunct = 2.1;  // space , - . :
 constexpr double kWidthThin = 1.9;         // ! ' I i l
 constexpr double kWidthWide = 6.3;         // M m W w
@@ -210,7 +212,7 @@ std::string PageBodyOr(const SourcePdf& source, int64_t page, std::string_view f
 // Width of a row at its size, in points.
 double RowWidth(const StampText& text, size_t row) {
   if (text.fonts) return text.fonts->lines().at(row).width * text.rows[row].size / 1000;
-  return EstimateTextWidth(Utf8ToWinAnsi(text.rows[row].text)) * text.rows[row].size / kStampTextSize;
+  return EstimateTextWidth(Utf8ToWinAnsi(text.rows[row].text)) * text.rows[row].size / kEstimateSize;
 }
 
 double RowHeight(double size) { return size * 1.25; }  // empirical: line gap of sans fonts

@@ -61,8 +61,10 @@ inline constexpr double kStampGap = 4;           // between stacked stamps
 inline constexpr double kStampEdge = 4;          // least margin on a small page
 inline constexpr double kStampMinWidth = 160;
 inline constexpr double kStampMaxWidth = 420;
-inline constexpr double kStampTextSize = 7.5;
-inline constexpr double kStampNameSize = 10;
+// Details as large as a footnote of body text, so they read on paper; the
+// name larger still.
+inline constexpr double kStampTextSize = 9;
+inline constexpr double kStampNameSize = 12;
 // Smallest size a shrunk stamp may use for its body text; below it the stamp
 // is left out with a warning.
 inline constexpr double kStampMinTextSize = 5;

@@ -556,7 +556,7 @@ TEST_F(Cli, ASpanishLocaleGivesTheSameValidSignature) {
   EXPECT_NE(pdfsig.find("Signature is Valid."), std::string::npos) << pdfsig;
   const std::string signedPdf = Slurp(dir_ + "/a_firmao.pdf");
   // Stamp numbers keep their dot; the name reads back from the embedded font.
-  EXPECT_NE(signedPdf.find("/F0 7.5 Tf"), std::string::npos);
+  EXPECT_NE(signedPdf.find("q 0.5 w 0 0 0 RG 0.25 0.25 "), std::string::npos);
   EXPECT_NE(signedPdf.find("/FontFile2"), std::string::npos);
   const std::string flatten = "cd " + ShellQuote(dir_) +
                               " && qpdf --flatten-annotations=all a_firmao.pdf flat.pdf && "

@@ -59,6 +59,24 @@ PageBox StampRect(const std::string& signedPdf, size_t sourceSize) {
   return rect;
 }
 
+// The size in points of each run of text on page 1 of `pdf` that begins
+// with `start`, as mutool draws the page (its annotations too) at the size
+// it is printed.
+std::vector<double> SizesOf(const std::string& pdf, const std::string& start) {
+  const std::string xml = ShellOutput("mutool draw -q -F stext -o - " + ShellQuote(pdf) + " 1 2>/dev/null");
+  std::vector<double> sizes;
+  const std::regex font("<font name=\"[^\"]*\" size=\"([0-9.]+)\">([^]*?)</font>");
+  const std::regex glyph("c=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), font); it != std::sregex_iterator(); ++it) {
+    const std::string run = (*it)[2];
+    std::string text;
+    for (auto g = std::sregex_iterator(run.begin(), run.end(), glyph); g != std::sregex_iterator(); ++g)
+      text += (*g)[1];
+    if (text.rfind(start, 0) == 0) sizes.push_back(std::stod((*it)[1]));
+  }
+  return sizes;
+}
+
 int Overlapping(const PageBox& rect, const std::vector<PageBox>& words) {
   int count = 0;
   for (const PageBox& w : words)
@@ -114,6 +132,18 @@ TEST_F(StampClearOfText, TheDefaultStampCoversNoWordOfAWriterPage) {
     const ShellRun check = RunShell("pdfsig " + ShellQuote(dir_ + "/" + c.output));
     EXPECT_NE(check.output.find("Signature is Valid."), std::string::npos) << check.output;
   }
+  // On paper the details read as a footnote beside the page's 12 pt body,
+  // and the name stands out.
+  const std::string signedPdf = dir_ + "/clausulas_firmao.pdf";
+  const std::vector<double> body = SizesOf(signedPdf, "Cl");
+  const std::vector<double> date = SizesOf(signedPdf, "Fecha:");
+  const std::vector<double> name = SizesOf(signedPdf, "Ana");
+  ASSERT_FALSE(body.empty());
+  ASSERT_EQ(date.size(), 1u);
+  ASSERT_EQ(name.size(), 1u);
+  EXPECT_EQ(body[0], 12);
+  EXPECT_GE(date[0], 9);
+  EXPECT_GT(name[0], date[0]);
 }
 
 // The dialog's preview comes from the same rules: the rectangle it shows is
@@ -159,8 +189,10 @@ TEST_F(StampClearOfText, APageWithNoBlankPlaceGetsTheStampAndAWarning) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("[el sello tapa parte del contenido de la página 1.]"), std::string::npos)
       << run.output;
-  EXPECT_EQ(StampRect(Slurp(dir_ + "/lleno_firmao.pdf"), fs::file_size(dir_ + "/lleno.pdf")),
-            (PageBox{50, 40, 210, 77}));
+  const PageBox rect = StampRect(Slurp(dir_ + "/lleno_firmao.pdf"), fs::file_size(dir_ + "/lleno.pdf"));
+  EXPECT_EQ(rect.x0, 50);
+  EXPECT_EQ(rect.y0, 40);
+  EXPECT_GT(rect.width(), 100);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST(LayOutStamp, StaysInsideTheVisiblePageAsShown) {
        {33.385, 24.02, 193.385, 61.02},
        false},
       {"200 pt wide", Page({0, 0, 200, 400}), lowerLeft, {}, true, {20, 40, 180, 77}, false},
-      {"ticket too small", Page({0, 0, 100, 30}), lowerLeft, {}, false, {}, true},
+      {"ticket too small", Page({0, 0, 90, 30}), lowerLeft, {}, false, {}, true},
       {"stack full", Page({0, 0, 200, 100}), lowerLeft, {{20, 40, 180, 77}}, false, {}, true},
       {"upper right", Page(a4), {StampCorner::UpperRight}, {}, true, {385, 765, 545, 802}, false},
       {"lower right, rotate 90",
@@ -337,8 +337,10 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
   EXPECT_EQ(plain.rows[1].text, "JUAN");
   EXPECT_GT(plain.rows[1].size, plain.rows[0].size);
   EXPECT_EQ(plain.rows[2].text, "Fecha: 2026-12-19 01:15:03 +00:00");
-  EXPECT_EQ(plain.width, 160);
-  for (const StampRow& row : plain.rows) EXPECT_GE(row.size, 7);
+  // The date line alone is wider than the least width at the details' size.
+  EXPECT_GT(plain.width, 160);
+  EXPECT_LT(plain.width, 200);
+  for (const StampRow& row : plain.rows) EXPECT_GE(row.size, 9);
 
   const StampText full = BuildStampText(
       "ANA\r\nGARC\xC3\x8d"
@@ -366,7 +368,7 @@ TEST(StampContentStream, FrameClipAndEmbeddedGlyphs) {
   if (text.fonts) {
     // Glyph ids as hexadecimal strings, never the raw text.
     EXPECT_EQ(content.find("JUAN"), std::string::npos);
-    EXPECT_NE(content.find("/F0 10 Tf ["), std::string::npos) << content;
+    EXPECT_NE(content.find("/F0 12 Tf ["), std::string::npos) << content;
   } else {
     EXPECT_NE(content.find("(JUAN \\(P\\)) Tj"), std::string::npos) << content;
   }
