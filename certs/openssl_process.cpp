@@ -182,6 +182,10 @@ OpensslChild OpensslChild::Start(const OpensslRequest& request, bool input) {
     state->passLine = *request.password + "\n";
     state->pass.data = reinterpret_cast<const uint8_t*>(state->passLine.data());
     state->pass.left = state->passLine.size();
+    // At once: a tool started ahead may need it to load its key before its
+    // input comes. A line fits the socket's buffer; the rest waits for Finish.
+    Push(state->pass);
+    if (!state->pass.fd.ok()) Wipe(state->passLine);
   }
   state->wantsInput = input;
   child.state_ = std::move(state);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "base/files.h"
 #include "base/wipe.h"
@@ -27,13 +28,15 @@ std::string_view View(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Runs a pkcs12 command, then once more with -legacy when it failed.
+// Runs a pkcs12 command, then once more with -legacy when it failed (and
+// says so in `legacy`).
 OpensslOutcome RunPkcs12(std::vector<std::string> (*args)(const std::string&, bool),
-                         const std::string& p12Path, const std::string& password) {
+                         const std::string& p12Path, const std::string& password, bool* legacy = nullptr) {
   OpensslOutcome outcome = RunOpenssl({args(p12Path, false), &password, nullptr, -1});
   if (outcome.started && !outcome.exitedZero) {
     Wipe(outcome.output);
     outcome = RunOpenssl({args(p12Path, true), &password, nullptr, -1});
+    if (legacy != nullptr) *legacy = true;
   }
   return outcome;
 }
@@ -109,8 +112,13 @@ std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy)
   return args;
 }
 
-std::vector<std::string> DgstSignArgs(bool pss) {
-  std::vector<std::string> args{"dgst", "-sha256", "-sign", kOpensslKeyPath};
+std::vector<std::string> DgstSignArgs(bool pss, const std::string& p12Path) {
+  std::vector<std::string> args{"dgst", "-sha256", "-sign"};
+  if (p12Path.empty()) {
+    args.push_back(kOpensslKeyPath);
+  } else {
+    args.insert(args.end(), {p12Path, "-passin", kOpensslPassArgument});
+  }
   // RFC 4056 3.1: MGF1 with the message's hash and a salt as long as it.
   if (pss) {
     for (const char* option : {"rsa_padding_mode:pss", "rsa_pss_saltlen:32", "rsa_mgf1_md:sha256"}) {
@@ -138,7 +146,13 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     error = certs_text::NoSuchFile(p12Path);
     return false;
   }
-  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password);
+  // The first signature's tool loads the key from the file itself, while the
+  // pkcs12 run below decrypts it for the signatures after it: the two starts
+  // overlap instead of following each other.
+  OpensslChild direct;
+  if (expected_ > 0) direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
+  bool legacy = false;
+  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password, &legacy);
   if (!outcome.started) {
     error = certs_text::kNoOpenssl;
     return false;
@@ -156,14 +170,19 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     error = certs_text::kCannotOpen;
   }
   Wipe(outcome.output);
-  if (keyFd_ >= 0 && expected_ > 0) ready_ = StartSigner();
+  // Under -legacy the tool cannot load the key by itself without it either.
+  readyReadsFile_ = direct.Started() && !legacy;
+  if (keyFd_ >= 0 && expected_ > 0) ready_ = readyReadsFile_ ? std::move(direct) : StartSigner();
   return keyFd_ >= 0;
 }
 
 void Pkcs12Key::ExpectSignatures(size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
   expected_ = count;
-  if (count == 0) ready_ = {};
+  if (count == 0) {
+    ready_ = {};
+    readyReadsFile_ = false;
+  }
 }
 
 OpensslChild Pkcs12Key::StartSigner() const {
@@ -189,13 +208,18 @@ Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
     return {};
   }
   OpensslChild child;
+  bool readsFile = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     child = std::move(ready_);
+    readsFile = std::exchange(readyReadsFile_, false);
     if (expected_ > 0) --expected_;
   }
   if (!child.Started()) child = StartSigner();
   OpensslOutcome outcome = child.Finish(&data);
+  // A file whose key the tool cannot load by itself still signs with the
+  // key the pkcs12 run decrypted.
+  if (readsFile && !(outcome.exitedZero && !outcome.output.empty())) outcome = StartSigner().Finish(&data);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ready_.Started() && outcome.started && expected_ > 0) ready_ = StartSigner();

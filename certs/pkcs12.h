@@ -8,7 +8,9 @@
 // output. The private key is decrypted by one run of the tool into memory and
 // kept in a sealed memory file (memfd) that each signing run inherits as
 // "/dev/fd/4": no unencrypted key is ever written to a disk, so nothing is
-// left behind when the process is killed. The tool runs without a shell.
+// left behind when the process is killed. The first signing run, started
+// alongside that one, loads the key from the PKCS#12 itself with the password
+// on its own socket. The tool runs without a shell.
 //
 // Files encrypted with the old RC2/3DES schemes need "-legacy" under OpenSSL 3:
 // each pkcs12 run that fails is repeated once with "-legacy" added; only when
@@ -53,7 +55,8 @@ class Pkcs12Key {
   // standard input. Empty with `error` set on failure. NOT checked here (the
   // callers do it with AcceptSignature).
   // The tool is started ahead (at Open, and after each signature for the
-  // next), so its start overlaps the caller's work on the document.
+  // next), so its start overlaps the caller's work on the document; the
+  // first one starts with the pkcs12 run and reads the key from the file.
   Bytes Sign(const Bytes& data, std::string& error) const;
   // How many signatures are to come (one unless said): no tool is started
   // ahead for a signature nobody will ask for.
@@ -67,6 +70,7 @@ class Pkcs12Key {
   // One signing tool started ahead; several threads may sign at once.
   mutable std::mutex mutex_;
   mutable OpensslChild ready_;
+  mutable bool readyReadsFile_ = false;  // ready_ loads the key from the file
   mutable size_t expected_ = 1;
   bool pss_ = false;
 };
@@ -86,4 +90,6 @@ Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, co
 // The argument lists after "openssl", exposed so they can be checked exactly.
 std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy);
 std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy);
-std::vector<std::string> DgstSignArgs(bool pss = false);
+// With `p12Path` the tool loads the key from that file (password on fd 3);
+// without, from the decrypted key on fd 4.
+std::vector<std::string> DgstSignArgs(bool pss = false, const std::string& p12Path = {});

@@ -214,6 +214,7 @@ bool ReadFieldValues(const CliOptionValues& values, const std::vector<std::strin
 // any key is touched; an input the reader cannot open is reported in its turn.
 bool CheckFieldsAgainstInputs(const std::vector<FieldValue>& fields, const std::vector<std::string>& inputs,
                               std::string& problem) {
+  if (fields.empty()) return true;  // nothing to check: no input is read twice
   for (const std::string& input : inputs) {
     struct stat info {};
     SourcePdf source;
