@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -29,10 +30,13 @@ std::string_view View(const Bytes& bytes) {
 }
 
 // Runs a pkcs12 command, then once more with -legacy when it failed (and
-// says so in `legacy`).
+// says so in `legacy`). `meanwhile` runs once the first run has started.
 OpensslOutcome RunPkcs12(std::vector<std::string> (*args)(const std::string&, bool),
-                         const std::string& p12Path, const std::string& password, bool* legacy = nullptr) {
-  OpensslOutcome outcome = RunOpenssl({args(p12Path, false), &password, nullptr, -1});
+                         const std::string& p12Path, const std::string& password, bool* legacy = nullptr,
+                         const std::function<void()>& meanwhile = nullptr) {
+  OpensslChild first = OpensslChild::Start({args(p12Path, false), &password, nullptr, -1}, false);
+  if (meanwhile) meanwhile();
+  OpensslOutcome outcome = first.Finish(nullptr);
   if (outcome.started && !outcome.exitedZero) {
     Wipe(outcome.output);
     outcome = RunOpenssl({args(p12Path, true), &password, nullptr, -1});
@@ -150,9 +154,11 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
   // pkcs12 run below decrypts it for the signatures after it: the two starts
   // overlap instead of following each other.
   OpensslChild direct;
-  if (expected_ > 0) direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
   bool legacy = false;
-  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password, &legacy);
+  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password, &legacy, [&] {
+    if (expected_ > 0)
+      direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
+  });
   if (!outcome.started) {
     error = certs_text::kNoOpenssl;
     return false;
