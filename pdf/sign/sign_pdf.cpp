@@ -97,21 +97,23 @@ class SourcePass {
   };
 
   // Buffers are sized to the source and never cleared (every byte used is
-  // read first); a source that fits in one chunk is passed on the caller's
-  // thread alone, as threads would only cost their start.
+  // read first). A source that fits in one chunk is passed on the caller's
+  // thread alone, as threads would only cost their start, in pieces through
+  // one small buffer: fresh pages would cost more than the bytes.
   SourcePass(const SourceFile& source, int outputFd)
       : source_(source),
         fd_(outputFd),
         sourceFd_(source.Descriptor()),
-        chunkSize_(static_cast<size_t>(std::clamp<uint64_t>(source.Size(), 1, kChunk))),
+        alone_(source.Size() <= kChunk),
+        chunkSize_(static_cast<size_t>(std::clamp<uint64_t>(source.Size(), 1, alone_ ? kPiece : kChunk))),
         readBack_(new uint8_t[chunkSize_]) {
-    const uint64_t chunks = (source.Size() + chunkSize_ - 1) / chunkSize_;
+    const uint64_t chunks = alone_ ? 1 : (source.Size() + chunkSize_ - 1) / chunkSize_;
     buffers_.resize(static_cast<size_t>(std::clamp<uint64_t>(chunks, 1, kBuffers)));
     for (std::unique_ptr<uint8_t[]>& buffer : buffers_) {
       buffer.reset(new uint8_t[chunkSize_]);
       free_.push_back(buffer.get());
     }
-    if (chunks <= 1) return;
+    if (alone_) return;
     reader_ = std::thread([this] { ReadAhead(); });
     writer_ = std::thread([this] { CopyAndCompare(); });
   }
@@ -123,6 +125,7 @@ class SourcePass {
   }
 
   static constexpr size_t kChunk = 1u << 20;  // empirical: hashing stays in the L2 cache
+  static constexpr size_t kPiece = 128u << 10;
 
   // The next chunk in file order, waiting for the reader; false at the end of
   // the source or once anything failed.
@@ -160,12 +163,14 @@ class SourcePass {
  private:
   bool failed() const { return outcome_ != Outcome::Copied; }
 
-  // The whole source as one chunk, read here.
+  // The source's next piece, read here into the one buffer (the previous
+  // piece is copied and compared by then).
   bool NextAlone(Chunk& chunk) {
-    if (aloneRead_ || failed() || source_.Size() == 0) return false;
-    aloneRead_ = true;
-    chunk = {0, static_cast<size_t>(source_.Size()), free_.front()};
-    if (source_.Read(0, std::span<uint8_t>(chunk.data, chunk.length))) return true;
+    if (failed() || aloneOffset_ >= source_.Size()) return false;
+    chunk = {aloneOffset_, static_cast<size_t>(std::min<uint64_t>(chunkSize_, source_.Size() - aloneOffset_)),
+             free_.front()};
+    aloneOffset_ += chunk.length;
+    if (source_.Read(chunk.offset, std::span<uint8_t>(chunk.data, chunk.length))) return true;
     outcome_ = Outcome::ReadFailed;
     return false;
   }
@@ -255,11 +260,12 @@ class SourcePass {
   static constexpr uint64_t kBuffers = 6;  // chunks in flight at most
   const SourceFile& source_;
   int fd_;
-  int sourceFd_;  // -1: write the hashed bytes
+  int sourceFd_;      // -1: write the hashed bytes
+  const bool alone_;  // on the caller's thread, piece by piece
   const size_t chunkSize_;
   std::unique_ptr<uint8_t[]> readBack_;
   std::vector<std::unique_ptr<uint8_t[]>> buffers_;
-  bool aloneRead_ = false;
+  uint64_t aloneOffset_ = 0;
   std::vector<uint8_t*> free_;
   std::deque<Chunk> read_;    // read, waiting for the hash
   std::deque<Chunk> hashed_;  // hashed, waiting for the copy
