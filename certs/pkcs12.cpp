@@ -110,6 +110,12 @@ std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy)
   return args;
 }
 
+std::vector<std::string> Pkcs12CertificatesArgs(const std::string& p12Path, bool legacy) {
+  std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument, "-nokeys"};
+  if (legacy) args.push_back("-legacy");
+  return args;
+}
+
 std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy) {
   std::vector<std::string> args{"pkcs12", "-in", p12Path, "-passin", kOpensslPassArgument, "-nodes"};
   if (legacy) args.push_back("-legacy");
@@ -136,6 +142,7 @@ std::vector<std::string> DgstSignArgs(bool pss, const std::string& p12Path) {
 Pkcs12Key::~Pkcs12Key() {
   ready_ = {};  // the tool started ahead goes before the key it holds
   if (keyFd_ >= 0) close(keyFd_);
+  Wipe(password_);
 }
 
 bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, std::string& error, bool pss) {
@@ -144,27 +151,53 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
   clients_.clear();
   others_.clear();
   ready_ = {};
+  readyReadsFile_ = false;
+  opened_ = false;
+  Wipe(password_);
   if (keyFd_ >= 0) close(keyFd_);
   keyFd_ = -1;
   if (!FileExists(p12Path)) {
     error = certs_text::NoSuchFile(p12Path);
     return false;
   }
-  // The first signature's tool loads the key from the file itself, while the
-  // pkcs12 run below decrypts it for the signatures after it: the two starts
-  // overlap instead of following each other.
+  path_ = p12Path;
+  // The first signature's tool loads the key from the file itself while the
+  // pkcs12 run reads the certificates: the two starts overlap. For one
+  // signature that run skips the key, which nobody here needs then.
   OpensslChild direct;
   bool legacy = false;
-  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, p12Path, password, &legacy, [&] {
-    if (expected_ > 0)
-      direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
-  });
+  const bool certificatesOnly = expected_ == 1;
+  OpensslOutcome outcome =
+      RunPkcs12(certificatesOnly ? Pkcs12CertificatesArgs : Pkcs12OpenArgs, p12Path, password, &legacy, [&] {
+        if (expected_ > 0)
+          direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
+      });
   if (!outcome.started) {
     error = certs_text::kNoOpenssl;
     return false;
   }
-  const std::string_view text = View(outcome.output);
+  // Under -legacy the tool cannot load the key by itself either.
+  readyReadsFile_ = direct.Started() && !legacy;
+  if (certificatesOnly && outcome.exitedZero) {
+    SplitCertificates(View(outcome.output), clients_, others_);
+    Wipe(outcome.output);
+    if (readyReadsFile_ && !clients_.empty()) {
+      password_ = password;
+      ready_ = std::move(direct);
+      opened_ = true;
+      return true;
+    }
+    // A legacy file, or one without a certificate of its key: opened whole,
+    // for its key or its own message.
+    clients_.clear();
+    others_.clear();
+    readyReadsFile_ = false;
+    direct = {};
+    outcome = legacy ? RunOpenssl({Pkcs12OpenArgs(p12Path, true), &password, nullptr, -1})
+                     : RunPkcs12(Pkcs12OpenArgs, p12Path, password);
+  }
   if (outcome.exitedZero) {
+    const std::string_view text = View(outcome.output);
     SplitCertificates(text, clients_, others_);
     const std::string_view key = PrivateKeyBlock(text);
     if (!key.empty()) keyFd_ = SealedMemoryFile(key);
@@ -176,10 +209,10 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     error = certs_text::kCannotOpen;
   }
   Wipe(outcome.output);
-  // Under -legacy the tool cannot load the key by itself without it either.
-  readyReadsFile_ = direct.Started() && !legacy;
-  if (keyFd_ >= 0 && expected_ > 0) ready_ = readyReadsFile_ ? std::move(direct) : StartSigner();
-  return keyFd_ >= 0;
+  opened_ = keyFd_ >= 0;
+  if (!opened_) readyReadsFile_ = false;
+  if (opened_ && expected_ > 0) ready_ = readyReadsFile_ ? std::move(direct) : StartSigner();
+  return opened_;
 }
 
 void Pkcs12Key::ExpectSignatures(size_t count) {
@@ -192,7 +225,20 @@ void Pkcs12Key::ExpectSignatures(size_t count) {
 }
 
 OpensslChild Pkcs12Key::StartSigner() const {
+  if (keyFd_ < 0) return OpensslChild::Start({DgstSignArgs(pss_, path_), &password_, nullptr, -1}, true);
   return OpensslChild::Start({DgstSignArgs(pss_), nullptr, nullptr, keyFd_}, true);
+}
+
+bool Pkcs12Key::KeepKey() const {
+  if (keyFd_ >= 0) return true;
+  if (!opened_) return false;
+  OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, path_, password_);
+  const std::string_view key =
+      outcome.exitedZero ? PrivateKeyBlock(View(outcome.output)) : std::string_view();
+  if (!key.empty()) keyFd_ = SealedMemoryFile(key);
+  Wipe(outcome.output);
+  if (keyFd_ >= 0) Wipe(password_);
+  return keyFd_ >= 0;
 }
 
 std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
@@ -209,23 +255,30 @@ std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {
 
 Bytes Pkcs12Key::Sign(const Bytes& data, std::string& error) const {
   error.clear();
-  if (keyFd_ < 0) {
+  if (!opened_) {
     error = certs_text::kNotOpen;
     return {};
   }
   OpensslChild child;
   bool readsFile = false;
   {
+    // Under the lock: a kept key replaces the password (KeepKey).
     std::lock_guard<std::mutex> lock(mutex_);
     child = std::move(ready_);
     readsFile = std::exchange(readyReadsFile_, false);
     if (expected_ > 0) --expected_;
+    if (!child.Started()) {
+      readsFile = keyFd_ < 0;
+      child = StartSigner();
+    }
   }
-  if (!child.Started()) child = StartSigner();
   OpensslOutcome outcome = child.Finish(&data);
   // A file whose key the tool cannot load by itself still signs with the
-  // key the pkcs12 run decrypted.
-  if (readsFile && !(outcome.exitedZero && !outcome.output.empty())) outcome = StartSigner().Finish(&data);
+  // key a pkcs12 run decrypts.
+  if (readsFile && !(outcome.exitedZero && !outcome.output.empty())) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (KeepKey()) outcome = StartSigner().Finish(&data);
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ready_.Started() && outcome.started && expected_ > 0) ready_ = StartSigner();

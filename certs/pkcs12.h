@@ -5,12 +5,14 @@
 //
 // Secrets: the password reaches the tool only through a private socket read
 // as "-passin fd:3"; it never stands on a command line, in a file or in any
-// output. The private key is decrypted by one run of the tool into memory and
-// kept in a sealed memory file (memfd) that each signing run inherits as
-// "/dev/fd/4": no unencrypted key is ever written to a disk, so nothing is
-// left behind when the process is killed. The first signing run, started
-// alongside that one, loads the key from the PKCS#12 itself with the password
-// on its own socket. The tool runs without a shell.
+// output. Opened for one signature, the signing run loads the key from the
+// PKCS#12 itself, with the password on its own socket, while a second run
+// reads the certificates. Opened for several, the private key is decrypted by
+// one run of the tool into memory and kept in a sealed memory file (memfd)
+// that each signing run inherits as "/dev/fd/4" (the first still loads it
+// from the file, to start at once): no unencrypted key is ever written to a
+// disk, so nothing is left behind when the process is killed. The tool runs
+// without a shell.
 //
 // Files encrypted with the old RC2/3DES schemes need "-legacy" under OpenSSL 3:
 // each pkcs12 run that fails is repeated once with "-legacy" added; only when
@@ -35,7 +37,9 @@ class Pkcs12Key {
   Pkcs12Key& operator=(const Pkcs12Key&) = delete;
   ~Pkcs12Key();
 
-  // One "openssl pkcs12 -nodes" run (and its -legacy retry). False with a
+  // One "openssl pkcs12" run (and its -legacy retry): "-nokeys" when one
+  // signature is expected, "-nodes" otherwise or when that one cannot serve
+  // (a legacy file, no certificate of a key). False with a
   // Spanish message: "no existe el fichero ...", "falta el programa 'openssl'
   // en el PATH.", "openssl no pudo abrir el PKCS#12 (contraseña incorrecta o
   // fichero dañado).", "el PKCS#12 no contiene ninguna clave privada.".
@@ -64,8 +68,15 @@ class Pkcs12Key {
 
  private:
   OpensslChild StartSigner() const;
+  // Decrypts the key into the sealed memory file, once; false when it cannot.
+  bool KeepKey() const;
 
-  int keyFd_ = -1;
+  std::string path_;
+  bool opened_ = false;
+  // Opened for one signature: no key decrypted here; the signing runs read
+  // the file with this password (wiped once a key is kept, and at the end).
+  mutable std::string password_;
+  mutable int keyFd_ = -1;
   std::vector<Bytes> clients_, others_;
   // One signing tool started ahead; several threads may sign at once.
   mutable std::mutex mutex_;
@@ -90,6 +101,7 @@ Bytes SignWithPkcs12(const std::string& p12Path, const std::string& password, co
 // The argument lists after "openssl", exposed so they can be checked exactly.
 std::vector<std::string> Pkcs12ListArgs(const std::string& p12Path, bool legacy);
 std::vector<std::string> Pkcs12OpenArgs(const std::string& p12Path, bool legacy);
+std::vector<std::string> Pkcs12CertificatesArgs(const std::string& p12Path, bool legacy);
 // With `p12Path` the tool loads the key from that file (password on fd 3);
 // without, from the decrypted key on fd 4.
 std::vector<std::string> DgstSignArgs(bool pss = false, const std::string& p12Path = {});

@@ -47,7 +47,7 @@ make_pdf() {
 }
 
 now_ns() { date +%s%N; }
-elapsed_s() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
+elapsed_s() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 
 # timed OUTFILE COMMAND...: runs the command; sets seconds (wall clock, to the
 # millisecond) and peak_mib (its peak resident memory); both are "-" when the

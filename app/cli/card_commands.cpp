@@ -150,7 +150,9 @@ bool ChooseCardRecord(const std::vector<CertRecord>& records, const std::string&
   return true;
 }
 
-std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, CliIo& io, std::string& error) {
+std::unique_ptr<CliSigner> OpenCardSigner(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                          std::string& error) {
+  (void)signatures;  // a card signs one at a time, asked each time
   if (WantsRsaPss(values)) {
     error = cli_text::kCardSignsPkcs1Only;
     return nullptr;

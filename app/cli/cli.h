@@ -145,9 +145,10 @@ struct CliSignerKind {
   // itself decides whether it needs one (a token without a login does not).
   std::string_view secretOption;
   std::string_view secretWhat;  // the secret, for messages: "la contraseña del PKCS#12"
-  // Reads secrets and certificates once for the whole run. Null with a
-  // Spanish message in `error` when it cannot sign.
-  std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, CliIo& io, std::string& error);
+  // Reads secrets and certificates once for the whole run of `signatures`
+  // signatures. Null with a Spanish message in `error` when it cannot sign.
+  std::unique_ptr<CliSigner> (*open)(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                     std::string& error);
 };
 
 // Every signer kind "firmar" knows.
@@ -164,9 +165,11 @@ const CliOptions& VerificarOptions();
 int RunCampos(const CliArgs& args, CliIo& io);
 int RunAmpliar(const CliArgs& args, CliIo& io);
 const CliOptions& AmpliarCommandOptions();
-std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error);
+std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                            std::string& error);
 // The certificate of a token or of the browser's store named by its
 // identifier (--certificado token:... / nss:...).
-std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, CliIo& io, std::string& error);
+std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                           std::string& error);
 // The key sources of --pkcs11 and --nss, added to what is found by itself.
 void AddTokenSources(const CliOptionValues& values, SignerSettings& settings);

@@ -489,7 +489,7 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
     return UsageError(io, problem);
   }
   std::string error;
-  std::unique_ptr<CliSigner> signer = kind->open(line.values, io, error);
+  std::unique_ptr<CliSigner> signer = kind->open(line.values, line.inputs.size(), io, error);
   if (!signer) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;

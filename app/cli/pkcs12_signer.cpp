@@ -75,13 +75,15 @@ class Pkcs12Signer : public CliSigner {
 
 }  // namespace
 
-std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, CliIo& io, std::string& error) {
+std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                            std::string& error) {
   std::string password;
   const std::string& path = values.at("--p12");
   if (!ReadSecretOption(values, "--contrasena-desde", cli_text::PasswordPrompt(path), io, password, error)) {
     return nullptr;
   }
   auto signer = std::make_unique<Pkcs12Signer>(path);
+  signer->ExpectSignatures(signatures);  // before opening: one signature opens lighter
   const bool opened = signer->Open(password, WantsRsaPss(values), error);
   Wipe(password);
   if (!opened) return nullptr;

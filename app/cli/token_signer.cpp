@@ -106,7 +106,9 @@ void AddTokenSources(const CliOptionValues& values, SignerSettings& settings) {
   settings.nssFolders = RepeatedValues(values, "--nss");
 }
 
-std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, CliIo& io, std::string& error) {
+std::unique_ptr<CliSigner> OpenTokenSigner(const CliOptionValues& values, size_t signatures, CliIo& io,
+                                           std::string& error) {
+  (void)signatures;  // a token keeps its session for any number
   auto signer = std::make_unique<TokenCliSigner>();
   if (!signer->Open(values, io, error)) return nullptr;
   return signer;
