@@ -601,6 +601,8 @@ TEST_F(Cli, TheChainOfThePkcs12TravelsInTheSignature) {
 
 // The signing tool starts while the document is prepared, and only for a
 // signature that will be asked for: one file, one pkcs12 run, one dgst run.
+// For one signature the key is never decrypted here: the pkcs12 run reads
+// the certificates only and the dgst run loads the key from the file.
 TEST_F(Cli, OneSignatureRunsTheToolOnceForEachStep) {
   fs::copy_file(dir_ + "/a.pdf", dir_ + "/uno.pdf");
   const CliRun run =
@@ -608,14 +610,19 @@ TEST_F(Cli, OneSignatureRunsTheToolOnceForEachStep) {
           "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -z -e trace=execve -o trace1.txt");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string trace = Slurp(dir_ + "/trace1.txt");
-  size_t pkcs12Runs = 0, dgstRuns = 0;
+  size_t pkcs12Runs = 0, dgstRuns = 0, keyRuns = 0, dgstFromFile = 0;
   for (size_t at = 0; (at = trace.find("execve(", at)) != std::string::npos; ++at) {
     const std::string call = trace.substr(at, trace.find('\n', at) - at);
     pkcs12Runs += call.find("\"pkcs12\"") != std::string::npos;
+    keyRuns += call.find("\"-nodes\"") != std::string::npos;
     dgstRuns += call.find("\"dgst\"") != std::string::npos;
+    dgstFromFile +=
+        call.find("\"dgst\"") != std::string::npos && call.find("\"firma.pfx\"") != std::string::npos;
   }
   EXPECT_EQ(pkcs12Runs, 1u) << trace;
+  EXPECT_EQ(keyRuns, 0u) << trace;
   EXPECT_EQ(dgstRuns, 1u) << trace;
+  EXPECT_EQ(dgstFromFile, 1u) << trace;
 }
 
 // A batch of twenty, four at a time, with a broken input in the middle and
