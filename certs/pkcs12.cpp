@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -29,18 +28,13 @@ std::string_view View(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Runs a pkcs12 command, then once more with -legacy when it failed (and
-// says so in `legacy`). `meanwhile` runs once the first run has started.
+// Runs a pkcs12 command, then once more with -legacy when it failed.
 OpensslOutcome RunPkcs12(std::vector<std::string> (*args)(const std::string&, bool),
-                         const std::string& p12Path, const std::string& password, bool* legacy = nullptr,
-                         const std::function<void()>& meanwhile = nullptr) {
-  OpensslChild first = OpensslChild::Start({args(p12Path, false), &password, nullptr, -1}, false);
-  if (meanwhile) meanwhile();
-  OpensslOutcome outcome = first.Finish(nullptr);
+                         const std::string& p12Path, const std::string& password) {
+  OpensslOutcome outcome = RunOpenssl({args(p12Path, false), &password, nullptr, -1});
   if (outcome.started && !outcome.exitedZero) {
     Wipe(outcome.output);
     outcome = RunOpenssl({args(p12Path, true), &password, nullptr, -1});
-    if (legacy != nullptr) *legacy = true;
   }
   return outcome;
 }
@@ -141,16 +135,22 @@ std::vector<std::string> DgstSignArgs(bool pss, const std::string& p12Path) {
 
 Pkcs12Key::~Pkcs12Key() {
   ready_ = {};  // the tool started ahead goes before the key it holds
+  opening_ = {};
   if (keyFd_ >= 0) close(keyFd_);
   Wipe(password_);
 }
 
 bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, std::string& error, bool pss) {
+  return Begin(p12Path, password, error, pss) && Finish(error);
+}
+
+bool Pkcs12Key::Begin(const std::string& p12Path, const std::string& password, std::string& error, bool pss) {
   pss_ = pss;
   error.clear();
   clients_.clear();
   others_.clear();
   ready_ = {};
+  opening_ = {};
   readyReadsFile_ = false;
   opened_ = false;
   Wipe(password_);
@@ -161,29 +161,47 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     return false;
   }
   path_ = p12Path;
+  password_ = password;  // for a -legacy retry; kept only while signing runs read the file
   // The first signature's tool loads the key from the file itself while the
   // pkcs12 run reads the certificates: the two starts overlap. For one
   // signature that run skips the key, which nobody here needs then.
-  OpensslChild direct;
+  certificatesOnly_ = expected_ == 1;
+  opening_ =
+      OpensslChild::Start({(certificatesOnly_ ? Pkcs12CertificatesArgs : Pkcs12OpenArgs)(p12Path, false),
+                           &password_, nullptr, -1},
+                          false);
+  if (expected_ > 0) {
+    ready_ = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password_, nullptr, -1}, true);
+    readyReadsFile_ = ready_.Started();
+  }
+  return true;
+}
+
+bool Pkcs12Key::Finish(std::string& error) {
+  error.clear();
+  OpensslOutcome outcome = opening_.Finish(nullptr);
   bool legacy = false;
-  const bool certificatesOnly = expected_ == 1;
-  OpensslOutcome outcome =
-      RunPkcs12(certificatesOnly ? Pkcs12CertificatesArgs : Pkcs12OpenArgs, p12Path, password, &legacy, [&] {
-        if (expected_ > 0)
-          direct = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password, nullptr, -1}, true);
-      });
+  if (outcome.started && !outcome.exitedZero) {
+    Wipe(outcome.output);
+    legacy = true;
+    outcome = RunOpenssl({(certificatesOnly_ ? Pkcs12CertificatesArgs : Pkcs12OpenArgs)(path_, true),
+                          &password_, nullptr, -1});
+  }
   if (!outcome.started) {
+    Wipe(outcome.output);
+    Forget();
     error = certs_text::kNoOpenssl;
     return false;
   }
   // Under -legacy the tool cannot load the key by itself either.
-  readyReadsFile_ = direct.Started() && !legacy;
-  if (certificatesOnly && outcome.exitedZero) {
+  if (legacy) {
+    ready_ = {};
+    readyReadsFile_ = false;
+  }
+  if (certificatesOnly_ && outcome.exitedZero) {
     SplitCertificates(View(outcome.output), clients_, others_);
     Wipe(outcome.output);
     if (readyReadsFile_ && !clients_.empty()) {
-      password_ = password;
-      ready_ = std::move(direct);
       opened_ = true;
       return true;
     }
@@ -191,10 +209,8 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     // for its key or its own message.
     clients_.clear();
     others_.clear();
-    readyReadsFile_ = false;
-    direct = {};
-    outcome = legacy ? RunOpenssl({Pkcs12OpenArgs(p12Path, true), &password, nullptr, -1})
-                     : RunPkcs12(Pkcs12OpenArgs, p12Path, password);
+    outcome = legacy ? RunOpenssl({Pkcs12OpenArgs(path_, true), &password_, nullptr, -1})
+                     : RunPkcs12(Pkcs12OpenArgs, path_, password_);
   }
   if (outcome.exitedZero) {
     const std::string_view text = View(outcome.output);
@@ -209,10 +225,26 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
     error = certs_text::kCannotOpen;
   }
   Wipe(outcome.output);
+  Wipe(password_);  // the signing runs read the kept key from now on
   opened_ = keyFd_ >= 0;
-  if (!opened_) readyReadsFile_ = false;
-  if (opened_ && expected_ > 0) ready_ = readyReadsFile_ ? std::move(direct) : StartSigner();
-  return opened_;
+  if (!opened_) {
+    Forget();
+    return false;
+  }
+  if (expected_ > 0 && !ready_.Started()) {
+    ready_ = StartSigner();
+    readyReadsFile_ = false;
+  }
+  return true;
+}
+
+void Pkcs12Key::Forget() {
+  ready_ = {};
+  readyReadsFile_ = false;
+  opened_ = false;
+  Wipe(password_);
+  clients_.clear();
+  others_.clear();
 }
 
 void Pkcs12Key::ExpectSignatures(size_t count) {

@@ -45,6 +45,11 @@ class Pkcs12Key {
   // fichero dañado).", "el PKCS#12 no contiene ninguna clave privada.".
   // With `pss` an RSA key signs with RSASSA-PSS (MGF1-SHA-256, salt 32).
   bool Open(const std::string& p12Path, const std::string& password, std::string& error, bool pss = false);
+  // Open in two steps, so that the caller works while the tool runs: Begin
+  // starts it (false only for a missing file), Finish waits for it and says
+  // what Open would. Nothing else may be called in between.
+  bool Begin(const std::string& p12Path, const std::string& password, std::string& error, bool pss = false);
+  bool Finish(std::string& error);
 
   // DER of the certificates that belong to the key (those openssl lists with
   // -clcerts: they carry a localKeyID), in file order.
@@ -70,6 +75,10 @@ class Pkcs12Key {
   OpensslChild StartSigner() const;
   // Decrypts the key into the sealed memory file, once; false when it cannot.
   bool KeepKey() const;
+  void Forget();  // a failed opening: nothing kept
+
+  OpensslChild opening_;  // the pkcs12 run between Begin and Finish
+  bool certificatesOnly_ = false;
 
   std::string path_;
   bool opened_ = false;

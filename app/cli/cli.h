@@ -122,6 +122,14 @@ bool ReadTsaChoice(const CliOptionValues& values, CliIo& io, TsaChoice& choice, 
 class CliSigner {
  public:
   virtual ~CliSigner() = default;
+  // Whether the key is still being opened: Certificate() and Sign wait for
+  // Ready then. A signer opened in full is ready at once.
+  virtual bool Opening() const { return false; }
+  // Waits for the key; false with the reason when it did not open.
+  virtual bool Ready(std::string& error) {
+    error.clear();
+    return true;
+  }
   virtual const CertInfo& Certificate() const = 0;
   // Certificates the CMS carries after Certificate() (its chain); none by default.
   virtual std::vector<Bytes> ChainCertificates() const { return {}; }

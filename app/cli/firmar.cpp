@@ -232,8 +232,9 @@ bool CheckFieldsAgainstInputs(const std::vector<FieldValue>& fields, const std::
 }
 
 SignOptions OptionsFor(const CliSigner& signer, const CliOptionValues& values, const TsaChoice& tsa) {
-  SignOptions options = DefaultSignOptions(signer.Certificate());
-  options.extraCertificates = signer.ChainCertificates();
+  // A signer still opening gives its name and chain later (SignOne).
+  SignOptions options = DefaultSignOptions(signer.Opening() ? CertInfo{} : signer.Certificate());
+  if (!signer.Opening()) options.extraCertificates = signer.ChainCertificates();
   options.rsaPss = signer.SignsWithPss();
   if (auto it = values.find("--nombre"); it != values.end()) options.name = it->second;
   if (auto it = values.find("--razon"); it != values.end()) options.reason = it->second;
@@ -275,7 +276,22 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
     return report;
   }
   request.sourcePath = input;
-  request.cert = signer.Certificate();
+  // A key still opening is waited for once the document is read and hashed;
+  // if it does not open, its reason is all that is said, as at the start.
+  std::string keyError;
+  if (signer.Opening()) {
+    request.completeSigner = [&signer, &keyError](CertInfo& cert, SignOptions& options, std::string& error) {
+      if (!signer.Ready(error)) {
+        keyError = error;
+        return false;
+      }
+      cert = signer.Certificate();
+      options.extraCertificates = signer.ChainCertificates();
+      return true;
+    };
+  } else {
+    request.cert = signer.Certificate();
+  }
   request.cmsLimit = kSignCommandCmsLimit;
   request.signer = [&signer](const Bytes& data, std::string& text) { return signer.Sign(data, text); };
   request.options = OptionsFor(signer, values, tsa);
@@ -286,6 +302,10 @@ InputReport SignOne(const std::string& input, const CliOptionValues& values, con
   request.stampInk = PageInkOf(input);
   const SignResult result = SignPdfAtLevel(request, tsa.settings);
   Wipe(request.documentPassword);
+  if (!keyError.empty()) {
+    report.err = keyError + "\n";
+    return report;
+  }
   if (!result.isWritten) {
     report.err = FailedStatusText(result) + "\n";
     if (result.error == reader_text::kNeedsPassword)
@@ -491,6 +511,13 @@ int RunFirmar(const CliArgs& args, CliIo& io) {
   std::string error;
   std::unique_ptr<CliSigner> signer = kind->open(line.values, line.inputs.size(), io, error);
   if (!signer) {
+    std::fprintf(io.err, "%s\n", error.c_str());
+    return kExitFailed;
+  }
+  // Secrets asked after the key's are asked only once it opened.
+  if (signer->Opening() &&
+      (line.values.count("--tsa-usuario") != 0 || line.values.count("--contrasena-documento-desde") != 0) &&
+      !signer->Ready(error)) {
     std::fprintf(io.err, "%s\n", error.c_str());
     return kExitFailed;
   }

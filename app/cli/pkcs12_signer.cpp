@@ -25,27 +25,20 @@ class Pkcs12Signer : public CliSigner {
   explicit Pkcs12Signer(std::string path) : path_(std::move(path)) {}
 
   // One openssl run for the whole batch: the certificates, and the key kept
-  // in memory for every signature.
-  bool Open(const std::string& password, bool pss, std::string& error) {
+  // in memory for every signature. With `later` the run goes on while the
+  // caller works, until Ready.
+  bool Open(const std::string& password, bool pss, bool later, std::string& error) {
     pss_ = pss;
-    if (!key_.Open(path_, password, error, pss)) return false;
-    std::vector<CertRecord> records;
-    for (const Bytes& block : key_.ClientCertificates()) {
-      CertRecord record;
-      if (!ParseCertificate(block, record.cert)) continue;
-      record.origin = CertOrigin::Pkcs12;
-      record.label = certs_text::Pkcs12Label(PathFileName(path_));
-      record.hasPrivateKey = true;
-      records.push_back(std::move(record));
-    }
-    SortCertRecords(records);
-    if (records.empty()) {
-      error = cli_text::kNoReadableCertificate;
-      return false;
-    }
-    cert_ = records.front().cert;
-    chain_ = key_.ChainFor(cert_.der);
-    return true;
+    if (!key_.Begin(path_, password, error, pss)) return false;
+    state_ = State::Opening;
+    return later || Ready(error);
+  }
+
+  bool Opening() const override { return state_ == State::Opening; }
+  bool Ready(std::string& error) override {
+    if (state_ == State::Opening) state_ = FinishOpening(failure_) ? State::Open : State::Failed;
+    error = failure_;
+    return state_ == State::Open;
   }
 
   const CertInfo& Certificate() const override { return cert_; }
@@ -66,6 +59,30 @@ class Pkcs12Signer : public CliSigner {
   }
 
  private:
+  bool FinishOpening(std::string& error) {
+    if (!key_.Finish(error)) return false;
+    std::vector<CertRecord> records;
+    for (const Bytes& block : key_.ClientCertificates()) {
+      CertRecord record;
+      if (!ParseCertificate(block, record.cert)) continue;
+      record.origin = CertOrigin::Pkcs12;
+      record.label = certs_text::Pkcs12Label(PathFileName(path_));
+      record.hasPrivateKey = true;
+      records.push_back(std::move(record));
+    }
+    SortCertRecords(records);
+    if (records.empty()) {
+      error = cli_text::kNoReadableCertificate;
+      return false;
+    }
+    cert_ = records.front().cert;
+    chain_ = key_.ChainFor(cert_.der);
+    return true;
+  }
+
+  enum class State { Closed, Opening, Open, Failed };
+  State state_ = State::Closed;
+  std::string failure_;
   std::string path_;
   Pkcs12Key key_;
   CertInfo cert_;
@@ -84,7 +101,8 @@ std::unique_ptr<CliSigner> OpenPkcs12Signer(const CliOptionValues& values, size_
   }
   auto signer = std::make_unique<Pkcs12Signer>(path);
   signer->ExpectSignatures(signatures);  // before opening: one signature opens lighter
-  const bool opened = signer->Open(password, WantsRsaPss(values), error);
+  // One signature waits for the key only once its document is read.
+  const bool opened = signer->Open(password, WantsRsaPss(values), signatures == 1, error);
   Wipe(password);
   if (!opened) return nullptr;
   return signer;

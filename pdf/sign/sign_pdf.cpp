@@ -399,6 +399,7 @@ struct SignRun {
   uint64_t byteRangeAt = 0;    // and of the placeholder's first digit
   Sha256Context sourceHash{};  // running state after the source bytes
   ReadBackPrefix copied;       // the same state, once the copy read back equal
+  Bytes sourceDigest;          // of the source alone, for the trailer /ID
   Bytes digest;
   Bytes signedAttributes;
   Bytes unsignedAttributes;  // the time-stamp, when one was asked for
@@ -571,8 +572,7 @@ bool CopyAndHashSource(SignRun& run, int fd, const std::string& sourcePath, cons
   run.copied.context = run.sourceHash;
   run.copied.length = file.Size();
   Sha256Context copy = run.sourceHash;
-  const Bytes sourceDigest = Sha256Finish(copy);
-  FinishUpdate(run.writer, run.source, run.numbers, sourceDigest);
+  run.sourceDigest = Sha256Finish(copy);
   return true;
 }
 
@@ -674,11 +674,10 @@ mode_t OutputMode(const std::string& sourcePath) {
   return CopyPermissions(info.st_mode);
 }
 
-// Steps up to the finished update, before anything is signed or written.
-bool PrepareUpdate(SignRun& run, const std::string& sourcePath, uint64_t cmsLimit,
-                   const StampPlacement& placement) {
+// The steps that need the signer: from the stamped pages to the finished
+// signature dictionary, before anything is signed or written.
+bool PrepareSignature(SignRun& run, uint64_t cmsLimit, const StampPlacement& placement) {
   ApplyDefaults(run);
-  if (!CheckSourceFile(run, sourcePath) || !Load(run, sourcePath)) return false;
   if (!SelectPages(run, placement)) return false;
   NoteEarlierSignatures(run);
   if (!AppendFields(run)) return false;
@@ -731,7 +730,8 @@ StampPreview PreviewStamp(const SignRequest& request) {
 SignResult SignPdf(const SignRequest& request) {
   SignResult result;
   const std::time_t signingTime = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
-  SignRun run{result, request.cert, request.signer, request.options, signingTime};
+  CertInfo cert = request.cert;  // completeSigner's, when it is set
+  SignRun run{result, cert, request.signer, request.options, signingTime};
   run.documentPassword = request.documentPassword;
   run.formObjects = request.formObjects;
   run.stampInk = request.stampInk;
@@ -742,7 +742,12 @@ SignResult SignPdf(const SignRequest& request) {
     return result;
   }
   const std::string& outputPath = outputCandidates.front();
-  if (!PrepareUpdate(run, sourcePath, request.cmsLimit, request.placement)) return result;
+  if (!CheckSourceFile(run, sourcePath) || !Load(run, sourcePath)) return result;
+  // A signer still opening its key is waited for only once the source is
+  // copied and hashed; otherwise the signature is prepared first, so that
+  // its problems are told before any copying.
+  const bool late = static_cast<bool>(request.completeSigner);
+  if (!late && !PrepareSignature(run, request.cmsLimit, request.placement)) return result;
   // The output's folder is opened and a free name seen before the signer
   // runs, so that a card is not asked for a signature that could not be
   // written; the name itself is claimed only once the file is complete.
@@ -753,6 +758,15 @@ SignResult SignPdf(const SignRequest& request) {
     return result;
   }
   if (!CopyAndHashSource(run, output.fd(), sourcePath, outputPath)) return result;
+  if (late) {
+    std::string signerError;
+    if (!request.completeSigner(cert, run.options, signerError)) {
+      run.Fail(std::move(signerError));
+      return result;
+    }
+    if (!PrepareSignature(run, request.cmsLimit, request.placement)) return result;
+  }
+  FinishUpdate(run.writer, run.source, run.numbers, run.sourceDigest);
   if (run.Total() >= kMaxSignedFileSize) {
     run.Fail(SizeLimitMessage());
     return result;

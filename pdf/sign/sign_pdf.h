@@ -131,6 +131,11 @@ struct SignRequest {
   // What each page draws, so a corner stamp covers none of it; none: the
   // stamp goes exactly where chosen.
   StampInkFunction stampInk = nullptr;
+  // For a signer whose key is still being opened: when set, the source is
+  // read, copied and hashed first, and only then is this asked for the
+  // certificate (in place of `cert`) and for the options that follow from it
+  // (it may wait). False stops the signature with its `error`.
+  std::function<bool(CertInfo& cert, SignOptions& options, std::string& error)> completeSigner = nullptr;
 };
 
 // Where the stamp of the signature `request` describes would go, by the same

@@ -710,6 +710,19 @@ TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
     const Bytes out = ReadFile(output_);
     EXPECT_TRUE(std::equal(c.source.begin(), c.source.end(), out.begin())) << c.what;
     EXPECT_EQ(HexEncode(Sha256(out)), c.digest) << c.what;
+    // A certificate given only once the source is copied writes the same bytes.
+    fs::remove(output_);
+    FixedSigner lateSigner;
+    SignRequest late{source_, {output_}, {}, kLimit, lateSigner.Callback(), c.options, {}, kSigningTime};
+    const std::vector<Bytes> chain = c.options.extraCertificates;
+    late.options.extraCertificates.clear();
+    late.completeSigner = [&chain](CertInfo& cert, SignOptions& options, std::string&) {
+      cert = FakeCert();
+      options.extraCertificates = chain;
+      return true;
+    };
+    ASSERT_TRUE(SignPdf(late).isSigned) << c.what;
+    EXPECT_EQ(HexEncode(Sha256(ReadFile(output_))), c.digest) << c.what << ", certificate given late";
   }
   // From another file system the kernel cannot copy the bytes over; the
   // hashed bytes are written instead, and must be the same.
@@ -722,6 +735,24 @@ TEST_F(SignPdfTest, OutputsMatchTheRecordedBytes) {
   fs::remove(source_);
   ASSERT_TRUE(result.isSigned) << result.error;
   EXPECT_EQ(HexEncode(Sha256(ReadFile(output_))), cases[5].digest);
+}
+
+// A key that does not open after the source was copied: its reason is the
+// error, nothing is signed and no copy is left.
+TEST_F(SignPdfTest, ACertificateThatNeverComesStopsTheSignature) {
+  FixedSigner signer;
+  SignRequest request{source_, {output_}, {}, kLimit, signer.Callback(), {}, {}, kSigningTime};
+  request.completeSigner = [](CertInfo&, SignOptions&, std::string& error) {
+    error = "la contraseña es incorrecta";
+    return false;
+  };
+  const SignResult result = SignPdf(request);
+  EXPECT_FALSE(result.isSigned);
+  EXPECT_FALSE(result.isWritten);
+  EXPECT_EQ(result.error, "la contraseña es incorrecta");
+  EXPECT_EQ(signer.calls, 0);
+  EXPECT_FALSE(fs::exists(output_));
+  EXPECT_TRUE(fs::exists(source_));
 }
 
 TEST(SignPdfPieces, FieldNameDateAndByteRangeTexts) {
