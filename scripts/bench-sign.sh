@@ -46,7 +46,6 @@ make_pdf() {
   fi
 }
 
-now_ns() { date +%s%N; }
 elapsed_s() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 
 # timed OUTFILE COMMAND...: runs the command; sets seconds (wall clock, to the

@@ -42,7 +42,6 @@ signed() {
 }
 
 # best SECONDS-VAR COMMAND...: the least wall time of the command over the runs.
-now_ns() { date +%s%N; }
 once() {
   local start end
   start=$(now_ns)

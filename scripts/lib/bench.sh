@@ -21,3 +21,10 @@ bench_credential() {
   echo "bench" > pass
   openssl pkcs12 -export -name bench -inkey key.pem -in cert.pem -passout file:pass -out bench.p12
 }
+
+# now_ns: the wall clock in nanoseconds, read by the shell itself (a `date`
+# process would add its own start to every figure); microsecond precision.
+now_ns() {
+  local t=${EPOCHREALTIME//[.,]/}
+  echo "${t}000"
+}
