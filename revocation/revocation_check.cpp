@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/decimal.h"
+#include "base/moment_text.h"
 #include "crypto/pem.h"
 #include "net/http_client.h"
 #include "revocation/crl.h"
@@ -120,7 +121,7 @@ bool CollectFor(const CertFields& certificate, const CertFields& issuer, const R
   }
   if (evidence.status == CertStatus::Revoked) {
     out.revoked.push_back(
-        revocation_text::Revoked(certificate.subjectName, FormatUtcTime(evidence.revocationTime)));
+        revocation_text::Revoked(certificate.subjectName, MomentText(evidence.revocationTime)));
     out.revocationTimes.push_back(evidence.revocationTime);
   }
   AddOnce(evidence.source == RevocationSource::Ocsp ? out.ocsps : out.crls, evidence.der);

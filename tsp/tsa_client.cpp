@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "base/decimal.h"
+#include "base/moment_text.h"
 #include "base/wipe.h"
 #include "crypto/sha256.h"
 #include "net/http_client.h"
@@ -59,22 +60,11 @@ bool RequestTimeStampForDigest(const TsaSettings& settings, const Bytes& imprint
   return true;
 }
 
-std::string FormatUtcTime(int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&time, &utc);
-  auto two = [](int value) {
-    return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  };
-  return two(utc.tm_mday) + "/" + two(utc.tm_mon + 1) + "/" + Decimal(utc.tm_year + 1900L) + " " +
-         two(utc.tm_hour) + ":" + two(utc.tm_min) + ":" + two(utc.tm_sec) + " UTC";
-}
-
 bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue, Bytes& token,
                         std::string& text) {
   TimeStampToken stamp;
   if (!RequestTimeStamp(settings, signatureValue, stamp, text)) return false;
   token = std::move(stamp.der);
-  text = tsp_text::Stamped(stamp.tsaName, FormatUtcTime(stamp.genTime));
+  text = tsp_text::Stamped(stamp.tsaName, MomentText(stamp.genTime));
   return true;
 }

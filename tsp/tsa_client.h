@@ -33,9 +33,6 @@ bool RequestTimeStampForDigest(const TsaSettings& settings, const Bytes& imprint
 
 // RequestTimeStamp in the shape of the signing engine's time-stamp callback:
 // the token's DER in `token`, and in `text` the note "sello de tiempo de
-// <TSA>: dd/mm/aaaa hh:mm:ss UTC." on success or the error.
+// <TSA>: <moment>." (base/moment_text.h) on success or the error.
 bool TimeStampSignature(const TsaSettings& settings, const Bytes& signatureValue, Bytes& token,
                         std::string& text);
-
-// "dd/mm/aaaa hh:mm:ss UTC" of a time in seconds since the epoch.
-std::string FormatUtcTime(int64_t seconds);

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/decimal.h"
+#include "base/moment_text.h"
 #include "base/temp_files.h"
 #include "base/wipe.h"
 #include "pdf/ltv/texts.h"
@@ -210,7 +211,7 @@ SignResult& ExtendPdf(SignResult& result, const std::string& sourcePath,
       TimeStampToken stamp;
       if (!RequestTimeStampForDigest(tsa, digest, stamp, text)) return false;
       token = std::move(stamp.der);
-      text = tsp_text::Stamped(stamp.tsaName, FormatUtcTime(stamp.genTime));
+      text = tsp_text::Stamped(stamp.tsaName, MomentText(stamp.genTime));
       return true;
     };
     SignRequest request;

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "base/moment_text.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/sign/texts.h"
 
@@ -514,19 +515,6 @@ PageBox VisibleBox(const PageGeometry& page) {
   return both;
 }
 
-std::string LocalStampDate(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  const auto two = [](long value) {
-    value = std::abs(value) % 100;
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-  };
-  const long offset = local.tm_gmtoff / 60;
-  return FormatInteger(local.tm_year + 1900) + "-" + two(local.tm_mon + 1) + "-" + two(local.tm_mday) + " " +
-         two(local.tm_hour) + ":" + two(local.tm_min) + ":" + two(local.tm_sec) + " " +
-         (offset < 0 ? "-" : "+") + two(std::abs(offset) / 60) + ":" + two(std::abs(offset) % 60);
-}
-
 StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time, const StampDetails& details) {
   StampText text;
   text.rows.push_back({kStampFirstLine, kStampTextSize});
@@ -541,7 +529,7 @@ StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time, cons
     if (!line.empty() || name.empty()) text.rows.push_back({line, kStampNameSize});
     start = end + 1;
   } while (start <= name.size());
-  text.rows.push_back({sign_text::StampDate(LocalStampDate(time)), kStampTextSize});
+  text.rows.push_back({sign_text::StampDate(MomentText(static_cast<int64_t>(time))), kStampTextSize});
   if (!details.reason.empty()) text.rows.push_back({sign_text::StampReason(details.reason), kStampTextSize});
   if (!details.location.empty())
     text.rows.push_back({sign_text::StampPlace(details.location), kStampTextSize});

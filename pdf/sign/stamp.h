@@ -136,10 +136,9 @@ std::vector<size_t> ParsePageList(std::string_view text, size_t pageCount);
 int CountSignatureStamps(const SourcePdf& source, int64_t page);
 // Helvetica 7.5 pt estimate, summed per byte.
 double EstimateTextWidth(std::string_view bytes);
-// The time in the local time zone with its offset: "2026-12-18 20:15:03 -05:00".
-std::string LocalStampDate(std::time_t time);
 // The stamp of a signature made at `time`: a first line, the name (one line
-// per line of the name, larger), "Fecha: " + LocalStampDate, and "Razón: ",
+// per line of the name, larger), "Fecha: " + MomentText (local time with its
+// offset), and "Razón: ",
 // "Lugar: " lines when given; set in embedded fonts when they can be found.
 StampText BuildStampText(std::string_view signerNameUtf8, std::time_t time, const StampDetails& details = {});
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/json.h"
+#include "base/moment_text.h"
 #include "pdf/sign/pdf_strings.h"
 #include "pdf/verify/pdf_signatures.h"
 #include "pdf/verify/texts.h"
@@ -53,37 +54,8 @@ std::string DisplayText(const std::string& text) {
 
 namespace {
 
-struct CivilTime {
-  int64_t year;
-  int month, day, hour, minute, second;
-};
-
-CivilTime ToCivil(int64_t seconds) {
-  int64_t days = seconds / 86400;
-  int64_t rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  // Inverse of the civil-days formula (proleptic Gregorian).
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int64_t year = yoe + era * 400 + (month <= 2);
-  return {year,
-          month,
-          day,
-          static_cast<int>(rest / 3600),
-          static_cast<int>(rest % 3600 / 60),
-          static_cast<int>(rest % 60)};
-}
-
-std::string Two(int value) { return FormatPadded(static_cast<uint64_t>(value), 2); }
+// The moment of a signature, or words that say it is unknown.
+std::string Moment(int64_t seconds) { return seconds == 0 ? verify_text::kUnknownDate : MomentText(seconds); }
 
 std::string Join(const std::vector<std::string>& items, const char* separator) {
   std::string out;
@@ -104,9 +76,10 @@ const char* DocMdpText(int level) {
 
 std::string IsoUtc(int64_t seconds) {
   if (seconds == 0) return "";
-  const CivilTime t = ToCivil(seconds);
-  return FormatPadded(static_cast<uint64_t>(t.year), 4) + "-" + Two(t.month) + "-" + Two(t.day) + "T" +
-         Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + "Z";
+  const CivilTime t = CivilOf(seconds);
+  const auto two = [](int value) { return FormatPadded(static_cast<uint64_t>(value), 2); };
+  return FormatPadded(static_cast<uint64_t>(t.year), 4) + "-" + two(t.month) + "-" + two(t.day) + "T" +
+         two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + "Z";
 }
 
 std::string Number(double value) {
@@ -153,9 +126,6 @@ const char* RevocationKey(const SignatureReport& s) {
   return "";
 }
 
-// "dd/mm/aaaa hh:mm" in UTC.
-std::string Minutes(int64_t seconds) { return FormatUtc(seconds).substr(0, 16); }
-
 std::string RevocationText(const SignatureReport& s) {
   using namespace verify_text;
   const std::string source = verify_text::RevocationSource(s.revocationFromCrl, s.revocationProducer);
@@ -163,10 +133,10 @@ std::string RevocationText(const SignatureReport& s) {
     case SignatureReport::Revocation::NotChecked:
       return s.revocationProblem.empty() ? std::string(kRevocationNotChecked)
                                          : RevocationNotCheckedBecause(s.revocationProblem);
-    case SignatureReport::Revocation::Good: return RevocationGood(source, Minutes(s.revocationCheckedAt));
+    case SignatureReport::Revocation::Good: return RevocationGood(source, Moment(s.revocationCheckedAt));
     case SignatureReport::Revocation::Revoked:
-      return s.verdict == Verdict::Revoked ? RevocationBefore(Minutes(s.revokedAt), source)
-                                           : RevocationLater(Minutes(s.revokedAt), source);
+      return s.verdict == Verdict::Revoked ? RevocationBefore(Moment(s.revokedAt), source)
+                                           : RevocationLater(Moment(s.revokedAt), source);
   }
   return "";
 }
@@ -250,18 +220,6 @@ std::string Line(const char* label, const std::string& value) {
 
 }  // namespace
 
-std::string FormatUtc(int64_t seconds) {
-  if (seconds == 0) return verify_text::kUnknownDate;
-  const CivilTime t = ToCivil(seconds);
-  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4) + " " +
-         Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second) + " UTC";
-}
-
-std::string FormatDay(int64_t seconds) {
-  const CivilTime t = ToCivil(seconds);
-  return Two(t.day) + "/" + Two(t.month) + "/" + FormatPadded(static_cast<uint64_t>(t.year), 4);
-}
-
 std::string SignatureText(const SignatureReport& s) {
   using namespace verify_text;
   const std::string number = FormatInteger(s.number);
@@ -275,12 +233,12 @@ std::string SignatureText(const SignatureReport& s) {
                 Signer(s.signerName, s.signerSerial, s.issuerName.empty() ? s.issuerDn : s.issuerName));
   }
   out += Line(kLabelDate, s.documentTimeStamp && s.timeStampTime != 0
-                              ? DateWithTimeStamp(FormatUtc(s.signingTime), FormatUtc(s.timeStampTime))
-                              : FormatUtc(s.signingTime));
+                              ? DateWithTimeStamp(Moment(s.signingTime), Moment(s.timeStampTime))
+                              : Moment(s.signingTime));
   if (s.hasTimeStampToken) {
     std::string stamp =
         s.timeStampValid ? std::string(kTimeStampValid) : TimeStampInvalid(s.timeStampProblem);
-    if (s.timeStampTokenTime != 0) stamp += "; " + FormatUtc(s.timeStampTokenTime);
+    if (s.timeStampTokenTime != 0) stamp += "; " + Moment(s.timeStampTokenTime);
     if (!s.timeStampAuthority.empty()) stamp += "; " + TimeStampServer(s.timeStampAuthority);
     out += Line(kLabelTimeStamp, stamp);
   }
@@ -394,7 +352,7 @@ BarState SignatureBar(const FileReport& report) {
   for (const SignatureReport& s : report.signatures)
     if (s.signerName != first.signerName) others.insert(s.signerName);
   if (!others.empty()) bar.text += verify_text::AndMore(Count(others.size()));
-  if (first.signingTime != 0) bar.text += verify_text::OnDay(FormatDay(first.signingTime));
+  if (first.signingTime != 0) bar.text += verify_text::OnDate(MomentText(first.signingTime));
   const std::string which = n > 1 ? verify_text::WhichSignature(FormatInteger(worst->number)) : "";
   switch (worst->verdict) {
     case Verdict::Valid:

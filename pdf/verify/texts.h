@@ -306,7 +306,7 @@ inline std::string SummaryWithVisible(std::string_view path, std::string_view si
 inline constexpr const char* kUnknownSigner = "un firmante desconocido";
 inline std::string SignedBy(std::string_view signer) { return Concat({"Firmado por ", signer}); }
 inline std::string AndMore(std::string_view n) { return Concat({" y ", n, " más"}); }
-inline std::string OnDay(std::string_view day) { return Concat({" el ", day}); }
+inline std::string OnDate(std::string_view moment) { return Concat({" el ", moment}); }
 inline std::string WhichSignature(std::string_view number) { return Concat({" (firma ", number, ")"}); }
 inline constexpr const char* kBarValidOne = " — firma válida";
 inline constexpr const char* kBarValidAll = " — firmas válidas";

@@ -141,10 +141,6 @@ FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore
 // Text from a certificate or a document as it may be shown: control
 // characters, invalid bytes and direction controls escaped ("\x1b", "\u202e").
 std::string DisplayText(const std::string& text);
-// "dd/mm/aaaa hh:mm:ss UTC"; "fecha desconocida" for 0.
-std::string FormatUtc(int64_t seconds);
-// "dd/mm/aaaa" in UTC.
-std::string FormatDay(int64_t seconds);
 // The block of one signature: verdict line first, then signer, date,
 // coverage, certificate, each line ending in "\n".
 std::string SignatureText(const SignatureReport& signature);

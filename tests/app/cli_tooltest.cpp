@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "base/shell.h"
 #include "base/version.h"
 #include "tests/support/cms_verify.h"
 #include "tests/support/local_tsa.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -690,14 +692,18 @@ namespace {
 TEST_F(Cli, TimeStampFromTheServerOfTsa) {
   LocalTsa tsa;
   ASSERT_TRUE(tsa.Start(dir_ + "/tsa")) << tsa.log;
-  CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --tsa " + tsa.Url("/tsa") + " a.pdf");
+  CliRun run = Run("firmar --p12 firma.pfx --contrasena-desde pass --tsa " + tsa.Url("/tsa") + " a.pdf", "",
+                   "TZ=" + ShellQuote(kMadridZone));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string signedLine = Signed("a_firmao.pdf");
   EXPECT_EQ(run.out.rfind(
                 signedLine.substr(0, signedLine.size() - 1) + "  [sello de tiempo de TSA de pruebas: ", 0),
             0u)
       << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - 7), " UTC.]\n") << run.out;
+  // The server's time in the user's local time, its offset stated.
+  EXPECT_TRUE(std::regex_search(
+      run.out, std::regex(": [0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC\\+0[12]:00\\.\\]\n$")))
+      << run.out;
   EXPECT_EQ(run.out.find("[sello de tiempo"), run.out.rfind("[sello de tiempo"))
       << "the note once: " << run.out;
   const std::string pdfsig = Pdfsig("a_firmao.pdf");

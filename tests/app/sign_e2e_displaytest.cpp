@@ -29,6 +29,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "app/signature_bar.h"
+#include "base/moment_text.h"
 #include "base/shell.h"
 #include "base/temp_files.h"
 #include "crypto/hex.h"
@@ -1139,7 +1140,7 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
                      .c_str());
   ASSERT_GT(tokenTime, 0);
   EXPECT_EQ(status, "Firmado: " + out + "  (" + std::to_string(fs::file_size(out)) +
-                        " bytes)  [sello de tiempo de TSA de pruebas: " + FormatUtc(tokenTime) + ".]");
+                        " bytes)  [sello de tiempo de TSA de pruebas: " + MomentText(tokenTime) + ".]");
 
   // The window's own check of the copy: bar and list of signatures.
   ASSERT_EQ(checked.path, out);
@@ -1147,7 +1148,7 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
   EXPECT_TRUE(checked.signatures[0].timeStampValid) << checked.signatures[0].timeStampProblem;
   EXPECT_EQ(SignatureBar(checked).level, BarLevel::Good) << SignatureBar(checked).text;
   const std::vector<std::string> lines = CDlgFirmas::Lines(checked);
-  EXPECT_THAT(lines, ::testing::Contains("  Sello de tiempo: válido; " + FormatUtc(tokenTime) +
+  EXPECT_THAT(lines, ::testing::Contains("  Sello de tiempo: válido; " + MomentText(tokenTime) +
                                          "; servidor: TSA de pruebas"));
 
   EXPECT_THAT(ReadText(settingsPath_), HasSubstr("tsa.url=" + url + "\n"));

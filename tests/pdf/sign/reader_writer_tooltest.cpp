@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/moment_text.h"
 #include "pdf/sign/encryption.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/sign/stamp.h"
@@ -229,7 +230,7 @@ TEST_F(ToolTest, StampShowsAccentedNamesAndFollowsPagesOfAnyGeneration) {
     const ShellRun text = Shell("pdftotext -enc UTF-8 " + Quote(flat) + " -");
     EXPECT_NE(text.output.find("Firmado electrónicamente por:"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find(name), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("Fecha: " + LocalStampDate(1741944615)), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Fecha: " + MomentText(1741944615)), std::string::npos) << text.output;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "pdf/sign/stamp.h"
 #include "pdf/sign/update_writer.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -297,38 +298,12 @@ TEST(CountSignatureStamps, CountsVisibleSignatureWidgetsOfThePage) {
   EXPECT_EQ(CountSignatureStamps(pdf, PdfPageObject(1)), 3);
 }
 
-// Runs with the time zone set to a fixed offset, restored afterwards.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
-
 TEST(StampText, RowsDateWithOffsetAndSizes) {
   constexpr std::time_t kTime = 1797642903;  // 2026-12-19 01:15:03 UTC
   {
+    // The signer's local time, its offset stated.
     ZoneGuard zone("XST5");
-    EXPECT_EQ(LocalStampDate(kTime), "2026-12-18 20:15:03 -05:00");
-  }
-  {
-    ZoneGuard zone("YST-5:30");
-    EXPECT_EQ(LocalStampDate(kTime), "2026-12-19 06:45:03 +05:30");
+    EXPECT_EQ(BuildStampText("JUAN", kTime).rows[2].text, "Fecha: 18/12/2026 20:15:03 UTC-05:00");
   }
   ZoneGuard zone("UTC0");
   const StampText plain = BuildStampText("JUAN", kTime);
@@ -336,10 +311,8 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
   EXPECT_EQ(plain.rows[0].text, "Firmado electrónicamente por:");
   EXPECT_EQ(plain.rows[1].text, "JUAN");
   EXPECT_GT(plain.rows[1].size, plain.rows[0].size);
-  EXPECT_EQ(plain.rows[2].text, "Fecha: 2026-12-19 01:15:03 +00:00");
-  // The date line alone is wider than the least width at the details' size.
-  EXPECT_GT(plain.width, 160);
-  EXPECT_LT(plain.width, 200);
+  EXPECT_EQ(plain.rows[2].text, "Fecha: 19/12/2026 01:15:03 UTC");
+  EXPECT_EQ(plain.width, 160);
   for (const StampRow& row : plain.rows) EXPECT_GE(row.size, 9);
 
   const StampText full = BuildStampText(
@@ -351,7 +324,7 @@ TEST(StampText, RowsDateWithOffsetAndSizes) {
   EXPECT_EQ(rows, (std::vector<std::string>{"Firmado electrónicamente por:", "ANA",
                                             "GARC\xC3\x8D"
                                             "A",
-                                            "Fecha: 2026-12-19 01:15:03 +00:00", "Raz\xC3\xB3n: Aprobado",
+                                            "Fecha: 19/12/2026 01:15:03 UTC", "Raz\xC3\xB3n: Aprobado",
                                             "Lugar: Lima"}));
   EXPECT_GT(full.height, plain.height);
   EXPECT_EQ(BuildStampText(std::string(200, 'M'), kTime).width, 420);

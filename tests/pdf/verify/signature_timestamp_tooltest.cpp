@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "base/moment_text.h"
 #include "crypto/x509.h"
 #include "pdf/sign/sign_pdf.h"
 #include "pdf/verify/verify_pdf.h"
@@ -294,7 +295,7 @@ TEST_F(SignatureTimeStamp, CommandLineShowsTheTokenInTextAndJson) {
   const ShellRun text = RunShell(cli + Q(good), false);
   EXPECT_EQ(text.status, 0) << text.output;
   EXPECT_NE(
-      text.output.find("  Sello de tiempo: válido; " + FormatUtc(goodTime) + "; servidor: TSA de pruebas\n"),
+      text.output.find("  Sello de tiempo: válido; " + MomentText(goodTime) + "; servidor: TSA de pruebas\n"),
       std::string::npos)
       << text.output;
   EXPECT_NE(text.output.find("  Certificado: válido a la hora del sello de tiempo;"), std::string::npos)

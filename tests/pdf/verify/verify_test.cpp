@@ -13,6 +13,7 @@
 #include "pdf/verify/verify_pdf.h"
 #include "tests/pdf/sign/fake_certificate.h"
 #include "tests/pdf/sign/pdf_builder.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -112,8 +113,6 @@ TEST(PdfSignatureTexts, DatesAndTextStrings) {
             "Ña😀");
   EXPECT_EQ(PdfTextToUtf8("Jos\xE9"), "José");
   EXPECT_EQ(PdfTextToUtf8("\xEF\xBB\xBFJosé"), "José");
-  EXPECT_EQ(FormatUtc(1797589800), "18/12/2026 10:30:00 UTC");
-  EXPECT_EQ(FormatUtc(0), "fecha desconocida");
 }
 
 TEST(FindSignatureFields, ReadsTheDictionaryAndTheCertificationLevel) {
@@ -154,6 +153,8 @@ SignatureReport Report(int number, Verdict verdict, const char* signer = "Ana P�
 }
 
 TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
+  // The moment in the product's one shape, in the reader's local time.
+  const ZoneGuard zone(kMadridZone);
   struct Case {
     std::vector<SignatureReport> signatures;
     BarLevel level;
@@ -161,23 +162,27 @@ TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
   };
   const Case cases[] = {
       {{}, BarLevel::None, ""},
-      {{Report(1, Verdict::Valid)}, BarLevel::Good, "Firmado por Ana Pérez el 18/12/2026 — firma válida"},
+      {{Report(1, Verdict::Valid)},
+       BarLevel::Good,
+       "Firmado por Ana Pérez el 18/12/2026 11:30:00 UTC+01:00 — firma válida"},
       {{Report(1, Verdict::Valid), Report(2, Verdict::Valid, "Luis"), Report(3, Verdict::Valid)},
        BarLevel::Good,
-       "Firmado por Ana Pérez y 1 más el 18/12/2026 — firmas válidas"},  // Ana twice is one person
+       "Firmado por Ana Pérez y 1 más el 18/12/2026 11:30:00 UTC+01:00 — firmas válidas"},  // Ana twice is
+                                                                                            // one person
       {{Report(1, Verdict::Untrusted)},
        BarLevel::Warning,
-       "Firmado por Ana Pérez el 18/12/2026 — el certificado no es de confianza"},
+       "Firmado por Ana Pérez el 18/12/2026 11:30:00 UTC+01:00 — el certificado no es de confianza"},
       {{Report(1, Verdict::Valid), Report(2, Verdict::Broken)},
        BarLevel::Bad,
-       "Firmado por Ana Pérez el 18/12/2026 — firma rota (firma 2)"},
+       "Firmado por Ana Pérez el 18/12/2026 11:30:00 UTC+01:00 — firma rota (firma 2)"},
       {{Report(1, Verdict::VisibleChanges), Report(2, Verdict::Untrusted)},
        BarLevel::Changed,
-       "Firmado por Ana Pérez el 18/12/2026 — firma válida, pero la página cambió después de firmar "
+       "Firmado por Ana Pérez el 18/12/2026 11:30:00 UTC+01:00 — firma válida, pero la página cambió después "
+       "de firmar "
        "(firma 1)"},
       {{Report(1, Verdict::Altered), Report(2, Verdict::Untrusted)},
        BarLevel::Bad,
-       "Firmado por Ana Pérez el 18/12/2026 — alterado después de firmar (firma 1)"},
+       "Firmado por Ana Pérez el 18/12/2026 11:30:00 UTC+01:00 — alterado después de firmar (firma 1)"},
   };
   for (const Case& c : cases) {
     FileReport report;
@@ -187,6 +192,16 @@ TEST(SignatureBar, ColourAndTextFollowTheWorstSignature) {
     EXPECT_EQ(bar.level, c.level) << c.text;
     EXPECT_EQ(bar.text, c.text);
   }
+}
+
+TEST(SignatureText, SaysWhenTheDateIsUnknown) {
+  SignatureReport s = Report(1, Verdict::Unverifiable);
+  s.signingTime = 0;
+  EXPECT_NE(SignatureText(s).find("\n  Fecha: fecha desconocida\n"), std::string::npos) << SignatureText(s);
+  FileReport report;
+  report.readable = true;
+  report.signatures = {s};
+  EXPECT_EQ(SignatureBar(report).text.find(" el "), std::string::npos) << SignatureBar(report).text;
 }
 
 TEST(ReportJson, EscapesControlBytesAndKeepsTheTextUtf8) {

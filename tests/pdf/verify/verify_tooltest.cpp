@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "pdf/verify/verify_pdf.h"
 #include "tests/pdf/sign/pdf_builder.h"
 #include "tests/support/shell_run.h"
+#include "tests/support/time_zone.h"
 
 namespace {
 
@@ -591,6 +593,38 @@ TEST_F(VerifyTool, ACutFileSaysItWasCutShort) {
 // --- The command line ---------------------------------------------------------
 
 std::string Cli() { return std::string(SELLORA_BINARY_DIR) + "/bin/sellora-cli"; }
+
+// One signature's moment reads alike on its stamp, in the window's bar and
+// list of signatures (the list shows SignatureText's lines), and in
+// verificar's text: local time with its offset, in one shape.
+TEST_F(VerifyTool, TheStampTheBarTheListAndVerificarShowOneMomentAlike) {
+  const ZoneGuard zone(kMadridZone);
+  const std::string signed_ = Sign(Source(), "signed.pdf");
+  const ShellRun flat =
+      RunShell("qpdf --flatten-annotations=all " + Q(signed_) + " " + Q(dir_ + "/flat.pdf") +
+               " && pdftotext -enc UTF-8 " + Q(dir_ + "/flat.pdf") + " -");
+  ASSERT_EQ(flat.status, 0) << flat.output;
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(flat.output, found,
+                                std::regex("Fecha: ([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} "
+                                           "UTC\\+0[12]:00)")))
+      << flat.output;
+  const std::string moment = found[1];
+
+  const FileReport report = VerifyPdfFile(signed_, StoreOf({TestKeys().caCert}), Now());
+  ASSERT_EQ(report.signatures.size(), 1u);
+  const std::string bar = SignatureBar(report).text;
+  EXPECT_NE(bar.find(" el " + moment + " "), std::string::npos) << bar << " / " << moment;
+  const std::string list = SignatureText(report.signatures[0]);
+  EXPECT_NE(list.find("\n  Fecha: " + moment + "\n"), std::string::npos) << list << " / " << moment;
+
+  const ShellRun text = RunShell("TZ=" + Q(kMadridZone) + " " + Cli() + " verificar " + Q(signed_));
+  EXPECT_NE(text.output.find("\n  Fecha: " + moment + "\n"), std::string::npos) << text.output;
+  // The machine's output keeps ISO 8601 in UTC.
+  const ShellRun json = RunShell("TZ=" + Q(kMadridZone) + " " + Cli() + " verificar --json " + Q(signed_));
+  EXPECT_TRUE(std::regex_search(json.output, std::regex("\"fecha_utc\": \"[0-9-]{10}T[0-9:]{8}Z\"")))
+      << json.output;
+}
 
 TEST_F(VerifyTool, CommandLineJsonAndExitStatuses) {
   const std::string signed_ = Sign(Source(), "signed.pdf");
