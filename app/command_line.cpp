@@ -33,22 +33,17 @@ WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--help" || arg == "-h") return {WindowAction::Help, {}, {}, 0};
-      if (arg == "--version") return {WindowAction::Version, {}, {}, 0};
-      return {WindowAction::UsageError, {}, app_text::UnknownOption(arg), 0};
+      if (arg == "--help" || arg == "-h") return {WindowAction::Help, {}, {}, {}};
+      if (arg == "--version") return {WindowAction::Version, {}, {}, {}};
+      return {WindowAction::UsageError, {}, app_text::UnknownOption(arg), {}};
     }
-    if (!line.document.empty()) {  // only the first document is opened
-      ++line.ignoredDocuments;
-      continue;
-    }
-    if (!HasScheme(arg)) {
-      line.document = arg;
-      continue;
-    }
-    line.document = Lx::FilePathFromUri(arg);
-    if (line.document.empty()) {
-      return {WindowAction::UsageError, {}, app_text::OnlyLocalFiles(arg), 0};
-    }
+    if (arg.empty()) continue;  // names nothing
+    const std::string path = HasScheme(arg) ? Lx::FilePathFromUri(arg) : arg;
+    if (path.empty()) return {WindowAction::UsageError, {}, app_text::OnlyLocalFiles(arg), {}};
+    if (line.document.empty())
+      line.document = path;
+    else
+      line.moreDocuments.push_back(path);
   }
   return line;
 }

@@ -13,14 +13,17 @@ enum class WindowAction { Open, Help, Version, UsageError };
 
 struct WindowCommandLine {
   WindowAction action = WindowAction::Open;
-  std::string document;          // Open: the path to open, empty for the start-up guide
-  std::string message;           // UsageError: what is wrong, in Spanish
-  int32_t ignoredDocuments = 0;  // Open: further documents given, left unopened
+  std::string document;  // Open: the path to open, empty for the start-up guide
+  std::string message;   // UsageError: what is wrong, in Spanish
+  // Open: further documents given, in order; one is opened only when those
+  // before it cannot be.
+  std::vector<std::string> moreDocuments;
 };
 
-// `args` are the arguments after the program name. Only the first document
-// is opened; further ones are counted. "--" ends the options. A URI that
-// names no local file ("https://...", "file://servidor/...") is a usage error.
+// `args` are the arguments after the program name. One document is shown:
+// the first, else the next that opens; the rest are counted. "--" ends the
+// options. A URI that names no local file ("https://...",
+// "file://servidor/...") is a usage error.
 WindowCommandLine ParseWindowCommandLine(const std::vector<std::string>& args);
 
 // What "sellora --help" and the manual page list: the document argument and

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sellora: views PDF documents and signs them (PAdES).
 // Usage: sellora [DOCUMENTO.pdf | file:///ruta/DOCUMENTO.pdf] ... | --help | --version
-// One document is shown at a time: the first argument is opened, and the
-// status line says how many more were given (and left unopened).
+// One document is shown at a time: the first argument that opens; the status
+// line says why those before it did not and how many more were left out.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   auto* window = new CMainWindow();
   window->initialDocumentPath = line.document;
-  window->ignoredArguments = line.ignoredDocuments;
+  window->moreDocuments = line.moreDocuments;
   window->settingsPath = CSettingsFile::DefaultPath();
   window->LoadSettings();
   // Before the toolkit starts, so that pdfinfo and pdftoppm run while GTK

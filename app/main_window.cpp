@@ -278,10 +278,6 @@ bool CMainWindow::OnCreate() {
   SetFocus(view_);
   OnSize({w, h});
   OpenStartupDocument();
-  if (ignoredArguments > 0) {
-    SetStatus(app_text::IgnoredArguments(status_->Text(), Decimal(ignoredArguments), ignoredArguments == 1),
-              false);
-  }
   if (!settingsNote_.empty()) SetStatus(settingsNote_, true);
   UpdateTitle();
   return true;
@@ -338,15 +334,43 @@ void CMainWindow::OpenStartupDocument() {
   } else {
     opened = view_->OpenDocument(path);
   }
+  // A document that does not open gives way to the next one named: the
+  // user sees a document and is told why the others are not shown.
+  std::string shown = path;
+  size_t next = 0;
+  startupProblems_.clear();
+  while (!opened && next < moreDocuments.size() && !NeedsPassword(shown)) {
+    startupProblems_ += (startupProblems_.empty() ? "" : " ") + view_->ErrorText();
+    shown = moreDocuments[next++];
+    opened = view_->OpenDocument(shown);
+  }
+  startupLeftOut_ = moreDocuments.size() - next;
   // A protected document asks for its password once the window shows.
-  if (!opened && NeedsPassword(path)) {
-    protectedStartupPath_ = path;
+  if (!opened && NeedsPassword(shown)) {
+    protectedStartupPath_ = shown;
     SetTimer(kProtectedOpenTimer, 1);
     return;
   }
-  ShowOpenResult(path, opened);
-  showingSample_ = showingSample_ && documentPath_ == path;
+  ShowOpenResult(shown, opened);
+  showingSample_ = showingSample_ && documentPath_ == shown;
   view_->GoToPage(0);
+  ShowStartupNotes();
+}
+
+void CMainWindow::ShowStartupNotes() {
+  std::string text = status_->Text();
+  const bool problems = !startupProblems_.empty();
+  if (problems) {
+    // Without any document shown, the last reason is already the status.
+    text = documentPath_.empty() ? startupProblems_ + " " + text
+                                 : app_text::NotOpenedShowing(startupProblems_, documentPath_);
+  }
+  if (startupLeftOut_ > 0)
+    text = app_text::IgnoredArguments(text, Decimal(static_cast<int64_t>(startupLeftOut_)),
+                                      startupLeftOut_ == 1);
+  if (problems || startupLeftOut_ > 0) SetStatus(text, problems || statusError_);
+  startupProblems_.clear();
+  startupLeftOut_ = 0;
 }
 
 void CMainWindow::Paint(Lx::CCanvas& canvas) {
@@ -472,6 +496,7 @@ void CMainWindow::OnTimer(uint32_t id) {
     protectedStartupPath_.clear();
     if (!path.empty()) LoadDocument(path);
     if (view_ != nullptr) view_->GoToPage(0);
+    ShowStartupNotes();
     return;
   }
   if (id == kRenderPollTimer) {
@@ -872,7 +897,7 @@ void CMainWindow::OnDropFiles(const std::vector<std::string>& paths) {
   if (view_ != nullptr) view_->GoToPage(0);
   if (paths.size() > 1 && view_ != nullptr && documentPath_ == paths.front()) {
     const int32_t more = static_cast<int32_t>(paths.size()) - 1;
-    SetStatus(app_text::IgnoredDrops(paths.front(), Decimal(more)), false);
+    SetStatus(app_text::IgnoredDrops(paths.front(), Decimal(more), more == 1), false);
   }
   SetFocus(view_);
 }

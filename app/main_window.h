@@ -96,8 +96,9 @@ class CMainWindow : public Lx::CWindow {
 
   // Set by the entry point from the command line; opened by OnCreate.
   std::string initialDocumentPath;
-  // Further documents named on the command line, which are not opened.
-  int32_t ignoredArguments = 0;
+  // Further documents named on the command line: tried in turn while the
+  // ones before cannot be opened; those after the one shown are counted.
+  std::vector<std::string> moreDocuments;
   // The settings file (CSettingsFile::DefaultPath() in the program); empty:
   // nothing is read or kept. LoadSettings reads it (before Create: it sets
   // the window size); closing the window writes it.
@@ -215,6 +216,11 @@ class CMainWindow : public Lx::CWindow {
   // renders with it and signing opens with it. Wiped when another opens.
   std::string documentPassword_;
   std::string protectedStartupPath_;  // waiting for kProtectedOpenTimer
+  // Why command-line documents before the one shown did not open, and how
+  // many after it were left out: said once it is shown.
+  std::string startupProblems_;
+  size_t startupLeftOut_ = 0;
+  void ShowStartupNotes();
   int32_t currentPage_ = 0;
   int32_t pageCount_ = 0;
   SignerSettings settings_;

@@ -48,11 +48,17 @@ inline std::string BadlySignedDocumentTitle(std::string_view fileName) {
   return Concat({fileName, " (firma no válida) — Sellora"});
 }
 inline std::string IgnoredArguments(std::string_view status, std::string_view count, bool one) {
-  return one ? Concat({status, "  (se ignoraron ", count, " fichero más de la línea de órdenes)"})
+  return one ? Concat({status, "  (se ignoró ", count, " fichero más de la línea de órdenes)"})
              : Concat({status, "  (se ignoraron ", count, " ficheros más de la línea de órdenes)"});
 }
-inline std::string IgnoredDrops(std::string_view opened, std::string_view count) {
-  return Concat({opened, "  (se abre un fichero cada vez: se ignoraron ", count, " más)"});
+// Documents of the command line that did not open (each reason names its
+// file), then the one shown instead.
+inline std::string NotOpenedShowing(std::string_view reasons, std::string_view shown) {
+  return Concat({reasons, " Se muestra ", shown, "."});
+}
+inline std::string IgnoredDrops(std::string_view opened, std::string_view count, bool one) {
+  return one ? Concat({opened, "  (se abre un fichero cada vez: se ignoró ", count, " más)"})
+             : Concat({opened, "  (se abre un fichero cada vez: se ignoraron ", count, " más)"});
 }
 inline constexpr const char* kNoDisplay = "Sellora: no se pudo abrir la pantalla (¿está definida DISPLAY?)";
 
@@ -287,7 +293,7 @@ inline constexpr const char* kHelpHead =
     "\n";
 inline constexpr const char* kDocumentArgument = "DOCUMENTO.pdf";
 inline constexpr const char* kDocumentArgumentHelp =
-    "el documento que se abre (una ruta o un URI file://); de varios, solo el primero";
+    "el documento que se abre (una ruta o un URI file://); de varios, el primero que se pueda abrir";
 inline constexpr const char* kHelpOptionHelp = "muestra esta ayuda y termina, sin abrir la ventana";
 inline constexpr const char* kVersionOptionHelp = "muestra la versión y termina, sin abrir la ventana";
 inline constexpr const char* kHelpNoSample =

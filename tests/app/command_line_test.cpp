@@ -13,15 +13,18 @@ namespace {
 struct LineCase {
   std::vector<std::string> args;
   WindowAction action;
-  std::string document;  // Open: the path; UsageError: a part of the message
-  int32_t ignored = 0;   // Open: further documents counted
+  std::string document;                // Open: the path; UsageError: a part of the message
+  std::vector<std::string> more = {};  // Open: further documents, tried in turn
 };
 
 TEST(WindowCommandLine, OptionsDocumentsAndUris) {
   const LineCase cases[] = {
       {{}, WindowAction::Open, ""},
       {{"contrato.pdf"}, WindowAction::Open, "contrato.pdf"},
-      {{"uno.pdf", "dos.pdf", "tres.pdf"}, WindowAction::Open, "uno.pdf", 2},  // only the first opened
+      {{"uno.pdf", "dos.pdf", "tres.pdf"}, WindowAction::Open, "uno.pdf", {"dos.pdf", "tres.pdf"}},
+      {{"", "dos.pdf"}, WindowAction::Open, "dos.pdf"},
+      {{"uno.pdf", "file:///tmp/a%20b.pdf"}, WindowAction::Open, "uno.pdf", {"/tmp/a b.pdf"}},
+      {{"uno.pdf", "https://ejemplo.es/a.pdf"}, WindowAction::UsageError, "solo se abren ficheros locales"},
       {{"--help"}, WindowAction::Help, ""},
       {{"-h"}, WindowAction::Help, ""},
       {{"uno.pdf", "--version"}, WindowAction::Version, ""},
@@ -46,7 +49,7 @@ TEST(WindowCommandLine, OptionsDocumentsAndUris) {
       EXPECT_NE(line.message.find(c.document), std::string::npos) << shown << ": " << line.message;
     } else {
       EXPECT_EQ(line.document, c.document) << shown;
-      EXPECT_EQ(line.ignoredDocuments, c.ignored) << shown;
+      EXPECT_EQ(line.moreDocuments, c.more) << shown;
     }
   }
 }

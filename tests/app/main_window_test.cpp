@@ -108,6 +108,46 @@ TEST_F(MainWindowTest, DroppedFilesOpenTheFirst) {
   EXPECT_EQ(window.Title(), "dos.pdf — Sellora");
 }
 
+// Of the documents named on the command line the first that opens is shown;
+// the status line says why those before it did not, and how many after it
+// were left out (in the error colour when one did not open).
+TEST_F(MainWindowTest, TheFirstDocumentThatOpensIsShownAndTheOthersNamed) {
+  std::ofstream(Path("notapdf.pdf")) << "texto";
+  const std::string notPdf = "No se pudo abrir notapdf.pdf: no es un PDF.";
+  const std::string missing = "No se pudo abrir falta.pdf: no existe.";
+  const struct {
+    std::vector<std::string> args;
+    std::string shown, status;
+    bool error;
+  } cases[] = {
+      {{"notapdf.pdf", "uno.pdf"}, "uno.pdf", notPdf + " Se muestra " + Path("uno.pdf") + ".", true},
+      {{"falta.pdf", "notapdf.pdf", "dos.pdf", "uno.pdf"},
+       "dos.pdf",
+       missing + " " + notPdf + " Se muestra " + Path("dos.pdf") +
+           ".  (se ignoró 1 fichero más de la línea de órdenes)",
+       true},
+      {{"uno.pdf", "dos.pdf", "falta.pdf"},
+       "uno.pdf",
+       Path("uno.pdf") + "  (se ignoraron 2 ficheros más de la línea de órdenes)",
+       false},
+      {{"falta.pdf", "notapdf.pdf"}, "", missing + " " + notPdf, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " and " + std::to_string(c.args.size() - 1) + " more");
+    CMainWindow window;
+    // Named as a user types them in the documents' folder.
+    window.initialDocumentPath = Path(c.args.front());
+    for (size_t i = 1; i < c.args.size(); ++i) window.moreDocuments.push_back(Path(c.args[i]));
+    ASSERT_TRUE(window.Create());
+    EXPECT_EQ(window.DocumentPath(), c.shown.empty() ? "" : Path(c.shown));
+    EXPECT_EQ(window.StatusLabel()->Text(), c.status);
+    EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).description, c.error ? "Error" : "");
+    if (!c.shown.empty()) {
+      EXPECT_EQ(window.Title(), c.shown + " — Sellora");
+    }
+  }
+}
+
 TEST_F(MainWindowTest, SettingsLastBetweenRuns) {
   const std::string settings = Path("config/sellora/ajustes");
   fs::create_directories(fs::path(settings).parent_path());
