@@ -197,8 +197,18 @@ bool CDlgFirmar::OnCreate() {
     list_->SetSelection(0);
     SetFocus(list_);
   }
+  // A list remembered from a longer document is said at once, not at Firmar.
+  if (const std::string problem = PageProblem(); !problem.empty()) {
+    pageProblemShown_ = true;
+    ShowMessage(problem + "\n" + status_->Text(), true);
+  }
   UpdatePreview();
   return true;
+}
+
+std::string CDlgFirmar::PageProblem() const {
+  if (stampMode_ != StampMode::ListedPages || pageCount_ == 0) return {};
+  return PageListProblem(pageList_, pageCount_);
 }
 
 std::string CDlgFirmar::ButtonStyle(size_t face, Lx::Color text, size_t border, bool bold) const {
@@ -347,6 +357,9 @@ void CDlgFirmar::Refresh(bool fromUser, bool fileNamed) {
       !pkcs12.empty() && std::none_of(certificates_.begin(), certificates_.end(),
                                       [](const CertRecord& r) { return r.origin == CertOrigin::Pkcs12; });
   status_->SetTextColor(palette_[fileFailed ? kPalErrorOnLight : kPalDialogSecondary]);
+  statusText_ = text;
+  statusProblem_ = fileFailed;
+  pageProblemShown_ = false;
   if (!pkcs12.empty()) Announce(pkcs12);
   hasSelection_ = false;
   sign_->SetEnabled(false);
@@ -429,9 +442,18 @@ void CDlgFirmar::UpdatePageList() {
     pageList_.clear();
 }
 
+// Enter checks the list at once: a page the document lacks is said before
+// Firmar is pressed.
 void CDlgFirmar::OnPageListEnter(const std::string&) {
   UpdatePageList();
   UpdatePreview();
+  if (const std::string problem = PageProblem(); !problem.empty()) {
+    pageProblemShown_ = true;
+    ShowMessage(problem, true);
+  } else if (pageProblemShown_) {
+    pageProblemShown_ = false;
+    ShowMessage(statusText_, statusProblem_);
+  }
 }
 
 // ---- PKCS#12 file --------------------------------------------------------------
@@ -535,11 +557,10 @@ void CDlgFirmar::OnAccept() {
     ShowMessage(app_text::kTimeStampUserInUrl, true);
     return;
   }
-  if (stampMode_ == StampMode::ListedPages && pageCount_ > 0) {
-    if (const std::string problem = PageListProblem(pageList_, pageCount_); !problem.empty()) {
-      ShowMessage(problem, true);
-      return;
-    }
+  if (const std::string problem = PageProblem(); !problem.empty()) {
+    pageProblemShown_ = true;
+    ShowMessage(problem, true);
+    return;
   }
   EndDialog(Lx::kDialogAccepted);
 }

@@ -148,6 +148,9 @@ class CDlgFirmar : public Lx::CDialog {
   void FillList();
   void CopyPkcs12Fields();
   void UpdatePageList();
+  // What is wrong with the page list for this document; empty when nothing
+  // is (or the mode lists no pages, or the page count is unknown).
+  std::string PageProblem() const;
   // "PKCS#12: " and what discovery said of the file, or empty without one.
   std::string Pkcs12Outcome() const;
 
@@ -172,6 +175,10 @@ class CDlgFirmar : public Lx::CDialog {
   // by the field's empty start.
   bool passwordTyped_ = false;
   bool questionAsked_ = false;
+  // What the last discovery said, shown again once a page problem is mended.
+  std::string statusText_;
+  bool statusProblem_ = false;
+  bool pageProblemShown_ = false;
 
   Lx::CListView* list_ = nullptr;
   Lx::CLabel* status_ = nullptr;

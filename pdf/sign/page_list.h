@@ -9,6 +9,7 @@
 
 // Empty when `text` is a list of 1-based pages and ranges ("1, 3, 5-8"), each
 // page within 1..pageCount; otherwise the sentence that tells the user what is
-// wrong: "La página 999 no existe: el documento tiene 300 páginas." or
-// "Escriba páginas como 1, 3, 5-8.".
+// wrong: "La página 999 no existe: el documento tiene 300 páginas." for any
+// page past the end (however long the number), "La página 0 no existe…",
+// or "Escriba páginas como 1, 3, 5-8." for what is no list.
 std::string PageListProblem(std::string_view text, size_t pageCount);

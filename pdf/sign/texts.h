@@ -23,6 +23,7 @@ inline constexpr const char* kDefaultReason = "Firma de documento";
 
 // Page lists.
 inline constexpr const char* kPageListExample = "Escriba páginas como 1, 3, 5-8.";
+inline constexpr const char* kPageZero = "La página 0 no existe: las páginas se cuentan desde 1.";
 inline std::string MissingPage(std::string_view page, std::string_view count, bool onePage) {
   return onePage ? Concat({"La página ", page, " no existe: el documento tiene ", count, " página."})
                  : Concat({"La página ", page, " no existe: el documento tiene ", count, " páginas."});

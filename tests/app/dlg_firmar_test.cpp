@@ -336,6 +336,66 @@ TEST_F(DlgFirmarTest, APageListTheDocumentLacksOrAnExpiredCertificateKeepsTheDia
   EXPECT_EQ(dlg->Placement().pages, "300");
 }
 
+// Pages the document lacks are named, wherever the list comes from: one
+// remembered from a longer document (said as the dialog opens), a page past
+// the end, a range past it, page 0; Enter in the field says so at once, and
+// a mended list brings back what discovery said.
+TEST_F(DlgFirmarTest, PagesTheDocumentLacksAreNamedWhereverTheListComesFrom) {
+  TwoCertificates();
+  auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
+  SignFormChoices remembered;
+  remembered.stampMode = StampMode::ListedPages;
+  remembered.pages = "1, 3, 5-8";
+  dlg->SetChoices(remembered);
+  dlg->SetPageCount(3);
+  ASSERT_TRUE(dlg->Create());
+  auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+  const Lx::Color error = DefaultPalette()[kPalErrorOnLight];
+  EXPECT_THAT(dlg->StatusLabel()->Text(), ::testing::StartsWith("La página 5 no existe: el documento tiene 3 "
+                                                                "páginas.\nDNIe: sin lector"));
+  EXPECT_EQ(StatusColour(*dlg), error);
+  impl.Click(kSign);
+  EXPECT_FALSE(dlg->Done());
+  EXPECT_EQ(dlg->StatusLabel()->Text(), "La página 5 no existe: el documento tiene 3 páginas.");
+
+  auto retype = [&](const char* text) {
+    impl.Click(kPageEdit);
+    impl.PressKey(Lx::Key::End);
+    while (!dlg->PageEdit()->Text().empty()) impl.PressKey(Lx::Key::Backspace);
+    impl.TypeText(text);
+  };
+  const struct {
+    const char* typed;
+    std::string problem;
+  } cases[] = {
+      {"4", "La página 4 no existe: el documento tiene 3 páginas."},
+      {"2-99", "La página 99 no existe: el documento tiene 3 páginas."},
+      {"0", "La página 0 no existe: las páginas se cuentan desde 1."},
+      {"1, 0-2", "La página 0 no existe: las páginas se cuentan desde 1."},
+      {"123456789012345678901234567890",
+       "La página 123456789012345678901234567890 no existe: el documento "
+       "tiene 3 páginas."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    retype(c.typed);
+    impl.PressKey(Lx::Key::Enter);  // said at once, the dialog stays
+    EXPECT_FALSE(dlg->Done());
+    EXPECT_EQ(dlg->StatusLabel()->Text(), c.problem);
+    EXPECT_EQ(StatusColour(*dlg), error);
+    impl.Click(kSign);
+    EXPECT_FALSE(dlg->Done());
+    EXPECT_EQ(dlg->StatusLabel()->Text(), c.problem);
+  }
+  retype("1-3");
+  impl.PressKey(Lx::Key::Enter);
+  EXPECT_THAT(dlg->StatusLabel()->Text(), ::testing::StartsWith("DNIe: sin lector"));
+  EXPECT_EQ(StatusColour(*dlg), DefaultPalette()[kPalDialogSecondary]);
+  impl.Click(kSign);
+  EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+  EXPECT_EQ(dlg->Placement().pages, "1-3");
+}
+
 TEST_F(DlgFirmarTest, EnterOnAFocusedCancelarCancels) {
   TwoCertificates();
   auto dlg = Open();

@@ -22,8 +22,11 @@ TEST(PageListProblem, NamesTheMissingPageOrShowsTheForm) {
   } cases[] = {
       {"999", 300, "La página 999 no existe: el documento tiene 300 páginas."},
       {"2-999", 300, "La página 999 no existe: el documento tiene 300 páginas."},
-      {"0", 300, form},
-      {"0-3", 300, form},
+      {"0", 300, "La página 0 no existe: las páginas se cuentan desde 1."},
+      {"0-3", 300, "La página 0 no existe: las páginas se cuentan desde 1."},
+      {"2-99", 12, "La página 99 no existe: el documento tiene 12 páginas."},
+      {"13", 12, "La página 13 no existe: el documento tiene 12 páginas."},
+      {"1, 3, 5-8", 3, "La página 5 no existe: el documento tiene 3 páginas."},
       {"2", 1, "La página 2 no existe: el documento tiene 1 página."},
       {"", 300, form},
       {"  ", 300, form},
@@ -33,7 +36,10 @@ TEST(PageListProblem, NamesTheMissingPageOrShowsTheForm) {
       {"5-", 300, form},
       {"-5", 300, form},
       {"1;2", 300, form},
-      {"99999999999999999999999", 300, form},
+      {"99999999999999999999999", 300,
+       "La página 99999999999999999999999 no existe: el documento tiene 300 páginas."},
+      {"2-0099999999999999999999", 300,
+       "La página 99999999999999999999 no existe: el documento tiene 300 páginas."},
   };
   for (const auto& c : cases) EXPECT_EQ(PageListProblem(c.text, c.pages), c.problem) << c.text;
 }
