@@ -32,6 +32,8 @@ constexpr int32_t kFirstRowTop = 358;
 constexpr int32_t kRowPitch = 36;
 constexpr int32_t RowTop(Row row) { return kFirstRowTop + static_cast<int32_t>(row) * kRowPitch; }
 constexpr int32_t kButtonsTop = RowTop(Row::Count) + 8;
+// "Firmar de todos modos" needs more room than "Firmar": it grows leftwards.
+constexpr Lx::Rect kSignAnywayRect{370, kButtonsTop, 172, 34};
 constexpr Lx::Rect kDialogRect{0, 0, 660, kButtonsTop + 34 + 16};
 // The stamp's preview, right of the list: an A4 page fits its box upright.
 constexpr int32_t kPreviewColumn = 160;
@@ -527,7 +529,9 @@ SignFormChoices CDlgFirmar::Choices() const {
 // ---- ending ----------------------------------------------------------------------
 
 void CDlgFirmar::OnKeyDown(Lx::Key key, uint32_t) {
-  if (key == Lx::Key::Enter)
+  if (key == Lx::Key::Enter && DefaultButton() == cancel_)
+    OnCancel();
+  else if (key == Lx::Key::Enter)
     OnAccept();
   else if (key == Lx::Key::Escape)
     OnCancel();
@@ -542,9 +546,16 @@ void CDlgFirmar::OnAccept() {
     return;
   }
   if (!documentQuestion.empty() && !questionAsked_) {
+    // Signing over a broken signature is the choice to make on purpose:
+    // Cancelar becomes the default (Enter) and takes the focus.
     questionAsked_ = true;
     ShowMessage(documentQuestion, true);
     sign_->SetText(app_text::kSignAnywayButton);
+    sign_->SetRect(kSignAnywayRect);
+    sign_->SetAccessibleDescription(app_text::kSignAnywayKeys);
+    cancel_->SetAccessibleDescription(app_text::kCancelSigningKeys);
+    SetDefaultButton(cancel_);
+    SetFocus(cancel_);
     return;
   }
   UpdatePageList();

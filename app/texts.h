@@ -160,7 +160,10 @@ inline constexpr const char* kPasswordLabel = "Contraseña:";
 inline constexpr const char* kPasswordPlaceholder = "la del fichero de certificado";
 inline constexpr const char* kSaveAsButton = "Guardar en…";
 inline constexpr const char* kCancelButton = "Cancelar";
-inline constexpr const char* kSignAnywayButton = "Sí, firmar";
+inline constexpr const char* kSignAnywayButton = "Firmar de todos modos";
+inline constexpr const char* kSignAnywayKeys =
+    "Firma aunque una firma anterior del documento esté rota o el documento se alterase después.";
+inline constexpr const char* kCancelSigningKeys = "No firma (Intro o Esc).";
 inline constexpr const char* kChoosePkcs12Title = "Elegir fichero de certificado (.p12/.pfx)";
 inline constexpr const char* kSaveCopyTitle = "Guardar la copia firmada";
 inline std::string WillSaveIn(std::string_view path) {

@@ -62,6 +62,7 @@ struct FakeDiscovery {
 constexpr Lx::Point kRefresh{76, 319};
 constexpr Lx::Point kStampBox{220, 372};
 constexpr Lx::Point kPageEdit{500, 372};
+constexpr Lx::Point kReason{300, 408};
 constexpr Lx::Point kP12Edit{300, 480};
 constexpr Lx::Point kBrowse{594, 480};
 constexpr Lx::Point kPassword{250, 516};
@@ -394,6 +395,49 @@ TEST_F(DlgFirmarTest, PagesTheDocumentLacksAreNamedWhereverTheListComesFrom) {
   impl.Click(kSign);
   EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
   EXPECT_EQ(dlg->Placement().pages, "1-3");
+}
+
+// A document whose earlier signature is broken: Firmar first asks, in the
+// error colour; "Firmar de todos modos" then signs, while Cancelar is the
+// default that Enter presses and has the focus.
+TEST_F(DlgFirmarTest, SigningOverABrokenSignatureIsAskedWithCancelAsTheDefault) {
+  TwoCertificates();
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "Enter");
+    auto dlg = std::make_unique<CDlgFirmar>(nullptr, DefaultPalette(), settings, discovery.Function());
+    dlg->documentQuestion = verify_text::kBrokenQuestion;
+    ASSERT_TRUE(dlg->Create());
+    auto& impl = Lx::FakeWindowImpl::Of(*dlg);
+    EXPECT_EQ(dlg->DefaultButton(), dlg->SignButton());
+    impl.PressKey(Lx::Key::Enter);  // the list has the focus: Enter is Firmar
+    EXPECT_FALSE(dlg->Done());
+    EXPECT_EQ(dlg->StatusLabel()->Text(), verify_text::kBrokenQuestion);
+    EXPECT_EQ(StatusColour(*dlg), DefaultPalette()[kPalErrorOnLight]);
+    EXPECT_EQ(dlg->SignButton()->Text(), "Firmar de todos modos");
+    EXPECT_EQ(dlg->DefaultButton(), dlg->CancelButton());
+    EXPECT_EQ(dlg->Focus(), dlg->CancelButton());
+    EXPECT_TRUE(dlg->DescribeChild(*dlg->CancelButton()).Has(Lx::AccessibleState::Default));
+    EXPECT_FALSE(dlg->DescribeChild(*dlg->SignButton()).Has(Lx::AccessibleState::Default));
+    EXPECT_EQ(dlg->DescribeChild(*dlg->SignButton()).name, "Firmar de todos modos");
+    EXPECT_THAT(dlg->DescribeChild(*dlg->SignButton()).description, HasSubstr("rota"));
+    EXPECT_EQ(impl.announcements.back(), verify_text::kBrokenQuestion);
+    // The caption fits its button.
+    const Lx::Rect button = dlg->SignButton()->GetRect();
+    for (const auto& op : impl.Paint().OfKind(Lx::OpKind::DrawText)) {
+      if (op.text != "Firmar de todos modos") continue;
+      EXPECT_GE(op.from.x, button.x);
+      EXPECT_LE(op.from.x + Lx::RecordingCanvas::TextSize(op.text, op.size).width, button.x + button.width);
+    }
+    if (confirm) {
+      impl.Click(kSign);
+      EXPECT_EQ(dlg->Result(), Lx::kDialogAccepted);
+    } else {
+      impl.Click(kReason);  // in a field, Enter presses the default: Cancelar
+      ASSERT_EQ(dlg->Focus(), dlg->ReasonEdit());
+      impl.PressKey(Lx::Key::Enter);
+      EXPECT_EQ(dlg->Result(), Lx::kDialogCancelled);
+    }
+  }
 }
 
 TEST_F(DlgFirmarTest, EnterOnAFocusedCancelarCancels) {
