@@ -220,7 +220,10 @@ bool CGtkCanvas::DrawImageRGBA(const uint8_t* pixels, int32_t width, int32_t hei
         pixels + (static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0)) * 4;
     for (int32_t x = 0; x < partWidth; ++x, src += 4) {
       const uint32_t a = src[3];
-      row[x] = a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 | Premultiply(src[2], a);
+      // A rendered page is opaque: its pixels need no multiplying.
+      row[x] = a == 255 ? 0xFF000000u | uint32_t{src[0]} << 16 | uint32_t{src[1]} << 8 | src[2]
+                        : a << 24 | Premultiply(src[0], a) << 16 | Premultiply(src[1], a) << 8 |
+                              Premultiply(src[2], a);
     }
   }
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
