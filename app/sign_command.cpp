@@ -130,10 +130,8 @@ bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const Discove
   dialog.SetChoices(kept.form);
   // The page is rendered once for the whole dialog, whatever the user changes.
   auto inks = std::make_shared<std::map<size_t, std::pair<bool, PageInk>>>();
-  const StampInkFunction pageInk = PageInkOf(documentPath);
-  dialog.SetStampPreview([&documentPath, inks, pageInk](const CertRecord& record,
-                                                        const StampPlacement& placement,
-                                                        const SignFormChoices& form) {
+  dialog.SetStampPreview([&documentPath, inks](const CertRecord& record, const StampPlacement& placement,
+                                               const SignFormChoices& form) {
     SignRequest request;
     request.sourcePath = documentPath;
     request.placement = placement;
@@ -144,16 +142,16 @@ bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const Discove
       request.placement.position.corner = StampCorner::Custom;
     }
     request.options = WindowSignOptions(record.cert, form);
-    request.stampInk = [inks, pageInk](size_t page, PageInk& ink) {
+    request.stampInk = InkOfEachPage([inks, &documentPath](size_t page, PageInk& ink) {
       auto found = inks->find(page);
       if (found == inks->end()) {
         std::pair<bool, PageInk> made;
-        made.first = pageInk(page, made.second);
+        made.first = RenderPageInk(documentPath, page, made.second);
         found = inks->emplace(page, std::move(made)).first;
       }
       ink = found->second.second;
       return found->second.first;
-    };
+    });
     return PreviewStamp(request);
   });
   dialog.SetProposedOutput(FirstFreeName(SignedCopyNames(documentPath)));

@@ -708,10 +708,16 @@ StampPreview PreviewStamp(const SignRequest& request) {
   const std::time_t time = request.signingTime != 0 ? request.signingTime : std::time(nullptr);
   const StampText text = BuildStampText(request.options.name, time, DetailsOf(request.options));
   // The ink is fetched once: the plan and the picture use the same.
-  const bool inked = request.stampInk && request.stampInk(preview.page, preview.ink);
-  const StampInkFunction known = [&](size_t, PageInk& ink) {
-    ink = preview.ink;
-    return inked;
+  bool inked = false;
+  if (request.stampInk) {
+    request.stampInk({preview.page}, [&](size_t page, const PageInk& ink) {
+      if (page != preview.page) return;
+      preview.ink = ink;
+      inked = true;
+    });
+  }
+  const StampInkFunction known = [&](const std::vector<size_t>&, const PageInkTaker& take) {
+    if (inked) take(preview.page, preview.ink);
   };
   const StampPlan plan =
       PlanStamps(source, {preview.page}, text, request.placement.position, std::string_view(), known);

@@ -680,27 +680,23 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
                      const StampInkFunction& ink) {
   StampPlan plan;
   std::vector<int64_t> pages;
+  std::vector<size_t> kept;  // the index of each of `pages`
   for (size_t index : pageIndices)
-    if (index < source.pages.size()) pages.push_back(source.pages[index]);
+    if (index < source.pages.size()) pages.push_back(source.pages[index]), kept.push_back(index);
   if (pages.empty()) return plan;
   const StampTally tally = TallySignatureStamps(source);
-  for (size_t i = 0; i < pages.size(); ++i) {
+  const auto place = [&](size_t i, const PageInk* drawn) {
     const std::string_view fallback = i == 0 ? referenceBody : std::string_view();
     const PageGeometry attributes = ReadPageGeometry(source, pages[i], fallback);
-    PageInk drawn;
-    const bool known = position.corner != StampCorner::Custom && ink && ink(pageIndices[i], drawn);
-    StampLayout layout =
-        LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]), known ? &drawn : nullptr);
+    StampLayout layout = LayOutStamp(attributes, text, position, tally.RectsOn(pages[i]), drawn);
     if (layout.coversContent) {
-      JoinWarning(plan.warning,
-                  sign_text::CoversContent(FormatInteger(static_cast<int64_t>(pageIndices[i] + 1))));
+      JoinWarning(plan.warning, sign_text::CoversContent(FormatInteger(static_cast<int64_t>(kept[i] + 1))));
     }
     if (!layout.warning.empty()) {
       const bool several = pages.size() > 1 || pageIndices.size() > 1;
-      JoinWarning(
-          plan.warning,
-          several ? sign_text::OnPage(FormatInteger(static_cast<int64_t>(pageIndices[i] + 1)), layout.warning)
-                  : layout.warning);
+      JoinWarning(plan.warning, several ? sign_text::OnPage(FormatInteger(static_cast<int64_t>(kept[i] + 1)),
+                                                            layout.warning)
+                                        : layout.warning);
     }
     size_t shared = plan.appearances.size();
     for (size_t a = 0; a < plan.appearances.size(); ++a) {
@@ -712,7 +708,18 @@ StampPlan PlanStamps(const SourcePdf& source, const std::vector<size_t>& pageInd
     if (layout.fits && shared == plan.appearances.size()) plan.appearances.push_back(layout);
     plan.appearanceOf.push_back(layout.fits ? shared : 0);
     plan.pages.push_back(std::move(layout));
+  };
+  // Pages are laid out in order as their ink comes (one page's map at a
+  // time, however long the document); a page the ink skips, and every page
+  // of a drawn rectangle, goes without.
+  size_t next = 0;
+  if (position.corner != StampCorner::Custom && ink && std::is_sorted(kept.begin(), kept.end())) {
+    ink(kept, [&](size_t pageIndex, const PageInk& drawn) {
+      while (next < kept.size() && kept[next] < pageIndex) place(next++, nullptr);
+      if (next < kept.size() && kept[next] == pageIndex) place(next++, &drawn);
+    });
   }
+  while (next < pages.size()) place(next++, nullptr);
   JoinWarning(plan.warning, text.warning);
   if (plan.appearances.empty()) {
     // Several pages share the appearance objects even when none fits.

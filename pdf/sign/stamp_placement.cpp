@@ -4,8 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "pdf/sign/stamp.h"
+
+StampInkFunction InkOfEachPage(std::function<bool(size_t pageIndex, PageInk& ink)> one) {
+  return [one = std::move(one)](const std::vector<size_t>& pageIndices, const PageInkTaker& take) {
+    for (size_t page : pageIndices) {
+      PageInk ink;
+      if (one(page, ink)) take(page, ink);
+    }
+  };
+}
 
 InkMap::InkMap(const PageInk& ink, double pageWidth, double pageHeight)
     : width_(ink.Usable() ? ink.width : 0),

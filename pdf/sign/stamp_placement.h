@@ -21,9 +21,17 @@ struct PageInk {
   }
 };
 
-// The ink of page `pageIndex` (0-based) of the document being signed; false
-// when it cannot be known (the stamp then goes where it was chosen).
-using StampInkFunction = std::function<bool(size_t pageIndex, PageInk& ink)>;
+// Receives the ink of one page (0-based index) of the document being signed.
+using PageInkTaker = std::function<void(size_t pageIndex, const PageInk& ink)>;
+// The ink of the pages `pageIndices` (0-based, ascending) of the document
+// being signed, asked all at once so that they can be rendered in one run:
+// each page whose ink is known goes to `take`, in that order, one at a time
+// (a page never given keeps its stamp where it was chosen).
+using StampInkFunction =
+    std::function<void(const std::vector<size_t>& pageIndices, const PageInkTaker& take)>;
+// A StampInkFunction that asks `one` for each page in turn; `one` returns
+// false when it cannot know the page.
+StampInkFunction InkOfEachPage(std::function<bool(size_t pageIndex, PageInk& ink)> one);
 
 // Least distance, in points, between the stamp and what the page draws: the
 // map's own grain (a pixel is 2 pt at the resolution pdf/ink uses) and a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -371,6 +372,38 @@ Layout Lay(const PdfOptions& options, const std::vector<size_t>& pages) {
   layout.writer = BeginUpdate(layout.pdf);
   AppendFieldObjects(layout.writer, layout.pdf, layout.numbers, pages, "Signature1", text, reference, plan);
   return layout;
+}
+
+// The ink of every stamped page is asked once, for all of them, and taken
+// page by page as it comes; a page it leaves out keeps the chosen corner.
+TEST(PlanStamps, AsksTheInkOfAllPagesOnceAndTakesItInOrder) {
+  PdfOptions options;
+  options.pages = 3;
+  const SourcePdf pdf = LoadOrDie(MakePdf(options));
+  PageInk foot;  // the lowest 120 pt of an A4 page drawn on, one pixel per point
+  foot.width = 595, foot.height = 842;
+  foot.ink.assign(595u * 842u, 0);
+  std::fill(foot.ink.begin() + 595 * (842 - 120), foot.ink.end(), uint8_t{1});
+  int asks = 0;
+  std::vector<size_t> asked;
+  const StampInkFunction ink = [&](const std::vector<size_t>& pages, const PageInkTaker& take) {
+    ++asks;
+    asked = pages;
+    take(0, foot);
+    take(2, foot);
+    take(2, PageInk{});  // a page given twice counts once
+  };
+  const StampPlan plan = PlanStamps(pdf, {0, 1, 2}, FixedStamp(), {}, "", ink);
+  EXPECT_EQ(asks, 1);
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2}));
+  ASSERT_EQ(plan.pages.size(), 3u);
+  EXPECT_GE(plan.pages[0].rect.y0, 120);
+  EXPECT_EQ(plan.pages[1].rect, (PageBox{50, 40, 210, 77}));
+  EXPECT_EQ(plan.pages[2].rect, plan.pages[0].rect);
+  EXPECT_TRUE(plan.warning.empty()) << plan.warning;
+  // A rectangle the user drew goes where it was drawn: no ink is asked.
+  PlanStamps(pdf, {0, 1, 2}, FixedStamp(), {StampCorner::Custom, 100, 100}, "", ink);
+  EXPECT_EQ(asks, 1);
 }
 
 TEST(AppendFieldObjects, SeveralPagesShareOneAppearance) {
