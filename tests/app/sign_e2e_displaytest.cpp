@@ -35,9 +35,11 @@
 #include "crypto/hex.h"
 #include "lx/app.h"
 #include "lx/dialog.h"
+#include "lx/edit.h"
 #include "lx/gtk/gtk_canvas.h"
 #include "lx/gtk/platform.h"
 #include "lx/label.h"
+#include "lx/list_view.h"
 #include "pdf/form/form_fields.h"
 #include "pdf/sign/pdf_reader.h"
 #include "pdf/verify/cms_reader.h"
@@ -82,6 +84,7 @@ constexpr At kDlgPassword{260, 516};
 constexpr At kDlgTimeStamp{390, 552};
 constexpr At kDlgStampBox{220, 372};
 constexpr At kDlgStampAllPages{150, 422};  // item 1 of the list opened below the box
+constexpr At kDlgStampLastPage{150, 448};  // item 2: "Última página"
 constexpr At kDlgStampListed{150, 474};    // item 3: "Páginas específicas..."
 constexpr At kDlgPageEdit{500, 372};
 constexpr At kDlgPositionBox{557, 444};
@@ -644,6 +647,89 @@ TEST_F(SignFromWindow, AnOverlayShowsInTheBarAndAgainstTheSignedVersion) {
   EXPECT_NEAR(r.y + r.height, (pageHeight - 700) * scale, kSlack);
 }
 
+// Content appended to a signed file with a broken startxref: poppler
+// rebuilds the file and shows the new content, the verifier cannot read it.
+// The window shows the page and, in red, the bar saying that its signatures
+// cannot be checked and why; the title does not call it signed, and the bar
+// still opens the list of signatures.
+TEST_F(SignFromWindow, ASignedFileThatCannotBeReadShowsTheBarInRed) {
+  const std::string signedPdf = work_ + "/firmado.pdf";
+  ASSERT_EQ(std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
+                         ShellQuote(suiteDir_ + "/pass") + " --salida " + ShellQuote(signedPdf) + " " +
+                         ShellQuote(document_) + " >/dev/null")
+                            .c_str()),
+            0);
+  const std::string appended = work_ + "/añadido.pdf";
+  std::ofstream(appended, std::ios::binary)
+      << ReadText(signedPdf) << "9999 0 obj\n<< /Type /Page >>\nendobj\nstartxref\n123456789\n%%EOF\n";
+  const FileReport expected = VerifyPdfFile(appended, TrustStore{}, std::time(nullptr));
+  ASSERT_FALSE(expected.readable);
+  ASSERT_FALSE(expected.error.empty());
+
+  BarState bar;
+  std::string title, barPixel, listed;
+  bool pageShown = false;
+  int32_t barTextWidth = 0, barRoom = 0;
+  const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
+  const std::string shot = shots ? std::string(shots) + "/signatures_bar_unreadable.png" : work_ + "/bar.png";
+  auto barShown = [this] {
+    window_->FinishSignatureCheck();
+    return window_->SignatureBarControl()->IsVisible();
+  };
+  RunWindow(appended,
+            {
+                {"the bar", barShown,
+                 [&] {
+                   bar = window_->SignatureBarControl()->State();
+                   title = window_->Title();
+                   pageShown = window_->PdfView()->Document() != nullptr && window_->PageCount() == pages_;
+                 }},
+                Pause(300ms),
+                {"screenshot", nullptr,
+                 [&] {
+                   ASSERT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(shot)));
+                   barPixel =
+                       Output("convert " + ShellQuote(shot) + " -crop 1x1+4+100 -depth 8 txt:- | tail -1");
+                   // The bar's words as drawn, measured with the real fonts.
+                   CSignatureBar& control = *window_->SignatureBarControl();
+                   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2000, 200);
+                   cairo_t* cr = cairo_create(surface);
+                   {
+                     LineRecorder canvas(cr, {2000, 200});
+                     control.Paint(canvas);
+                     const Lx::Rect r = control.GetRect();
+                     for (const auto& line : canvas.lines) {
+                       if (line.text == bar.text) barTextWidth = line.box.x + line.box.width - r.x;
+                       if (line.text == "Ver firmas") barRoom = line.box.x - r.x;
+                     }
+                   }
+                   cairo_destroy(cr);
+                   cairo_surface_destroy(surface);
+                   Click(MainX(), {300, 103});
+                 }},
+                InDialog("Firmas del documento",
+                         [&](const std::string& w) {
+                           auto* list = dynamic_cast<CDlgFirmas*>(Lx::CDialog::Innermost());
+                           if (list != nullptr)
+                             for (const Lx::ListRow& row : list->List()->Rows()) listed += row.text + "\n";
+                           Key(w, "Escape");
+                         }),
+                {"the list closed", [] { return VisibleWindow("Firmas del documento").empty(); }, nullptr},
+            });
+  EXPECT_TRUE(pageShown) << "poppler shows the rebuilt file";
+  EXPECT_EQ(bar.level, BarLevel::Bad);
+  EXPECT_EQ(bar.text, "El documento tiene firmas que no se pueden comprobar: " + expected.error);
+  EXPECT_EQ(title, "añadido.pdf (firma no válida) — Sellora");
+  const Lx::Color red = SignatureBarColor(BarLevel::Bad);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", red.r, red.g, red.b);
+  EXPECT_THAT(barPixel, HasSubstr(hex)) << barPixel;
+  // The whole reason is read: it ends before the bar's "Ver firmas".
+  EXPECT_GT(barTextWidth, 0);
+  EXPECT_LT(barTextWidth, barRoom) << bar.text;
+  EXPECT_THAT(listed, HasSubstr(expected.error));
+}
+
 TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
   bool dialogSeen = false;
   RunWindow(work_ + "/no existe.pdf",
@@ -713,6 +799,47 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
   ExpectCmsVerifies(out, work_);
   ExpectQpdfCheckPasses(out);
   ExpectStampOnEveryPage(document_, out, pages_, work_);
+}
+
+// Signed with the stamp on the last page: the window shows the signed copy
+// at that page (drawn, the page box saying so), where the stamp is, and the
+// copy's stamp is on that page only.
+TEST_F(SignFromWindow, TheViewShowsThePageWithTheStampJustMade) {
+  int32_t shownPage = -1, drawnPage = -1;
+  std::string box, shownPath;
+  RunWindow(document_,
+            {
+                PressFirmar(),
+                TypeP12(),
+                InDialog(kCertificateTitle,
+                         [](const std::string& w) {
+                           Click(w, kDlgStampBox);
+                           Click(w, kDlgStampLastPage);
+                           Click(w, kDlgFirmar);
+                         }),
+                Outcome(
+                    "signed", [this] { return document_; }, nullptr),
+                {"the page drawn", [this] { return window_->PdfView()->CachedPage() == pages_ - 1; },
+                 [&] {
+                   shownPath = window_->DocumentPath();
+                   shownPage = window_->CurrentPage();
+                   drawnPage = window_->PdfView()->CachedPage();
+                   box = window_->PageBox()->Text();
+                 }},
+            });
+  ASSERT_TRUE(fs::exists(Signed()));
+  EXPECT_EQ(shownPath, Signed());
+  EXPECT_EQ(shownPage, pages_ - 1);
+  EXPECT_EQ(drawnPage, pages_ - 1);
+  EXPECT_EQ(box, std::to_string(pages_) + " / " + std::to_string(pages_));
+  // The stamp is on the last page, and the first is drawn as before.
+  for (const int page : {1, pages_}) {
+    SCOPED_TRACE(page);
+    const auto before = RenderPage(document_, page, work_ + "/before");
+    const auto after = RenderPage(Signed(), page, work_ + "/after");
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(before->rgb == after->rgb, page != pages_);
+  }
 }
 
 // Protected documents from the window: one with only an owner password
