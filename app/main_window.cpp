@@ -126,14 +126,21 @@ Lx::Rect SaveButtonRect(int32_t windowWidth) {
   return {kSaveButtonLeft, 53, room >= 60 ? std::min(kSaveButtonWidth, room) : 0, 30};
 }
 
-Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight, bool withBar = false) {
+// The status band: one line, or two for a message too long for one (the
+// time-stamp's words after "Firmado: …"), which it then takes from the view.
+constexpr int32_t kStatusBand = 28;
+constexpr int32_t kTallStatusBand = 44;
+
+Lx::Rect ViewRect(int32_t windowWidth, int32_t windowHeight, bool withBar = false, bool tallStatus = false) {
   const int32_t bar = withBar ? CSignatureBar::kHeight : 0;
-  return {14, 100 + bar, windowWidth - 28, windowHeight - 136 - bar};
+  const int32_t status = tallStatus ? kTallStatusBand - kStatusBand : 0;
+  return {14, 100 + bar, windowWidth - 28, windowHeight - 136 - bar - status};
 }
 
 // The status line; an error's mark stands at its left.
-Lx::Rect StatusRect(int32_t windowWidth, int32_t windowHeight, bool error) {
+Lx::Rect StatusRect(int32_t windowWidth, int32_t windowHeight, bool error, bool tall = false) {
   const int32_t left = error ? 36 : 14;
+  if (tall) return {left, windowHeight - kTallStatusBand + 5, windowWidth - 216 - left, kTallStatusBand - 10};
   return {left, windowHeight - 22, windowWidth - 216 - left, 14};
 }
 
@@ -268,6 +275,8 @@ bool CMainWindow::OnCreate() {
   status_ = CreateLabel("", StatusRect(w, h, false));
   status_->SetFontSize(kStatusFontSize);
   status_->SetTextColor(kWhite);
+  status_->wrap = true;
+  status_->scrolls = true;  // a narrow window may need more than two lines
   status_->role = Lx::AccessibleRole::StatusBar;
   status_->SetAccessibleName(app_text::kStatusLineName);
   credit_ = CreateLabel(app_text::kCredit, {w - kCreditFromRight, h - 22, 206, 14});
@@ -380,10 +389,23 @@ void CMainWindow::Paint(Lx::CCanvas& canvas) {
   canvas.DrawText(app_text::kSubtitle, {19, 30}, palette_[kPalSubtitle], "system", 11, false, false);
   canvas.DrawLine({0, 45}, {w, 45}, palette_[kPalHeaderLine], 1);
   canvas.FillRect({0, 46, w, 44}, palette_[kPalToolbarBand]);
-  canvas.FillRect({0, h - 28, w, 28}, palette_[kPalStatusBand]);
+  // A message wider than its line takes a second one: the band grows
+  // before the controls are drawn.
+  if (status_ != nullptr) {
+    const int32_t room = StatusRect(w, h, statusError_).width;
+    const bool tall =
+        !status_->Text().empty() &&
+        canvas.MeasureText(status_->Text(), status_->fontFamily, kStatusFontSize, false, false).width > room;
+    if (tall != statusTall_) {
+      statusTall_ = tall;
+      OnSize({w, h});
+    }
+  }
+  const int32_t band = statusTall_ ? kTallStatusBand : kStatusBand;
+  canvas.FillRect({0, h - band, w, band}, palette_[kPalStatusBand]);
   if (statusError_) {
     // Not the colour alone: an error carries a mark, a "!" in a disc.
-    const Lx::Rect disc{14, h - 23, 16, 16};
+    const Lx::Rect disc{14, statusTall_ ? h - band / 2 - 8 : h - 23, 16, 16};
     canvas.FillEllipse(disc, palette_[kPalErrorText]);
     const Lx::Size m = canvas.MeasureText("!", "system", 12, true, false);
     canvas.DrawText("!", {disc.x + (disc.width - m.width) / 2, disc.y + (disc.height - m.height) / 2},
@@ -413,8 +435,8 @@ void CMainWindow::OnSize(const Lx::Size& size) {
   lastButton_->SetRect({w - kLastButtonFromRight, 53, 44, 30});
   const bool bar = signatureBar_ != nullptr && signatureBar_->IsVisible();
   if (signatureBar_ != nullptr) signatureBar_->SetRect(BarRect(w));
-  if (view_ != nullptr) view_->SetRect(ViewRect(w, h, bar));
-  if (status_ != nullptr) status_->SetRect(StatusRect(w, h, statusError_));
+  if (view_ != nullptr) view_->SetRect(ViewRect(w, h, bar, statusTall_));
+  if (status_ != nullptr) status_->SetRect(StatusRect(w, h, statusError_, statusTall_));
   if (credit_ != nullptr) credit_->SetRect({w - kCreditFromRight, h - 22, 206, 14});
   Invalidate();
 }
@@ -459,7 +481,7 @@ void CMainWindow::ShowOpenResult(const std::string& path, bool opened) {
   if (opened) {
     documentPath_ = path;
     statusError_ = false;
-    status_->SetRect(StatusRect(rect_.width, rect_.height, false));
+    status_->SetRect(StatusRect(rect_.width, rect_.height, false, statusTall_));
     status_->SetText(path);
     status_->SetTextColor(kWhite);
     status_->SetAccessibleDescription("");
@@ -601,7 +623,7 @@ void CMainWindow::CompareWithSigned(const FileReport& report, int32_t index) {
 void CMainWindow::SetStatus(const std::string& text, bool error) {
   if (status_ == nullptr) return;
   statusError_ = error;
-  status_->SetRect(StatusRect(rect_.width, rect_.height, error));
+  status_->SetRect(StatusRect(rect_.width, rect_.height, error, statusTall_));
   status_->SetTextColor(error ? palette_[kPalErrorText] : kWhite);
   status_->SetText(text);
   status_->SetAccessibleDescription(error ? app_text::kErrorWord : "");

@@ -195,6 +195,7 @@ class CMainWindow : public Lx::CWindow {
   Lx::CButton* lastButton_ = nullptr;
   Lx::CLabel* status_ = nullptr;
   bool statusError_ = false;  // the status line shows an error: its mark is drawn
+  bool statusTall_ = false;   // its message takes two lines: the band is taller
   Lx::CLabel* credit_ = nullptr;
   Lx::CButton* zoomOut_ = nullptr;
   Lx::CComboBox* zoomBox_ = nullptr;

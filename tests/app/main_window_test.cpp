@@ -377,6 +377,36 @@ TEST_F(MainWindowTest, AnErrorCarriesAMarkNotOnlyItsColour) {
   EXPECT_EQ(window.DescribeChild(*window.StatusLabel()).description, "");
 }
 
+// A message too long for the status line (a signed path with its
+// time-stamp) takes a second line of a taller band, and the page view gives
+// up the room; the next short message gives it back.
+TEST_F(MainWindowTest, ALongStatusTakesASecondLineInsteadOfBeingCut) {
+  CMainWindow window;
+  window.initialDocumentPath = Path("uno.pdf");
+  ASSERT_TRUE(window.Create());
+  auto& impl = Lx::FakeWindowImpl::Of(window);
+  impl.Paint();
+  const Lx::Rect line = window.StatusLabel()->GetRect(), view = window.PdfView()->GetRect();
+  const std::string longText = "Firmado: " + Path("uno_firmao.pdf") + "  (51637 bytes)" +
+                               "  [sello de tiempo de TSA de pruebas: 05/01/2027 04:42:04 UTC.]";
+  for (const bool error : {false, true}) {
+    SCOPED_TRACE(error ? "error" : "message");
+    window.SetStatus(longText, error);
+    impl.Paint();
+    const Lx::CLabel& label = *window.StatusLabel();
+    EXPECT_GT(label.GetRect().height, line.height);
+    EXPECT_EQ(label.GetRect().y + label.GetRect().height, 680 - 5);
+    EXPECT_GE(label.LineCount(), 2);
+    EXPECT_EQ(label.VisibleLines(), label.LineCount()) << "no line cut";
+    EXPECT_EQ(window.PdfView()->GetRect().height, view.height - 16);
+    EXPECT_LE(window.PdfView()->GetRect().y + window.PdfView()->GetRect().height, label.GetRect().y);
+  }
+  window.SetStatus("Firma cancelada por el usuario.", false);
+  impl.Paint();
+  EXPECT_EQ(window.StatusLabel()->GetRect(), line);
+  EXPECT_EQ(window.PdfView()->GetRect(), view);
+}
+
 // The signatures bar is a button to the keyboard and to a screen reader:
 // Tab reaches it, Enter or Space opens the list, its text is its name.
 TEST_F(MainWindowTest, TheSignaturesBarTakesTheFocusAndOpensWithEnter) {

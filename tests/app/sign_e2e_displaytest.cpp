@@ -188,6 +188,7 @@ class DrivenWindow : public CMainWindow {
     if (step.act) step.act();
   }
 
+  Lx::Size SizeNow() const { return {rect_.width, rect_.height}; }
   // The X id of this window.
   std::string X() {
     if (x_.empty()) x_ = VisibleWindow(kMainTitle);
@@ -344,17 +345,15 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The certificate dialog's message as the user reads it: every word of the
-// text drawn, each line inside the message area (nothing cut or spilling
-// onto the fields below).
-void ExpectMessageShownWhole(CDlgFirmar& dialog) {
-  const Lx::CLabel& label = *dialog.StatusLabel();
+// A message as the user reads it: every word of the text drawn, each line
+// inside the label (nothing cut or spilling onto the controls around it).
+void ExpectLabelShownWhole(const Lx::CLabel& label, Lx::Size window) {
   const Lx::Rect area = label.GetRect();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 660, 640);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window.width, window.height);
   cairo_t* cr = cairo_create(surface);
   std::vector<LineRecorder::Line> lines;
   {
-    LineRecorder canvas(cr, {660, 640});
+    LineRecorder canvas(cr, window);
     const_cast<Lx::CLabel&>(label).Paint(canvas);
     lines = canvas.lines;
   }
@@ -369,6 +368,9 @@ void ExpectMessageShownWhole(CDlgFirmar& dialog) {
   }
   EXPECT_EQ(Words(drawn), Words(label.Text())) << label.Text();
 }
+
+// The certificate dialog's message area.
+void ExpectMessageShownWhole(CDlgFirmar& dialog) { ExpectLabelShownWhole(*dialog.StatusLabel(), {660, 640}); }
 
 class SignFromWindow : public ::testing::Test {
  protected:
@@ -1235,6 +1237,22 @@ TEST_F(SignFromWindow, TimeStampServerFromTheDialog) {
             status = Status();
             checked = window_->FinishSignatureCheck();
           }),
+      Pause(300ms),
+      {"the status line read whole", nullptr,
+       [this] {
+         // The time-stamp's words take a second line of a taller band,
+         // above the window's foot and below the page.
+         const Lx::CLabel& label = *window_->StatusLabel();
+         const Lx::Rect r = label.GetRect(), view = window_->PdfView()->GetRect();
+         const Lx::Size size = window_->SizeNow();
+         EXPECT_EQ(label.LineCount(), 2) << label.Text();
+         EXPECT_EQ(label.VisibleLines(), label.LineCount());
+         EXPECT_GE(r.y, view.y + view.height);
+         EXPECT_LE(r.y + r.height, size.height);
+         ExpectLabelShownWhole(label, size);
+         EXPECT_EQ(window_->DescribeChild(label).name, "Línea de estado");
+         EXPECT_EQ(label.AccessibleText(), label.Text());
+       }},
   };
   if (const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR")) {
     // The copy just signed, trusted and time-stamped: the green bar.
