@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Presenting a parsed certificate.
-#include <cstdio>
 #include <ctime>
 
+#include "base/moment_text.h"
 #include "crypto/texts.h"
 #include "crypto/x509.h"
 
@@ -14,13 +14,7 @@ bool IsExpired(const CertInfo& info) {
 std::string FormatExpiry(const CertInfo& info) {
   static const char kUnknown[] = "--/--/-------- --:--:--";
   if (info.notAfter < 1) return kUnknown;
-  const std::time_t when = static_cast<std::time_t>(info.notAfter);
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return kUnknown;
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
+  return MomentText(info.notAfter);
 }
 
 std::string CertRoleLabel(const CertInfo& info, const std::string& givenName) {

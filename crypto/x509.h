@@ -68,8 +68,8 @@ bool ExtractRsaPublicKey(const Bytes& der, Bytes& modulus, Bytes& exponent);
 
 // True only for a valid certificate with notAfter >= 1 that lies in the past.
 bool IsExpired(const CertInfo& info);
-// notAfter in local time as "dd/mm/yyyy hh:mm:ss", "--/--/-------- --:--:--"
-// when unknown.
+// notAfter as MomentText writes a moment (local time with its offset),
+// "--/--/-------- --:--:--" when unknown.
 std::string FormatExpiry(const CertInfo& info);
 // Label of a certificate read from the DNIe: CA, the given name, signature or
 // the generic card label.

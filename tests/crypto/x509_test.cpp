@@ -256,7 +256,7 @@ TEST(CertInfoText, ExpiryAndRoleLabels) {
   setenv("TZ", "UTC", 1);
   tzset();
   info.notAfter = 1735734896;  // 2025-01-01 12:34:56 UTC
-  EXPECT_EQ(FormatExpiry(info), "01/01/2025 12:34:56");
+  EXPECT_EQ(FormatExpiry(info), "01/01/2025 12:34:56 UTC");
   if (oldTz)
     setenv("TZ", savedTz.c_str(), 1);
   else
