@@ -86,8 +86,12 @@ def window_of(pid, name, limit_s=10):
 
 
 class Viewer:
-    def __init__(self, name, command, zoom_keys, jump):
+    def __init__(self, name, command, zoom_keys, jump, zoom_held=()):
         self.name, self.command, self.zoom_keys, self.jump = name, command, zoom_keys, jump
+        # Modifiers the zoom key is pressed with: held down before the timed
+        # key, as a user's finger is (xdotool takes about 13 ms more for a
+        # chord than for its last key, which no user waits for).
+        self.zoom_held = zoom_held
 
 
 def make_text_pdf(sellora_bin, path):
@@ -148,8 +152,13 @@ def run_once(viewer, pdf, home):
         # The keyboard follows a click into the window (no window manager).
         xdotool("mousemove", "--window", wid, "300", "400", "click", "1")
         time.sleep(0.3)
+        for key in viewer.zoom_held:
+            xdotool("keydown", key)
+        time.sleep(0.1)
         before = shot()
         zoom = watch(before, lambda: xdotool("key", *viewer.zoom_keys))
+        for key in viewer.zoom_held:
+            xdotool("keyup", key)
         before = shot()
         *prepare, last = viewer.jump(wid)
         for step in prepare:
@@ -178,7 +187,7 @@ def main():
                 keys(wid, "ctrl+a"), lambda: xdotool("type", "400"), keys(wid, "Return")]
 
     viewers = [
-        Viewer("sellora", [os.path.join(sellora_bin, "sellora")], ["ctrl+plus"], sellora_jump),
+        Viewer("sellora", [os.path.join(sellora_bin, "sellora")], ["plus"], sellora_jump, zoom_held=["ctrl"]),
         Viewer("zathura", ["zathura"], ["plus"],
                lambda wid: [keys(wid, "4"), keys(wid, "0"), keys(wid, "0"), keys(wid, "G")]),
         Viewer("mupdf", ["mupdf"], ["plus"],
