@@ -65,14 +65,19 @@ PageBox StampRect(const std::string& signedPdf, size_t sourceSize) {
 std::vector<double> SizesOf(const std::string& pdf, const std::string& start) {
   const std::string xml = ShellOutput("mutool draw -q -F stext -o - " + ShellQuote(pdf) + " 1 2>/dev/null");
   std::vector<double> sizes;
-  const std::regex font("<font name=\"[^\"]*\" size=\"([0-9.]+)\">([^]*?)</font>");
-  const std::regex glyph("c=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), font); it != std::sregex_iterator(); ++it) {
-    const std::string run = (*it)[2];
+  // Scanned by hand: a regular expression over the whole page recurses too
+  // deep for a sanitized build's stack.
+  for (size_t at = xml.find("<font "); at != std::string::npos; at = xml.find("<font ", at + 1)) {
+    const size_t size = xml.find(" size=\"", at);
+    const size_t end = xml.find("</font>", at);
+    if (size == std::string::npos || end == std::string::npos || size > end) break;
     std::string text;
-    for (auto g = std::sregex_iterator(run.begin(), run.end(), glyph); g != std::sregex_iterator(); ++g)
-      text += (*g)[1];
-    if (text.rfind(start, 0) == 0) sizes.push_back(std::stod((*it)[1]));
+    for (size_t c = xml.find(" c=\"", at); c != std::string::npos && c < end; c = xml.find(" c=\"", c + 1)) {
+      const size_t close = xml.find('"', c + 4);
+      if (close == std::string::npos) break;
+      text += xml.substr(c + 4, close - c - 4);
+    }
+    if (text.rfind(start, 0) == 0) sizes.push_back(std::stod(xml.substr(size + 7)));
   }
   return sizes;
 }
