@@ -51,6 +51,8 @@ bool CDlgFirmas::OnCreate() {
   list_->SetViewMode(Lx::ListViewMode::Plain);
   list_->SetFollowNewRows(false);
   list_->SetAlternateShading(false);
+  // A long signer, reason or time-stamp line is read whole, not cut.
+  list_->SetWrapLines(true);
   rowSignature_.clear();
   for (size_t i = 0; i < report_.signatures.size(); ++i) {
     FileReport one;

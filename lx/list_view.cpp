@@ -33,6 +33,11 @@ constexpr int32_t kWheelNotch = 120;
 constexpr int32_t kWheelMaxSteps = 3;
 constexpr int32_t kRowsPerWheelStep = 3;
 
+// A wrapped row's further lines: closer than rows, and indented so they
+// read as the same row.
+constexpr int32_t kWrapLinePitch = 18;
+constexpr int32_t kWrapIndent = 16;
+
 constexpr int32_t kCardScrollBarGap = 14;
 constexpr int32_t kAvatarMinSize = 18;
 constexpr int32_t kCardTextGap = 10;
@@ -139,7 +144,7 @@ AccessibleInfo CListView::DescribeItem(int32_t index) const {
   if (index == current_ && IsFocused()) info.states |= AccessibleState::Focused;
   const int32_t shown = index - topRow_;
   if (shown >= 0 && shown < VisibleRows() + 1)
-    info.rect = {rect_.x, ContentTop() + shown * rowHeight_, rect_.width, rowHeight_};
+    info.rect = {rect_.x, ContentTop() + OffsetOf(index), rect_.width, SpanOf(index)};
   else
     info.states &= ~AccessibleState::Visible;
   info.actions = {AccessibleAction::Activate};
@@ -202,6 +207,71 @@ void CListView::SetBackgroundColor(Color c) {
   Invalidate();
 }
 
+void CListView::SetWrapLines(bool on) {
+  wrapLines_ = on;
+  wrapped_.clear();
+  ClampTopRow();
+  Invalidate();
+}
+
+int32_t CListView::LinesOf(int32_t index) const {
+  if (!WrapsLines() || index < 0 || static_cast<size_t>(index) >= wrapped_.size()) return 1;
+  return std::max(static_cast<int32_t>(wrapped_[static_cast<size_t>(index)].size()), 1);
+}
+
+int32_t CListView::SpanOf(int32_t index) const { return rowHeight_ + (LinesOf(index) - 1) * kWrapLinePitch; }
+
+int32_t CListView::OffsetOf(int32_t index) const {
+  if (!WrapsLines()) return (index - topRow_) * rowHeight_;
+  int32_t offset = 0;
+  for (int32_t i = topRow_; i < index; ++i) offset += SpanOf(i);
+  for (int32_t i = index; i < topRow_; ++i) offset -= SpanOf(i);
+  return offset;
+}
+
+int32_t CListView::TotalHeight() const {
+  if (!WrapsLines()) return Count() * rowHeight_;
+  int32_t total = 0;
+  for (int32_t i = 0; i < Count(); ++i) total += SpanOf(i);
+  return total;
+}
+
+// Breaks each row at spaces so it fits the width left of the scroll bar
+// (a word longer than a line stays whole); done again when the width or
+// the rows change.
+void CListView::WrapRows(CCanvas& canvas) {
+  const int32_t width = rect_.width - 2 * kTextLeft - kScrollTrackWidth;
+  if (wrapped_.size() == rows_.size() && wrappedWidth_ == width) return;
+  wrapped_.clear();
+  wrappedWidth_ = width;
+  for (const ListRow& row : rows_) {
+    const std::string& text = row.text;
+    const size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    const int32_t indent = canvas.MeasureText(text.substr(0, lead), kFont, kTextSize, false, false).width;
+    std::vector<std::string> lines;
+    std::string current = text.substr(0, lead);
+    size_t at = lead;
+    while (at <= text.size()) {
+      const size_t space = std::min(text.find(' ', at), text.size());
+      const std::string word = text.substr(at, space - at);
+      const bool first = lines.empty();
+      const bool empty = first ? current.size() == lead : current.empty();
+      const std::string longer = empty ? current + word : current + " " + word;
+      const int32_t room = first ? width : width - indent - kWrapIndent;
+      if (!empty && canvas.MeasureText(longer, kFont, kTextSize, false, false).width > room) {
+        lines.push_back(current);
+        current = word;
+      } else {
+        current = longer;
+      }
+      at = space + 1;
+    }
+    lines.push_back(current);
+    wrapped_.push_back(std::move(lines));
+  }
+  ClampTopRow();
+}
+
 void CListView::SetTopRow(int32_t row) {
   topRow_ = row;
   ClampTopRow();
@@ -212,12 +282,14 @@ void CListView::SetTopRow(int32_t row) {
 
 void CListView::AddRow(ListRow row) {
   rows_.push_back(std::move(row));
+  wrapped_.clear();
   if (mode_ == ListViewMode::Plain && followNewRows_) topRow_ = MaxTopRow();
   Invalidate();
 }
 
 void CListView::Clear() {
   rows_.clear();
+  wrapped_.clear();
   current_ = -1;
   hoverRow_ = -1;
   selection_.clear();
@@ -272,15 +344,33 @@ int32_t CListView::ContentTop() const {
 
 int32_t CListView::ViewHeight() const { return rect_.height - (ContentTop() - rect_.y); }
 
-int32_t CListView::VisibleRows() const { return rowHeight_ > 0 ? std::max(ViewHeight() / rowHeight_, 1) : 1; }
+int32_t CListView::VisibleRows() const {
+  if (!WrapsLines()) return rowHeight_ > 0 ? std::max(ViewHeight() / rowHeight_, 1) : 1;
+  int32_t rows = 0;
+  for (int32_t used = 0; topRow_ + rows < Count() && used + SpanOf(topRow_ + rows) <= ViewHeight(); ++rows)
+    used += SpanOf(topRow_ + rows);
+  return std::max(rows, 1);
+}
 
-int32_t CListView::MaxTopRow() const { return std::max(Count() - VisibleRows(), 0); }
+int32_t CListView::MaxTopRow() const {
+  if (!WrapsLines()) return std::max(Count() - VisibleRows(), 0);
+  // The first row from which the rest fits (at least the last row shows).
+  int32_t top = Count();
+  for (int32_t used = 0; top > 0 && used + SpanOf(top - 1) <= ViewHeight(); --top) used += SpanOf(top - 1);
+  return std::max(std::min(top, Count() - 1), 0);
+}
 
 void CListView::ClampTopRow() { topRow_ = std::clamp(topRow_, 0, MaxTopRow()); }
 
 int32_t CListView::RowAt(Point p) const {
   const int32_t top = ContentTop();
   if (p.y < top || p.y >= top + ViewHeight() || rowHeight_ < 1) return -1;
+  if (WrapsLines()) {
+    for (int32_t row = topRow_, y = top; row < Count(); y += SpanOf(row), ++row) {
+      if (p.y < y + SpanOf(row)) return row;
+    }
+    return -1;
+  }
   const int32_t row = (p.y - top) / rowHeight_ + topRow_;
   return row >= 0 && row < Count() ? row : -1;
 }
@@ -293,7 +383,7 @@ int32_t CListView::CardHeight() const {
 }
 
 int32_t CListView::ThumbHeight() const {
-  const int64_t total = int64_t{Count()} * rowHeight_;
+  const int64_t total = TotalHeight();
   const int64_t view = ViewHeight();
   if (total <= view || view < 1) return 0;
   const int64_t h = std::max<int64_t>(view * view / total, kThumbMinHeight);
@@ -301,18 +391,22 @@ int32_t CListView::ThumbHeight() const {
 }
 
 int32_t CListView::ThumbTop() const {
-  const int64_t total = int64_t{Count()} * rowHeight_;
+  const int64_t total = TotalHeight();
   const int64_t view = ViewHeight();
   if (total <= view || view < 1) return 0;
-  const int64_t scrolled = std::min(total - view, int64_t{topRow_} * rowHeight_);
+  const int64_t scrolled = std::min(total - view, int64_t{-OffsetOf(0)});
   return ContentTop() + static_cast<int32_t>((view - ThumbHeight()) * scrolled / (total - view));
 }
 
 void CListView::ScrollIntoView(int32_t row) {
-  if (row < topRow_)
+  if (WrapsLines()) {
+    if (row < topRow_) topRow_ = row;
+    while (topRow_ < row && OffsetOf(row) + SpanOf(row) > ViewHeight()) ++topRow_;
+  } else if (row < topRow_) {
     topRow_ = row;
-  else if (row >= topRow_ + VisibleRows())
+  } else if (row >= topRow_ + VisibleRows()) {
     topRow_ = row - VisibleRows() + 1;
+  }
   ClampTopRow();
 }
 
@@ -321,9 +415,16 @@ void CListView::DragThumbTo(int32_t y) {
   double fraction = 0;
   if (denominator >= 1)
     fraction = std::clamp(double(y - thumbGrabOffset_ - ContentTop()) / denominator, 0.0, 1.0);
-  const int64_t range = int64_t{Count()} * rowHeight_ - ViewHeight();
+  const int64_t range = int64_t{TotalHeight()} - ViewHeight();
   const auto pixels = static_cast<int64_t>(static_cast<double>(range) * fraction);
-  topRow_ = rowHeight_ > 0 ? static_cast<int32_t>(pixels / rowHeight_) : 0;
+  if (WrapsLines()) {
+    // The row whose top is nearest above that many pixels.
+    int64_t reached = 0;
+    topRow_ = 0;
+    while (topRow_ < Count() - 1 && reached + SpanOf(topRow_) <= pixels) reached += SpanOf(topRow_++);
+  } else {
+    topRow_ = rowHeight_ > 0 ? static_cast<int32_t>(pixels / rowHeight_) : 0;
+  }
   ClampTopRow();
 }
 
@@ -425,14 +526,15 @@ void CListView::OnKeyDown(Event& e) {
 void CListView::Paint(CCanvas& canvas) {
   canvas.FillRect(rect_, colors_.background);
   if (mode_ == ListViewMode::Table && !columns_.empty()) PaintHeader(canvas);
+  if (WrapsLines()) WrapRows(canvas);
 
   const int32_t top = ContentTop();
   const int32_t view = ViewHeight();
   canvas.Save();
   canvas.ClipRect({rect_.x, top, rect_.width, view});
-  for (int32_t i = 0; topRow_ + i < Count() && i * rowHeight_ < view; ++i) {
+  for (int32_t i = 0; topRow_ + i < Count() && OffsetOf(topRow_ + i) < view; ++i) {
     const int32_t index = topRow_ + i;
-    const Rect r{rect_.x, top + i * rowHeight_, rect_.width, rowHeight_};
+    const Rect r{rect_.x, top + OffsetOf(index), rect_.width, SpanOf(index)};
     PaintRow(canvas, index, r);
     if (mode_ != ListViewMode::Cards && index < Count() - 1)
       canvas.DrawLine({r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, colors_.grid, 1);
@@ -494,6 +596,18 @@ void CListView::PaintTableRow(CCanvas& canvas, int32_t index, const Rect& r, boo
   const ListRow& row = rows_[static_cast<size_t>(index)];
   const Color text = selected ? colors_.selectedText : kBlack;
   const int32_t textY = r.y + (r.height - kTextHeight) / 2;
+  if (WrapsLines() && static_cast<size_t>(index) < wrapped_.size()) {
+    const std::vector<std::string>& lines = wrapped_[static_cast<size_t>(index)];
+    const std::string& first = lines.front();
+    const size_t lead = std::min(first.find_first_not_of(' '), first.size());
+    const int32_t indent = canvas.MeasureText(first.substr(0, lead), kFont, kTextSize, false, false).width;
+    const int32_t lineY = r.y + (rowHeight_ - kTextHeight) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int32_t x = r.x + kTextLeft + (i == 0 ? 0 : indent + kWrapIndent);
+      DrawPlainText(canvas, lines[i], {x, lineY + static_cast<int32_t>(i) * kWrapLinePitch}, text, false);
+    }
+    return;
+  }
   if (mode_ == ListViewMode::Plain || columns_.empty()) {
     canvas.Save();
     canvas.ClipRect({r.x, r.y, std::max(r.width - 2, 8), r.height});

@@ -103,6 +103,12 @@ class CListView : public CControl {
   void SetCardColors(const CardColors& colors);
   void SetBackgroundColor(Color c);
   void SetTopRow(int32_t row);
+  // Plain lists: a row wider than the list is broken at spaces onto more
+  // lines (the row grows), so no text is cut; a row stays one item.
+  void SetWrapLines(bool on);
+  bool WrapsLines() const { return wrapLines_ && mode_ == ListViewMode::Plain; }
+  // The lines row `index` is drawn on (as of the last Paint; one before).
+  int32_t LinesOf(int32_t index) const;
 
   const std::vector<ListRow>& Rows() const { return rows_; }
   const std::vector<std::string>& Columns() const { return columns_; }
@@ -140,6 +146,11 @@ class CListView : public CControl {
  private:
   int32_t Count() const { return static_cast<int32_t>(rows_.size()); }
   void ClampTopRow();
+  // Height of row `index` and its top, in pixels from the top row's.
+  int32_t SpanOf(int32_t index) const;
+  int32_t OffsetOf(int32_t index) const;
+  int32_t TotalHeight() const;
+  void WrapRows(CCanvas& canvas);
   void ScrollIntoView(int32_t row);
   void NotifySelection(int32_t index);
   void SelectRow(int32_t row, uint32_t modifiers);
@@ -178,6 +189,10 @@ class CListView : public CControl {
   CardColors cardColors_;
   CardMetrics card_;
   int32_t fixedCardHeight_ = 0;
+  bool wrapLines_ = false;
+  // Each row's lines when wrapping, for the width they were broken at.
+  std::vector<std::vector<std::string>> wrapped_;
+  int32_t wrappedWidth_ = -1;
   ListColors colors_;
 };
 

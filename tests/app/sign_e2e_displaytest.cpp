@@ -732,6 +732,74 @@ TEST_F(SignFromWindow, ASignedFileThatCannotBeReadShowsTheBarInRed) {
   EXPECT_THAT(listed, HasSubstr(expected.error));
 }
 
+// A signature whose reason is longer than the list of signatures is wide:
+// its line wraps inside the list, measured with the real fonts, every word
+// drawn; the row stays one item named by the whole line.
+TEST_F(SignFromWindow, TheListOfSignaturesWrapsALongLine) {
+  std::string reason = "Conformidad con el contrato de arrendamiento";
+  for (int i = 1; i <= 12; ++i) reason += ", cláusula " + std::to_string(i) + " aceptada";
+  const std::string signedPdf = work_ + "/firmado.pdf";
+  ASSERT_EQ(
+      std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
+                   ShellQuote(suiteDir_ + "/pass") + " --sello invisible --razon " + ShellQuote(reason) +
+                   " --salida " + ShellQuote(signedPdf) + " " + ShellQuote(document_) + " >/dev/null")
+                      .c_str()),
+      0);
+  std::string row, itemName, drawn;
+  Lx::Rect list, itemRect;
+  std::vector<LineRecorder::Line> lines;
+  const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
+  auto barShown = [this] {
+    window_->FinishSignatureCheck();
+    return window_->SignatureBarControl()->IsVisible();
+  };
+  RunWindow(signedPdf,
+            {
+                {"the bar", barShown,
+                 [&] {
+                   Click(MainX(), {300, 103});
+                 }},
+                InDialog("Firmas del documento",
+                         [&](const std::string& w) {
+                           auto* dialog = dynamic_cast<CDlgFirmas*>(Lx::CDialog::Innermost());
+                           ASSERT_NE(dialog, nullptr);
+                           Lx::CListView& view = *dialog->List();
+                           list = view.GetRect();
+                           cairo_surface_t* surface =
+                               cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 940, 520);
+                           cairo_t* cr = cairo_create(surface);
+                           {
+                             LineRecorder canvas(cr, {940, 520});
+                             view.Paint(canvas);
+                             lines = canvas.lines;
+                           }
+                           cairo_destroy(cr);
+                           cairo_surface_destroy(surface);
+                           for (size_t i = 0; i < view.Rows().size(); ++i) {
+                             if (view.Rows()[i].text.find("cláusula 12") == std::string::npos) continue;
+                             row = view.Rows()[i].text;
+                             const Lx::AccessibleInfo item = view.DescribeItem(static_cast<int32_t>(i));
+                             itemName = item.name;
+                             itemRect = item.rect;
+                           }
+                           if (shots)
+                             Shell("import -window " + w + " " +
+                                   ShellQuote(std::string(shots) + "/signatures_list.png"));
+                           Key(w, "Escape");
+                         }),
+                {"the list closed", [] { return VisibleWindow("Firmas del documento").empty(); }, nullptr},
+            });
+  ASSERT_FALSE(row.empty()) << "no line of the reason";
+  EXPECT_EQ(itemName, row);
+  for (const LineRecorder::Line& line : lines) {
+    EXPECT_GE(line.box.x, list.x) << line.text;
+    EXPECT_LE(line.box.x + line.box.width, list.x + list.width) << line.text;
+    if (line.box.y >= itemRect.y && line.box.y < itemRect.y + itemRect.height) drawn += line.text + " ";
+  }
+  EXPECT_GT(itemRect.height, 28) << "the line was not wrapped";
+  EXPECT_EQ(Words(drawn), Words(row));
+}
+
 TEST_F(SignFromWindow, WithoutADocumentNothingOpens) {
   bool dialogSeen = false;
   RunWindow(work_ + "/no existe.pdf",

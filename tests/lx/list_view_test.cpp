@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,63 @@ TEST_F(TableList, MetricsAndRowAtPoint) {
   list.SetViewMode(ListViewMode::Plain);  // no header outside the table view
   EXPECT_EQ(list.ContentTop(), 20);
   EXPECT_EQ(list.TopRow(), 0);
+}
+
+// A plain list that wraps: a row wider than the list is broken at spaces
+// onto further, indented lines inside its width; the row stays one item
+// (clicks, keys and its accessible name), taller, and the rows below move
+// down; scrolling to the last row shows it whole.
+TEST_F(TableList, WrappedRowsKeepEveryWordInsideTheList) {
+  list.SetViewMode(ListViewMode::Plain);
+  list.SetWrapLines(true);
+  list.SetFollowNewRows(false);
+  std::string longRow = "  Sello de tiempo:";
+  for (int i = 0; i < 20; ++i) longRow += " palabra" + std::to_string(i);
+  list.AddRow(Row("corta"));
+  list.AddRow(Row(longRow));
+  Fill(12);
+  RecordingCanvas c;
+  list.Paint(c);
+  EXPECT_EQ(list.LinesOf(0), 1);
+  const int32_t lines = list.LinesOf(1);
+  ASSERT_GE(lines, 3);
+  // Every line inside the list, left of the scroll bar; every word drawn once.
+  const Rect r = list.GetRect();
+  std::string drawn;
+  std::vector<int32_t> lefts;
+  for (const auto& op : c.OfKind(OpKind::DrawText)) {
+    EXPECT_GE(op.from.x, r.x) << op.text;
+    EXPECT_LE(op.from.x + RecordingCanvas::TextSize(op.text, op.size).width, r.x + r.width - 12) << op.text;
+    if (op.text.find("palabra") != std::string::npos || op.text.find("Sello") != std::string::npos) {
+      drawn += op.text + " ";
+      lefts.push_back(op.from.x);
+    }
+  }
+  std::istringstream want(longRow), got(drawn);
+  EXPECT_EQ(std::vector<std::string>(std::istream_iterator<std::string>(want), {}),
+            std::vector<std::string>(std::istream_iterator<std::string>(got), {}));
+  ASSERT_EQ(lefts.size(), static_cast<size_t>(lines));
+  for (size_t i = 1; i < lefts.size(); ++i) EXPECT_GT(lefts[i], lefts[0]) << "continuation indented";
+  // The row is one item, as tall as its lines.
+  const AccessibleInfo item = list.DescribeItem(1);
+  EXPECT_EQ(item.name, longRow);
+  EXPECT_EQ(item.rect.height, 28 + (lines - 1) * 18);
+  EXPECT_EQ(list.RowAt({20, item.rect.y + item.rect.height - 1}), 1);
+  EXPECT_EQ(list.RowAt({20, item.rect.y + item.rect.height}), 2);
+  Mouse(EventType::ButtonDown, 20, item.rect.y + item.rect.height - 2);
+  EXPECT_EQ(list.Current(), 1);
+  Key(Key::Down);
+  EXPECT_EQ(list.Current(), 2);
+  // The last row scrolled into view is wholly inside the list.
+  Key(Key::End);
+  list.Paint(c);
+  const AccessibleInfo last = list.DescribeItem(13);
+  EXPECT_TRUE(last.Has(AccessibleState::Visible));
+  EXPECT_LE(last.rect.y + last.rect.height, r.y + r.height);
+  EXPECT_EQ(list.TopRow(), list.MaxTopRow());
+  // Without wrapping the same row is one line, cut at the list's edge.
+  list.SetWrapLines(false);
+  EXPECT_EQ(list.LinesOf(1), 1);
 }
 
 TEST_F(TableList, ThumbGeometry) {
