@@ -74,26 +74,39 @@ Color CLabel::TextColor() {
   return c;
 }
 
+std::vector<std::string> WrapAtSpaces(const std::string& line,
+                                      const std::function<int32_t(const std::string&)>& width,
+                                      int32_t firstRoom, int32_t restRoom) {
+  const size_t lead = std::min(line.find_first_not_of(' '), line.size());
+  std::vector<std::string> lines;
+  std::string current = line.substr(0, lead);
+  bool empty = true;  // `current` holds no word yet
+  for (size_t at = lead; at <= line.size();) {
+    const size_t space = std::min(line.find(' ', at), line.size());
+    const std::string word = line.substr(at, space - at);
+    const std::string longer = empty ? current + word : current + " " + word;
+    if (!empty && width(longer) > (lines.empty() ? firstRoom : restRoom)) {
+      lines.push_back(current);
+      current = word;
+    } else {
+      current = longer;
+    }
+    empty = false;
+    at = space + 1;
+  }
+  lines.push_back(current);
+  return lines;
+}
+
 std::vector<std::string> CLabel::WrapLines(CCanvas& canvas, int32_t width) const {
   std::vector<std::string> lines = SplitLines(text_);
   if (!wrap) return lines;
+  const auto measure = [&](const std::string& text) {
+    return canvas.MeasureText(text, fontFamily, fontSize_, bold, italic).width;
+  };
   std::vector<std::string> wrapped;
   for (const std::string& line : lines) {
-    std::string current;
-    size_t at = 0;
-    while (at <= line.size()) {
-      const size_t space = std::min(line.find(' ', at), line.size());
-      const std::string word = line.substr(at, space - at);
-      const std::string longer = current.empty() ? word : current + " " + word;
-      if (!current.empty() && canvas.MeasureText(longer, fontFamily, fontSize_, bold, italic).width > width) {
-        wrapped.push_back(current);
-        current = word;
-      } else {
-        current = longer;
-      }
-      at = space + 1;
-    }
-    wrapped.push_back(current);
+    for (std::string& part : WrapAtSpaces(line, measure, width, width)) wrapped.push_back(std::move(part));
   }
   return wrapped;
 }

@@ -7,12 +7,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lx/control.h"
 
 namespace Lx {
+
+// Breaks `line` at spaces into lines, the first at most `firstRoom` wide and
+// the others `restRoom`, as `width` measures them; a word wider than a line
+// stays whole, and the line's leading blanks stay at the start of the first.
+std::vector<std::string> WrapAtSpaces(const std::string& line,
+                                      const std::function<int32_t(const std::string&)>& width,
+                                      int32_t firstRoom, int32_t restRoom);
 
 enum class Align : int32_t { Left = 0, Center = 1, Right = 2 };
 

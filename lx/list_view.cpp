@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "lx/label.h"
 #include "lx/utf8.h"
 #include "lx/window.h"
 
@@ -244,30 +245,13 @@ void CListView::WrapRows(CCanvas& canvas) {
   if (wrapped_.size() == rows_.size() && wrappedWidth_ == width) return;
   wrapped_.clear();
   wrappedWidth_ = width;
+  const auto measure = [&](const std::string& text) {
+    return canvas.MeasureText(text, kFont, kTextSize, false, false).width;
+  };
   for (const ListRow& row : rows_) {
     const std::string& text = row.text;
-    const size_t lead = std::min(text.find_first_not_of(' '), text.size());
-    const int32_t indent = canvas.MeasureText(text.substr(0, lead), kFont, kTextSize, false, false).width;
-    std::vector<std::string> lines;
-    std::string current = text.substr(0, lead);
-    size_t at = lead;
-    while (at <= text.size()) {
-      const size_t space = std::min(text.find(' ', at), text.size());
-      const std::string word = text.substr(at, space - at);
-      const bool first = lines.empty();
-      const bool empty = first ? current.size() == lead : current.empty();
-      const std::string longer = empty ? current + word : current + " " + word;
-      const int32_t room = first ? width : width - indent - kWrapIndent;
-      if (!empty && canvas.MeasureText(longer, kFont, kTextSize, false, false).width > room) {
-        lines.push_back(current);
-        current = word;
-      } else {
-        current = longer;
-      }
-      at = space + 1;
-    }
-    lines.push_back(current);
-    wrapped_.push_back(std::move(lines));
+    const int32_t indent = measure(text.substr(0, std::min(text.find_first_not_of(' '), text.size())));
+    wrapped_.push_back(WrapAtSpaces(text, measure, width, width - indent - kWrapIndent));
   }
   ClampTopRow();
 }

@@ -345,20 +345,26 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// A message as the user reads it: every word of the text drawn, each line
-// inside the label (nothing cut or spilling onto the controls around it).
-void ExpectLabelShownWhole(const Lx::CLabel& label, Lx::Size window) {
-  const Lx::Rect area = label.GetRect();
+// The lines a control draws, painted alone on a canvas of `window`'s size.
+std::vector<LineRecorder::Line> PaintedLines(Lx::CControl& control, Lx::Size window) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window.width, window.height);
   cairo_t* cr = cairo_create(surface);
   std::vector<LineRecorder::Line> lines;
   {
     LineRecorder canvas(cr, window);
-    const_cast<Lx::CLabel&>(label).Paint(canvas);
+    control.Paint(canvas);
     lines = canvas.lines;
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+  return lines;
+}
+
+// A message as the user reads it: every word of the text drawn, each line
+// inside the label (nothing cut or spilling onto the controls around it).
+void ExpectLabelShownWhole(const Lx::CLabel& label, Lx::Size window) {
+  const Lx::Rect area = label.GetRect();
+  const std::vector<LineRecorder::Line> lines = PaintedLines(const_cast<Lx::CLabel&>(label), window);
   std::string drawn;
   for (const auto& line : lines) {
     drawn += line.text + " ";
@@ -488,6 +494,19 @@ class SignFromWindow : public ::testing::Test {
     else
       unsetenv(variable);
   }
+  // The driver takes the window's timers: the signatures' check is awaited here.
+  bool BarShown() {
+    window_->FinishSignatureCheck();
+    return window_->SignatureBarControl()->IsVisible();
+  }
+  // `document_` signed by the command line with the test's PKCS#12 file and
+  // `options`, into `output`.
+  bool SignWithCli(const std::string& options, const std::string& output) const {
+    return std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
+                        ShellQuote(suiteDir_ + "/pass") + " " + options + " --salida " + ShellQuote(output) +
+                        " " + ShellQuote(document_) + " >/dev/null")
+                           .c_str()) == 0;
+  }
   Step Pause(std::chrono::milliseconds length) {
     auto start = std::make_shared<std::optional<Clock::time_point>>();
     return {"a pause",
@@ -515,11 +534,7 @@ std::string SignFromWindow::suiteDir_;
 // compares the current page with it, marking the box.
 TEST_F(SignFromWindow, AnOverlayShowsInTheBarAndAgainstTheSignedVersion) {
   const std::string signedPdf = work_ + "/firmado.pdf";
-  ASSERT_EQ(std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
-                         ShellQuote(suiteDir_ + "/pass") + " --sello invisible --salida " +
-                         ShellQuote(signedPdf) + " " + ShellQuote(document_) + " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(SignWithCli("--sello invisible", signedPdf));
   SourcePdf pdf;
   std::string error, page;
   ASSERT_TRUE(LoadSourcePdf(signedPdf, pdf, error)) << error;
@@ -572,44 +587,39 @@ TEST_F(SignFromWindow, AnOverlayShowsInTheBarAndAgainstTheSignedVersion) {
   int32_t comparedWidth = 0;
   const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
   const std::string shot = shots ? std::string(shots) + "/signatures_bar_changed.png" : work_ + "/bar.png";
-  // The driver takes the window's timers: the check is awaited here.
-  auto barShown = [this] {
-    window_->FinishSignatureCheck();
-    return window_->SignatureBarControl()->IsVisible();
-  };
-  RunWindow(overlaid,
-            {
-                {"the bar", barShown, [&] { bar = window_->SignatureBarControl()->State(); }},
-                Pause(300ms),
-                {"screenshot", nullptr,
-                 [&] {
-                   ASSERT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(shot)));
-                   barPixel =
-                       Output("convert " + ShellQuote(shot) + " -crop 1x1+4+100 -depth 8 txt:- | tail -1");
-                   Click(MainX(), {300, 103});
-                 }},
-                InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kShowSigned); }),
-                {"the signed version", [&] { return !VisibleWindow(signedTitle).empty(); },
-                 [&] {
-                   shownPath = window_->DocumentPath();
-                   window_->OnFirmar();
-                   refused = Status();
-                   window_->LoadDocument(overlaid);
-                 }},
-                {"the bar again", [&] { return barShown() && window_->DocumentPath() == overlaid; },
-                 [&] {
-                   Click(MainX(), {300, 103});
-                 }},
-                InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kCompare); }),
-                InDialog("Cambios desde la firma 1",
-                         [&](const std::string& w) {
-                           regions = window_->LastComparison().regions;
-                           comparedWidth = window_->LastComparison().width;
-                           Key(w, "Escape");
-                         }),
-                {"the comparison closed", [] { return VisibleWindow("Cambios desde la firma 1").empty(); },
-                 nullptr},
-            });
+  RunWindow(
+      overlaid,
+      {
+          {"the bar", [this] { return BarShown(); }, [&] { bar = window_->SignatureBarControl()->State(); }},
+          Pause(300ms),
+          {"screenshot", nullptr,
+           [&] {
+             ASSERT_TRUE(Shell("import -window " + MainX() + " " + ShellQuote(shot)));
+             barPixel = Output("convert " + ShellQuote(shot) + " -crop 1x1+4+100 -depth 8 txt:- | tail -1");
+             Click(MainX(), {300, 103});
+           }},
+          InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kShowSigned); }),
+          {"the signed version", [&] { return !VisibleWindow(signedTitle).empty(); },
+           [&] {
+             shownPath = window_->DocumentPath();
+             window_->OnFirmar();
+             refused = Status();
+             window_->LoadDocument(overlaid);
+           }},
+          {"the bar again", [&] { return BarShown() && window_->DocumentPath() == overlaid; },
+           [&] {
+             Click(MainX(), {300, 103});
+           }},
+          InDialog("Firmas del documento", [&](const std::string& w) { Click(w, kCompare); }),
+          InDialog("Cambios desde la firma 1",
+                   [&](const std::string& w) {
+                     regions = window_->LastComparison().regions;
+                     comparedWidth = window_->LastComparison().width;
+                     Key(w, "Escape");
+                   }),
+          {"the comparison closed", [] { return VisibleWindow("Cambios desde la firma 1").empty(); },
+           nullptr},
+      });
   if (oldConfig) {
     setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
   } else {
@@ -656,11 +666,7 @@ TEST_F(SignFromWindow, AnOverlayShowsInTheBarAndAgainstTheSignedVersion) {
 // still opens the list of signatures.
 TEST_F(SignFromWindow, ASignedFileThatCannotBeReadShowsTheBarInRed) {
   const std::string signedPdf = work_ + "/firmado.pdf";
-  ASSERT_EQ(std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
-                         ShellQuote(suiteDir_ + "/pass") + " --salida " + ShellQuote(signedPdf) + " " +
-                         ShellQuote(document_) + " >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(SignWithCli("", signedPdf));
   const std::string appended = work_ + "/añadido.pdf";
   std::ofstream(appended, std::ios::binary)
       << ReadText(signedPdf) << "9999 0 obj\n<< /Type /Page >>\nendobj\nstartxref\n123456789\n%%EOF\n";
@@ -674,13 +680,9 @@ TEST_F(SignFromWindow, ASignedFileThatCannotBeReadShowsTheBarInRed) {
   int32_t barTextWidth = 0, barRoom = 0;
   const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
   const std::string shot = shots ? std::string(shots) + "/signatures_bar_unreadable.png" : work_ + "/bar.png";
-  auto barShown = [this] {
-    window_->FinishSignatureCheck();
-    return window_->SignatureBarControl()->IsVisible();
-  };
   RunWindow(appended,
             {
-                {"the bar", barShown,
+                {"the bar", [this] { return BarShown(); },
                  [&] {
                    bar = window_->SignatureBarControl()->State();
                    title = window_->Title();
@@ -694,19 +696,11 @@ TEST_F(SignFromWindow, ASignedFileThatCannotBeReadShowsTheBarInRed) {
                        Output("convert " + ShellQuote(shot) + " -crop 1x1+4+100 -depth 8 txt:- | tail -1");
                    // The bar's words as drawn, measured with the real fonts.
                    CSignatureBar& control = *window_->SignatureBarControl();
-                   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2000, 200);
-                   cairo_t* cr = cairo_create(surface);
-                   {
-                     LineRecorder canvas(cr, {2000, 200});
-                     control.Paint(canvas);
-                     const Lx::Rect r = control.GetRect();
-                     for (const auto& line : canvas.lines) {
-                       if (line.text == bar.text) barTextWidth = line.box.x + line.box.width - r.x;
-                       if (line.text == "Ver firmas") barRoom = line.box.x - r.x;
-                     }
+                   const Lx::Rect r = control.GetRect();
+                   for (const auto& line : PaintedLines(control, {2000, 200})) {
+                     if (line.text == bar.text) barTextWidth = line.box.x + line.box.width - r.x;
+                     if (line.text == "Ver firmas") barRoom = line.box.x - r.x;
                    }
-                   cairo_destroy(cr);
-                   cairo_surface_destroy(surface);
                    Click(MainX(), {300, 103});
                  }},
                 InDialog("Firmas del documento",
@@ -739,23 +733,14 @@ TEST_F(SignFromWindow, TheListOfSignaturesWrapsALongLine) {
   std::string reason = "Conformidad con el contrato de arrendamiento";
   for (int i = 1; i <= 12; ++i) reason += ", cláusula " + std::to_string(i) + " aceptada";
   const std::string signedPdf = work_ + "/firmado.pdf";
-  ASSERT_EQ(
-      std::system((kBin + "/sellora-cli firmar --p12 " + ShellQuote(P12()) + " --contrasena-desde " +
-                   ShellQuote(suiteDir_ + "/pass") + " --sello invisible --razon " + ShellQuote(reason) +
-                   " --salida " + ShellQuote(signedPdf) + " " + ShellQuote(document_) + " >/dev/null")
-                      .c_str()),
-      0);
+  ASSERT_TRUE(SignWithCli("--sello invisible --razon " + ShellQuote(reason), signedPdf));
   std::string row, itemName, drawn;
   Lx::Rect list, itemRect;
   std::vector<LineRecorder::Line> lines;
   const char* shots = std::getenv("SELLORA_SCREENSHOT_DIR");
-  auto barShown = [this] {
-    window_->FinishSignatureCheck();
-    return window_->SignatureBarControl()->IsVisible();
-  };
   RunWindow(signedPdf,
             {
-                {"the bar", barShown,
+                {"the bar", [this] { return BarShown(); },
                  [&] {
                    Click(MainX(), {300, 103});
                  }},
@@ -765,16 +750,7 @@ TEST_F(SignFromWindow, TheListOfSignaturesWrapsALongLine) {
                            ASSERT_NE(dialog, nullptr);
                            Lx::CListView& view = *dialog->List();
                            list = view.GetRect();
-                           cairo_surface_t* surface =
-                               cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 940, 520);
-                           cairo_t* cr = cairo_create(surface);
-                           {
-                             LineRecorder canvas(cr, {940, 520});
-                             view.Paint(canvas);
-                             lines = canvas.lines;
-                           }
-                           cairo_destroy(cr);
-                           cairo_surface_destroy(surface);
+                           lines = PaintedLines(view, {940, 520});
                            for (size_t i = 0; i < view.Rows().size(); ++i) {
                              if (view.Rows()[i].text.find("cláusula 12") == std::string::npos) continue;
                              row = view.Rows()[i].text;
