@@ -54,9 +54,6 @@ std::string DisplayText(const std::string& text) {
 
 namespace {
 
-// The moment of a signature, or words that say it is unknown.
-std::string Moment(int64_t seconds) { return seconds == 0 ? verify_text::kUnknownDate : MomentText(seconds); }
-
 std::string Join(const std::vector<std::string>& items, const char* separator) {
   std::string out;
   for (const std::string& item : items) out += (out.empty() ? "" : separator) + item;
@@ -133,10 +130,11 @@ std::string RevocationText(const SignatureReport& s) {
     case SignatureReport::Revocation::NotChecked:
       return s.revocationProblem.empty() ? std::string(kRevocationNotChecked)
                                          : RevocationNotCheckedBecause(s.revocationProblem);
-    case SignatureReport::Revocation::Good: return RevocationGood(source, Moment(s.revocationCheckedAt));
+    case SignatureReport::Revocation::Good:
+      return RevocationGood(source, ReportMoment(s.revocationCheckedAt));
     case SignatureReport::Revocation::Revoked:
-      return s.verdict == Verdict::Revoked ? RevocationBefore(Moment(s.revokedAt), source)
-                                           : RevocationLater(Moment(s.revokedAt), source);
+      return s.verdict == Verdict::Revoked ? RevocationBefore(ReportMoment(s.revokedAt), source)
+                                           : RevocationLater(ReportMoment(s.revokedAt), source);
   }
   return "";
 }
@@ -220,6 +218,10 @@ std::string Line(const char* label, const std::string& value) {
 
 }  // namespace
 
+std::string ReportMoment(int64_t seconds) {
+  return seconds == 0 ? verify_text::kUnknownDate : MomentText(seconds);
+}
+
 std::string SignatureText(const SignatureReport& s) {
   using namespace verify_text;
   const std::string number = FormatInteger(s.number);
@@ -233,12 +235,12 @@ std::string SignatureText(const SignatureReport& s) {
                 Signer(s.signerName, s.signerSerial, s.issuerName.empty() ? s.issuerDn : s.issuerName));
   }
   out += Line(kLabelDate, s.documentTimeStamp && s.timeStampTime != 0
-                              ? DateWithTimeStamp(Moment(s.signingTime), Moment(s.timeStampTime))
-                              : Moment(s.signingTime));
+                              ? DateWithTimeStamp(ReportMoment(s.signingTime), ReportMoment(s.timeStampTime))
+                              : ReportMoment(s.signingTime));
   if (s.hasTimeStampToken) {
     std::string stamp =
         s.timeStampValid ? std::string(kTimeStampValid) : TimeStampInvalid(s.timeStampProblem);
-    if (s.timeStampTokenTime != 0) stamp += "; " + Moment(s.timeStampTokenTime);
+    if (s.timeStampTokenTime != 0) stamp += "; " + ReportMoment(s.timeStampTokenTime);
     if (!s.timeStampAuthority.empty()) stamp += "; " + TimeStampServer(s.timeStampAuthority);
     out += Line(kLabelTimeStamp, stamp);
   }

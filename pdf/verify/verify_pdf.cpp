@@ -6,7 +6,6 @@
 #include <span>
 #include <utility>
 
-#include "base/moment_text.h"
 #include "base/wipe.h"
 #include "crypto/digest.h"
 #include "crypto/public_key.h"
@@ -431,7 +430,7 @@ class SignatureVerifier {
     if (r.integrityProblem.empty() && r.revocation == SignatureReport::Revocation::Revoked &&
         r.revokedAt <= signedAt) {
       r.verdict = Verdict::Revoked;
-      r.verdictReason = verify_text::RevokedBeforeSigning(MomentText(r.revokedAt), MomentText(signedAt));
+      r.verdictReason = verify_text::RevokedBeforeSigning(ReportMoment(r.revokedAt), ReportMoment(signedAt));
       return r;
     }
     if (!r.integrityProblem.empty()) {

@@ -141,6 +141,8 @@ FileReport VerifyPdfBytes(Bytes bytes, const std::string& path, const TrustStore
 // Text from a certificate or a document as it may be shown: control
 // characters, invalid bytes and direction controls escaped ("\x1b", "\u202e").
 std::string DisplayText(const std::string& text);
+// A moment of a report as MomentText writes it; "fecha desconocida" for 0.
+std::string ReportMoment(int64_t seconds);
 // The block of one signature: verdict line first, then signer, date,
 // coverage, certificate, each line ending in "\n".
 std::string SignatureText(const SignatureReport& signature);
