@@ -62,6 +62,12 @@ void CFormLayer::Load(const std::string& path, const std::string& password) {
     pages_.push_back(ReadPageGeometry(source, source.pages[i]));
 }
 
+size_t CFormLayer::FillableCount() const {
+  return static_cast<size_t>(std::count_if(form_.fields.begin(), form_.fields.end(), [](const FormField& f) {
+    return f.kind != FieldKind::PushButton && f.kind != FieldKind::Signature && !f.Is(field_flag::kReadOnly);
+  }));
+}
+
 bool CFormLayer::HasScripts() const {
   return std::any_of(form_.fields.begin(), form_.fields.end(),
                      [](const FormField& f) { return f.hasScript; });

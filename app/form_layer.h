@@ -32,7 +32,10 @@ class CFormLayer : public Lx::CControl {
   void ShowPage(int32_t page);
 
   const Form& GetForm() const { return form_; }
-  bool HasForm() const { return !form_.fields.empty(); }
+  // Fields the user can fill: neither buttons nor signatures, nor read-only.
+  size_t FillableCount() const;
+  // A form to fill: a document whose only fields are signatures has none.
+  bool HasForm() const { return FillableCount() > 0; }
   bool HasScripts() const;
   // The values the user changed, by field name.
   std::vector<FieldValue> Values() const;

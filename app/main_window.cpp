@@ -731,7 +731,8 @@ void CMainWindow::ShowForm(const std::string& path) {
   if (saveButton_ != nullptr)
     saveButton_->SetVisible(formLayer_->HasForm() && saveButton_->GetRect().width > 0);
   if (!formLayer_->HasForm()) return;
-  std::string text = app_text::FormFound(Decimal(formLayer_->GetForm().fields.size()));
+  const size_t fillable = formLayer_->FillableCount();
+  std::string text = app_text::FormFound(Decimal(fillable), fillable == 1);
   if (formLayer_->HasScripts()) text += app_text::kFormScriptsNotRun;
   SetStatus(text, false);
 }

@@ -20,9 +20,10 @@ inline constexpr const char* kSignButton = "Firmar";
 inline constexpr const char* kSaveButton = "Guardar";
 inline constexpr const char* kSaveKeys =
     "Guarda una copia con los campos rellenados, sin firmar, junto al documento (Ctrl+S)";
-inline std::string FormFound(std::string_view count) {
-  return Concat(
-      {"Formulario de ", count, " campos: rellénelos sobre la página y pulse «Firmar» o «Guardar»."});
+inline std::string FormFound(std::string_view count, bool one) {
+  return one ? "Formulario de 1 campo: rellénelo sobre la página y pulse «Firmar» o «Guardar»."
+             : Concat({"Formulario de ", count,
+                       " campos: rellénelos sobre la página y pulse «Firmar» o «Guardar»."});
 }
 inline constexpr const char* kFormScriptsNotRun =
     " El formulario lleva programas (JavaScript) que Sellora no ejecuta: compruebe los valores.";

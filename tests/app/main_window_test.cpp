@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form_layer.h"
 #include "app/settings_file.h"
 #include "app/signature_bar.h"
 #include "app/texts.h"
@@ -434,4 +435,46 @@ TEST_F(MainWindowTest, TheSignaturesBarTakesTheFocusAndOpensWithEnter) {
   EXPECT_EQ(listener.opened, 3);
   bar->SetState({});
   EXPECT_FALSE(bar->IsFocusable()) << "hidden without signatures";
+}
+
+// Only fields a user can fill make a form to fill: a signed document whose
+// one field is its signature offers none, nor does a read-only field; one
+// fillable field is said in the singular.
+TEST_F(MainWindowTest, OnlyFillableFieldsMakeAForm) {
+  const auto document = [](const std::vector<std::string>& fields) {
+    std::vector<std::string> bodies = {"", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "",
+                                       "<< /Length 0 >>\nstream\n\nendstream"};
+    std::string refs;
+    for (const std::string& field : fields) {
+      refs += std::to_string(bodies.size() + 1) + " 0 R ";
+      bodies.push_back("<< " + field + " /Type /Annot /Subtype /Widget /Rect [100 700 300 720] /P 3 0 R >>");
+    }
+    bodies[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + refs + "] >> >>";
+    bodies[2] =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Annots [" + refs + "] >>";
+    return ClassicPdf(bodies);
+  };
+  const std::string signature = "/FT /Sig /T (Firma1)", text = "/FT /Tx /T (nombre)";
+  const struct {
+    const char* what;
+    std::vector<std::string> fields;
+    bool form;
+  } cases[] = {
+      {"a signature alone", {signature}, false},
+      {"a signature and a read-only text", {signature, text + " /Ff 1"}, false},
+      {"a signature and a text", {signature, text}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Path("campos.pdf"), std::ios::binary | std::ios::trunc) << document(c.fields);
+    CMainWindow window;
+    window.initialDocumentPath = Path("campos.pdf");
+    ASSERT_TRUE(window.Create());
+    ASSERT_EQ(window.DocumentPath(), Path("campos.pdf"));
+    EXPECT_EQ(window.FormLayer()->HasForm(), c.form);
+    EXPECT_EQ(window.SaveButton()->IsVisible(), c.form);
+    EXPECT_EQ(window.StatusLabel()->Text(),
+              c.form ? "Formulario de 1 campo: rellénelo sobre la página y pulse «Firmar» o «Guardar»."
+                     : Path("campos.pdf"));
+  }
 }
