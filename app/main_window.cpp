@@ -677,8 +677,12 @@ void CMainWindow::OnFirmar() {
                                           open ? PdfView()->PageCount() : 0, {settings_, formChoices_});
   if (!outcome.signedPath.empty()) {
     LoadDocument(outcome.signedPath);
-    // The user sees the stamp just made.
-    if (outcome.stampedPage >= 0 && PdfView() != nullptr) PdfView()->GoToPage(outcome.stampedPage);
+    // The user sees the stamp just made: its page, scrolled to it.
+    if (outcome.stampedPage >= 0 && PdfView() != nullptr) {
+      PdfView()->GoToPage(outcome.stampedPage);
+      if (const std::optional<::PageBox>& r = outcome.stampShown; r)
+        PdfView()->ScrollIntoView({r->x0, r->y0, r->width(), r->height()});
+    }
   }
   if (!outcome.status.empty()) SetStatus(outcome.status, outcome.error);
   Invalidate();

@@ -99,6 +99,9 @@ struct SignChoice {
   StampPlacement placement;
   SignFormChoices form;
   std::string outputPath;  // from "Guardar en…", or empty
+  // The stamp's rectangle as the dialog's preview last placed it, with its page.
+  std::optional<PageBox> previewStamp;
+  int32_t previewPage = -1;
 };
 
 // Where the save chooser opens when the document's own folder takes no
@@ -168,6 +171,11 @@ bool ChooseCertificate(Lx::CWindow& owner, const Palette& palette, const Discove
   choice.placement = dialog.Placement();
   choice.form = dialog.Choices();
   choice.outputPath = dialog.OutputPath();
+  if (const CStampPreview* shown = dialog.StampPreviewControl();
+      shown != nullptr && shown->Preview().visible) {
+    choice.previewStamp = shown->Preview().stamp;
+    choice.previewPage = static_cast<int32_t>(shown->Preview().page);
+  }
   return true;
 }
 
@@ -303,6 +311,8 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
     }
     drawn.corner = StampCorner::Custom;
     choice.placement.position = drawn;
+    choice.previewStamp = PageBox{drawn.x, drawn.y, drawn.x + drawn.width, drawn.y + drawn.height};
+    choice.previewPage = stampedPage;
     settings.form.drawnPosition = drawn;
     settings.form.drawn = true;
   }
@@ -347,7 +357,9 @@ SignOutcome SignCommand::Run(Lx::CWindow& owner, const std::string& documentPath
   const SignResult result =
       SignCopy(owner, services_.sign, choice, working.value, source, outputs, formValues_, documentPassword_);
   if (!result.isWritten) return {FailedStatusText(result), true, {}};
-  return {SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};
+  SignOutcome done{SignedStatusText(result.outputPath, result), false, result.outputPath, stampedPage};
+  if (choice.previewPage == stampedPage) done.stampShown = choice.previewStamp;
+  return done;
 }
 
 int32_t FirstStampedPage(const StampPlacement& placement, int32_t pageCount) {

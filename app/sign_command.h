@@ -5,6 +5,7 @@
 // signing engine. It receives its services (where the certificates come from,
 // who signs with the chosen one); the window runs it and shows the outcome.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct SignOutcome {
   bool error = false;
   std::string signedPath;
   int32_t stampedPage = -1;  // 0-based first page with the stamp; -1 for none
+  // Where the stamp lies on that page, in points as shown (from the shown
+  // lower-left corner), when known: the window scrolls it into view.
+  std::optional<PageBox> stampShown = std::nullopt;
 };
 
 // The first page the stamp goes on (0-based) for `placement` in a document of

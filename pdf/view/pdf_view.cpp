@@ -585,6 +585,30 @@ void CPdfView::PrefetchPage(int32_t page) {
   document_->Prefetch(page, width);
 }
 
+bool CPdfView::ScrollIntoView(const PageGeometry::PointRect& r) {
+  if (!document_) return false;
+  const Pdf::PageSize size = document_->PageSizeOf(currentPage_);
+  if (size.width <= 0 || size.height <= 0) return false;
+  const Layout l = ComputeLayout();
+  // With a margin around it, which also keeps it in view when a band above
+  // the view (the signatures bar) appears a moment later.
+  constexpr int32_t kMargin = 32;
+  Rect shown = G::PointsToPixels(PageRect(), size.width, size.height, r);
+  shown = {shown.x - kMargin, shown.y - kMargin, shown.width + 2 * kMargin, shown.height + 2 * kMargin};
+  // How far the rectangle overhangs the area below and right; never past
+  // its top or left edge.
+  const auto delta = [](int32_t start, int32_t extent, int32_t areaStart, int32_t areaExtent) {
+    if (start < areaStart) return start - areaStart;
+    const int32_t over = start + extent - (areaStart + areaExtent);
+    return over > 0 ? std::min(over, start - areaStart) : 0;
+  };
+  scrollOffset_ += delta(shown.y, shown.height, l.pageArea.y, l.pageArea.height);
+  scrollX_ += delta(shown.x, shown.width, l.pageArea.x, l.pageArea.width);
+  ClampScroll();
+  Invalidate();
+  return true;
+}
+
 bool CPdfView::GoToPage(int32_t page) {
   if (!document_ || page < 0 || page >= pageCount_) return false;
   if (page == currentPage_) return true;

@@ -48,6 +48,10 @@ class CPdfView : public CControl {
                     const std::string& error);
   // Ignores pages outside 0 ... PageCount() - 1; redraws and notifies on a change.
   bool GoToPage(int32_t page);
+  // Scrolls the current page so that `r` (points as shown) is in view, with
+  // a margin: all of it when it fits, else its top left. False without a
+  // page size.
+  bool ScrollIntoView(const PageGeometry::PointRect& r);
   // A hint that `page` is likely to be shown next (the user is typing its
   // number): the document renders it ahead at the present width.
   void PrefetchPage(int32_t page);

@@ -853,31 +853,46 @@ TEST_F(SignFromWindow, Pkcs12FileSignsEveryPage) {
 TEST_F(SignFromWindow, TheViewShowsThePageWithTheStampJustMade) {
   int32_t shownPage = -1, drawnPage = -1;
   std::string box, shownPath;
-  RunWindow(document_,
-            {
-                PressFirmar(),
-                TypeP12(),
-                InDialog(kCertificateTitle,
-                         [](const std::string& w) {
-                           Click(w, kDlgStampBox);
-                           Click(w, kDlgStampLastPage);
-                           Click(w, kDlgFirmar);
-                         }),
-                Outcome(
-                    "signed", [this] { return document_; }, nullptr),
-                {"the page drawn", [this] { return window_->PdfView()->CachedPage() == pages_ - 1; },
-                 [&] {
-                   shownPath = window_->DocumentPath();
-                   shownPage = window_->CurrentPage();
-                   drawnPage = window_->PdfView()->CachedPage();
-                   box = window_->PageBox()->Text();
-                 }},
-            });
+  Lx::Rect page, view;
+  RunWindow(document_, {
+                           PressFirmar(),
+                           TypeP12(),
+                           InDialog(kCertificateTitle,
+                                    [](const std::string& w) {
+                                      Click(w, kDlgStampBox);
+                                      Click(w, kDlgStampLastPage);
+                                      Click(w, kDlgFirmar);
+                                    }),
+                           Outcome(
+                               "signed", [this] { return document_; }, nullptr),
+                           {"the page drawn and the bar shown",
+                            [this] { return window_->PdfView()->CachedPage() == pages_ - 1 && BarShown(); },
+                            [&] {
+                              shownPath = window_->DocumentPath();
+                              shownPage = window_->CurrentPage();
+                              drawnPage = window_->PdfView()->CachedPage();
+                              box = window_->PageBox()->Text();
+                              page = window_->PdfView()->PageRect();
+                              view = window_->PdfView()->GetRect();
+                            }},
+                       });
   ASSERT_TRUE(fs::exists(Signed()));
   EXPECT_EQ(shownPath, Signed());
   EXPECT_EQ(shownPage, pages_ - 1);
   EXPECT_EQ(drawnPage, pages_ - 1);
   EXPECT_EQ(box, std::to_string(pages_) + " / " + std::to_string(pages_));
+  // Scrolled to the stamp at the foot of the page: its rectangle is in view.
+  const std::vector<Box> widgets = WidgetRects(ReadText(Signed()));
+  ASSERT_EQ(widgets.size(), 1u);
+  const std::string info = Output("pdfinfo -f " + std::to_string(pages_) + " -l " + std::to_string(pages_) +
+                                  " " + ShellQuote(Signed()));
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(info, size, std::regex("size: *([0-9.]+) x ([0-9.]+)"))) << info;
+  const double k = page.width / std::stod(size[1]), height = std::stod(size[2]);
+  const Box& stamp = widgets.front();
+  EXPECT_GE(page.y + (height - stamp.y1) * k, view.y);
+  EXPECT_LE(page.y + (height - stamp.y0) * k, view.y + view.height);
+  EXPECT_GT(page.y + page.height, view.y + view.height) << "the page is taller than the view";
   // The stamp is on the last page, and the first is drawn as before.
   for (const int page : {1, pages_}) {
     SCOPED_TRACE(page);

@@ -20,6 +20,7 @@ using Lx::Key;
 using Lx::OpKind;
 using Lx::RecordingCanvas;
 using Lx::Rect;
+namespace PageGeometry = Lx::PageGeometry;
 using Lx::Pdf::FakeDocument;
 
 // A control 300 x 328: page area (14, 14, 260, 300), track x 274, render width 256.
@@ -149,6 +150,39 @@ TEST_F(ViewFixture, GoToPageResetsScrollAndRendersThatPage) {
   EXPECT_FALSE(view.GoToPage(-1));
   EXPECT_EQ(notified.size(), notes);
   EXPECT_EQ(view.CurrentPage(), 2);
+}
+
+// A rectangle of the page (points as shown) scrolled into view with a
+// margin: at the page's foot the view scrolls down to it, at its top back
+// up; one wider than the view shows its top left; without a page size
+// nothing moves.
+TEST_F(ViewFixture, ScrollIntoViewShowsARectangleOfThePage) {
+  Open(2);
+  Paint();
+  const Lx::Pdf::PageSize size = doc->PageSizeOf(0);
+  const Rect area = kViewRect;
+  auto shownOf = [&](const PageGeometry::PointRect& r) {
+    return PageGeometry::PointsToPixels(view.PageRect(), size.width, size.height, r);
+  };
+  const PageGeometry::PointRect foot{50, 40, 200, 60};
+  ASSERT_TRUE(view.ScrollIntoView(foot));
+  Rect shown = shownOf(foot);
+  EXPECT_GT(view.ScrollOffset(), 0);
+  EXPECT_GE(shown.y, area.y);
+  EXPECT_LE(shown.y + shown.height, area.y + area.height - 30) << "with its margin";
+  const PageGeometry::PointRect top{50, size.height - 80, 200, 60};
+  ASSERT_TRUE(view.ScrollIntoView(top));
+  EXPECT_EQ(view.ScrollOffset(), 0);
+  // Taller than the view: its top comes into view, not its foot.
+  const PageGeometry::PointRect tall{0, 0, 100, size.height / 2};
+  ASSERT_TRUE(view.ScrollIntoView(tall));
+  shown = shownOf(tall);
+  EXPECT_GE(shown.y, area.y);
+  EXPECT_LT(shown.y, area.y + area.height);
+  doc->reportSizes = false;
+  const int32_t before = view.ScrollOffset();
+  EXPECT_FALSE(view.ScrollIntoView(foot));
+  EXPECT_EQ(view.ScrollOffset(), before);
 }
 
 TEST_F(ViewFixture, FailedOpenKeepsTheShownDocument) {
