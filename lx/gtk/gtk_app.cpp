@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "lx/gtk/gtk_app.h"
 
-#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <thread>
 
 namespace Lx {
 namespace {
@@ -20,12 +18,7 @@ constexpr const char* kGdkGlDisable = "disable";
 
 bool InitGtkWithoutGlProbe() {
   const bool ours = std::getenv(kGdkGlVariable) == nullptr && setenv(kGdkGlVariable, kGdkGlDisable, 0) == 0;
-  // Fontconfig reads its configuration and font caches when text is first
-  // laid out, which is the first paint, before any page shows (about 3 ms
-  // here). Its start is thread-safe: it runs while GDK opens the display.
-  std::thread fonts([] { FcInit(); });
   const bool ready = gtk_init_check(nullptr, nullptr) != FALSE;
-  fonts.join();
   if (ours) unsetenv(kGdkGlVariable);
   return ready;
 }
