@@ -147,13 +147,8 @@ bool Pkcs12Key::Open(const std::string& p12Path, const std::string& password, st
 bool Pkcs12Key::Begin(const std::string& p12Path, const std::string& password, std::string& error, bool pss) {
   pss_ = pss;
   error.clear();
-  clients_.clear();
-  others_.clear();
-  ready_ = {};
+  Forget();
   opening_ = {};
-  readyReadsFile_ = false;
-  opened_ = false;
-  Wipe(password_);
   if (keyFd_ >= 0) close(keyFd_);
   keyFd_ = -1;
   if (!FileExists(p12Path)) {
@@ -166,10 +161,7 @@ bool Pkcs12Key::Begin(const std::string& p12Path, const std::string& password, s
   // pkcs12 run reads the certificates: the two starts overlap. For one
   // signature that run skips the key, which nobody here needs then.
   certificatesOnly_ = expected_ == 1;
-  opening_ =
-      OpensslChild::Start({(certificatesOnly_ ? Pkcs12CertificatesArgs : Pkcs12OpenArgs)(p12Path, false),
-                           &password_, nullptr, -1},
-                          false);
+  opening_ = OpensslChild::Start({OpeningArgs(false), &password_, nullptr, -1}, false);
   if (expected_ > 0) {
     ready_ = OpensslChild::Start({DgstSignArgs(pss, p12Path), &password_, nullptr, -1}, true);
     readyReadsFile_ = ready_.Started();
@@ -184,8 +176,7 @@ bool Pkcs12Key::Finish(std::string& error) {
   if (outcome.started && !outcome.exitedZero) {
     Wipe(outcome.output);
     legacy = true;
-    outcome = RunOpenssl({(certificatesOnly_ ? Pkcs12CertificatesArgs : Pkcs12OpenArgs)(path_, true),
-                          &password_, nullptr, -1});
+    outcome = RunOpenssl({OpeningArgs(true), &password_, nullptr, -1});
   }
   if (!outcome.started) {
     Wipe(outcome.output);
@@ -213,11 +204,9 @@ bool Pkcs12Key::Finish(std::string& error) {
                      : RunPkcs12(Pkcs12OpenArgs, path_, password_);
   }
   if (outcome.exitedZero) {
-    const std::string_view text = View(outcome.output);
-    SplitCertificates(text, clients_, others_);
-    const std::string_view key = PrivateKeyBlock(text);
-    if (!key.empty()) keyFd_ = SealedMemoryFile(key);
-    if (key.empty())
+    SplitCertificates(View(outcome.output), clients_, others_);
+    const bool hasKey = KeepKeyOf(outcome);
+    if (!hasKey)
       error = certs_text::kNoPrivateKey;
     else if (keyFd_ < 0)
       error = certs_text::kKeyNotKept;
@@ -265,12 +254,20 @@ bool Pkcs12Key::KeepKey() const {
   if (keyFd_ >= 0) return true;
   if (!opened_) return false;
   OpensslOutcome outcome = RunPkcs12(Pkcs12OpenArgs, path_, password_);
-  const std::string_view key =
-      outcome.exitedZero ? PrivateKeyBlock(View(outcome.output)) : std::string_view();
-  if (!key.empty()) keyFd_ = SealedMemoryFile(key);
+  if (outcome.exitedZero) KeepKeyOf(outcome);
   Wipe(outcome.output);
   if (keyFd_ >= 0) Wipe(password_);
   return keyFd_ >= 0;
+}
+
+bool Pkcs12Key::KeepKeyOf(const OpensslOutcome& outcome) const {
+  const std::string_view key = PrivateKeyBlock(View(outcome.output));
+  if (!key.empty()) keyFd_ = SealedMemoryFile(key);
+  return !key.empty();
+}
+
+std::vector<std::string> Pkcs12Key::OpeningArgs(bool legacy) const {
+  return (certificatesOnly_ ? Pkcs12CertificatesArgs : Pkcs12OpenArgs)(path_, legacy);
 }
 
 std::vector<Bytes> Pkcs12Key::ChainFor(const Bytes& signer) const {

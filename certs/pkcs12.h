@@ -75,7 +75,11 @@ class Pkcs12Key {
   OpensslChild StartSigner() const;
   // Decrypts the key into the sealed memory file, once; false when it cannot.
   bool KeepKey() const;
-  void Forget();  // a failed opening: nothing kept
+  // Seals the key block of a pkcs12 run's output; false when it has none.
+  bool KeepKeyOf(const OpensslOutcome& outcome) const;
+  // The first pkcs12 run of Begin (and its -legacy retry).
+  std::vector<std::string> OpeningArgs(bool legacy) const;
+  void Forget();  // nothing kept: no certificates, signer or password
 
   OpensslChild opening_;  // the pkcs12 run between Begin and Finish
   bool certificatesOnly_ = false;
