@@ -86,6 +86,15 @@ CertRecord Record(CertOrigin origin) {
   return record;
 }
 
+// A certificate on a token that asks for its PIN, whose counter says `state`.
+CertRecord TokenRecord(PinState state) {
+  CertRecord token = Record(CertOrigin::Token);
+  token.tokenPlace.tokenLabel = "Colegio de Notarios";
+  token.needsPin = true;
+  token.pinState = state;
+  return token;
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -500,11 +509,7 @@ TEST_F(SignCommandTest, CardAsksForThePinAndSignsWithIt) {
 // reaches the signer. A locked PIN is said and no dialog opens; a token
 // without a login (a browser store without a master password) asks nothing.
 TEST_F(SignCommandTest, TokenPinDialogNamesTheTokenAndItsCount) {
-  CertRecord token = Record(CertOrigin::Token);
-  token.tokenPlace.tokenLabel = "Colegio de Notarios";
-  token.needsPin = true;
-  token.pinState = PinState::FinalTry;
-  services_.records = {token};
+  services_.records = {TokenRecord(PinState::FinalTry)};
   window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice();
   const std::string pin = "clave-de-token-de-20";
@@ -525,11 +530,7 @@ TEST_F(SignCommandTest, TokenPinDialogNamesTheTokenAndItsCount) {
 }
 
 TEST_F(SignCommandTest, ALockedTokenPinIsSaidAndNeverAsked) {
-  CertRecord token = Record(CertOrigin::Token);
-  token.tokenPlace.tokenLabel = "Colegio de Notarios";
-  token.needsPin = true;
-  token.pinState = PinState::Locked;
-  services_.records = {token};
+  services_.records = {TokenRecord(PinState::Locked)};
   window_.SetSignCommandServices(services_.Make());
   QueueCertificateChoice();
   Firmar();
