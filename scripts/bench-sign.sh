@@ -66,16 +66,6 @@ timed() {
   rm -f "$out"
 }
 
-# stats VALUE...: "median [min-max]" of the numeric values, "-" when none.
-stats() {
-  printf '%s\n' "$@" | grep -E '^-?[0-9.]+$' | LC_ALL=C sort -g | awk '
-    { v[NR] = $1 }
-    END {
-      if (NR == 0) { print "-"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%.3f [%.3f-%.3f]\n", m, v[1], v[NR]
-    }'
-}
 median() { stats "$@" | awk '{ print $1 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b > 0) printf "%.3f", a / b; else print "-" }'; }
 largest() { printf '%s\n' "$@" | grep -E '^[0-9]+$' | LC_ALL=C sort -g | tail -1 || true; }

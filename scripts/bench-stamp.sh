@@ -72,16 +72,6 @@ for ((r = 1; r <= rounds; r++)); do
   each+=("$(seconds_of ink_per_page)")
 done
 
-# stats VALUE...: "median [min-max]" of the numeric values, "-" when none.
-stats() {
-  printf '%s\n' "$@" | grep -E '^[0-9.]+$' | LC_ALL=C sort -g | awk '
-    { v[NR] = $1 }
-    END {
-      if (NR == 0) { print "-"; exit }
-      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-      printf "%.3f [%.3f-%.3f]\n", m, v[1], v[NR]
-    }'
-}
 ratio() { awk -v a="${1%% *}" -v b="${2%% *}" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'; }
 
 ours=$(stats "${all[@]}")

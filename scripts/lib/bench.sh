@@ -28,3 +28,14 @@ now_ns() {
   local t=${EPOCHREALTIME//[.,]/}
   echo "${t}000"
 }
+
+# stats VALUE...: "median [min-max]" of the numeric values, "-" when none.
+stats() {
+  printf '%s\n' "$@" | grep -E '^-?[0-9.]+$' | LC_ALL=C sort -g | awk '
+    { v[NR] = $1 }
+    END {
+      if (NR == 0) { print "-"; exit }
+      m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.3f [%.3f-%.3f]\n", m, v[1], v[NR]
+    }'
+}
